@@ -1,0 +1,3 @@
+#include "game/forces.h"
+
+int32_t forces_type = 0;

@@ -1,0 +1,5 @@
+// Difficulty of the opposition.
+#pragma once
+#include <cstdint>
+
+extern int32_t forces_type;

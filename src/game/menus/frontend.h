@@ -1,0 +1,21 @@
+// What start-up uses of the front end.
+#pragma once
+#include <cstdint>
+
+struct ui_object;
+
+extern int32_t quickstart_runs;
+extern int32_t mission_planner_option;
+extern int32_t animations_option;
+extern int32_t control_deadband_size;
+extern int32_t visual_resolution;
+extern ui_object* main_screen;
+
+void quickstart_runs_set(int32_t count);
+void prefscrn_set_visual_detail(int32_t preset);
+void war_zone_set(int zone);
+int current_war_zone();
+void menus_create();
+void pylon_data_load();
+void wpn_data_load();
+void topten_load();

@@ -1,0 +1,3 @@
+#include "game/models/models.h"
+
+int32_t model_id = 1;

@@ -1,0 +1,5 @@
+// Flight model selection.
+#pragma once
+#include <cstdint>
+
+extern int32_t model_id;

@@ -1,0 +1,13 @@
+// Game sound: samples, music and speech switches.
+#pragma once
+#include <cstdint>
+
+extern int32_t sound_speech;
+extern int32_t sound_music;
+extern int32_t sound_effects;
+extern int32_t sound_effects_level;
+extern int32_t sound_volume;
+extern int32_t sound_card, sound_address, sound_irq, sound_dma;
+
+void sound_start();
+void music_close();

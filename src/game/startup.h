@@ -1,0 +1,12 @@
+// The program's own main routine and its start-up sequence.
+#pragma once
+#include <cstdint>
+
+#include "library/system/winmain.h"
+
+void game_main(int argc, char (*argv)[ARGV_ENTRY_SIZE]);
+int32_t game_quit_key(int32_t code);
+void prefs_load_all();
+void intro_play();
+bool intro_wait();
+void extro_play();

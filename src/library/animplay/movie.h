@@ -1,0 +1,4 @@
+// Movie player.
+#pragma once
+
+int movie_play(const char* name);

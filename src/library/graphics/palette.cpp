@@ -1,0 +1,20 @@
+// Stand-in: no display modes yet, so colour_init fails and the intro is skipped.
+#include "library/graphics/palette.h"
+
+#include "library/system/memory.h"
+
+struct pal_effect {
+    int32_t level;
+};
+
+int colour_init(int, int) { return 0; }
+void pal_set_colours(const uint8_t*, int, int, int) {}
+pal_effect* pal_effect_create(int, int, int, int, int32_t level, int, int, int) {
+    auto* e = static_cast<pal_effect*>(MEM_ALLOC(sizeof(pal_effect)));
+    e->level = level;
+    return e;
+}
+void pal_effect_destroy(pal_effect* node) { MEM_FREE(node); }
+void pal_effect_set_level(pal_effect* node, int32_t level, int) {
+    if (node) node->level = level;
+}

@@ -1,0 +1,17 @@
+// Screens: 8-bit pixel buffers and the current drawing state.
+#pragma once
+#include <cstdint>
+
+struct screen {
+    int32_t width, height;
+    int32_t extra;  // bytes past each row: pitch = width + extra
+    uint8_t* pixels;
+    int32_t flags;
+};
+
+screen* screen_create(int width, int height);
+void screen_destroy(screen* s);
+void screen_select(screen* s);
+screen* screen_current();
+void screen_clear(uint32_t colour);
+void screen_show();

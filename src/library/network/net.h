@@ -1,0 +1,4 @@
+// Network layer start-up hook.
+#pragma once
+
+void net_stub();

@@ -1,0 +1,89 @@
+// The window thread, its request channel and the library start-up.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+extern std::atomic<int> global_app_active;
+extern int window_fullscreen;
+
+// Request codes of the window thread's channel.
+enum wm_user_request : int {
+    WM_HIDE_CURSOR = 0,
+    WM_NOTHING = 1,
+    WM_CLIP_CURSOR = 2,
+    WM_SET_CURSOR_POS = 3,
+    WM_SET_MODE = 4,
+    WM_PALETTE_8BIT = 5,
+    WM_PALETTE_6BIT = 6,
+    WM_PALETTE_RUNS = 7,
+    WM_PALETTE_GET = 8,
+    WM_COPY_SCREEN = 9,
+    WM_PRESENT = 10,
+    WM_WAIT_VBLANK = 11,
+    WM_FRONT_LINE = 12,
+    WM_FRONT_LINE_DASHED = 13,
+    WM_SOUND_CREATE_BUFFER = 14,
+    WM_SOUND_DUPLICATE_BUFFER = 15,
+    WM_SOUND_RELEASE_BUFFER = 16,
+    WM_DISPLAY_CREATE = 17,
+    WM_SOUND_CREATE = 18,
+    WM_DISPLAY_RELEASE = 19,
+    WM_SOUND_RELEASE = 20,
+    WM_DISPLAY_INIT_MODES = 21,
+    WM_SET_CURSOR_SHAPE = 22,
+    WM_REQUEST_COUNT = 23
+};
+
+// Typed argument blocks, one shape per group of codes.
+struct wm_args_word {  // 9, 17, 18, 21, 22
+    int32_t word;
+};
+struct wm_args_xy {  // 3
+    int32_t x, y;
+};
+struct wm_args_rect {  // 2 (may be null), 12, 13
+    int32_t x1, y1, x2, y2;
+};
+struct wm_args_palette {  // 5, 6, 8
+    uint8_t* rgb;
+    int32_t first;
+    int32_t count;
+};
+struct wm_args_runs {  // 7: the run list in, the byte after it out
+    const uint8_t* list;
+    const uint8_t* end;
+};
+struct wm_args_sound {  // 14, 15
+    int32_t size;
+    int32_t rate;
+    void* buffer;
+    int32_t format;
+};
+
+// Sends a request to the window thread and waits until it has been served (inline when the
+// caller is the window thread). Codes 4 and 16 pass a plain value as the argument.
+intptr_t wm_user_request(int code, intptr_t arg);
+inline intptr_t wm_user_request(int code, void* block) {
+    return wm_user_request(code, reinterpret_cast<intptr_t>(block));
+}
+// Runs a function on the window thread and waits for it.
+void wm_call(void (*fn)(void*), void* data);
+bool wm_on_window_thread();
+
+int win_main(const char* command_line);
+void window_set_fullscreen();
+void startup_log(const char* text);
+void library_init(const char* marker_file);
+// Focus change from the platform, on the window thread.
+void win_activate(int active);
+// A message box: always a line on stderr, and a dialog where there is a display.
+void win_message_box(const char* caption, const char* text);
+
+// Argument list built from the command line: entry 0 "application", then the words.
+enum { ARGV_ENTRIES = 32, ARGV_ENTRY_SIZE = 64 };
+int win_split_command_line(const char* line, char (*argv)[ARGV_ENTRY_SIZE]);
+
+// Start-up text window contents.
+int startup_line_count();
+const char* startup_line(int i);
+int win_cursor_shape();

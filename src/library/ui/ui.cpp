@@ -1,0 +1,37 @@
+// Stand-in UI library: an "Object Manager" that passes key events to the key handlers.
+#include "library/ui/ui.h"
+
+#include <atomic>
+
+#include "library/debug/debug.h"
+#include "library/system/event.h"
+#include "library/system/key.h"
+#include "library/system/thread.h"
+
+namespace {
+std::atomic<int> repaint_all{0};
+void ui_exit() {}
+}  // namespace
+
+void ui_object_manager() {
+    for (;;) {
+        event ev;
+        while (event_count > 0 && event_get(&ev))
+            if (ev.type == EV_KEY) key_handle_event(&ev);
+        thread_yield();
+    }
+}
+
+void ui_init() {
+    thread_create("Object Manager", ui_object_manager);
+    exit_add_handler(ui_exit);
+}
+
+void ui_repaint_rect(int, int, int, int) {}
+void ui_repaint_all_async() { repaint_all = 1; }
+int ui_take_repaint_all() { return repaint_all.exchange(0); }
+void ui_set_default_font(const void*) {}
+void ui_redisplay_on() {}
+void ui_redisplay_off() {}
+void ui_screen_show(ui_object*) {}
+void ui_screen_back() {}

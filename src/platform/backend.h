@@ -1,0 +1,56 @@
+// What the library asks of the operating system. Two implementations: an SDL2 window and a
+// headless one that keeps frames in memory and takes its input from a script.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct joystick_snapshot {
+    bool present = false;
+    int32_t axes[4] = {0, 0, 0, 0};  // raw values 0..65535, centre 32768
+    uint32_t buttons = 0;            // bit n = button n held
+    int32_t hat = 0;                 // 0 centred, 1 up, 2 right, 3 down, 4 left
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual const char* name() const = 0;
+
+    // --- window thread ---
+    virtual bool window_create(const char* title, int width, int height) = 0;
+    virtual void window_set_fullscreen() = 0;
+    virtual void window_show_startup_text() = 0;
+    // Waits up to ms for platform input or a wake-up, and turns the input into library calls.
+    virtual void loop_wait(int ms) = 0;
+    // Any thread: ends the current or next loop_wait at once.
+    virtual void wake() = 0;
+    virtual void message_box(const char* caption, const char* text) = 0;
+
+    // --- display device (window thread) ---
+    virtual bool display_create() = 0;
+    virtual bool display_set_mode(int width, int height) = 0;
+    // Shows an 8-bit frame through a 256-entry palette of 8-bit RGB triples.
+    virtual void display_present(const uint8_t* pixels, int width, int height, int pitch,
+                                 const uint8_t* palette_rgb) = 0;
+    virtual void display_release() = 0;
+
+    // --- cursor (window thread) ---
+    virtual void cursor_hide() = 0;
+    virtual void cursor_set_position(int x, int y) = 0;
+
+    // --- joystick (any thread) ---
+    virtual joystick_snapshot joystick_read() = 0;
+};
+
+// Chooses the backend from VYR_VIDEO ("sdl" or "headless"; headless when there is no display).
+Backend& backend_create();
+Backend& backend();
+bool backend_exists();
+
+// Settings of the platform layer come from the environment, never from the command line.
+std::string env_get(const char* name, const char* fallback = "");
+bool env_flag(const char* name);
+
+}  // namespace platform

@@ -1,0 +1,165 @@
+// No window: frames stay in memory (and go to PNG files on request), input comes from a script.
+#include "platform/headless/headless_backend.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "library/system/key.h"
+#include "library/system/mouse.h"
+#include "library/system/timer.h"
+#include "library/system/winmain.h"
+#include "platform/headless/script.h"
+#include "platform/keymap.h"
+#include "platform/png.h"
+
+namespace platform {
+
+namespace {
+
+headless_frame last_frame;
+
+class HeadlessBackend : public Backend {
+public:
+    HeadlessBackend() {
+        std::string path = env_get("VYR_SCRIPT");
+        if (!path.empty()) {
+            std::ifstream in(path, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            int bad = 0;
+            if (!in || !script_parse(text.str(), script_, &bad)) {
+                fprintf(stderr, "VYR_SCRIPT %s: cannot use line %d\n", path.c_str(), bad);
+                script_.clear();
+            }
+        }
+        std::lock_guard<std::mutex> g(joy_lock_);
+        joy_.present = env_flag("VYR_JOYSTICK");
+        for (int i = 0; i < 4; i++) joy_.axes[i] = 32768;
+    }
+
+    const char* name() const override { return "headless"; }
+
+    bool window_create(const char*, int, int) override { return true; }
+    void window_set_fullscreen() override {}
+    void window_show_startup_text() override {}
+
+    void loop_wait(int ms) override {
+        {
+            std::unique_lock<std::mutex> g(wake_lock_);
+            wake_cv_.wait_for(g, std::chrono::milliseconds(ms), [this] { return woken_; });
+            woken_ = false;
+        }
+        apply_due_lines();
+    }
+
+    void wake() override {
+        std::lock_guard<std::mutex> g(wake_lock_);
+        woken_ = true;
+        wake_cv_.notify_one();
+    }
+
+    void message_box(const char*, const char*) override {}
+
+    bool display_create() override { return env_get("VYR_DISPLAY") != "fail"; }
+    bool display_set_mode(int width, int height) override {
+        last_frame.width = width;
+        last_frame.height = height;
+        return true;
+    }
+    void display_present(const uint8_t* pixels, int width, int height, int pitch,
+                         const uint8_t* palette_rgb) override {
+        last_frame.width = width;
+        last_frame.height = height;
+        last_frame.pixels.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; y++)
+            memcpy(&last_frame.pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * pitch,
+                   width);
+        memcpy(last_frame.palette, palette_rgb, 768);
+        last_frame.presented++;
+        png_dump_frame(pixels, width, height, pitch, palette_rgb);
+    }
+    void display_release() override {}
+
+    void cursor_hide() override {}
+    void cursor_set_position(int, int) override {}
+
+    joystick_snapshot joystick_read() override {
+        std::lock_guard<std::mutex> g(joy_lock_);
+        return joy_;
+    }
+
+private:
+    void apply_due_lines() {
+        uint32_t now = static_cast<uint32_t>(time_now());
+        while (next_ < script_.size() && script_[next_].time <= now) apply(script_[next_++]);
+    }
+
+    void apply(const script_line& l) {
+        switch (l.kind) {
+            case script_kind::key: {
+                key_message m = keymap_from_set1(static_cast<uint32_t>(l.a), true);
+                if (l.b)
+                    key_down_message(m.vk, m.key_data);
+                else
+                    key_up_message(m.vk, m.key_data);
+                break;
+            }
+            case script_kind::mouse:
+                mouse_x_ = l.a;
+                mouse_y_ = l.b;
+                mouse_move_message(buttons_, static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
+                break;
+            case script_kind::button: {
+                uint32_t bit = l.a ? 2u : 1u;
+                buttons_ = l.b ? (buttons_ | bit) : (buttons_ & ~bit);
+                mouse_button_message(l.a, l.b, buttons_, static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
+                break;
+            }
+            case script_kind::joy: {
+                std::lock_guard<std::mutex> g(joy_lock_);
+                joy_.present = true;
+                joy_.axes[l.a] = l.b;
+                break;
+            }
+            case script_kind::joybutton: {
+                std::lock_guard<std::mutex> g(joy_lock_);
+                joy_.present = true;
+                uint32_t bit = 1u << l.a;
+                joy_.buttons = l.b ? (joy_.buttons | bit) : (joy_.buttons & ~bit);
+                break;
+            }
+            case script_kind::hat: {
+                std::lock_guard<std::mutex> g(joy_lock_);
+                joy_.present = true;
+                joy_.hat = l.a;
+                break;
+            }
+            case script_kind::focus:
+                win_activate(l.b);
+                break;
+        }
+    }
+
+    std::vector<script_line> script_;
+    size_t next_ = 0;
+    std::mutex wake_lock_;
+    std::condition_variable wake_cv_;
+    bool woken_ = false;
+    std::mutex joy_lock_;
+    joystick_snapshot joy_;
+    int32_t mouse_x_ = 0, mouse_y_ = 0;
+    uint32_t buttons_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend() { return std::make_unique<HeadlessBackend>(); }
+
+const headless_frame& headless_last_frame() { return last_frame; }
+
+}  // namespace platform

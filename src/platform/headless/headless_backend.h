@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+std::unique_ptr<Backend> make_headless_backend();
+
+// What the headless display last showed, for tests and tools.
+struct headless_frame {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // width x height
+    uint8_t palette[768] = {};
+    int presented = 0;
+};
+const headless_frame& headless_last_frame();
+
+}  // namespace platform

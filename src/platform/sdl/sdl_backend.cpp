@@ -1,0 +1,214 @@
+// A real window: 8-bit frames through a streaming texture, keys through the set-1 table.
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+#include "library/system/key.h"
+#include "library/system/mouse.h"
+#include "library/system/winmain.h"
+#include "platform/keymap.h"
+#include "platform/png.h"
+
+namespace platform {
+
+namespace {
+
+class SdlBackend : public Backend {
+public:
+    const char* name() const override { return "sdl"; }
+
+    bool window_create(const char* title, int width, int height) override {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            fprintf(stderr, "SDL: %s\n", SDL_GetError());
+            return false;
+        }
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0)
+            joystick_ = SDL_JoystickOpen(0);
+        wake_event_ = SDL_RegisterEvents(1);
+        window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+        if (!window_) {
+            fprintf(stderr, "SDL: %s\n", SDL_GetError());
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        SDL_ShowCursor(SDL_DISABLE);
+        window_show_startup_text();
+        return renderer_ != nullptr;
+    }
+
+    void window_set_fullscreen() override {
+        if (!env_flag("VYR_WINDOWED"))
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        else
+            SDL_SetWindowSize(window_, 640, 480);
+    }
+
+    void window_show_startup_text() override {
+        // The start-up window: white with a black edge; the lines stay stored for the log.
+        SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_Rect edge{0, 0, 320, 200};
+        SDL_RenderDrawRect(renderer_, &edge);
+        SDL_RenderPresent(renderer_);
+    }
+
+    void loop_wait(int ms) override {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, ms)) {
+            update_joystick();
+            return;
+        }
+        do handle(e);
+        while (SDL_PollEvent(&e));
+        update_joystick();
+    }
+
+    void wake() override {
+        SDL_Event e{};
+        e.type = wake_event_;
+        SDL_PushEvent(&e);
+    }
+
+    void message_box(const char* caption, const char* text) override {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, window_);
+    }
+
+    bool display_create() override { return env_get("VYR_DISPLAY") != "fail"; }
+
+    bool display_set_mode(int width, int height) override {
+        if (texture_ && (width != tex_w_ || height != tex_h_)) {
+            SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        }
+        if (!texture_) {
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, width, height);
+            tex_w_ = width;
+            tex_h_ = height;
+        }
+        // 320 x 200 was shown at 4:3.
+        SDL_RenderSetLogicalSize(renderer_, width, height == 200 ? 240 : height);
+        return texture_ != nullptr;
+    }
+
+    void display_present(const uint8_t* pixels, int width, int height, int pitch,
+                         const uint8_t* palette_rgb) override {
+        if (!texture_ || width != tex_w_ || height != tex_h_) display_set_mode(width, height);
+        if (!texture_) return;
+        uint32_t lut[256];
+        for (int i = 0; i < 256; i++)
+            lut[i] = 0xFF000000u | (palette_rgb[i * 3] << 16) | (palette_rgb[i * 3 + 1] << 8) |
+                     palette_rgb[i * 3 + 2];
+        void* dst = nullptr;
+        int dst_pitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &dst, &dst_pitch) == 0) {
+            for (int y = 0; y < height; y++) {
+                const uint8_t* s = pixels + static_cast<size_t>(y) * pitch;
+                auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) + static_cast<size_t>(y) * dst_pitch);
+                for (int x = 0; x < width; x++) d[x] = lut[s[x]];
+            }
+            SDL_UnlockTexture(texture_);
+        }
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderPresent(renderer_);
+        png_dump_frame(pixels, width, height, pitch, palette_rgb);
+    }
+
+    void display_release() override {}
+
+    void cursor_hide() override { SDL_ShowCursor(SDL_DISABLE); }
+    void cursor_set_position(int x, int y) override { SDL_WarpMouseInWindow(window_, x, y); }
+
+    joystick_snapshot joystick_read() override {
+        std::lock_guard<std::mutex> g(joy_lock_);
+        return joy_;
+    }
+
+private:
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                uint32_t code = keymap_set1_from_sdl(e.key.keysym.scancode);
+                if (!code) break;
+                bool numlock = (e.key.keysym.mod & KMOD_NUM) != 0;
+                key_message m = keymap_from_set1(code, numlock);
+                if (e.type == SDL_KEYDOWN)
+                    key_down_message(m.vk, m.key_data);
+                else
+                    key_up_message(m.vk, m.key_data);
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                mouse_move_message(buttons_, pack(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int right = e.button.button == SDL_BUTTON_RIGHT;
+                if (!right && e.button.button != SDL_BUTTON_LEFT) break;
+                int down = e.type == SDL_MOUSEBUTTONDOWN;
+                uint32_t bit = right ? 2u : 1u;
+                buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
+                mouse_button_message(right, down, buttons_, pack(e.button.x, e.button.y));
+                break;
+            }
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) win_activate(1);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) win_activate(0);
+                break;
+            case SDL_QUIT:  // the window has no close control: ignored, as is Alt+F4
+            default:
+                break;
+        }
+    }
+
+    static uint32_t pack(int x, int y) {
+        if (x < 0) x = 0;
+        if (y < 0) y = 0;
+        return static_cast<uint32_t>((x & 0xFFFF) | ((y & 0xFFFF) << 16));
+    }
+
+    void update_joystick() {
+        if (!joystick_) return;
+        joystick_snapshot s;
+        s.present = true;
+        for (int i = 0; i < 4; i++)
+            s.axes[i] = i < SDL_JoystickNumAxes(joystick_) ? SDL_JoystickGetAxis(joystick_, i) + 32768 : 32768;
+        int n = SDL_JoystickNumButtons(joystick_);
+        for (int i = 0; i < n && i < 32; i++)
+            if (SDL_JoystickGetButton(joystick_, i)) s.buttons |= 1u << i;
+        if (SDL_JoystickNumHats(joystick_) > 0) {
+            uint8_t h = SDL_JoystickGetHat(joystick_, 0);
+            s.hat = (h & SDL_HAT_UP) ? 1 : (h & SDL_HAT_RIGHT) ? 2 : (h & SDL_HAT_DOWN) ? 3 : (h & SDL_HAT_LEFT) ? 4 : 0;
+        }
+        std::lock_guard<std::mutex> g(joy_lock_);
+        joy_ = s;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int tex_w_ = 0, tex_h_ = 0;
+    uint32_t wake_event_ = 0;
+    uint32_t buttons_ = 0;
+    SDL_Joystick* joystick_ = nullptr;
+    std::mutex joy_lock_;
+    joystick_snapshot joy_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_sdl_backend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Starts vyr with the SDL backend in an Xvfb server, waits for its window, presses Ctrl+Q for
+# real and expects the exit status 16.
+set -u
+vyr="$1"; mkdata="$2"
+work="$(mktemp -d)"
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+"$mkdata" "$work/data" || exit 1
+display=":$((100 + RANDOM % 800))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+export DISPLAY="$display"
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+sleep 0.5
+cd "$work/data"
+VYR_VIDEO=sdl VYR_WINDOWED=1 "$vyr" >"$work/vyr.log" 2>&1 &
+pid=$!
+win=""
+for _ in $(seq 100); do
+    win="$(xdotool search --name '^Vyr for Win95$' 2>/dev/null | head -n 1)"
+    [ -n "$win" ] && break
+    sleep 0.1
+done
+if [ -z "$win" ]; then
+    echo "no window titled 'Vyr for Win95' appeared"; cat "$work/vyr.log"; kill $pid; exit 1
+fi
+sleep 0.5
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool key --delay 50 ctrl+q
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then
+    echo "vyr did not end after Ctrl+Q"; kill -9 $pid; cat "$work/vyr.log"; exit 1
+fi
+wait $pid; status=$?
+if [ "$status" -ne 16 ]; then echo "exit status $status, expected 16"; cat "$work/vyr.log"; exit 1; fi
+[ -f prefs.cfg ] || { echo "prefs.cfg not written"; exit 1; }
+echo "window appeared, Ctrl+Q ended vyr with 16"

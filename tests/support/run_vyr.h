@@ -1,0 +1,55 @@
+// Runs the real program headless in a fresh copy of the demo data, as a player would start it.
+#pragma once
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/temp_dir.h"
+
+struct vyr_run {
+    int status = -1;     // exit status, or -1 when it did not exit normally
+    std::string stderr_text;
+};
+
+struct vyr_fixture {
+    temp_dir dir;
+    std::filesystem::path data;
+
+    vyr_fixture() : data(dir.path / "data") {
+        std::string cmd = std::string(MKDATA_BINARY) + " '" + data.string() + "' >/dev/null";
+        if (std::system(cmd.c_str()) != 0) data.clear();
+    }
+
+    std::filesystem::path write(const std::string& name, const std::string& text) {
+        std::filesystem::path p = dir.path / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+
+    // env: extra "NAME=value" words; args: the command line.
+    vyr_run run(const std::string& env, const std::string& args = "", int timeout_s = 60) {
+        std::filesystem::path err = dir.path / "stderr.txt";
+        std::string cmd = "cd '" + data.string() + "' && env VYR_VIDEO=headless VYR_CLOCK=virtual " + env +
+                          " timeout " + std::to_string(timeout_s) + " " + VYR_BINARY + " " + args +
+                          " >/dev/null 2>'" + err.string() + "'";
+        int raw = std::system(cmd.c_str());
+        vyr_run r;
+        if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+        std::ifstream in(err);
+        std::stringstream s;
+        s << in.rdbuf();
+        r.stderr_text = s.str();
+        return r;
+    }
+};
+
+// Ctrl+Q pressed and released at the given time (5 ms units).
+inline std::string script_ctrl_q(int at) {
+    std::ostringstream s;
+    s << at << " key 0x1d down\n" << at + 1 << " key 0x10 down\n" << at + 2 << " key 0x10 up\n" << at + 3
+      << " key 0x1d up\n";
+    return s.str();
+}

@@ -1,0 +1,26 @@
+// Writes the demo data set into a folder, in the program's own formats.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tools/mkdata/mkdata.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: mkdata <folder>\n");
+        return 2;
+    }
+    std::filesystem::path dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        fprintf(stderr, "mkdata: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+        return 1;
+    }
+    bool ok = mkdata_marker(dir);
+    if (!ok) {
+        fprintf(stderr, "mkdata: writing %s failed\n", dir.c_str());
+        return 1;
+    }
+    return 0;
+}

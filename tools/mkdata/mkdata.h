@@ -1,0 +1,13 @@
+// The writers of the demo data set, one per kind of file; each returns false on failure.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// Writes bytes to dir/relative, creating the folders on the way.
+bool mkdata_write(const fs::path& dir, const std::string& relative, const std::vector<uint8_t>& bytes);
+
+bool mkdata_marker(const fs::path& dir);
