@@ -13,5 +13,8 @@ screen* screen_create(int width, int height);
 void screen_destroy(screen* s);
 void screen_select(screen* s);
 screen* screen_current();
+void screen_set_clip(int x1, int y1, int x2, int y2);
+// The current clip rectangle, inclusive: x1, y1, x2, y2.
+void screen_get_clip(int32_t* out);
 void screen_clear(uint32_t colour);
 void screen_show();
