@@ -55,3 +55,31 @@ TEST(RequestChannel, CursorShapeOutsideTheTableIsTheFirst) {
     wm_user_request(WM_SET_CURSOR_SHAPE, &w);
     EXPECT_EQ(win_cursor_shape(), 7);
 }
+
+#include "library/system/event.h"
+#include "library/system/key.h"
+
+TEST(Activation, RegainingTheFullScreenFocusReleasesAlt) {
+    event ev;
+    while (event_get(&ev)) {
+    }
+    win_activate(1);  // the first activation only marks itself
+    EXPECT_FALSE(event_get(&ev));
+
+    window_set_fullscreen();
+    key_post_code(0x1D);  // Ctrl held across the switch
+    key_post_code(0x38);  // the Alt of the task switch
+    while (event_get(&ev)) {
+    }
+    win_activate(0);
+    EXPECT_EQ(global_app_active.load(), 0);
+    win_activate(1);
+    EXPECT_EQ(global_app_active.load(), 1);
+    ASSERT_TRUE(event_get(&ev));
+    EXPECT_EQ(ev.type, EV_KEY);
+    EXPECT_EQ(ev.a, 0xB8 | 0x2000);
+    EXPECT_EQ(key_is_down(0x38), 0);
+    key_post_code(0x9D);
+    while (event_get(&ev)) {
+    }
+}
