@@ -1,0 +1,9 @@
+// Lines, pixels and rectangles on the current screen.
+#pragma once
+#include <cstdint>
+
+// Solid line including both end points (unclipped: callers keep it inside the screen).
+void gfx_line(uint8_t colour, int x1, int y1, int x2, int y2);
+void gfx_put_pixel_clipped(int x, int y, uint8_t colour);
+// Fills width x height from (x, y) with the pattern bytes p0..p3.
+void gfx_fill_rect_dither(uint32_t pattern, int height, int y, int width, int x);
