@@ -53,7 +53,7 @@ struct polydraw_fillers {
     void (*textured_transparent)(poly_vertex*, const poly_texture*, int32_t);
     void (*textured_gouraud)(poly_vertex*, const poly_texture*);
     void (*textured_gouraud_transparent)(poly_vertex*, const poly_texture*);
-    void (*line)(uint8_t, int, int, int, int);
+    void (*line)(int32_t, int32_t, int32_t, int32_t, int32_t);
     void (*pixel)(int, int, uint8_t);
 };
 extern const polydraw_fillers polydraw_stock_fillers;

@@ -108,3 +108,5 @@ void poly_textured_gouraud(poly_vertex* l, const poly_texture* t) { fill(l, TEX_
 void poly_textured_gouraud_transparent(poly_vertex* l, const poly_texture* t) {
     fill(l, TEX_GOURAUD_HOLES, 0, nullptr, t, 0);
 }
+
+void disc_fill_flat(uint32_t, int32_t, int32_t, int32_t) {}

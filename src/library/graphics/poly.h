@@ -35,3 +35,6 @@ void poly_textured_flat(poly_vertex* list, const poly_texture* tex, int32_t shad
 void poly_textured_transparent(poly_vertex* list, const poly_texture* tex, int32_t shade);
 void poly_textured_gouraud(poly_vertex* list, const poly_texture* tex);
 void poly_textured_gouraud_transparent(poly_vertex* list, const poly_texture* tex);
+
+// Filled disc in a four-byte pattern (colour * 0x01010101 for one colour).
+void disc_fill_flat(uint32_t pattern, int32_t radius, int32_t cx, int32_t cy);
