@@ -9,28 +9,47 @@ namespace {
 
 int pool_cursor = 0;
 
-poly_vertex* pool_take() { return pool_cursor < CLIP_POOL_SIZE ? &clip3d_pool[pool_cursor++] : nullptr; }
+poly_vertex* pool_take() {
+    return pool_cursor < CLIP_POOL_SIZE ? &clip3d_pool[pool_cursor++] : nullptr;
+}
 
-int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
+int64_t abs64(int64_t v) {
+    return v < 0 ? -v : v;
+}
 
 // Signed distance from a plane, non-negative inside.
 int64_t plane_distance(int32_t bit, const poly_vertex* v) {
     switch (bit) {
-        case CLIP_NEAR: return static_cast<int64_t>(v->y) - 1;
-        case CLIP_TOP: return static_cast<int64_t>(v->y) - v->z;
-        case CLIP_BOTTOM: return static_cast<int64_t>(v->y) + v->z;
-        case CLIP_RIGHT: return static_cast<int64_t>(v->y) - v->x;
-        default: return static_cast<int64_t>(v->y) + v->x;
+        case CLIP_NEAR:
+            return static_cast<int64_t>(v->y) - 1;
+        case CLIP_TOP:
+            return static_cast<int64_t>(v->y) - v->z;
+        case CLIP_BOTTOM:
+            return static_cast<int64_t>(v->y) + v->z;
+        case CLIP_RIGHT:
+            return static_cast<int64_t>(v->y) - v->x;
+        default:
+            return static_cast<int64_t>(v->y) + v->x;
     }
 }
 
 void set_on_plane(int32_t bit, poly_vertex* v) {
     switch (bit) {
-        case CLIP_NEAR: v->y = 1; break;
-        case CLIP_TOP: v->z = v->y; break;
-        case CLIP_BOTTOM: v->z = -v->y; break;
-        case CLIP_RIGHT: v->x = v->y; break;
-        default: v->x = -v->y; break;
+        case CLIP_NEAR:
+            v->y = 1;
+            break;
+        case CLIP_TOP:
+            v->z = v->y;
+            break;
+        case CLIP_BOTTOM:
+            v->z = -v->y;
+            break;
+        case CLIP_RIGHT:
+            v->x = v->y;
+            break;
+        default:
+            v->x = -v->y;
+            break;
     }
 }
 
@@ -62,7 +81,8 @@ bool intersect(int32_t bit, const poly_vertex* cur, const poly_vertex* prev, cli
             out->u = lerp(cur->u, prev->u, t);
             out->v = lerp(cur->v, prev->v, t);
         }
-        if (fmt == CLIP_GOURAUD || fmt == CLIP_TEX_GOURAUD) out->shade = lerp(cur->shade, prev->shade, t);
+        if (fmt == CLIP_GOURAUD || fmt == CLIP_TEX_GOURAUD)
+            out->shade = lerp(cur->shade, prev->shade, t);
     }
     set_on_plane(bit, out);
     out->outcode = clip3d_outcode(out->x, out->y, out->z);
@@ -77,8 +97,10 @@ int32_t clip_plane(int32_t bit, poly_vertex** head, clip_format fmt) {
     poly_vertex* out_tail = nullptr;
     int32_t and_code = -1, or_code = 0;
     auto append = [&](poly_vertex* v) {
-        if (out_tail) out_tail->next = v;
-        else out_head = v;
+        if (out_tail)
+            out_tail->next = v;
+        else
+            out_head = v;
         out_tail = v;
         and_code &= v->outcode;
         or_code |= v->outcode;
@@ -127,8 +149,10 @@ poly_vertex* copy_in(const poly_vertex* chain, int32_t* or_out) {
         n->next = nullptr;
         and_code &= n->outcode;
         or_code |= n->outcode;
-        if (tail) tail->next = n;
-        else head = n;
+        if (tail)
+            tail->next = n;
+        else
+            head = n;
         tail = n;
     }
     if (!head || and_code) return nullptr;
@@ -141,9 +165,13 @@ int64_t winding3(const poly_vertex* a, const poly_vertex* b, const poly_vertex* 
            (static_cast<int64_t>(b->sx) - c->sx) * (static_cast<int64_t>(a->sy) - b->sy);
 }
 
-int32_t high32(int64_t v) { return static_cast<int32_t>(v >> 32); }
+int32_t high32(int64_t v) {
+    return static_cast<int32_t>(v >> 32);
+}
 
-bool same_screen(const poly_vertex* a, const poly_vertex* b) { return a->sx == b->sx && a->sy == b->sy; }
+bool same_screen(const poly_vertex* a, const poly_vertex* b) {
+    return a->sx == b->sx && a->sy == b->sy;
+}
 
 // The next vertex after from at a screen position different from from's; wraps to head when
 // asked, and gives up after one round.
@@ -186,10 +214,14 @@ int32_t clip3d_outcode(int32_t x, int32_t y, int32_t z) {
     }
     int64_t ay = -static_cast<int64_t>(y);
     int32_t c = 0x8f;
-    if (x >= 0 && x > ay) c &= ~CLIP_LEFT;
-    else if (x < 0 && -static_cast<int64_t>(x) > ay) c &= ~CLIP_RIGHT;
-    if (z >= 0 && z > ay) c &= ~CLIP_BOTTOM;
-    else if (z < 0 && -static_cast<int64_t>(z) > ay) c &= ~CLIP_TOP;
+    if (x >= 0 && x > ay)
+        c &= ~CLIP_LEFT;
+    else if (x < 0 && -static_cast<int64_t>(x) > ay)
+        c &= ~CLIP_RIGHT;
+    if (z >= 0 && z > ay)
+        c &= ~CLIP_BOTTOM;
+    else if (z < 0 && -static_cast<int64_t>(z) > ay)
+        c &= ~CLIP_TOP;
     return c;
 }
 

@@ -6,9 +6,7 @@
 
 #include "library/graphics/poly.h"
 
-enum : int32_t {
-    CLIP_LEFT = 1, CLIP_RIGHT = 2, CLIP_BOTTOM = 4, CLIP_TOP = 8, CLIP_NEAR = 0x80
-};
+enum : int32_t { CLIP_LEFT = 1, CLIP_RIGHT = 2, CLIP_BOTTOM = 4, CLIP_TOP = 8, CLIP_NEAR = 0x80 };
 
 // Vertex formats: which attributes clipping interpolates.
 enum clip_format : int { CLIP_FLAT = 0, CLIP_GOURAUD = 1, CLIP_TEX = 2, CLIP_TEX_GOURAUD = 3 };
@@ -27,10 +25,18 @@ int32_t poly3d_winding_clipped(const poly_vertex* chain);
 // Copying clippers: the caller's chain holds view-space x, y, unscaled z and attributes; the
 // result lives in the clip pool, projected, or is null when nothing is left.
 poly_vertex* clip3d_project(clip_format fmt, const poly_vertex* chain);
-inline poly_vertex* clip3d_project_flat(const poly_vertex* c) { return clip3d_project(CLIP_FLAT, c); }
-inline poly_vertex* clip3d_project_a(const poly_vertex* c) { return clip3d_project(CLIP_GOURAUD, c); }
-inline poly_vertex* clip3d_project_tex(const poly_vertex* c) { return clip3d_project(CLIP_TEX, c); }
-inline poly_vertex* clip3d_project_b(const poly_vertex* c) { return clip3d_project(CLIP_TEX_GOURAUD, c); }
+inline poly_vertex* clip3d_project_flat(const poly_vertex* c) {
+    return clip3d_project(CLIP_FLAT, c);
+}
+inline poly_vertex* clip3d_project_a(const poly_vertex* c) {
+    return clip3d_project(CLIP_GOURAUD, c);
+}
+inline poly_vertex* clip3d_project_tex(const poly_vertex* c) {
+    return clip3d_project(CLIP_TEX, c);
+}
+inline poly_vertex* clip3d_project_b(const poly_vertex* c) {
+    return clip3d_project(CLIP_TEX_GOURAUD, c);
+}
 // The flat copying clipper without the projection.
 poly_vertex* clip3d_clip_flat(const poly_vertex* chain);
 
@@ -38,10 +44,18 @@ poly_vertex* clip3d_clip_flat(const poly_vertex* chain);
 // place): clip against the planes named in or_code, new vertices from pool_start on; project
 // every vertex of the result and return its head, or null.
 poly_vertex* clip3d_poly(clip_format fmt, int32_t or_code, poly_vertex* head, int pool_start);
-inline poly_vertex* clip3d_poly_flat(int32_t o, poly_vertex* h, int s) { return clip3d_poly(CLIP_FLAT, o, h, s); }
-inline poly_vertex* clip3d_poly_a(int32_t o, poly_vertex* h, int s) { return clip3d_poly(CLIP_GOURAUD, o, h, s); }
-inline poly_vertex* clip3d_poly_tex(int32_t o, poly_vertex* h, int s) { return clip3d_poly(CLIP_TEX, o, h, s); }
-inline poly_vertex* clip3d_poly_b(int32_t o, poly_vertex* h, int s) { return clip3d_poly(CLIP_TEX_GOURAUD, o, h, s); }
+inline poly_vertex* clip3d_poly_flat(int32_t o, poly_vertex* h, int s) {
+    return clip3d_poly(CLIP_FLAT, o, h, s);
+}
+inline poly_vertex* clip3d_poly_a(int32_t o, poly_vertex* h, int s) {
+    return clip3d_poly(CLIP_GOURAUD, o, h, s);
+}
+inline poly_vertex* clip3d_poly_tex(int32_t o, poly_vertex* h, int s) {
+    return clip3d_poly(CLIP_TEX, o, h, s);
+}
+inline poly_vertex* clip3d_poly_b(int32_t o, poly_vertex* h, int s) {
+    return clip3d_poly(CLIP_TEX_GOURAUD, o, h, s);
+}
 
 // Lines: the ends hold view-space values and outcodes (z' scaled). An end outside is copied
 // into the clip pool, moved onto the volume and projected, and the pointer replaced. Returns

@@ -14,12 +14,8 @@ struct variable_cursor {
     int next;
 };
 
-size_t align8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
-
-int32_t round31(int64_t p) { return static_cast<int32_t>((p >> 31) + ((p >> 30) & 1)); }
-int32_t scale24(int32_t v, int32_t s) {
-    int64_t p = static_cast<int64_t>(v) * s;
-    return static_cast<int32_t>((p >> 24) + ((p >> 23) & 1));
+size_t align8(size_t n) {
+    return (n + 7) & ~static_cast<size_t>(7);
 }
 
 object_instance* build(int32_t object, object_instance* inst, viewpoint* vp, bool top,
@@ -68,8 +64,8 @@ object_instance* build(int32_t object, object_instance* inst, viewpoint* vp, boo
                 return nullptr;
             }
             if (vars.next >= vars.count) {
-                FATAL("Variable sub-object list of 3D object %d is too short", __FILE__,
-                      __LINE__, object);
+                FATAL("Variable sub-object list of 3D object %d is too short", __FILE__, __LINE__,
+                      object);
                 inst3d_free(inst);
                 return nullptr;
             }
@@ -93,18 +89,17 @@ void update(object_instance* p) {
         if (!s) continue;
         int32_t off[3] = {s->local->x, s->local->y, s->local->z};
         if (s->scaled) {
-            off[0] = scale24(off[0], s->scale_x);
-            off[1] = scale24(off[1], s->scale_y);
-            off[2] = scale24(off[2], s->scale_z);
+            off[0] = inst3d_scale(off[0], s->scale_x);
+            off[1] = inst3d_scale(off[1], s->scale_y);
+            off[2] = inst3d_scale(off[2], s->scale_z);
         }
         const int32_t* m = p->vp->m.m;
         int32_t pos[3] = {p->vp->x, p->vp->y, p->vp->z};
         if (off[0] || off[1] || off[2]) {
             for (int k = 0; k < 3; k++) {
-                int32_t d = round31(static_cast<int64_t>(off[0]) * m[k] +
-                                    static_cast<int64_t>(off[1]) * m[3 + k] +
-                                    static_cast<int64_t>(off[2]) * m[6 + k]);
-                pos[k] = static_cast<int32_t>(static_cast<uint32_t>(pos[k]) + static_cast<uint32_t>(d));
+                int32_t d = fix_mul_sum3(off[0], m[k], off[1], m[3 + k], off[2], m[6 + k]);
+                pos[k] =
+                    static_cast<int32_t>(static_cast<uint32_t>(pos[k]) + static_cast<uint32_t>(d));
             }
         }
         s->vp->x = pos[0];

@@ -15,9 +15,9 @@ display_entry* near_list = nullptr;
 constexpr objbuf_drawer stock_drawers[DISPLAY_TYPES] = {
     terrain_draw_tile, gndobj_draw, mobobj_draw,   shadow_draw, gndmark_draw,
     explo_draw,        smoke_draw,  fireball_draw, cloud_draw};
-objbuf_drawer drawers[DISPLAY_TYPES] = {
-    terrain_draw_tile, gndobj_draw, mobobj_draw,   shadow_draw, gndmark_draw,
-    explo_draw,        smoke_draw,  fireball_draw, cloud_draw};
+objbuf_drawer drawers[DISPLAY_TYPES] = {terrain_draw_tile, gndobj_draw,   mobobj_draw,
+                                        shadow_draw,       gndmark_draw,  explo_draw,
+                                        smoke_draw,        fireball_draw, cloud_draw};
 
 bool is_flat_ground_object(const display_entry* e) {
     if (e->type != DISPLAY_GROUND_OBJECT) return false;

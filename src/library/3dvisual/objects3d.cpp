@@ -50,12 +50,18 @@ std::vector<texture_dims> dims;
 // Textures exchanged for alternate markings.
 constexpr int MARKING_TEXTURES[3][2] = {{14, 56}, {92, 206}, {98, 200}};
 
-int32_t le32s(const uint8_t* p) { return static_cast<int32_t>(get_le32(p)); }
-int16_t le16s(const uint8_t* p) { return static_cast<int16_t>(get_le16(p)); }
-int32_t round31(int64_t p) { return static_cast<int32_t>((p >> 31) + ((p >> 30) & 1)); }
-int32_t scale24(int32_t v, int32_t s) {
-    int64_t p = static_cast<int64_t>(v) * s;
-    return static_cast<int32_t>((p >> 24) + ((p >> 23) & 1));
+int32_t le32s(const uint8_t* p) {
+    return static_cast<int32_t>(get_le32(p));
+}
+int16_t le16s(const uint8_t* p) {
+    return static_cast<int16_t>(get_le16(p));
+}
+
+// Light of a normal (signed bytes, 127 about 1.0) against a unit sun vector; never negative.
+int32_t normal_light(const int8_t* nv, const vector3& sun) {
+    int32_t l =
+        fix_mul_sum3(nv[0] * (1 << 24), sun.x, nv[1] * (1 << 24), sun.y, nv[2] * (1 << 24), sun.z);
+    return l < 0 ? 0 : l;
 }
 
 // ---- loading ------------------------------------------------------------------------------
@@ -87,21 +93,24 @@ bool load_textures(uint8_t* data, int64_t size) {
     uint32_t m = get_le32(data);
     if (m > MAX_TEXTURES || 4 + 4 * static_cast<int64_t>(m) > size)
         return fail_texture("texture count does not fit the file", -1);
-    int32_t count = static_cast<int32_t>(m) < OBJ_MIN_TEXTURES ? OBJ_MIN_TEXTURES : static_cast<int32_t>(m);
+    int32_t count =
+        static_cast<int32_t>(m) < OBJ_MIN_TEXTURES ? OBJ_MIN_TEXTURES : static_cast<int32_t>(m);
     textures.assign(count, poly_texture{});
     texture_table.assign(count, nullptr);
     dims.assign(count, texture_dims{0, 0});
     for (int32_t i = 0; i < static_cast<int32_t>(m); i++) {
         uint32_t off = get_le32(data + 4 + 4 * i);
         if (!off) continue;
-        if (static_cast<int64_t>(off) + 12 > size) return fail_texture("record outside the file", i);
+        if (static_cast<int64_t>(off) + 12 > size)
+            return fail_texture("record outside the file", i);
         uint32_t code = get_le32(data + off);
         if (code > 9) return fail_texture("unknown width code", i);
         uint32_t texels = get_le32(data + off + 4);
         int w = poly_texture_width(static_cast<int32_t>(code));
         if (texels < static_cast<uint32_t>(w) || texels % w || texels > (1u << 20))
             return fail_texture("size is not whole rows", i);
-        if (static_cast<int64_t>(off) + 12 + texels > size) return fail_texture("texels outside the file", i);
+        if (static_cast<int64_t>(off) + 12 + texels > size)
+            return fail_texture("texels outside the file", i);
         // The pixel slot is the texels' address in memory; the image keeps its offset.
         textures[i] = {static_cast<int32_t>(code), static_cast<int32_t>(texels), data + off + 12};
         texture_table[i] = &textures[i];
@@ -152,7 +161,8 @@ bool load_record(loader& L, int32_t number, int64_t at, object_3d& d, object_sto
     if (b) {
         int32_t n = le32s(L.file + b);
         if (n < 0 || n > 255) return L.fail("bad sub-object count");
-        if (!L.fits(b + 4, static_cast<int64_t>(n) * SUB_ENTRY_SIZE)) return L.fail("sub-object list outside the file");
+        if (!L.fits(b + 4, static_cast<int64_t>(n) * SUB_ENTRY_SIZE))
+            return L.fail("sub-object list outside the file");
         s.subs.resize(n);
         for (int32_t i = 0; i < n; i++) {
             const uint8_t* e = L.file + b + 4 + i * SUB_ENTRY_SIZE;
@@ -162,7 +172,8 @@ bool load_record(loader& L, int32_t number, int64_t at, object_3d& d, object_sto
             se.place.y = le32s(e + 8);
             se.place.z = le32s(e + 12);
             for (int k = 0; k < 9; k++) se.place.m.m[k] = le32s(e + 16 + 4 * k);
-            if (se.object < 0 || se.object >= objects3d_count) return L.fail("sub-object number out of range");
+            if (se.object < 0 || se.object >= objects3d_count)
+                return L.fail("sub-object number out of range");
         }
         d.sub_count = n;
     }
@@ -225,19 +236,23 @@ bool uv_inside(int texture, int u, int v) {
 bool check_polygon(loader& L, int64_t at, bool detail, int64_t* length) {
     poly_record r;
     if (!poly_record_decode(L.file + at, L.size - at, detail, &r)) {
-        if (L.fits(at, 1) && L.file[at] >= RENDER_MODES) return L.fail("Illegal render mode encountered in 3D object data.");
+        if (L.fits(at, 1) && L.file[at] >= RENDER_MODES)
+            return L.fail("Illegal render mode encountered in 3D object data.");
         return L.fail("polygon record outside the file");
     }
     const object_3d& d = *L.obj;
     if (r.normal >= d.normal_count) return L.fail("polygon normal out of range");
-    if (r.texture >= 0 && (r.texture >= static_cast<int>(texture_table.size()) || !texture_table[r.texture]))
+    if (r.texture >= 0 &&
+        (r.texture >= static_cast<int>(texture_table.size()) || !texture_table[r.texture]))
         return L.fail("polygon names a missing texture");
     for (int i = 0; i < r.count; i++) {
         const uint8_t* e = r.verts + i * r.stride;
         if (e[0] >= d.point_count) return L.fail("polygon point out of range");
         int k = 1;
-        if (r.vertex_normals && e[k++] >= d.normal_count) return L.fail("vertex normal out of range");
-        if (r.uv && !uv_inside(r.texture, e[k], e[k + 1])) return L.fail("texture coordinate outside the texture");
+        if (r.vertex_normals && e[k++] >= d.normal_count)
+            return L.fail("vertex normal out of range");
+        if (r.uv && !uv_inside(r.texture, e[k], e[k + 1]))
+            return L.fail("texture coordinate outside the texture");
     }
     *length = r.length;
     return true;
@@ -280,7 +295,8 @@ bool check_list(loader& L, int64_t pos, int depth) {
                 }
                 int declared = L.file[p];
                 ok = check_polygon(L, p + 1, true, &length);
-                if (ok && length != declared) ok = L.fail("detail polygon length disagrees with its record");
+                if (ok && length != declared)
+                    ok = L.fail("detail polygon length disagrees with its record");
                 pos = p + 1 + declared;
                 break;
             }
@@ -295,7 +311,8 @@ bool check_list(loader& L, int64_t pos, int depth) {
                     break;
                 }
                 for (int i = 0; i < n && ok; i++)
-                    if (L.file[p + 1 + i] >= L.obj->point_count) ok = L.fail("plane point out of range");
+                    if (L.file[p + 1 + i] >= L.obj->point_count)
+                        ok = L.fail("plane point out of range");
                 int64_t f = p + 1 + n;
                 ok = ok && jump(L, f, &next) && jump(L, f + 2, &t) && check_list(L, t, depth + 1) &&
                      jump(L, f + 4, &t) && check_list(L, t, depth + 1);
@@ -374,7 +391,8 @@ bool load_objects(uint8_t* data, int64_t size) {
     loader L{data, size, nullptr, {}};
     if (size < 4) return L.fail("file too short");
     uint32_t n = get_le32(data);
-    if (n > MAX_OBJECTS || 4 + 4 * static_cast<int64_t>(n) > size) return L.fail("object count does not fit the file");
+    if (n > MAX_OBJECTS || 4 + 4 * static_cast<int64_t>(n) > size)
+        return L.fail("object count does not fit the file");
     objects3d_count = static_cast<int32_t>(n);
     defs.assign(n, object_3d{});
     stores.assign(n, object_store{});
@@ -466,9 +484,9 @@ void swap_markings() {
 void place_rotatable(const int16_t* p, vector3& out) {
     vector3 v = {p[0] * 16, p[1] * 16, p[2] * 16};
     if (cur.scaled) {
-        v.x = scale24(v.x, cur.scale[0]);
-        v.y = scale24(v.y, cur.scale[1]);
-        v.z = scale24(v.z, cur.scale[2]);
+        v.x = inst3d_scale(v.x, cur.scale[0]);
+        v.y = inst3d_scale(v.y, cur.scale[1]);
+        v.z = inst3d_scale(v.z, cur.scale[2]);
     }
     matrix_mul_vector(cur.to_view, v, out);
     out.x += cur.pos.x;
@@ -481,7 +499,8 @@ void place_packed(const uint8_t* p, vector3& out) {
     const int32_t* base = &cur.pos.x;
     for (int r = 0; r < 3; r++) {
         int32_t s = base[r];
-        for (int c = 0; c < 3; c++) s += view3d.coarse_table[r][c][p[c]] + view3d.fine_table[r][c][p[3 + c]];
+        for (int c = 0; c < 3; c++)
+            s += view3d.coarse_table[r][c][p[c]] + view3d.fine_table[r][c][p[3 + c]];
         o[r] = s;
     }
 }
@@ -537,13 +556,7 @@ void light_normals(int32_t* lights) {
     vector3 sun;
     matrix_mul_vector(cur.inst->vp->m, view3d.sun, sun);
     for (int i = 0; i < OBJ_MAX_NORMALS; i++) lights[i] = 0;
-    for (int i = 0; i < n; i++) {
-        const int8_t* nv = d.normals + 3 * i;
-        int32_t l = round31(static_cast<int64_t>(nv[0] * (1 << 24)) * sun.x +
-                            static_cast<int64_t>(nv[1] * (1 << 24)) * sun.y +
-                            static_cast<int64_t>(nv[2] * (1 << 24)) * sun.z);
-        lights[i] = l < 0 ? 0 : l;
-    }
+    for (int i = 0; i < n; i++) lights[i] = normal_light(d.normals + 3 * i, sun);
 }
 
 int32_t plane_facing(const uint8_t* idx, int n) {
@@ -562,7 +575,9 @@ int32_t plane_facing(const uint8_t* idx, int n) {
     return c ? poly3d_winding_clipped(c) : -1;
 }
 
-const uint8_t* target(const uint8_t* field) { return field + 2 + le16s(field); }
+const uint8_t* target(const uint8_t* field) {
+    return field + 2 + le16s(field);
+}
 
 bool run_list(const uint8_t* p);
 
@@ -590,8 +605,9 @@ bool run_list(const uint8_t* p) {
             case OP_DETAIL: {
                 int length = *p++;
                 if (cur.last_facing >= 0) {
-                    const uint8_t* q = cur.clipped ? polygon_draw_detail_clip(p, cur.points, cur.lights)
-                                                   : polygon_draw_detail(p, cur.points, cur.lights);
+                    const uint8_t* q = cur.clipped
+                                           ? polygon_draw_detail_clip(p, cur.points, cur.lights)
+                                           : polygon_draw_detail(p, cur.points, cur.lights);
                     if (!q) return false;
                 }
                 p += length;
@@ -680,12 +696,14 @@ void objects3d_unload() {
 void objects3d_load() {
     if (loaded) return;
     int32_t osize = 0, tsize = 0;
-    auto* objects = static_cast<uint8_t*>(load_variable_file("3DDATA\\3DOBJS.BIN", &osize, __FILE__, __LINE__));
+    auto* objects =
+        static_cast<uint8_t*>(load_variable_file("3DDATA\\3DOBJS.BIN", &osize, __FILE__, __LINE__));
     if (!objects) {
         FATAL("Cannot open : Load File %s", __FILE__, __LINE__, "3DDATA\\3DOBJS.BIN");
         return;
     }
-    auto* tex = static_cast<uint8_t*>(load_variable_file("3DDATA\\OBJTEXT.BIN", &tsize, __FILE__, __LINE__));
+    auto* tex = static_cast<uint8_t*>(
+        load_variable_file("3DDATA\\OBJTEXT.BIN", &tsize, __FILE__, __LINE__));
     if (!tex) {
         FATAL("Cannot open : Load File %s", __FILE__, __LINE__, "3DDATA\\OBJTEXT.BIN");
         return;
@@ -705,10 +723,7 @@ void objects3d_relight() {
         if (!d || d->kind != OBJ_WORLD_ALIGNED) continue;
         for (int k = 0; k < d->normal_count; k++) {
             const int8_t* nv = d->normals + 3 * k;
-            int32_t l = round31(static_cast<int64_t>(nv[0] * (1 << 24)) * view3d.sun.x +
-                                static_cast<int64_t>(nv[1] * (1 << 24)) * view3d.sun.y +
-                                static_cast<int64_t>(nv[2] * (1 << 24)) * view3d.sun.z);
-            d->light_table[k] = l < 0 ? 0 : l;
+            d->light_table[k] = normal_light(nv, view3d.sun);
         }
     }
 }
@@ -731,7 +746,9 @@ bool objstack_pop() {
     return true;
 }
 
-int objstack_depth() { return depth; }
+int objstack_depth() {
+    return depth;
+}
 
 void object_draw(object_instance* inst) {
     const object_3d* d = objects3d_get(inst->object);
@@ -750,7 +767,8 @@ void object_draw(object_instance* inst) {
     } else {
         cur.scaled = 0;
     }
-    bool markings = (inst->flags & INST_ALT_MARKINGS) && objects3d_texture_count >= OBJ_MIN_TEXTURES;
+    bool markings =
+        (inst->flags & INST_ALT_MARKINGS) && objects3d_texture_count >= OBJ_MIN_TEXTURES;
     if (markings) swap_markings();
     int32_t steps = 0;
     while (d->lod_distance != -1 && d->lod_distance < inst->distance) {

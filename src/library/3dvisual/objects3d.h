@@ -45,9 +45,9 @@ struct object_3d {
     const int16_t* points;         // 3 per point, rotatable
     const uint8_t* points_packed;  // 6 per point, world-aligned
     int32_t normal_count, face_normal_count;
-    const int8_t* normals;         // 3 per normal
-    int32_t* light_table;          // world-aligned: one value per normal
-    const uint8_t* faces;          // face list, null when none
+    const int8_t* normals;  // 3 per normal
+    int32_t* light_table;   // world-aligned: one value per normal
+    const uint8_t* faces;   // face list, null when none
 };
 
 extern object_3d** objects3d_table;  // by object number, null for absent numbers

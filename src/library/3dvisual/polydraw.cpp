@@ -7,12 +7,20 @@
 #include "library/graphics/gfx.h"
 #include "library/graphics/palette.h"
 
-const polydraw_fillers polydraw_stock_fillers = {
-    poly_flat,          poly_gouraud,          poly_stipple_50,
-    poly_stipple_25,    poly_translucent,      poly_smear,
-    poly_textured,      poly_textured_raw,     poly_textured_flat,
-    poly_textured_transparent, poly_textured_gouraud, poly_textured_gouraud_transparent,
-    gfx_line,           gfx_put_pixel_clipped};
+const polydraw_fillers polydraw_stock_fillers = {poly_flat,
+                                                 poly_gouraud,
+                                                 poly_stipple_50,
+                                                 poly_stipple_25,
+                                                 poly_translucent,
+                                                 poly_smear,
+                                                 poly_textured,
+                                                 poly_textured_raw,
+                                                 poly_textured_flat,
+                                                 poly_textured_transparent,
+                                                 poly_textured_gouraud,
+                                                 poly_textured_gouraud_transparent,
+                                                 gfx_line,
+                                                 gfx_put_pixel_clipped};
 
 int32_t polydraw_last_facing = 0;
 
@@ -33,7 +41,9 @@ constexpr bool HAS_VNORMALS[RENDER_MODES] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 constexpr int MAX_CHAIN = 256;
 poly_vertex chain[MAX_CHAIN];
 
-uint32_t plain(int c) { return static_cast<uint32_t>(c & 255) * 0x01010101u; }
+uint32_t plain(int c) {
+    return static_cast<uint32_t>(c & 255) * 0x01010101u;
+}
 uint32_t dither(int a, int b) {
     uint32_t pa = static_cast<uint32_t>(a & 255), pb = static_cast<uint32_t>(b & 255);
     return pa | pb << 8 | pa << 16 | pb << 24;
@@ -45,8 +55,8 @@ int lit_colour(int c, int32_t light) {
 }
 
 // The colours of the record as the choice wants them: remapped, and lit when asked.
-void record_colours(const poly_record& r, const render_choice& ch, const int32_t* lights,
-                    int* a, int* b) {
+void record_colours(const poly_record& r, const render_choice& ch, const int32_t* lights, int* a,
+                    int* b) {
     int c1 = r.colour1 < 0 ? 0 : r.colour1;
     int c2 = r.colour2 < 0 ? c1 : r.colour2;
     if (ch.lit) {
@@ -95,23 +105,44 @@ void fill(const render_choice& ch, const poly_record& r, poly_vertex* list, cons
     int32_t face_light = r.normal >= 0 ? lights[r.normal] : 0;
     const poly_texture* tex = record_texture(r);
     switch (ch.fill) {
-        case FILL_FLAT: fillers->flat(list, pattern); break;
-        case FILL_GOURAUD: fillers->gouraud(list, pattern); break;
-        case FILL_STIPPLE_50: fillers->stipple_50(list, static_cast<uint8_t>(a)); break;
-        case FILL_STIPPLE_25: fillers->stipple_25(list, static_cast<uint8_t>(a)); break;
-        case FILL_TRANSLUCENT: fillers->translucent(list, pal3d_glass); break;
-        case FILL_SMEAR: fillers->smear(list); break;
-        case FILL_TEXTURED: if (tex) fillers->textured(list, tex); break;
-        case FILL_TEXTURED_RAW: if (tex) fillers->textured_raw(list, tex); break;
-        case FILL_TEXTURED_FLAT: if (tex) fillers->textured_flat(list, tex, face_light); break;
+        case FILL_FLAT:
+            fillers->flat(list, pattern);
+            break;
+        case FILL_GOURAUD:
+            fillers->gouraud(list, pattern);
+            break;
+        case FILL_STIPPLE_50:
+            fillers->stipple_50(list, static_cast<uint8_t>(a));
+            break;
+        case FILL_STIPPLE_25:
+            fillers->stipple_25(list, static_cast<uint8_t>(a));
+            break;
+        case FILL_TRANSLUCENT:
+            fillers->translucent(list, pal3d_glass);
+            break;
+        case FILL_SMEAR:
+            fillers->smear(list);
+            break;
+        case FILL_TEXTURED:
+            if (tex) fillers->textured(list, tex);
+            break;
+        case FILL_TEXTURED_RAW:
+            if (tex) fillers->textured_raw(list, tex);
+            break;
+        case FILL_TEXTURED_FLAT:
+            if (tex) fillers->textured_flat(list, tex, face_light);
+            break;
         case FILL_TEXTURED_TRANSPARENT:
             if (tex) fillers->textured_transparent(list, tex, face_light);
             break;
-        case FILL_TEXTURED_GOURAUD: if (tex) fillers->textured_gouraud(list, tex); break;
+        case FILL_TEXTURED_GOURAUD:
+            if (tex) fillers->textured_gouraud(list, tex);
+            break;
         case FILL_TEXTURED_GOURAUD_TRANSPARENT:
             if (tex) fillers->textured_gouraud_transparent(list, tex);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -220,49 +251,74 @@ render_choice render_mode_choice(int mode, int ot, int pm) {
     const render_choice none = {FILL_NONE, CLIP_FLAT, COLOUR_NONE, false};
     bool tex = ot & 1, gouraud = ot & 2;
     switch (mode) {
-        case 0: return {FILL_PIXELS, CLIP_FLAT, COLOUR_PLAIN, false};
-        case 1: return {FILL_LINES, CLIP_FLAT, COLOUR_PLAIN, false};
-        case 2: return {FILL_FLAT, CLIP_FLAT, COLOUR_PLAIN, false};
-        case 3: return flat_dither;
-        case 4: return {FILL_STIPPLE_50, CLIP_FLAT, COLOUR_PLAIN, false};
-        case 5: return {FILL_STIPPLE_25, CLIP_FLAT, COLOUR_PLAIN, false};
-        case 6: return pm == 2 ? none : render_choice{FILL_TRANSLUCENT, CLIP_FLAT, COLOUR_NONE, false};
-        case 7: return tex ? render_choice{FILL_TEXTURED, CLIP_TEX, COLOUR_NONE, false} : flat_dither;
-        case 8: return tex ? render_choice{FILL_TEXTURED_RAW, CLIP_TEX, COLOUR_NONE, false} : flat_dither;
-        case 9: return {FILL_PIXELS, CLIP_FLAT, COLOUR_PLAIN, true};
-        case 10: return {FILL_LINES, CLIP_FLAT, COLOUR_PLAIN, true};
-        case 11: return {FILL_FLAT, CLIP_FLAT, COLOUR_PLAIN, true};
-        case 12: return flat_dither_lit;
-        case 13: return {FILL_STIPPLE_50, CLIP_FLAT, COLOUR_PLAIN, true};
-        case 14: return {FILL_STIPPLE_25, CLIP_FLAT, COLOUR_PLAIN, true};
+        case 0:
+            return {FILL_PIXELS, CLIP_FLAT, COLOUR_PLAIN, false};
+        case 1:
+            return {FILL_LINES, CLIP_FLAT, COLOUR_PLAIN, false};
+        case 2:
+            return {FILL_FLAT, CLIP_FLAT, COLOUR_PLAIN, false};
+        case 3:
+            return flat_dither;
+        case 4:
+            return {FILL_STIPPLE_50, CLIP_FLAT, COLOUR_PLAIN, false};
+        case 5:
+            return {FILL_STIPPLE_25, CLIP_FLAT, COLOUR_PLAIN, false};
+        case 6:
+            return pm == 2 ? none : render_choice{FILL_TRANSLUCENT, CLIP_FLAT, COLOUR_NONE, false};
+        case 7:
+            return tex ? render_choice{FILL_TEXTURED, CLIP_TEX, COLOUR_NONE, false} : flat_dither;
+        case 8:
+            return tex ? render_choice{FILL_TEXTURED_RAW, CLIP_TEX, COLOUR_NONE, false}
+                       : flat_dither;
+        case 9:
+            return {FILL_PIXELS, CLIP_FLAT, COLOUR_PLAIN, true};
+        case 10:
+            return {FILL_LINES, CLIP_FLAT, COLOUR_PLAIN, true};
+        case 11:
+            return {FILL_FLAT, CLIP_FLAT, COLOUR_PLAIN, true};
+        case 12:
+            return flat_dither_lit;
+        case 13:
+            return {FILL_STIPPLE_50, CLIP_FLAT, COLOUR_PLAIN, true};
+        case 14:
+            return {FILL_STIPPLE_25, CLIP_FLAT, COLOUR_PLAIN, true};
         case 15:
-            return tex ? render_choice{FILL_TEXTURED_FLAT, CLIP_TEX, COLOUR_NONE, false} : flat_dither_lit;
+            return tex ? render_choice{FILL_TEXTURED_FLAT, CLIP_TEX, COLOUR_NONE, false}
+                       : flat_dither_lit;
         case 16:
             return tex ? render_choice{FILL_TEXTURED_TRANSPARENT, CLIP_TEX, COLOUR_NONE, false}
                        : flat_dither_lit;
         case 17:
             return gouraud ? render_choice{FILL_GOURAUD, CLIP_GOURAUD, COLOUR_PLAIN, false}
                            : render_choice{FILL_FLAT, CLIP_FLAT, COLOUR_PLAIN, true};
-        case 18: return gouraud ? gouraud_dither : flat_dither_lit;
+        case 18:
+            return gouraud ? gouraud_dither : flat_dither_lit;
         case 19:
         case 20:
             switch (ot) {
-                case 0: return flat_dither_lit;
+                case 0:
+                    return flat_dither_lit;
                 case 1:
                     return {mode == 19 ? FILL_TEXTURED_FLAT : FILL_TEXTURED_TRANSPARENT, CLIP_TEX,
                             COLOUR_NONE, false};
-                case 2: return gouraud_dither;
+                case 2:
+                    return gouraud_dither;
                 case 3:
                     return {mode == 19 ? FILL_TEXTURED_GOURAUD : FILL_TEXTURED_GOURAUD_TRANSPARENT,
                             CLIP_TEX_GOURAUD, COLOUR_NONE, false};
-                default: return none;
+                default:
+                    return none;
             }
-        case 21: return pm == 2 ? none : render_choice{FILL_SMEAR, CLIP_FLAT, COLOUR_NONE, false};
-        default: return none;
+        case 21:
+            return pm == 2 ? none : render_choice{FILL_SMEAR, CLIP_FLAT, COLOUR_NONE, false};
+        default:
+            return none;
     }
 }
 
-void polydraw_set_fillers(const polydraw_fillers* f) { fillers = f ? f : &polydraw_stock_fillers; }
+void polydraw_set_fillers(const polydraw_fillers* f) {
+    fillers = f ? f : &polydraw_stock_fillers;
+}
 
 const uint8_t* polygon_draw(const uint8_t* rec, poly_vertex* points, const int32_t* lights) {
     return draw(rec, points, lights, false, false);

@@ -17,7 +17,7 @@ struct poly_record {
     const uint8_t* verts;  // count entries of stride bytes: index [, vertex normal] [, u, v]
     int stride;
     bool vertex_normals, uv;
-    int length;            // bytes of the whole record
+    int length;  // bytes of the whole record
 };
 // Decodes the record at p (at most avail bytes); false when it does not fit or the mode is
 // unknown.
@@ -25,9 +25,20 @@ bool poly_record_decode(const uint8_t* p, int64_t avail, bool detail, poly_recor
 
 // What a mode draws under the current preferences.
 enum render_fill : int {
-    FILL_NONE, FILL_PIXELS, FILL_LINES, FILL_FLAT, FILL_STIPPLE_50, FILL_STIPPLE_25,
-    FILL_TRANSLUCENT, FILL_SMEAR, FILL_TEXTURED, FILL_TEXTURED_RAW, FILL_TEXTURED_FLAT,
-    FILL_TEXTURED_TRANSPARENT, FILL_GOURAUD, FILL_TEXTURED_GOURAUD,
+    FILL_NONE,
+    FILL_PIXELS,
+    FILL_LINES,
+    FILL_FLAT,
+    FILL_STIPPLE_50,
+    FILL_STIPPLE_25,
+    FILL_TRANSLUCENT,
+    FILL_SMEAR,
+    FILL_TEXTURED,
+    FILL_TEXTURED_RAW,
+    FILL_TEXTURED_FLAT,
+    FILL_TEXTURED_TRANSPARENT,
+    FILL_GOURAUD,
+    FILL_TEXTURED_GOURAUD,
     FILL_TEXTURED_GOURAUD_TRANSPARENT
 };
 enum render_colour : int { COLOUR_PLAIN, COLOUR_DITHER, COLOUR_NONE };

@@ -5,12 +5,12 @@
 #include "library/graphics/gfx.h"
 #include "library/graphics/screen.h"
 
-const view3d_params view3d_default_params = {14, -0x40000, 0x400000, 0, -0x40000000, 0,
-                                             6400000, 6912000, 2, 3, 0, 0, nullptr, 0x0a};
-const view3d_params view3d_sensor_params = {14, -0x40000, 0x400000, 0, -0x40000000, 0,
-                                            6400000, 6912000, 2, 3, 0, 2, nullptr, 0x02};
-view3d_params game_view_params = {7, -0x40000, 0x400000, 0, -357913941, 0, 6400000, 6912000,
-                                  2, 3, 0, 0, nullptr, 0x0a};
+const view3d_params view3d_default_params = {
+    14, -0x40000, 0x400000, 0, -0x40000000, 0, 6400000, 6912000, 2, 3, 0, 0, nullptr, 0x0a};
+const view3d_params view3d_sensor_params = {
+    14, -0x40000, 0x400000, 0, -0x40000000, 0, 6400000, 6912000, 2, 3, 0, 2, nullptr, 0x02};
+view3d_params game_view_params = {7,       -0x40000, 0x400000, 0, -357913941, 0,       6400000,
+                                  6912000, 2,        3,        0, 0,          nullptr, 0x0a};
 double rotor_direction = 1.0;
 
 view3d_state view3d = [] {
@@ -26,10 +26,11 @@ int32_t sun_pitch_done = 0;
 bool sun_valid = false;
 bool relight_pending = true;
 
-int32_t round31(int64_t p) { return static_cast<int32_t>((p >> 31) + ((p >> 30) & 1)); }
 }  // namespace
 
-void view3d_request_relight() { relight_pending = true; }
+void view3d_request_relight() {
+    relight_pending = true;
+}
 
 void view3d_set_params(const view3d_params& params) {
     view3d_params& p = view3d.params;
@@ -71,10 +72,8 @@ void view3d_update_sun() {
         view3d.shadow_slope_x = view3d.shadow_slope_y = 0;
         return;
     }
-    view3d.shadow_slope_x =
-        static_cast<int32_t>(-((static_cast<int64_t>(sh) * lcp >> 3) / lsp));
-    view3d.shadow_slope_y =
-        static_cast<int32_t>(-((static_cast<int64_t>(ch) * lcp >> 3) / lsp));
+    view3d.shadow_slope_x = static_cast<int32_t>(-((static_cast<int64_t>(sh) * lcp >> 3) / lsp));
+    view3d.shadow_slope_y = static_cast<int32_t>(-((static_cast<int64_t>(ch) * lcp >> 3) / lsp));
 }
 
 void view3d_invalidate_tiles() {
@@ -98,20 +97,20 @@ void view3d_set_viewport(int x, int y, int w, int h) {
 }
 
 void view3d_clear(uint32_t pattern) {
-    gfx_fill_rect_dither(pattern, view3d.vp_height, view3d.vp_top, view3d.vp_width,
-                         view3d.vp_left);
+    gfx_fill_rect_dither(pattern, view3d.vp_height, view3d.vp_top, view3d.vp_width, view3d.vp_left);
 }
 
 void view3d_world_to_view(int32_t x, int32_t y, int32_t z, vector3& out) {
     const int32_t* m = view3d.matrix.m;
     // Differences wrap like the positions themselves.
-    int32_t dx = static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(view3d.camera.x));
-    int32_t dy = static_cast<int32_t>(static_cast<uint32_t>(y) - static_cast<uint32_t>(view3d.camera.y));
-    int32_t dz = static_cast<int32_t>(static_cast<uint32_t>(z) - static_cast<uint32_t>(view3d.camera.z));
+    int32_t dx =
+        static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(view3d.camera.x));
+    int32_t dy =
+        static_cast<int32_t>(static_cast<uint32_t>(y) - static_cast<uint32_t>(view3d.camera.y));
+    int32_t dz =
+        static_cast<int32_t>(static_cast<uint32_t>(z) - static_cast<uint32_t>(view3d.camera.z));
     for (int r = 0; r < 3; r++) {
-        int32_t v = round31(static_cast<int64_t>(m[r * 3]) * dx +
-                            static_cast<int64_t>(m[r * 3 + 1]) * dy +
-                            static_cast<int64_t>(m[r * 3 + 2]) * dz);
+        int32_t v = fix_mul_sum3(m[r * 3], dx, m[r * 3 + 1], dy, m[r * 3 + 2], dz);
         (&out.x)[r] = v;
     }
 }

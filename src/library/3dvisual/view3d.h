@@ -15,7 +15,7 @@ struct viewpoint {
 // The view settings handed to the renderer every frame. A typed record rather than fourteen
 // words, because the own-object pointer does not fit a 32-bit word on this platform.
 struct view3d_params {
-    int32_t visual_range;      // terrain range in tiles
+    int32_t visual_range;  // terrain range in tiles
     int32_t nearest_depth;
     int32_t farthest_depth;    // object visual range
     binary_angle sun_heading;  // direction sunlight travels, from +y toward +x
@@ -23,10 +23,10 @@ struct view3d_params {
     int32_t light_level;       // night darkening, 0 = full day
     int32_t cloud_base;
     int32_t cloud_top;
-    int32_t terrain_detail;    // 0..3
-    int32_t object_textures;   // bit 0 textures, bit 1 Gouraud
-    int32_t cloud_layer;       // 0 none, 1 at a random height, 2 and 3 thicker haze
-    int32_t palette_mode;      // 0 normal, 1 night vision, 2 sensor
+    int32_t terrain_detail;   // 0..3
+    int32_t object_textures;  // bit 0 textures, bit 1 Gouraud
+    int32_t cloud_layer;      // 0 none, 1 at a random height, 2 and 3 thicker haze
+    int32_t palette_mode;     // 0 normal, 1 night vision, 2 sensor
     object_instance* own_object;
     int32_t flags;
 };
@@ -46,20 +46,20 @@ extern double rotor_direction;
 
 // The current state, read by the other renderer parts.
 struct view3d_state {
-    view3d_params params;      // the current copy, adjusted
-    int32_t cloud_offset;      // the world's random cloud offset r
-    int32_t cloud_grid_height; // G, feet
+    view3d_params params;       // the current copy, adjusted
+    int32_t cloud_offset;       // the world's random cloud offset r
+    int32_t cloud_grid_height;  // G, feet
     viewpoint camera;
-    matrix3 matrix;            // camera matrix: rows right, viewing direction, up
+    matrix3 matrix;  // camera matrix: rows right, viewing direction, up
     int32_t height_above_ground;
     int32_t in_world;
     int32_t tile_x, tile_y, tile_pos_x, tile_pos_y;
     int32_t sector_x, sector_y, sector_pos_x, sector_pos_y;
     binary_angle heading, pitch, roll;
     int32_t roll_sin, roll_cos;
-    int32_t cloud_position;    // 0 below the base, 1 inside, 2 at or above the top
+    int32_t cloud_position;  // 0 below the base, 1 inside, 2 at or above the top
     int32_t shadows_on;
-    vector3 sun;               // unit vector toward the sun
+    vector3 sun;  // unit vector toward the sun
     int32_t shadow_slope_x, shadow_slope_y;
     vector3 to_tile_origin, to_sector_origin;  // view space
     // Viewport on the current screen and the projection derived from it.

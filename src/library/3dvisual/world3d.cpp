@@ -12,8 +12,12 @@ namespace {
 world3d_object_callback object_callback = nullptr;
 }
 
-void world3d_set_object_callback(world3d_object_callback fn) { object_callback = fn; }
-world3d_object_callback world3d_get_object_callback() { return object_callback; }
+void world3d_set_object_callback(world3d_object_callback fn) {
+    object_callback = fn;
+}
+world3d_object_callback world3d_get_object_callback() {
+    return object_callback;
+}
 
 // Objects are the only entries drawn so far: a ground object names its definition, a mobile
 // object its instance.

@@ -7,7 +7,8 @@
 
 namespace {
 void put(screen* s, int x, int y, uint8_t c) {
-    if (x >= 0 && y >= 0 && x < s->width && y < s->height) s->pixels[y * (s->width + s->extra) + x] = c;
+    if (x >= 0 && y >= 0 && x < s->width && y < s->height)
+        s->pixels[y * (s->width + s->extra) + x] = c;
 }
 }  // namespace
 

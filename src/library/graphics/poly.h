@@ -4,11 +4,11 @@
 
 // One vertex of a closed, convex polygon list (last vertex's next is null).
 struct poly_vertex {
-    int32_t x, y, z;     // view or world position (not read by the fillers)
-    int32_t sx, sy;      // screen position, inside the clip rectangle
-    int32_t u, v;        // 16.16 texel coordinates
-    int32_t shade;       // 0..0x7fffffff; shade-table column shade >> 23
-    int32_t outcode;     // kept by the 3D clipper
+    int32_t x, y, z;  // view or world position (not read by the fillers)
+    int32_t sx, sy;   // screen position, inside the clip rectangle
+    int32_t u, v;     // 16.16 texel coordinates
+    int32_t shade;    // 0..0x7fffffff; shade-table column shade >> 23
+    int32_t outcode;  // kept by the 3D clipper
     poly_vertex* next;
 };
 
@@ -19,7 +19,9 @@ struct poly_texture {
     const uint8_t* texels;
 };
 
-inline int poly_texture_width(int32_t code) { return code >= 6 ? 64 : 16 << code; }
+inline int poly_texture_width(int32_t code) {
+    return code >= 6 ? 64 : 16 << code;
+}
 
 extern int32_t poly_count;
 
