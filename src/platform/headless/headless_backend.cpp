@@ -1,6 +1,7 @@
 // No window: frames stay in memory (and go to PNG files on request), input comes from a script.
 #include "platform/headless/headless_backend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -109,7 +110,15 @@ class HeadlessBackend : public Backend {
     void display_release() override {}
 
     void cursor_hide() override {}
-    void cursor_set_position(int, int) override {}
+    // The virtual cursor moves there and reports it, as a real cursor move would.
+    void cursor_set_position(int x, int y) override {
+        // Inside the display mode once there is one.
+        if (last_frame.width > 0) x = std::min(x, last_frame.width - 1);
+        if (last_frame.height > 0) y = std::min(y, last_frame.height - 1);
+        mouse_x_ = std::clamp(x, 0, 0xFFFF);
+        mouse_y_ = std::clamp(y, 0, 0xFFFF);
+        mouse_move_message(buttons_, static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
+    }
 
     joystick_snapshot joystick_read() override {
         std::lock_guard<std::mutex> g(joy_lock_);
