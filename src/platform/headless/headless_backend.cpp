@@ -13,6 +13,7 @@
 #include "library/system/mouse.h"
 #include "library/system/timer.h"
 #include "library/system/winmain.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/script.h"
 #include "platform/keymap.h"
 #include "platform/png.h"
@@ -55,6 +56,7 @@ public:
             woken_ = false;
         }
         apply_due_lines();
+        headless_audio_advance();
     }
 
     void wake() override {
@@ -84,6 +86,9 @@ public:
         png_dump_frame(pixels, width, height, pitch, palette_rgb);
     }
     void display_release() override {}
+
+    int32_t audio_open(audio_render_fn render) override { return headless_audio_open(render); }
+    void audio_close() override { headless_audio_close(); }
 
     void cursor_hide() override {}
     void cursor_set_position(int, int) override {}

@@ -12,6 +12,7 @@
 #include "library/system/winmain.h"
 #include "platform/keymap.h"
 #include "platform/png.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace platform {
 
@@ -126,6 +127,9 @@ public:
     }
 
     void display_release() override {}
+
+    int32_t audio_open(audio_render_fn render) override { return sdl_audio_open(render); }
+    void audio_close() override { sdl_audio_close(); }
 
     void cursor_hide() override { SDL_ShowCursor(SDL_DISABLE); }
     void cursor_set_position(int x, int y) override { SDL_WarpMouseInWindow(window_, x, y); }
