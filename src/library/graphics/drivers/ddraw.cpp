@@ -19,4 +19,10 @@ void ddraw_wait_vblank() {}
 void ddraw_front_line(int, int, int, int, int) {}
 
 int video_select_mode(int) { return 0; }
+int video_set_mode(int) { return 0; }
+int video_mode_available(int) { return 0; }
+void ddraw_cooperative_toggle() {}
+int video_vblank_palette = 0;
+void pal_set_hardware_6bit(const uint8_t*, int, int) {}
+const uint8_t* pal_set_hardware_runs(const uint8_t* list) { return list; }
 void video_wait_vblank() {}
