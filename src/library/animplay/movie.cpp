@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "library/animplay/anim.h"
 #include "library/debug/debug.h"
 #include "library/graphics/drivers/ddraw.h"
-#include "library/system/event.h"
 #include "library/system/winmain.h"
 #include "platform/movie/movie_library.h"
 
@@ -17,19 +17,6 @@ movie_word movie_handle = 0;
 movie_word movie_video_handle = 0;
 movie_word movie_sound_handle = 0;
 int32_t movie_rect[4];
-
-// A key press (not a release) or any click ends the movie; what follows it is dropped.
-bool stop_requested() {
-    event ev;
-    while (event_get(&ev)) {
-        if ((ev.type == EV_KEY && !(ev.a & 0x80)) || ev.type == EV_MOUSE_CLICK) {
-            while (event_get(&ev)) {
-            }
-            return true;
-        }
-    }
-    return false;
-}
 
 void open_and_play(const char* name) {
     if (strlen(name) > MOVIE_NAME_MAX) {
@@ -67,7 +54,7 @@ void open_and_play(const char* name) {
     bool stop = false;
     while (lib.current_frame(movie_handle) < lib.total_frames(movie_handle) && result == 0 &&
            !stop) {
-        stop = stop_requested();
+        stop = anim_stop_requested();
         // The pass that saw the stop still shows its frame.
         result = lib.play_frame(movie_handle, movie_video_handle, movie_sound_handle, 0, movie_rect,
                                 0, 0, 0);
