@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "library/debug/debug.h"
+#include "support/fatal_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-int fatal_count = 0;
-std::string fatal_text;
-void capture_exit(int, const char* text) {
-    fatal_count++;
-    fatal_text = text;
-}
 
 // A heap that fails while heap_failures is above zero, counting down, and logs releases.
 int heap_failures = 0;
@@ -48,12 +42,8 @@ int handler_cannot(size_t size) {
 }
 
 struct MemoryTest : ::testing::Test {
+    fatal_capture fatal;
     void SetUp() override {
-        debug_reset_for_tests();
-        debug_init();
-        debug_set_exit_hook(capture_exit);
-        fatal_count = 0;
-        fatal_text.clear();
         heap_failures = 0;
         heap_released.clear();
         handler_calls.clear();
@@ -62,8 +52,6 @@ struct MemoryTest : ::testing::Test {
     void TearDown() override {
         mem_set_heap_for_tests(nullptr, nullptr);
         mem_reset_handlers_for_tests();
-        debug_set_exit_hook(nullptr);
-        debug_reset_for_tests();
     }
 };
 
@@ -128,7 +116,7 @@ TEST_F(MemoryTest, FullPoolsPassRequestsOnToLargerPoolsThenToTheHeap) {
     EXPECT_EQ(mem_pool_of(p), -1);
     held.push_back(p);
     for (void* q : held) MEM_FREE(q);
-    EXPECT_EQ(fatal_count, 0);
+    EXPECT_EQ(fatal_capture::count, 0);
 }
 
 TEST_F(MemoryTest, FreedBlockIsReusedAndComesBackZeroed) {
@@ -142,7 +130,7 @@ TEST_F(MemoryTest, FreedBlockIsReusedAndComesBackZeroed) {
     MEM_FREE(c);
     MEM_FREE(b);
     MEM_FREE(nullptr);
-    EXPECT_EQ(fatal_count, 0);
+    EXPECT_EQ(fatal_capture::count, 0);
     EXPECT_TRUE(heap_released.empty());
 }
 
@@ -157,13 +145,14 @@ TEST_F(MemoryTest, BadFreesAreFatal) {
         {"a block already free", 0, true, "FATAL *** Freeing Buddy Memory twice ("},
     };
     for (const auto& c : cases) {
-        fatal_count = 0;
+        fatal_capture::count = 0;
         auto* p = static_cast<uint8_t*>(MEM_ALLOC(64));
         auto* keep = static_cast<uint8_t*>(MEM_ALLOC(64));
         if (c.twice) MEM_FREE(p);
         mem_free(p + c.offset, "caller.cpp", 77);
-        EXPECT_EQ(fatal_count, 1) << c.what;
-        EXPECT_EQ(fatal_text.rfind(std::string(c.message) + "caller.cpp:77)", 0), 0u) << fatal_text;
+        EXPECT_EQ(fatal_capture::count, 1) << c.what;
+        EXPECT_EQ(fatal_capture::text.rfind(std::string(c.message) + "caller.cpp:77)", 0), 0u)
+            << fatal_capture::text;
         // The bad free changed nothing: the block is still where it was.
         if (!c.twice) MEM_FREE(p);
         void* again = MEM_ALLOC(64);
@@ -180,7 +169,7 @@ TEST_F(MemoryTest, LowMemoryHandlersRunNewestFirstAndTheRequestIsRetried) {
     void* p = MEM_ALLOC(100000);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(handler_calls, (std::vector<size_t>{100001, 100000}));
-    EXPECT_EQ(fatal_count, 0);
+    EXPECT_EQ(fatal_capture::count, 0);
     MEM_FREE(p);
 
     // The first handler that frees something ends the walk.
@@ -198,18 +187,21 @@ TEST_F(MemoryTest, TotalFailureWritesTheDumpAndEndsTheProgram) {
     heap_failures = 1000;
     EXPECT_EQ(mem_alloc(100000, "caller.cpp", 5),
               nullptr);  // only because the test's exit hook returns
-    EXPECT_EQ(fatal_count, 1);
-    EXPECT_EQ(fatal_text.rfind("FATAL *** Out of Memory : Malloc 100000 (caller.cpp:5) (", 0), 0u)
-        << fatal_text;
+    EXPECT_EQ(fatal_capture::count, 1);
+    EXPECT_EQ(
+        fatal_capture::text.rfind("FATAL *** Out of Memory : Malloc 100000 (caller.cpp:5) (", 0),
+        0u)
+        << fatal_capture::text;
     EXPECT_EQ(read_text(dir.path / "memory.log"), "Memory Dump\nEnd Memory Dump");
     EXPECT_EQ(handler_calls, (std::vector<size_t>{100001}));
 
     std::filesystem::remove(dir.path / "memory.log");
-    fatal_count = 0;
+    fatal_capture::count = 0;
     EXPECT_EQ(mem_alloc_quick(70000, "caller.cpp", 6), nullptr);
-    EXPECT_EQ(fatal_text.rfind("FATAL *** Out of Quick Memory : Malloc 70000 (caller.cpp:6) (", 0),
+    EXPECT_EQ(fatal_capture::text.rfind(
+                  "FATAL *** Out of Quick Memory : Malloc 70000 (caller.cpp:6) (", 0),
               0u)
-        << fatal_text;
+        << fatal_capture::text;
     EXPECT_FALSE(std::filesystem::exists(dir.path / "memory.log"));
 }
 
