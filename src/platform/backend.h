@@ -8,7 +8,7 @@ namespace platform {
 
 struct joystick_snapshot {
     bool present = false;
-    int32_t axes[4] = {0, 0, 0, 0};  // raw values 0..65535, centre 32768
+    int32_t axes[4] = {0, 0, 0, 0};  // X, Y, rudder, throttle: 1..65535 (centre 32768), 0 absent
     uint32_t buttons = 0;            // bit n = button n held
     int32_t hat = 0;                 // 0 centred, 1 up, 2 right, 3 down, 4 left
 };

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool ok = mkdata_marker(dir);
+    ok = ok && mkdata_mouse(dir);
     if (!ok) {
         fprintf(stderr, "mkdata: writing %s failed\n", dir.c_str());
         return 1;

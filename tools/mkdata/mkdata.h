@@ -11,3 +11,4 @@ namespace fs = std::filesystem;
 bool mkdata_write(const fs::path& dir, const std::string& relative, const std::vector<uint8_t>& bytes);
 
 bool mkdata_marker(const fs::path& dir);
+bool mkdata_mouse(const fs::path& dir);

@@ -73,7 +73,9 @@ uint8_t* kept_buffer = nullptr;
 
 void anim_exit() {}
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t le32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -193,7 +195,8 @@ bool stream_step() {
 }
 
 bool elapsed_since(int32_t since, int32_t units) {
-    return static_cast<int32_t>(static_cast<uint32_t>(time_now()) - static_cast<uint32_t>(since)) >= units;
+    return static_cast<int32_t>(static_cast<uint32_t>(time_now()) - static_cast<uint32_t>(since)) >=
+           units;
 }
 
 // Paces, presents the decoded image, then loads the frame's palette.
@@ -212,7 +215,8 @@ void show_frame(const ring_entry& e) {
 // Decodes and shows the frame at the read index; false when its data is bad.
 bool play_frame(const ring_entry& e) {
     const uint8_t* data = anim.buffer + e.pos;
-    if ((e.flags & ANIM_PALETTE_RUNS) && !anim_palette_runs_valid(data, static_cast<int32_t>(e.palette_size)))
+    if ((e.flags & ANIM_PALETTE_RUNS) &&
+        !anim_palette_runs_valid(data, static_cast<int32_t>(e.palette_size)))
         return false;
     const uint8_t* image = data + e.palette_size;
     int32_t size = static_cast<int32_t>(e.size - e.palette_size);
@@ -239,8 +243,8 @@ bool header_valid(const uint8_t* h) {
     anim.height = le16(h + 8);
     // Narrower than the display, the display copy would read past the rows; the block coder
     // works in whole 8 x 8 blocks.
-    return anim.width >= 320 && anim.width <= ANIM_MAX_WIDTH && anim.width % 8 == 0 && anim.height > 0 &&
-           anim.height <= ANIM_MAX_HEIGHT && anim.height % 8 == 0;
+    return anim.width >= 320 && anim.width <= ANIM_MAX_WIDTH && anim.width % 8 == 0 &&
+           anim.height > 0 && anim.height <= ANIM_MAX_HEIGHT && anim.height % 8 == 0;
 }
 
 void close_down() {
@@ -256,7 +260,9 @@ void close_down() {
 
 }  // namespace
 
-void anim_register_exit_handler() { exit_add_handler(anim_exit); }
+void anim_register_exit_handler() {
+    exit_add_handler(anim_exit);
+}
 
 bool anim_stop_requested() {
     event ev;
@@ -278,7 +284,7 @@ int anim_play(const char* name) {
         thread_unlock();
         return 0;
     }
-    anim.file = file_open(name, FILE_READ, FILE_OPEN_EXISTING, __FILE__, __LINE__);
+    anim.file = file_open(name, FILE_READ, FILE_EXISTING, __FILE__, __LINE__);
     uint8_t header[12];
     if (!read_exact(header, 12) || !header_valid(header)) {
         close_down();
@@ -319,8 +325,8 @@ int anim_play(const char* name) {
     return result;
 }
 
-bool anim_decode_raw(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch, int32_t width,
-                     int32_t height) {
+bool anim_decode_raw(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch,
+                     int32_t width, int32_t height) {
     cursor c{data, size};
     for (int32_t y = 0; y < height; y++) {
         const uint8_t* row = c.take(width);
@@ -330,8 +336,8 @@ bool anim_decode_raw(const uint8_t* data, int32_t size, uint8_t* target, int32_t
     return true;
 }
 
-bool anim_decode_mask(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch, int32_t width,
-                      int32_t height) {
+bool anim_decode_mask(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch,
+                      int32_t width, int32_t height) {
     int32_t groups = width / 8;
     cursor masks{data, size};
     if (!masks.take(groups * height)) return false;
@@ -377,7 +383,8 @@ bool decode_block(cursor& c, uint8_t* b, int32_t pitch) {
             uint32_t mask = (1u << bits) - 1;
             for (int y = 0; y < 8; y++) {
                 uint32_t v = 0;
-                for (int i = 0; i < bits; i++) v |= static_cast<uint32_t>(rows[y * bits + i]) << (8 * i);
+                for (int i = 0; i < bits; i++)
+                    v |= static_cast<uint32_t>(rows[y * bits + i]) << (8 * i);
                 for (int k = 0; k < 8; k++) b[y * pitch + k] = colours[(v >> (k * bits)) & mask];
             }
             return true;
@@ -407,12 +414,13 @@ bool decode_block(cursor& c, uint8_t* b, int32_t pitch) {
 
 }  // namespace
 
-bool anim_decode_blocks(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch, int32_t width,
-                        int32_t height) {
+bool anim_decode_blocks(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch,
+                        int32_t width, int32_t height) {
     cursor c{data, size};
     for (int32_t by = 0; by + 8 <= height; by += 8)
         for (int32_t bx = 0; bx + 8 <= width; bx += 8)
-            if (!decode_block(c, target + static_cast<size_t>(by) * pitch + bx, pitch)) return false;
+            if (!decode_block(c, target + static_cast<size_t>(by) * pitch + bx, pitch))
+                return false;
     return true;
 }
 

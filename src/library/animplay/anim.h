@@ -27,11 +27,11 @@ bool anim_stop_requested();
 
 // Image decoders into a width x height target of the given pitch. False when the data runs
 // out before the image is complete (what was decoded by then stays).
-bool anim_decode_raw(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch, int32_t width,
-                     int32_t height);
-bool anim_decode_mask(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch, int32_t width,
-                      int32_t height);
-bool anim_decode_blocks(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch, int32_t width,
-                        int32_t height);
+bool anim_decode_raw(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch,
+                     int32_t width, int32_t height);
+bool anim_decode_mask(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch,
+                      int32_t width, int32_t height);
+bool anim_decode_blocks(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch,
+                        int32_t width, int32_t height);
 // Whether a palette run list lies wholly within size bytes and within the 256 entries.
 bool anim_palette_runs_valid(const uint8_t* data, int32_t size);

@@ -1,40 +1,175 @@
-// Stand-in screens until the graphics core is built.
+// Screens: a fixed pool of records and the current drawing state.
 #include "library/graphics/screen.h"
 
+#include <cstring>
+
+#include "library/debug/debug.h"
+#include "library/graphics/drivers/ddraw.h"
 #include "library/system/memory.h"
 
+#define SCREEN_FATAL(msg) fatal_error(msg, "library\\graphics\\screen", __LINE__)
+
 namespace {
-screen* current = nullptr;
-int32_t clip[4];
+
+screen pool[SCREEN_POOL_SIZE];
+int32_t in_use[SCREEN_POOL_SIZE];
+
+constexpr screen_state initial_state() {
+    screen_state s{};
+    s.width = 320;
+    s.height = 240;
+    s.pitch = 320;
+    s.clip_x2 = 319;
+    s.clip_y2 = 239;
+    s.half_width = 160;
+    s.half_height = 120;
+    return s;
 }
 
-screen* screen_create(int width, int height) {
-    auto* s = static_cast<screen*>(MEM_ALLOC(sizeof(screen)));
+screen* take_record() {
+    for (int i = 0; i < SCREEN_POOL_SIZE; i++) {
+        if (!in_use[i]) {
+            in_use[i] = 1;
+            pool[i] = screen{};
+            return &pool[i];
+        }
+    }
+    SCREEN_FATAL("Not Enough Screens");
+    return nullptr;
+}
+
+int record_index(const screen* s) {
+    for (int i = 0; i < SCREEN_POOL_SIZE; i++)
+        if (&pool[i] == s && in_use[i]) return i;
+    return -1;
+}
+
+}  // namespace
+
+screen_state scr = initial_state();
+
+screen* screen_create(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) {
+        SCREEN_FATAL("Bad screen size");
+        return nullptr;
+    }
+    screen* s = take_record();
+    if (!s) return nullptr;
     s->width = width;
     s->height = height;
-    s->extra = 0;
     s->pixels = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(width) * height));
-    s->flags = 1;
+    s->flags = SCREEN_OWNS_PIXELS;
+    if (width == display_width && height == display_height) s->flags |= SCREEN_DISPLAY_SIZED;
+    return s;
+}
+
+screen* screen_create_on(int32_t width, int32_t height, int32_t extra, uint8_t* pixels) {
+    screen* s = take_record();
+    if (!s) return nullptr;
+    s->width = width;
+    s->height = height;
+    s->extra = extra;
+    s->pixels = pixels;
     return s;
 }
 
 void screen_destroy(screen* s) {
-    if (!s) return;
-    if (s == current) current = nullptr;
-    MEM_FREE(s->pixels);
-    MEM_FREE(s);
+    int i = record_index(s);
+    if (i < 0) {
+        SCREEN_FATAL("Too many Screens");
+        return;
+    }
+    if (scr.current == s) {
+        // The row table would still point into the freed pixels: drop the target with it.
+        scr.current = nullptr;
+        scr.pixels = nullptr;
+        std::memset(scr.rows, 0, sizeof scr.rows);
+    }
+    if (s->flags & SCREEN_OWNS_PIXELS) MEM_FREE(s->pixels);
+    *s = screen{};
+    in_use[i] = 0;
 }
 
-void screen_select(screen* s) { current = s; }
-screen* screen_current() { return current; }
-void screen_set_clip(int x1, int y1, int x2, int y2) {
-    clip[0] = x1;
-    clip[1] = y1;
-    clip[2] = x2;
-    clip[3] = y2;
+void screen_select(screen* s) {
+    scr.current = s;
+    if (!s) return;
+    if (s->height > SCREEN_MAX_ROWS || s->height < 0 || s->width < 0) {
+        scr.current = nullptr;
+        SCREEN_FATAL("Screen too big");
+        return;
+    }
+    scr.width = s->width;
+    scr.height = s->height;
+    scr.extra = s->extra;
+    scr.pitch = s->width + s->extra;
+    scr.origin_x = s->origin_x;
+    scr.origin_y = s->origin_y;
+    scr.pixels = s->pixels;
+    scr.display_sized = (s->flags & SCREEN_DISPLAY_SIZED) ? 1 : 0;
+    screen_reset_clip();
+    scr.half_width = s->width / 2;
+    scr.half_height = s->height / 2;
+    for (int32_t y = 0; y < SCREEN_MAX_ROWS; y++)
+        scr.rows[y] = y < s->height ? s->pixels + static_cast<intptr_t>(y) * scr.pitch : nullptr;
 }
-void screen_get_clip(int32_t* out) {
-    for (int i = 0; i < 4; i++) out[i] = clip[i];
+
+screen* screen_current() {
+    return scr.current;
 }
-void screen_clear(uint32_t) {}
-void screen_show() {}
+
+void screen_set_origin(int32_t x, int32_t y) {
+    if (scr.current) {
+        scr.current->origin_x = x;
+        scr.current->origin_y = y;
+    }
+    scr.origin_x = x;
+    scr.origin_y = y;
+}
+
+void screen_set_clip(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    scr.clip_x1 = x1;
+    scr.clip_y1 = y1;
+    scr.clip_x2 = x2;
+    scr.clip_y2 = y2;
+}
+
+void screen_get_clip(int32_t out[4]) {
+    out[0] = scr.clip_x1;
+    out[1] = scr.clip_y1;
+    out[2] = scr.clip_x2;
+    out[3] = scr.clip_y2;
+}
+
+void screen_reset_clip() {
+    screen_set_clip(0, 0, scr.width - 1, scr.height - 1);
+}
+
+void screen_clear(uint32_t pattern) {
+    if (!scr.current || !scr.pixels) return;
+    uint8_t bytes[4] = {static_cast<uint8_t>(pattern), static_cast<uint8_t>(pattern >> 8),
+                        static_cast<uint8_t>(pattern >> 16), static_cast<uint8_t>(pattern >> 24)};
+    for (int32_t y = 0; y < scr.height; y++) {
+        uint8_t* row = scr.rows[y];
+        if (bytes[0] == bytes[1] && bytes[0] == bytes[2] && bytes[0] == bytes[3]) {
+            std::memset(row, bytes[0], static_cast<size_t>(scr.width));
+        } else {
+            for (int32_t x = 0; x < scr.width; x++) row[x] = bytes[x & 3];
+        }
+    }
+}
+
+void screen_show() {
+    screen_to_video();
+    video_present();
+}
+
+void screen_to_video_no_pointer() {
+    scr.pointer_hold++;
+    screen_to_video();
+    scr.pointer_hold--;
+}
+
+void screen_reset_for_tests() {
+    std::memset(in_use, 0, sizeof in_use);
+    scr = initial_state();
+}

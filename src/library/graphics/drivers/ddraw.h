@@ -19,6 +19,8 @@ void ddraw_front_line(int x1, int y1, int x2, int y2, int dashed);              
 
 // Callers' side of the display device.
 int video_select_mode(int mode);
+void screen_to_video();
+void video_present();
 int video_set_mode(int mode);
 // Whether the device's mode list holds the size of mode 0..3.
 int video_mode_available(int mode);
