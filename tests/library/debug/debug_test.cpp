@@ -81,6 +81,7 @@ TEST_F(DebugTest, FatalTextAndCode) {
 TEST_F(DebugTest, TimeIsSecondsAndHundredthsSinceStart) {
     debug_init();
     timer_set_virtual(true, nullptr);
+    timer_start();
     timer_advance(617 - timer_ticks.load());  // time_now 1234: 6 s and 17 hundredths
     fatal_error("Late", "f.cpp", 2);
     timer_set_virtual(false, nullptr);
