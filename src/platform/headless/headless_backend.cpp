@@ -15,6 +15,7 @@
 #include "library/system/mouse.h"
 #include "library/system/timer.h"
 #include "library/system/winmain.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/script.h"
 #include "platform/keymap.h"
 #include "platform/png.h"
@@ -79,6 +80,7 @@ class HeadlessBackend : public Backend {
             woken_ = false;
         }
         if (!timer_virtual()) apply_due_lines();
+        headless_audio_advance();
     }
 
     void wake() override {
@@ -108,6 +110,9 @@ class HeadlessBackend : public Backend {
         png_dump_frame(pixels, width, height, pitch, palette_rgb);
     }
     void display_release() override {}
+
+    int32_t audio_open(audio_render_fn render) override { return headless_audio_open(render); }
+    void audio_close() override { headless_audio_close(); }
 
     void cursor_hide() override {}
     // The virtual cursor moves there and reports it, as a real cursor move would.
