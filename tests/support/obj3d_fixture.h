@@ -31,28 +31,48 @@ inline int chain_length(const poly_vertex* v) {
 
 inline const polydraw_fillers* recording_fillers() {
     static const polydraw_fillers f = {
-        [](poly_vertex* l, uint32_t p) { drawn_calls().push_back({"flat", p, nullptr, chain_length(l)}); },
-        [](poly_vertex* l, uint32_t p) { drawn_calls().push_back({"gouraud", p, nullptr, chain_length(l)}); },
-        [](poly_vertex* l, uint8_t c) { drawn_calls().push_back({"stipple_50", c, nullptr, chain_length(l)}); },
-        [](poly_vertex* l, uint8_t c) { drawn_calls().push_back({"stipple_25", c, nullptr, chain_length(l)}); },
-        [](poly_vertex* l, const uint8_t*) { drawn_calls().push_back({"translucent", 0, nullptr, chain_length(l)}); },
-        [](poly_vertex* l) { drawn_calls().push_back({"smear", 0, nullptr, chain_length(l)}); },
-        [](poly_vertex* l, const poly_texture* t) { drawn_calls().push_back({"textured", 0, t, chain_length(l)}); },
-        [](poly_vertex* l, const poly_texture* t) { drawn_calls().push_back({"textured_raw", 0, t, chain_length(l)}); },
+        [](poly_vertex* l, uint32_t p) {
+            drawn_calls().push_back({"flat", p, nullptr, chain_length(l)});
+        },
+        [](poly_vertex* l, uint32_t p) {
+            drawn_calls().push_back({"gouraud", p, nullptr, chain_length(l)});
+        },
+        [](poly_vertex* l, uint8_t c) {
+            drawn_calls().push_back({"stipple_50", c, nullptr, chain_length(l)});
+        },
+        [](poly_vertex* l, uint8_t c) {
+            drawn_calls().push_back({"stipple_25", c, nullptr, chain_length(l)});
+        },
+        [](poly_vertex* l, const uint8_t*) {
+            drawn_calls().push_back({"translucent", 0, nullptr, chain_length(l)});
+        },
+        [](poly_vertex* l) {
+            drawn_calls().push_back({"smear", 0, nullptr, chain_length(l)});
+        },
+        [](poly_vertex* l, const poly_texture* t) {
+            drawn_calls().push_back({"textured", 0, t, chain_length(l)});
+        },
+        [](poly_vertex* l, const poly_texture* t) {
+            drawn_calls().push_back({"textured_raw", 0, t, chain_length(l)});
+        },
         [](poly_vertex* l, const poly_texture* t, int32_t) {
             drawn_calls().push_back({"textured_flat", 0, t, chain_length(l)});
         },
         [](poly_vertex* l, const poly_texture* t, int32_t) {
             drawn_calls().push_back({"textured_transparent", 0, t, chain_length(l)});
         },
-        [](poly_vertex* l, const poly_texture* t) { drawn_calls().push_back({"textured_gouraud", 0, t, chain_length(l)}); },
+        [](poly_vertex* l, const poly_texture* t) {
+            drawn_calls().push_back({"textured_gouraud", 0, t, chain_length(l)});
+        },
         [](poly_vertex* l, const poly_texture* t) {
             drawn_calls().push_back({"textured_gouraud_transparent", 0, t, chain_length(l)});
         },
         [](int32_t c, int32_t, int32_t, int32_t, int32_t) {
             drawn_calls().push_back({"line", static_cast<uint32_t>(c), nullptr, 2});
         },
-        [](int, int, uint8_t c) { drawn_calls().push_back({"pixel", c, nullptr, 1}); },
+        [](int, int, uint8_t c) {
+            drawn_calls().push_back({"pixel", c, nullptr, 1});
+        },
     };
     return &f;
 }

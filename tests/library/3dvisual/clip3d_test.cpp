@@ -42,12 +42,11 @@ TEST_F(Clip, OutcodesOfPoints) {
     const struct {
         int32_t x, y, z, code;
     } cases[] = {
-        {0, 100, 0, 0},       {100, 100, 100, 0},     {-100, 100, -100, 0},  // on the planes
-        {-101, 100, 0, 1},    {101, 100, 0, 2},       {0, 100, -101, 4},
-        {0, 100, 101, 8},     {200, 100, 200, 0x0a},  {0, 0, 0, 0x8f},
-        {0, -10, 0, 0x8f},    {11, -10, 0, 0x8e},     {-11, -10, 0, 0x8d},
-        {10, -10, 0, 0x8f},   {0, -10, 11, 0x8b},     {0, -10, -11, 0x87},
-        {20, -10, -20, 0x86}, {0, 1, 0, 0},
+        {0, 100, 0, 0},        {100, 100, 100, 0}, {-100, 100, -100, 0},  // on the planes
+        {-101, 100, 0, 1},     {101, 100, 0, 2},   {0, 100, -101, 4},    {0, 100, 101, 8},
+        {200, 100, 200, 0x0a}, {0, 0, 0, 0x8f},    {0, -10, 0, 0x8f},    {11, -10, 0, 0x8e},
+        {-11, -10, 0, 0x8d},   {10, -10, 0, 0x8f}, {0, -10, 11, 0x8b},   {0, -10, -11, 0x87},
+        {20, -10, -20, 0x86},  {0, 1, 0, 0},
     };
     for (auto& c : cases)
         EXPECT_EQ(clip3d_outcode(c.x, c.y, c.z), c.code) << c.x << "," << c.y << "," << c.z;
@@ -64,7 +63,8 @@ TEST_F(Clip, PointSetsAgainstTheVolume) {
 }
 
 TEST_F(Clip, WhollyBehindIsRejectedAndOneBehindMakesAQuad) {
-    EXPECT_EQ(clip3d_project_flat(chain({{{0, -10, 0, 0, 0, 0}}, {{5, 0, 0, 0, 0, 0}}, {{0, -3, 5, 0, 0, 0}}})),
+    EXPECT_EQ(clip3d_project_flat(
+                  chain({{{0, -10, 0, 0, 0, 0}}, {{5, 0, 0, 0, 0, 0}}, {{0, -3, 5, 0, 0, 0}}})),
               nullptr);
     poly_vertex* q = clip3d_project_flat(
         chain({{{0, -1, 0, 0, 0, 0}}, {{-50, 200, 0, 0, 0, 0}}, {{50, 200, 0, 0, 0, 0}}}));
@@ -77,9 +77,10 @@ TEST_F(Clip, WhollyBehindIsRejectedAndOneBehindMakesAQuad) {
 
 TEST_F(Clip, DroppedPolygonReturnsNullAndThePoolStartsAgain) {
     // Cut by the left plane into nothing consistent: every vertex is beyond it but one edge.
-    EXPECT_EQ(clip3d_project_flat(chain({{{-500, 100, 0, 0, 0, 0}}, {{-400, 100, 10, 0, 0, 0}},
-                                         {{-450, 100, -10, 0, 0, 0}}})),
-              nullptr);
+    EXPECT_EQ(
+        clip3d_project_flat(chain(
+            {{{-500, 100, 0, 0, 0, 0}}, {{-400, 100, 10, 0, 0, 0}}, {{-450, 100, -10, 0, 0, 0}}})),
+        nullptr);
     poly_vertex* c = clip3d_project_flat(
         chain({{{-10, 100, 0, 0, 0, 0}}, {{10, 100, 0, 0, 0, 0}}, {{0, 100, -10, 0, 0, 0}}}));
     ASSERT_NE(c, nullptr);
@@ -132,7 +133,8 @@ TEST_F(Clip, ClippedVerticesStayInsideAndInterpolate) {
     for (int trial = 0; trial < 3000; trial++) {
         in.clear();
         int n = rnd(3, 6);
-        int32_t lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX}, hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+        int32_t lo[3] = {INT32_MAX, INT32_MAX, INT32_MAX},
+                hi[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
         for (int i = 0; i < n; i++) {
             poly_vertex v{};
             v.x = rnd(-40000, 40000);
@@ -142,7 +144,8 @@ TEST_F(Clip, ClippedVerticesStayInsideAndInterpolate) {
             v.v = rnd(0, 63) << 16;
             v.shade = rnd(0, 0x7fffffff);
             int32_t a[3] = {v.u, v.v, v.shade};
-            for (int k = 0; k < 3; k++) lo[k] = std::min(lo[k], a[k]), hi[k] = std::max(hi[k], a[k]);
+            for (int k = 0; k < 3; k++)
+                lo[k] = std::min(lo[k], a[k]), hi[k] = std::max(hi[k], a[k]);
             in.push_back(v);
         }
         for (int i = 0; i + 1 < n; i++) in[i].next = &in[i + 1];

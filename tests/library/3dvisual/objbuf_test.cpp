@@ -11,7 +11,9 @@
 namespace {
 
 std::vector<const display_entry*> drawn;
-void record(const display_entry* e) { drawn.push_back(e); }
+void record(const display_entry* e) {
+    drawn.push_back(e);
+}
 
 struct DisplayList : ::testing::Test {
     std::vector<uint8_t> objects, textures;
@@ -52,8 +54,8 @@ TEST_F(DisplayList, BucketsFollowTheLogarithmicSteps) {
     const struct {
         int32_t depth;
         int bucket;
-    } cases[] = {{0, 0},          {0xfff, 0},         {0x1000, 1},        {0xfffff, 255},
-                 {0x100000, 272}, {0xffffff, 511},    {0x1000000, 576},   {0x3ffffff, 767},
+    } cases[] = {{0, 0},           {0xfff, 0},       {0x1000, 1},      {0xfffff, 255},
+                 {0x100000, 272},  {0xffffff, 511},  {0x1000000, 576}, {0x3ffffff, 767},
                  {0x4000000, 767}, {0x7fffffff, 767}};
     for (auto& c : cases) EXPECT_EQ(objbuf_bucket(c.depth), c.bucket) << std::hex << c.depth;
 }

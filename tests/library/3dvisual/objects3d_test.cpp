@@ -77,15 +77,27 @@ TEST_F(Objects, BadFilesAreRefusedWithTheirFault) {
              d.points.resize(300 * 6);
          },
          "bad point count"},
-        {"point index", [](obj3d::object_file& f) { f.defs[0].second.list = faces().poly({2, 3, 1, 0, 1, 9}).end(); },
+        {"point index",
+         [](obj3d::object_file& f) {
+             f.defs[0].second.list = faces().poly({2, 3, 1, 0, 1, 9}).end();
+         },
          "polygon point out of range"},
-        {"render mode", [](obj3d::object_file& f) { f.defs[0].second.list = faces().poly({22, 3, 1, 0, 1, 2}).end(); },
+        {"render mode",
+         [](obj3d::object_file& f) {
+             f.defs[0].second.list = faces().poly({22, 3, 1, 0, 1, 2}).end();
+         },
          "Illegal render mode encountered in 3D object data."},
         {"opcode", [](obj3d::object_file& f) { f.defs[0].second.list.b = {9}; },
          "Illegal face type encountered in 3D object data."},
-        {"no end", [](obj3d::object_file& f) { f.defs[0].second.list = faces().poly({2, 3, 1, 0, 1, 2}); },
+        {"no end",
+         [](obj3d::object_file& f) {
+             f.defs[0].second.list = faces().poly({2, 3, 1, 0, 1, 2});
+         },
          "face list outside the file"},
-        {"jump out of the file", [](obj3d::object_file& f) { f.defs[0].second.list.b = {3, 1, 0, 0, 0, 0x00, 0x70, 0, 0, 7}; },
+        {"jump out of the file",
+         [](obj3d::object_file& f) {
+             f.defs[0].second.list.b = {3, 1, 0, 0, 0, 0x00, 0x70, 0, 0, 7};
+         },
          "outside the file"},
         {"jump cycle",
          [](obj3d::object_file& f) {
@@ -93,47 +105,61 @@ TEST_F(Objects, BadFilesAreRefusedWithTheirFault) {
              f.defs[0].second.list.b = {3, 1, 0, 0, 0, 0xf9, 0xff, 0, 0, 7};
          },
          "cycle"},
-        {"branch shift", [](obj3d::object_file& f) {
+        {"branch shift",
+         [](obj3d::object_file& f) {
              faces a;
              a.end();
              f.defs[0].second.list = faces().select(1, 40, {a, a}).end();
          },
          "shift"},
-        {"missing texture", [](obj3d::object_file& f) {
-             f.defs[0].second.list = faces().poly({7, 3, 1, 1, 77, 0, 0, 0, 1, 1, 1, 2, 2, 2}).end();
+        {"missing texture",
+         [](obj3d::object_file& f) {
+             f.defs[0].second.list =
+                 faces().poly({7, 3, 1, 1, 77, 0, 0, 0, 1, 1, 1, 2, 2, 2}).end();
          },
          "missing texture"},
-        {"texel outside a narrow texture", [](obj3d::object_file& f) {
-             f.defs[0].second.list = faces().poly({7, 3, 1, 1, 1, 0, 0, 0, 1, 40, 0, 2, 0, 3}).end();
+        {"texel outside a narrow texture",
+         [](obj3d::object_file& f) {
+             f.defs[0].second.list =
+                 faces().poly({7, 3, 1, 1, 1, 0, 0, 0, 1, 40, 0, 2, 0, 3}).end();
          },
          "texture coordinate outside"},
-        {"normal index", [](obj3d::object_file& f) { f.defs[0].second.list = faces().poly({11, 3, 1, 5, 0, 1, 2}).end(); },
+        {"normal index",
+         [](obj3d::object_file& f) {
+             f.defs[0].second.list = faces().poly({11, 3, 1, 5, 0, 1, 2}).end();
+         },
          "normal out of range"},
-        {"detail length", [](obj3d::object_file& f) {
+        {"detail length",
+         [](obj3d::object_file& f) {
              faces l;
              l.b = {1, 9, 2, 3, 1, 0, 1, 2, 7};
              f.defs[0].second.list = l;
          },
          "detail polygon length"},
-        {"level of detail to nothing", [](obj3d::object_file& f) {
+        {"level of detail to nothing",
+         [](obj3d::object_file& f) {
              f.defs[0].second.lod_distance = 100;
              f.defs[0].second.lod_next = 3;
          },
          "level of detail"},
-        {"level-of-detail cycle", [](obj3d::object_file& f) {
+        {"level-of-detail cycle",
+         [](obj3d::object_file& f) {
              f.defs[0].second.lod_distance = 100;
              f.defs[0].second.lod_next = 1;
          },
          "cycle"},
-        {"sub-object to nothing", [](obj3d::object_file& f) {
+        {"sub-object to nothing",
+         [](obj3d::object_file& f) {
              f.defs[0].second.subs = {{3, 0, 0, 0, {}}};
          },
          "missing object"},
-        {"sub-object contains itself", [](obj3d::object_file& f) {
+        {"sub-object contains itself",
+         [](obj3d::object_file& f) {
              f.defs[0].second.subs = {{1, 0, 0, 0, {}}};
          },
          "contain themselves"},
-        {"normal counts", [](obj3d::object_file& f) {
+        {"normal counts",
+         [](obj3d::object_file& f) {
              f.defs[0].second.normals = {0, 0, 127};
              f.defs[0].second.face_normals = 2;
          },
@@ -173,7 +199,8 @@ TEST_F(Objects, SixLevelsOfSubObjectsAreRefused) {
         f.count = 10;
         for (int n = 1; n <= levels + 1; n++) {
             def d = coloured_square(n);
-            if (n <= levels) d.subs = {{n + 1, 0, 0, 0, {obj3d::ONE, 0, 0, 0, obj3d::ONE, 0, 0, 0, obj3d::ONE}}};
+            if (n <= levels)
+                d.subs = {{n + 1, 0, 0, 0, {obj3d::ONE, 0, 0, 0, obj3d::ONE, 0, 0, 0, obj3d::ONE}}};
             f.defs.push_back({n, d});
         }
         std::string text = install(f);
@@ -313,12 +340,15 @@ TEST_F(Objects, AlternateMarkingsAreSwappedOnlyWhileDrawing) {
     obj3d::object_file f;
     f.count = 2;
     def d = facing_square();
-    d.list.poly({2, 4, 17, 0, 1, 2, 3}).poly({7, 4, 1, 1, 14, 0, 0, 0, 1, 9, 0, 2, 9, 9, 3, 0, 9}).end();
+    d.list.poly({2, 4, 17, 0, 1, 2, 3})
+        .poly({7, 4, 1, 1, 14, 0, 0, 0, 1, 9, 0, 2, 9, 9, 3, 0, 9})
+        .end();
     f.defs = {{1, d}};
     ASSERT_EQ(install(f), "");
     uint8_t remap_before[256];
     memcpy(remap_before, pal3d_remap, 256);
-    std::vector<poly_texture*> tex_before(objects3d_textures, objects3d_textures + objects3d_texture_count);
+    std::vector<poly_texture*> tex_before(objects3d_textures,
+                                          objects3d_textures + objects3d_texture_count);
     object_instance* i = place(1);
     i->flags = INST_ALT_MARKINGS;
     object_draw(i);
@@ -326,7 +356,9 @@ TEST_F(Objects, AlternateMarkingsAreSwappedOnlyWhileDrawing) {
     EXPECT_EQ(drawn_calls()[0].pattern & 255, pal3d_remap[29]);
     EXPECT_EQ(drawn_calls()[1].tex, tex_before[56]);
     EXPECT_EQ(memcmp(remap_before, pal3d_remap, 256), 0);
-    EXPECT_EQ(std::vector<poly_texture*>(objects3d_textures, objects3d_textures + objects3d_texture_count), tex_before);
+    EXPECT_EQ(std::vector<poly_texture*>(objects3d_textures,
+                                         objects3d_textures + objects3d_texture_count),
+              tex_before);
     drawn_calls().clear();
     i->flags = 0;
     object_draw(i);

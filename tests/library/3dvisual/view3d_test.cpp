@@ -39,10 +39,8 @@ TEST_F(View, SetParamsAdjustsTheRecord) {
         int32_t palette_mode, cloud_layer;
         int32_t detail, textures, flags, base, top;
     } cases[] = {
-        {0, 0, 2, 3, 0x0a, 6400000, 6912000},
-        {1, 0, 2, 3, 0x08, 6400000, 6912000},
-        {2, 0, 0, 0, 0x08, 6400000, 6912000},
-        {0, 1, 2, 3, 0x0a, 13000 << 8, 15000 << 8},
+        {0, 0, 2, 3, 0x0a, 6400000, 6912000}, {1, 0, 2, 3, 0x08, 6400000, 6912000},
+        {2, 0, 0, 0, 0x08, 6400000, 6912000}, {0, 1, 2, 3, 0x0a, 13000 << 8, 15000 << 8},
         {0, 2, 2, 3, 0x0a, 6400000, 6912000},
     };
     for (auto& c : cases) {
@@ -92,8 +90,11 @@ TEST_F(View, SunVectorSlopesAndShadows) {
 TEST_F(View, ShadowsByCloudPosition) {
     const struct {
         int32_t layer, z, position, shadows;
-    } cases[] = {{0, 0x1000, 0, 1},     {2, 0x1000, 0, 0},     {2, 6500000, 1, 0},
-                 {2, 7000000, 2, 1},    {0, 6400000, 1, 0}};
+    } cases[] = {{0, 0x1000, 0, 1},
+                 {2, 0x1000, 0, 0},
+                 {2, 6500000, 1, 0},
+                 {2, 7000000, 2, 1},
+                 {0, 6400000, 1, 0}};
     for (auto& c : cases) {
         view3d_params p = view3d_default_params;
         p.cloud_layer = c.layer;
@@ -119,7 +120,9 @@ TEST_F(View, ViewportAndAspect) {
 TEST_F(View, AnglesOfAMatrix) {
     const struct {
         binary_angle h, p, r;
-    } cases[] = {{0, 0, 0}, {0x40000000, 0, 0}, {0x20000000, 0x10000000, 0x08000000},
+    } cases[] = {{0, 0, 0},
+                 {0x40000000, 0, 0},
+                 {0x20000000, 0x10000000, 0x08000000},
                  {0xe0000000, 0xf0000000, 0xc0000000}};
     for (auto& c : cases) {
         matrix3 m;
