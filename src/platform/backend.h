@@ -8,10 +8,13 @@ namespace platform {
 
 struct joystick_snapshot {
     bool present = false;
-    int32_t axes[4] = {0, 0, 0, 0};  // raw values 0..65535, centre 32768
+    int32_t axes[4] = {0, 0, 0, 0};  // X, Y, rudder, throttle: 1..65535 (centre 32768), 0 absent
     uint32_t buttons = 0;            // bit n = button n held
     int32_t hat = 0;                 // 0 centred, 1 up, 2 right, 3 down, 4 left
 };
+
+// Fills frames of interleaved left/right 16-bit samples.
+using audio_render_fn = void (*)(int16_t* out, int32_t frames);
 
 class Backend {
   public:
@@ -43,6 +46,11 @@ class Backend {
     // --- cursor (window thread) ---
     virtual void cursor_hide() = 0;
     virtual void cursor_set_position(int x, int y) = 0;
+
+    // --- sound device (window thread) ---
+    // Starts pulling mixed frames from render; answers the output rate, or 0 without a device.
+    virtual int32_t audio_open(audio_render_fn render) = 0;
+    virtual void audio_close() = 0;
 
     // --- joystick (any thread) ---
     virtual joystick_snapshot joystick_read() = 0;

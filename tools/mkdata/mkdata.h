@@ -13,3 +13,4 @@ bool mkdata_write(const fs::path& dir, const std::string& relative,
 
 bool mkdata_marker(const fs::path& dir);
 bool mkdata_pictures(const fs::path& dir);
+bool mkdata_mouse(const fs::path& dir);

@@ -1,10 +1,411 @@
-// Stand-in: seeds only, until the maths module is built.
+// Fixed-point maths: every 1.31 product is one 32 x 32 to 64-bit multiplication, rounded by bit 30.
+// Sums and negations wrap in unsigned arithmetic, as the 32-bit originals of these formulas do.
 #include "library/maths/maths.h"
+
+#include <cmath>
+#include <vector>
+
+#include "library/os/file.h"
+
+int32_t sin_table[SIN_TABLE_ENTRIES];
+int32_t* const cos_table = sin_table + 2048;
+int32_t arcsin_table[ARCSIN_TABLE_ENTRIES];
+int32_t arccos_table[ARCCOS_TABLE_ENTRIES];
+int32_t arctan_table[ARCTAN_TABLE_ENTRIES];
 
 uint32_t lib_random_seed = 0;
 
 namespace {
+
 uint32_t rand_seed = 1;
+
+// The exact product, kept as the low 64 bits so that sums of products wrap instead of overflowing.
+uint64_t prod(int32_t a, int32_t b) {
+    return static_cast<uint64_t>(static_cast<int64_t>(a) * b);
+}
+
+// Bits 31..62 of p plus bit 30: the rounded 1.31 result in 32-bit arithmetic.
+int32_t round31(uint64_t p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p >> 31) +
+                                static_cast<uint32_t>((p >> 30) & 1u));
+}
+
+int32_t wadd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t wsub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t wneg(int32_t a) {
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
+}
+
+int64_t mag(int64_t v) {
+    return v < 0 ? -v : v;
+}
+
+// Index into the arcsine and arccosine tables: |v| rounded to 1/8192 (0..8192).
+uint32_t arc_index(int32_t v) {
+    uint64_t m = static_cast<uint64_t>(mag(v));
+    return static_cast<uint32_t>((m >> 18) + ((m >> 17) & 1u));
+}
+
+// fix_atan2 over magnitudes wider than 32 bits (a horizontal length may reach 2^31.5).
+binary_angle atan2_wide(int64_t x, int64_t y) {
+    if (x == 0) return y < 0 ? ANGLE_180 : 0u;
+    if (y == 0) return x > 0 ? ANGLE_90 : ANGLE_270;
+    uint64_t ax = static_cast<uint64_t>(mag(x));
+    uint64_t ay = static_cast<uint64_t>(mag(y));
+    if (ax == ay) {
+        if (x > 0) return y > 0 ? 0x20000000u : 0x60000000u;
+        return y < 0 ? 0xA0000000u : 0xE0000000u;
+    }
+    uint64_t small = ax < ay ? ax : ay;
+    uint64_t large = ax < ay ? ay : ax;
+    uint64_t q = (small << 31) / large;  // small < 2^33, so no overflow; q < 2^31
+    binary_angle a = static_cast<uint32_t>(arctan_table[(q >> 19) + ((q >> 18) & 1u)]);
+    bool y_larger = ax < ay;
+    if (x > 0 && y > 0) return y_larger ? a : ANGLE_90 - a;
+    if (x > 0) return y_larger ? ANGLE_180 - a : ANGLE_90 + a;
+    if (y > 0) return y_larger ? 0u - a : a - ANGLE_90;
+    return y_larger ? ANGLE_180 + a : ANGLE_270 - a;
+}
+
+void set_rows(matrix3& out, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f,
+              int32_t g, int32_t h, int32_t i) {
+    out = matrix3{{a, b, c, d, e, f, g, h, i}};
+}
+
+}  // namespace
+
+binary_angle fix_asin(int32_t v) {
+    binary_angle a = static_cast<uint32_t>(arcsin_table[arc_index(v)]);
+    return v < 0 ? 0u - a : a;
+}
+
+binary_angle fix_acos(int32_t v) {
+    binary_angle a = static_cast<uint32_t>(arccos_table[arc_index(v)]);
+    return v < 0 ? ANGLE_180 - a : a;
+}
+
+int32_t fix_mul(int32_t a, int32_t b) {
+    return round31(prod(a, b));
+}
+
+int32_t fix_mul_sum2(int32_t a, int32_t b, int32_t c, int32_t d) {
+    return round31(prod(a, b) + prod(c, d));
+}
+
+int32_t fix_mul_sum3(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
+    return round31(prod(a, b) + prod(c, d) + prod(e, f));
+}
+
+int32_t vector_dot(const vector3& a, const vector3& b) {
+    return fix_mul_sum3(a.x, b.x, a.y, b.y, a.z, b.z);
+}
+
+uint32_t isqrt(uint32_t v) {
+    if (v == 0) return 0;
+    uint32_t bit = 0x8000;
+    for (uint32_t mask = 0xC0000000u; (v & mask) == 0; mask >>= 2) bit >>= 1;
+    uint32_t result = 0;
+    for (; bit; bit >>= 1) {
+        uint32_t r = result + bit;
+        uint32_t sq = r * r;  // r < 2^16: no wrap
+        if (sq == v) return r;
+        if (sq < v) result = r;
+    }
+    return result;
+}
+
+uint32_t isqrt64(uint64_t v) {
+    if (v == 0) return 0;
+    uint64_t bit = 0x80000000u;
+    for (uint64_t mask = 0xC000000000000000ull; (v & mask) == 0; mask >>= 2) bit >>= 1;
+    uint64_t result = 0;
+    for (; bit; bit >>= 1) {
+        uint64_t r = result + bit;
+        uint64_t sq = r * r;  // r < 2^32: no wrap
+        if (sq == v) return static_cast<uint32_t>(r);
+        if (sq < v) result = r;
+    }
+    return static_cast<uint32_t>(result);
+}
+
+namespace {
+int32_t saturate(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+}
+}  // namespace
+
+int32_t approx_dist2d(int32_t a, int32_t b) {
+    int64_t x = mag(a), y = mag(b);
+    int64_t hi = x > y ? x : y, lo = x > y ? y : x;
+    return saturate(hi + (lo >> 2));  // (4 max + min) >> 2
+}
+
+int32_t approx_dist3d(int32_t x, int32_t y, int32_t z) {
+    int64_t ax = mag(x), ay = mag(y), az = mag(z);
+    int64_t m = ax, p = ay, q = az;
+    if (ay > m) {
+        m = ay;
+        p = ax;
+    }
+    if (az > m) {
+        q = m;
+        m = az;
+    }
+    return saturate(m + (p >> 2) + (q >> 2));
+}
+
+int32_t vector_length(int32_t x, int32_t y, int32_t z) {
+    double dx = x, dy = y, dz = z;
+    double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return len >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(len);
+}
+
+int32_t vector_normalise(vector3& v) {
+    int64_t c[3] = {v.x, v.y, v.z};
+    if (mag(c[0]) > 0x3FFFFFFF || mag(c[1]) > 0x3FFFFFFF || mag(c[2]) > 0x3FFFFFFF)
+        for (int64_t& e : c) e /= 2;
+    int64_t len =
+        static_cast<int64_t>(vector_length(static_cast<int32_t>(c[0]), static_cast<int32_t>(c[1]),
+                                           static_cast<int32_t>(c[2]))) +
+        1;
+    int32_t out[3];
+    for (int i = 0; i < 3; i++) {
+        if (mag(c[i]) >= len)
+            out[i] = c[i] > 0 ? 0x7FFFFFFF : -0x7FFFFFFF;
+        else
+            out[i] = static_cast<int32_t>(c[i] * (int64_t{1} << 31) / len);
+    }
+    v = {out[0], out[1], out[2]};
+    return static_cast<int32_t>(len);
+}
+
+void vector_sub(const vector3& a, const vector3& b, vector3& out) {
+    out = {wsub(a.x, b.x), wsub(a.y, b.y), wsub(a.z, b.z)};
+}
+
+binary_angle vector_angle_difference(const vector3& a, binary_angle* pitch_out, const vector3& b,
+                                     binary_angle* heading_out) {
+    auto heading = [](const vector3& v) { return fix_atan2(v.x >> 16, v.y >> 16); };
+    auto pitch = [](const vector3& v) {
+        return fix_atan2(v.z >> 16, approx_dist2d(v.x >> 16, v.y >> 16));
+    };
+    binary_angle dh = heading(a) - heading(b);
+    binary_angle dp = pitch(a) - pitch(b);
+    if (heading_out) *heading_out = dh;
+    if (pitch_out) *pitch_out = dp;
+    return dp;
+}
+
+void vector_heading_pitch(const vector3& v, binary_angle* heading, binary_angle* pitch) {
+    uint64_t sq = prod(v.x, v.x) + prod(v.y, v.y);  // at most 2^63: fits unsigned
+    int64_t horizontal = isqrt64(sq);
+    if (heading) *heading = horizontal == 0 ? 0u : atan2_wide(v.x, v.y);
+    if (pitch) *pitch = v.z == 0 ? 0u : atan2_wide(v.z, horizontal);
+}
+
+binary_angle fix_atan2(int32_t x, int32_t y) {
+    return atan2_wide(x, y);
+}
+
+int32_t point_segment_distance(const vector3& a, const vector3& b, const vector3& c) {
+    vector3 u, w;
+    vector_sub(b, a, u);
+    int32_t l1 = vector_normalise(u);
+    vector_sub(c, a, w);
+    int32_t l2 = vector_normalise(w);
+    int32_t k = vector_dot(u, w);
+    if (k < 0) return SEGMENT_OUTSIDE;
+    if (fix_mul(l2, k) > l1) return SEGMENT_OUTSIDE;
+    return fix_mul(l2, fix_sin(fix_acos(k)));
+}
+
+int32_t segment_closest_point(const vector3& a, const vector3& b, const vector3& c, vector3& out) {
+    int32_t d = point_segment_distance(a, b, c);
+    if (d == SEGMENT_OUTSIDE) {
+        out = b;
+        return d;
+    }
+    vector3 ab, ac;
+    vector_sub(a, b, ab);
+    vector_sub(a, c, ac);
+    int64_t l1 = vector_length(ab.x, ab.y, ab.z);
+    int64_t l2 = vector_length(ac.x, ac.y, ac.z);
+    // Rounding can put d a little above l2: the foot is then at a, not at an imaginary distance.
+    int64_t along = l2 * l2 - static_cast<int64_t>(d) * d;
+    int64_t t = isqrt64(static_cast<uint64_t>(along < 0 ? 0 : along));
+    if (l1 == 0 || t >= l1) {
+        out = b;
+        return d;
+    }
+    int32_t f = static_cast<int32_t>((t << 31) / l1);
+    vector3 ba;
+    vector_sub(b, a, ba);
+    out = {wadd(a.x, fix_mul(f, ba.x)), wadd(a.y, fix_mul(f, ba.y)), wadd(a.z, fix_mul(f, ba.z))};
+    return d;
+}
+
+void matrix_identity(matrix3& m) {
+    set_rows(m, FIX_ONE, 0, 0, 0, FIX_ONE, 0, 0, 0, FIX_ONE);
+}
+
+void matrix_transpose(matrix3& dst, const matrix3& src) {
+    matrix3 t;
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++) t.m[c * 3 + r] = src.m[r * 3 + c];
+    dst = t;
+}
+
+void matrix_multiply(const matrix3& a, const matrix3& b, matrix3& out) {
+    matrix3 t;
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++)
+            t.m[r * 3 + c] = fix_mul_sum3(a.m[r * 3], b.m[c], a.m[r * 3 + 1], b.m[3 + c],
+                                          a.m[r * 3 + 2], b.m[6 + c]);
+    out = t;
+}
+
+void matrix_mul_vector(const matrix3& m, const vector3& v, vector3& out) {
+    const int32_t* e = m.m;
+    out = {fix_mul_sum3(e[0], v.x, e[1], v.y, e[2], v.z),
+           fix_mul_sum3(e[3], v.x, e[4], v.y, e[5], v.z),
+           fix_mul_sum3(e[6], v.x, e[7], v.y, e[8], v.z)};
+}
+
+void matrix_transpose_mul_vector(const matrix3& m, const vector3& v, vector3& out) {
+    const int32_t* e = m.m;
+    out = {fix_mul_sum3(e[0], v.x, e[3], v.y, e[6], v.z),
+           fix_mul_sum3(e[1], v.x, e[4], v.y, e[7], v.z),
+           fix_mul_sum3(e[2], v.x, e[5], v.y, e[8], v.z)};
+}
+
+void matrix_from_angles(binary_angle heading, binary_angle pitch, binary_angle roll, matrix3& out) {
+    int32_t sh = fix_sin(heading), ch = fix_cos(heading);
+    int32_t sp = fix_sin(pitch), cp = fix_cos(pitch);
+    int32_t sr = fix_sin(roll), cr = fix_cos(roll);
+    int32_t srsp = fix_mul(sr, sp), crsp = fix_mul(cr, sp);
+    set_rows(out,  //
+             round31(prod(cr, ch) + prod(sh, srsp)), round31(prod(ch, srsp) - prod(cr, sh)),
+             wneg(fix_mul(sr, cp)), fix_mul(cp, sh), fix_mul(cp, ch), sp,  //
+             round31(prod(sr, ch) - prod(sh, crsp)), round31(0 - prod(sr, sh) - prod(ch, crsp)),
+             fix_mul(cr, cp));
+}
+
+void matrix_rotate_angles(matrix3& m, binary_angle heading, binary_angle pitch, binary_angle roll) {
+    matrix3 r;
+    matrix_from_angles(heading, pitch, roll, r);
+    matrix_multiply(r, m, m);
+}
+
+void matrix_rotate_heading(matrix3& m, binary_angle a) {
+    matrix3 r;
+    matrix_rotation_heading(a, r);
+    matrix_multiply(r, m, m);
+}
+
+void matrix_rotate_pitch(matrix3& m, binary_angle a) {
+    matrix3 r;
+    matrix_rotation_pitch(a, r);
+    matrix_multiply(r, m, m);
+}
+
+void matrix_rotation_heading(binary_angle a, matrix3& out) {
+    int32_t s = fix_sin(a), c = fix_cos(a);
+    set_rows(out, c, wneg(s), 0, s, c, 0, 0, 0, FIX_ONE);
+}
+
+void matrix_rotation_pitch(binary_angle a, matrix3& out) {
+    int32_t s = fix_sin(a), c = fix_cos(a);
+    set_rows(out, FIX_ONE, 0, 0, 0, c, s, 0, wneg(s), c);
+}
+
+void matrix_rotation_heading_pitch(binary_angle h, binary_angle p, matrix3& out) {
+    int32_t sh = fix_sin(h), ch = fix_cos(h), sp = fix_sin(p), cp = fix_cos(p);
+    set_rows(out, ch, wneg(sh), 0,                  //
+             fix_mul(sh, cp), fix_mul(ch, cp), sp,  //
+             wneg(fix_mul(sh, sp)), wneg(fix_mul(ch, sp)), cp);
+}
+
+void matrix_rotation_a(binary_angle a, binary_angle b, matrix3& out) {
+    int32_t sa = fix_sin(a), ca = fix_cos(a), sb = fix_sin(b), cb = fix_cos(b);
+    set_rows(out, cb, wneg(fix_mul(ca, sb)), wneg(fix_mul(sa, sb)),  //
+             sb, fix_mul(ca, cb), fix_mul(sa, cb),                   //
+             0, wneg(sa), ca);
+}
+
+void matrix_rotation_c(binary_angle a, binary_angle b, matrix3& out) {
+    int32_t sa = fix_sin(a), ca = fix_cos(a), sb = fix_sin(b), cb = fix_cos(b);
+    set_rows(out, cb, wneg(fix_mul(sa, sb)), fix_mul(ca, sb),  //
+             0, ca, sa,                                        //
+             wneg(sb), wneg(fix_mul(sa, cb)), fix_mul(ca, cb));
+}
+
+void matrix_look_at(const vector3& d, matrix3& out) {
+    vector3 right = {d.y, wneg(d.x), 0};
+    vector_normalise(right);
+    const vector3& f = d;
+    vector3 up = {round31(prod(right.y, f.z) - prod(right.z, f.y)),
+                  round31(prod(right.z, f.x) - prod(right.x, f.z)),
+                  round31(prod(right.x, f.y) - prod(right.y, f.x))};
+    vector_normalise(up);
+    set_rows(out, right.x, right.y, right.z, d.x, d.y, d.z, up.x, up.y, up.z);
+}
+
+void matrix_from_direction(const vector3& d, matrix3& out) {
+    matrix_from_angles(fix_atan2(d.x, d.y), fix_asin(d.z), 0, out);
+}
+
+void matrix_axis_rotation(const vector3& u, binary_angle a, matrix3& out) {
+    int32_t c = fix_cos(a), s = fix_sin(a);
+    int32_t x = u.x, y = u.y, z = u.z;
+    int32_t xx = fix_mul(x, x), yy = fix_mul(y, y), zz = fix_mul(z, z);
+    int32_t xy = fix_mul(x, y), xz = fix_mul(x, z), yz = fix_mul(y, z);
+    // p x (1 - c) is formed as p x 1 - p x c: 1 - c reaches 2.0, which no 1.31 value holds.
+    auto omc = [c](int32_t p) { return prod(p, FIX_ONE) - prod(p, c); };
+    set_rows(out,  //
+             wadd(xx, fix_mul(wsub(FIX_ONE, xx), c)), round31(omc(xy) - prod(z, s)),
+             round31(omc(xz) + prod(y, s)), round31(omc(xy) + prod(z, s)),
+             wadd(yy, fix_mul(wsub(FIX_ONE, yy), c)), round31(omc(yz) - prod(x, s)),
+             round31(omc(xz) - prod(y, s)), round31(omc(yz) + prod(x, s)),
+             wadd(zz, fix_mul(wsub(FIX_ONE, zz), c)));
+}
+
+void heading_to_matrix(binary_angle heading, matrix3& out) {
+    matrix_rotation_heading(heading, out);
+}
+
+namespace {
+// t[centre + k] = (k x m) >> shift for k = 0..half, mirrored below the centre.
+void mul_table(int32_t m, int32_t* t, int half, int shift) {
+    for (int k = 0; k <= half; k++) {
+        int32_t v = static_cast<int32_t>((static_cast<int64_t>(k) * m) >> shift);
+        t[half + k] = v;
+        t[half - k] = wneg(v);
+    }
+}
+}  // namespace
+
+void mul_table_17(int32_t m, int32_t t[17]) {
+    mul_table(m, t, 8, 5);
+}
+void mul_table_257(int32_t m, int32_t t[257]) {
+    mul_table(m, t, 128, 13);
+}
+void mul_table_65a(int32_t m, int32_t t[65]) {
+    mul_table(m, t, 32, 19);
+}
+void mul_table_65b(int32_t m, int32_t t[65]) {
+    mul_table(m, t, 32, 25);
+}
+void mul_table_257_z(int32_t m, int32_t t[33]) {
+    for (int i = 0; i <= 32; i++) t[i] = static_cast<int32_t>((static_cast<int64_t>(i) * m) >> 13);
+}
+
+void ctx_restore(const ctx_buffer& buffer, int value) {
+    throw ctx_unwind{&buffer, value ? value : 1};
 }
 
 uint32_t lib_random_step() {
@@ -17,9 +418,62 @@ int lib_rand() {
     return static_cast<int>((rand_seed >> 16) & 0x7fff);
 }
 
-void lib_srand(uint32_t seed) { rand_seed = seed; }
+void lib_srand(uint32_t seed) {
+    rand_seed = seed;
+}
+
+int32_t trig_compute_sin(int i) {
+    return static_cast<int32_t>(2147483647.0 * std::sin(i * 6.28318530718 / 8192));
+}
+int32_t trig_compute_arcsin(int i) {
+    return static_cast<int32_t>(std::asin(i / 8192.0) * 0.15915494309188485 * 4294967295.0);
+}
+int32_t trig_compute_arccos(int i) {
+    return static_cast<int32_t>(std::acos(i / 8192.0) * 0.15915494309188485 * 4294967295.0);
+}
+int32_t trig_compute_arctan(int i) {
+    return static_cast<int32_t>(std::atan(i / 4096.0) * 0.15915494309188485 * 4294967295.0);
+}
+
+namespace {
+struct trig_table {
+    const char* file;
+    int32_t* entries;
+    int count;
+    int32_t (*compute)(int);
+};
+
+const trig_table trig_tables[] = {
+    {"SINCOS.TBL", sin_table, SIN_TABLE_ENTRIES, trig_compute_sin},
+    {"ARCSIN.TBL", arcsin_table, ARCSIN_TABLE_ENTRIES, trig_compute_arcsin},
+    {"ARCCOS.TBL", arccos_table, ARCCOS_TABLE_ENTRIES, trig_compute_arccos},
+    {"ARCTAN.TBL", arctan_table, ARCTAN_TABLE_ENTRIES, trig_compute_arctan},
+};
+}  // namespace
+
+void trig_init() {
+    std::vector<uint8_t> bytes;
+    for (const trig_table& t : trig_tables) {
+        int32_t size = t.count * 4;
+        bytes.assign(static_cast<size_t>(size), 0);
+        // A file of any other size is not this table (a short one would leave stale entries).
+        if (file_exists(t.file) && file_size_by_name(t.file) == size &&
+            load_file(t.file, bytes.data(), size, __FILE__, __LINE__)) {
+            for (int i = 0; i < t.count; i++)
+                t.entries[i] = static_cast<int32_t>(get_le32(&bytes[i * 4u]));
+            continue;
+        }
+        for (int i = 0; i < t.count; i++) {
+            t.entries[i] = t.compute(i);
+            put_le32(&bytes[i * 4u], static_cast<uint32_t>(t.entries[i]));
+        }
+        // A read-only folder just recomputes at every start.
+        save_file(t.file, bytes.data(), size, __FILE__, __LINE__);
+    }
+}
 
 void maths_init() {
+    trig_init();
     lib_random_seed = 0;
     lib_srand(0);
 }

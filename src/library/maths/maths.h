@@ -1,6 +1,138 @@
 // Fixed-point maths, angles, matrices and the trigonometry tables.
+//
+// Angles are binary angles (a full turn is 2^32, 0x40000000 = 90 degrees); headings are bearings
+// from +y toward +x. Directions and rotation elements are 1.31 fractions (0x7FFFFFFF = 1.0).
 #pragma once
 #include <cstdint>
+
+using binary_angle = uint32_t;
+
+// Three int32 components: a world position, an offset, or a 1.31 unit direction.
+struct vector3 {
+    int32_t x, y, z;
+};
+
+// Nine 1.31 values, row-major. An orientation holds the body's axes in world coordinates:
+// row 0 right, row 1 forward, row 2 up; m x (world vector) gives body components.
+struct matrix3 {
+    int32_t m[9];
+};
+
+constexpr int32_t FIX_ONE = 0x7FFFFFFF;
+constexpr binary_angle ANGLE_90 = 0x40000000u;
+constexpr binary_angle ANGLE_180 = 0x80000000u;
+constexpr binary_angle ANGLE_270 = 0xC0000000u;
+// Returned by the segment distances when the point's foot lies outside the segment.
+constexpr int32_t SEGMENT_OUTSIDE = 0x7FFFFFFF;
+
+// Trigonometry tables, filled once by maths_init and read directly by other modules.
+constexpr int SIN_TABLE_ENTRIES = 8192 + 2048 + 1;
+constexpr int ARCSIN_TABLE_ENTRIES = 8193;
+constexpr int ARCCOS_TABLE_ENTRIES = 8193;
+constexpr int ARCTAN_TABLE_ENTRIES = 4097;
+extern int32_t sin_table[SIN_TABLE_ENTRIES];
+extern int32_t* const cos_table;  // sin_table + 2048
+extern int32_t arcsin_table[ARCSIN_TABLE_ENTRIES];
+extern int32_t arccos_table[ARCCOS_TABLE_ENTRIES];
+extern int32_t arctan_table[ARCTAN_TABLE_ENTRIES];
+
+// Table index of an angle: rounded to the nearest 1/8192 turn (0..8192).
+inline uint32_t trig_index(binary_angle a) {
+    return (a >> 19) + ((a >> 18) & 1u);
+}
+inline int32_t fix_sin(binary_angle a) {
+    return sin_table[trig_index(a)];
+}
+inline int32_t fix_cos(binary_angle a) {
+    return cos_table[trig_index(a)];
+}
+// Arcsine and arccosine of a 1.31 value, from the tables.
+binary_angle fix_asin(int32_t v);
+binary_angle fix_acos(int32_t v);
+
+// a x b / 2^31 from the exact 64-bit product, rounded by bit 30 (the 1.31 product).
+int32_t fix_mul(int32_t a, int32_t b);
+// The exact sums a x b + c x d (+ e x f), rounded once like fix_mul.
+int32_t fix_mul_sum2(int32_t a, int32_t b, int32_t c, int32_t d);
+int32_t fix_mul_sum3(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f);
+// Dot product of two vectors, rounded once.
+int32_t vector_dot(const vector3& a, const vector3& b);
+
+uint32_t isqrt(uint32_t v);
+uint32_t isqrt64(uint64_t v);
+// max + min / 4 of the magnitudes (the 3D form adds a quarter of each smaller one); saturates.
+int32_t approx_dist2d(int32_t a, int32_t b);
+int32_t approx_dist3d(int32_t x, int32_t y, int32_t z);
+// sqrt(x^2 + y^2 + z^2) truncated; saturates at 0x7FFFFFFF.
+int32_t vector_length(int32_t x, int32_t y, int32_t z);
+// Scales v to 1.31 unit length in place; returns the length used + 1 (1 for a zero vector).
+int32_t vector_normalise(vector3& v);
+// out = a - b, wrapping.
+void vector_sub(const vector3& a, const vector3& b, vector3& out);
+// Heading of a minus heading of b and pitch of a minus pitch of b; returns the pitch difference.
+binary_angle vector_angle_difference(const vector3& a, binary_angle* pitch_out, const vector3& b,
+                                     binary_angle* heading_out);
+// Heading of the horizontal part and pitch above it (each 0 when undefined).
+void vector_heading_pitch(const vector3& v, binary_angle* heading, binary_angle* pitch);
+// Bearing of (x, y): 0 along +y, 0x40000000 along +x.
+binary_angle fix_atan2(int32_t x, int32_t y);
+// Distance of c from the segment a-b, or SEGMENT_OUTSIDE when c projects before a or beyond b.
+int32_t point_segment_distance(const vector3& a, const vector3& b, const vector3& c);
+// As point_segment_distance; out = the point of the segment nearest to c (b when outside).
+int32_t segment_closest_point(const vector3& a, const vector3& b, const vector3& c, vector3& out);
+
+void matrix_identity(matrix3& m);
+void matrix_transpose(matrix3& dst, const matrix3& src);
+// out = a x b; out may be a or b.
+void matrix_multiply(const matrix3& a, const matrix3& b, matrix3& out);
+// out = m x v and out = transpose(m) x v; out may be v.
+void matrix_mul_vector(const matrix3& m, const vector3& v, vector3& out);
+void matrix_transpose_mul_vector(const matrix3& m, const vector3& v, vector3& out);
+void matrix_from_angles(binary_angle heading, binary_angle pitch, binary_angle roll, matrix3& out);
+// m = R x m for the rotation given.
+void matrix_rotate_angles(matrix3& m, binary_angle heading, binary_angle pitch, binary_angle roll);
+void matrix_rotate_heading(matrix3& m, binary_angle a);
+void matrix_rotate_pitch(matrix3& m, binary_angle a);
+void matrix_rotation_heading(binary_angle a, matrix3& out);
+void matrix_rotation_pitch(binary_angle a, matrix3& out);
+void matrix_rotation_heading_pitch(binary_angle h, binary_angle p, matrix3& out);
+void matrix_rotation_a(binary_angle a, binary_angle b, matrix3& out);
+void matrix_rotation_c(binary_angle a, binary_angle b, matrix3& out);
+// Forward row = d (a unit direction); right and up rows built from it.
+void matrix_look_at(const vector3& d, matrix3& out);
+void matrix_from_direction(const vector3& d, matrix3& out);
+// Rotation by a about the unit axis u.
+void matrix_axis_rotation(const vector3& u, binary_angle a, matrix3& out);
+// The rotation of a heading alone.
+void heading_to_matrix(binary_angle heading, matrix3& out);
+
+// Tables of multiples of m: t[centre + k] = (k x m) >> s, antisymmetric about the centre.
+void mul_table_17(int32_t m, int32_t t[17]);     // centre 8, s 5
+void mul_table_257(int32_t m, int32_t t[257]);   // centre 128, s 13
+void mul_table_257_z(int32_t m, int32_t t[33]);  // one-sided: t[i] = (i x m) >> 13, i = 0..32
+void mul_table_65a(int32_t m, int32_t t[65]);    // centre 32, s 19
+void mul_table_65b(int32_t m, int32_t t[65]);    // centre 32, s 25
+
+// Non-local exit out of deep recursion (the clippers abandon a polygon). ctx_save runs body and
+// returns 0 when it finishes, or the value that ctx_restore passed from somewhere inside it.
+// Built on an exception rather than a stack jump so destructors on the way out still run.
+struct ctx_buffer {};
+struct ctx_unwind {
+    const ctx_buffer* buffer;
+    int value;
+};
+template <class F>
+int ctx_save(ctx_buffer& buffer, F&& body) {
+    try {
+        body();
+        return 0;
+    } catch (const ctx_unwind& u) {
+        if (u.buffer != &buffer) throw;
+        return u.value;
+    }
+}
+// Leaves the ctx_save of buffer with value (0 becomes 1).
+[[noreturn]] void ctx_restore(const ctx_buffer& buffer, int value);
 
 // The library's shared seed, stepped in place as seed x 1103515245 + 12345.
 extern uint32_t lib_random_seed;
@@ -11,4 +143,12 @@ uint32_t lib_random_step();
 int lib_rand();
 void lib_srand(uint32_t seed);
 
+// Loads or computes the tables, then seeds both generators with 0.
 void maths_init();
+// Loads each table from its file when that has the exact size, else computes and writes it.
+void trig_init();
+// The entry formulas, truncated toward zero.
+int32_t trig_compute_sin(int i);
+int32_t trig_compute_arcsin(int i);
+int32_t trig_compute_arccos(int i);
+int32_t trig_compute_arctan(int i);

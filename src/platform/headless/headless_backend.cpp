@@ -1,6 +1,7 @@
 // No window: frames stay in memory (and go to PNG files on request), input comes from a script.
 #include "platform/headless/headless_backend.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -9,10 +10,12 @@
 #include <mutex>
 #include <sstream>
 
+#include "library/system/event.h"
 #include "library/system/key.h"
 #include "library/system/mouse.h"
 #include "library/system/timer.h"
 #include "library/system/winmain.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/script.h"
 #include "platform/keymap.h"
 #include "platform/png.h"
@@ -41,8 +44,16 @@ void keep_frame(const uint8_t* pixels, int width, int height, int pitch,
     png_dump_frame(pixels, width, height, pitch, palette_rgb);
 }
 
+FILE* event_log_file = nullptr;
+
+// VYR_EVENT_LOG: one line per event taken, "<time_now> <type> <a> <b> <c> <time>".
+void log_event(const event* ev) {
+    fprintf(event_log_file, "%d %d %d %d %d %d\n", time_now(), ev->type, ev->a, ev->b, ev->c,
+            ev->time);
+}
+
 class HeadlessBackend : public Backend {
-public:
+  public:
     HeadlessBackend() {
         std::string path = env_get("VYR_SCRIPT");
         if (!path.empty()) {
@@ -54,6 +65,21 @@ public:
                 fprintf(stderr, "VYR_SCRIPT %s: cannot use line %d\n", path.c_str(), bad);
                 script_.clear();
             }
+        }
+        std::string log = env_get("VYR_EVENT_LOG");
+        if (!log.empty()) {
+            event_log_file = fopen(log.c_str(), "w");
+            if (event_log_file)
+                event_set_log(log_event);
+            else
+                fprintf(stderr, "VYR_EVENT_LOG %s: cannot write\n", log.c_str());
+        }
+        if (env_get("VYR_CLOCK") == "virtual") {
+            // Time moves only when the cooperative threads let it; the input due by then is
+            // applied on the window thread before any of them runs on.
+            instance_ = this;
+            timer_set_virtual(
+                true, [] { wm_call([](void*) { instance_->apply_due_lines(); }, nullptr); });
         }
         std::lock_guard<std::mutex> g(joy_lock_);
         joy_.present = env_flag("VYR_JOYSTICK");
@@ -75,7 +101,8 @@ public:
             wake_cv_.wait_for(g, std::chrono::milliseconds(ms), [this] { return woken_; });
             woken_ = false;
         }
-        apply_due_lines();
+        if (!timer_virtual()) apply_due_lines();
+        headless_audio_advance();
     }
 
     void wake() override {
@@ -92,7 +119,11 @@ public:
             if (m.width == width && m.height == height) return m.present;
         return false;
     }
-    bool display_set_mode(int, int) override { return true; }
+    bool display_set_mode(int width, int height) override {
+        last_frame.width = width;
+        last_frame.height = height;
+        return true;
+    }
     void display_present(const uint8_t* pixels, int width, int height, int pitch,
                          const uint8_t* palette_rgb) override {
         keep_frame(pixels, width, height, pitch, palette_rgb);
@@ -100,17 +131,30 @@ public:
     void display_wait_vblank() override {}
     void display_release() override {}
 
+    int32_t audio_open(audio_render_fn render) override { return headless_audio_open(render); }
+    void audio_close() override { headless_audio_close(); }
+
     void cursor_hide() override {}
-    void cursor_set_position(int, int) override {}
+    // The virtual cursor moves there and reports it, as a real cursor move would.
+    void cursor_set_position(int x, int y) override {
+        // Inside the display mode once there is one.
+        if (last_frame.width > 0) x = std::min(x, last_frame.width - 1);
+        if (last_frame.height > 0) y = std::min(y, last_frame.height - 1);
+        mouse_x_ = std::clamp(x, 0, 0xFFFF);
+        mouse_y_ = std::clamp(y, 0, 0xFFFF);
+        mouse_move_message(buttons_, static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
+    }
 
     joystick_snapshot joystick_read() override {
         std::lock_guard<std::mutex> g(joy_lock_);
         return joy_;
     }
 
-private:
+  private:
+    // Script times count from the start of the process, inactive time included, so that a
+    // "focus gained" line still comes after a "focus lost" one.
     void apply_due_lines() {
-        uint32_t now = static_cast<uint32_t>(time_now());
+        uint32_t now = timer_elapsed_units();
         while (next_ < script_.size() && script_[next_].time <= now) apply(script_[next_++]);
     }
 
@@ -132,7 +176,8 @@ private:
             case script_kind::button: {
                 uint32_t bit = l.a ? 2u : 1u;
                 buttons_ = l.b ? (buttons_ | bit) : (buttons_ & ~bit);
-                mouse_button_message(l.a, l.b, buttons_, static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
+                mouse_button_message(l.a, l.b, buttons_,
+                                     static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
                 break;
             }
             case script_kind::joy: {
@@ -160,6 +205,7 @@ private:
         }
     }
 
+    static inline HeadlessBackend* instance_ = nullptr;
     std::vector<script_line> script_;
     size_t next_ = 0;
     std::mutex wake_lock_;
@@ -173,9 +219,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> make_headless_backend() {
+    return std::make_unique<HeadlessBackend>();
+}
 
-const headless_frame& headless_last_frame() { return last_frame; }
+const headless_frame& headless_last_frame() {
+    return last_frame;
+}
 
 void headless_set_mode_present(int width, int height, bool present) {
     for (mode_size& m : mode_sizes)

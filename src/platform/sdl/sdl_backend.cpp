@@ -3,7 +3,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <mutex>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "library/system/winmain.h"
 #include "platform/keymap.h"
 #include "platform/png.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace platform {
 
@@ -28,8 +31,8 @@ public:
             fprintf(stderr, "SDL: %s\n", SDL_GetError());
             return false;
         }
-        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 && SDL_NumJoysticks() > 0)
-            joystick_ = SDL_JoystickOpen(0);
+        read_joy_axis_map();
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) open_joystick();
         wake_event_ = SDL_RegisterEvents(1);
         window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                    height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
@@ -116,8 +119,27 @@ public:
         mode_set_ = false;
     }
 
+    int32_t audio_open(audio_render_fn render) override { return sdl_audio_open(render); }
+    void audio_close() override { sdl_audio_close(); }
+
     void cursor_hide() override { SDL_ShowCursor(SDL_DISABLE); }
-    void cursor_set_position(int x, int y) override { SDL_WarpMouseInWindow(window_, x, y); }
+    // The cursor is a virtual one in display-mode pixels; the system's follows it, and the move
+    // is reported as the system's own move message would be.
+    void cursor_set_position(int x, int y) override {
+        int w = 0, h = 0;
+        mode_size(&w, &h);
+        cursor_x_ = std::clamp(x, 0, w - 1);
+        cursor_y_ = std::clamp(y, 0, h - 1);
+        int lw = 0, lh = 0;
+        SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+        if (lw > 0 && lh > 0) {
+            int wx = 0, wy = 0;
+            SDL_RenderLogicalToWindow(renderer_, cursor_x_ * lw / static_cast<float>(w),
+                                      cursor_y_ * lh / static_cast<float>(h), &wx, &wy);
+            SDL_WarpMouseInWindow(window_, wx, wy);
+        }
+        mouse_move_message(buttons_, pack(cursor_x_, cursor_y_));
+    }
 
     joystick_snapshot joystick_read() override {
         std::lock_guard<std::mutex> g(joy_lock_);
@@ -212,7 +234,8 @@ private:
                 break;
             }
             case SDL_MOUSEMOTION:
-                mouse_move_message(buttons_, pack(e.motion.x, e.motion.y));
+                cursor_from_window(e.motion.x, e.motion.y);
+                mouse_move_message(buttons_, pack(cursor_x_, cursor_y_));
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -221,9 +244,14 @@ private:
                 int down = e.type == SDL_MOUSEBUTTONDOWN;
                 uint32_t bit = right ? 2u : 1u;
                 buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
-                mouse_button_message(right, down, buttons_, pack(e.button.x, e.button.y));
+                cursor_from_window(e.button.x, e.button.y);
+                mouse_button_message(right, down, buttons_, pack(cursor_x_, cursor_y_));
                 break;
             }
+            case SDL_JOYDEVICEADDED:
+            case SDL_JOYDEVICEREMOVED:
+                open_joystick();
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) win_activate(1);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) win_activate(0);
@@ -234,6 +262,27 @@ private:
         }
     }
 
+    // The display mode's size, or the start-up window's before the first mode.
+    void mode_size(int* w, int* h) const {
+        *w = tex_w_ > 0 ? tex_w_ : 320;
+        *h = tex_h_ > 0 ? tex_h_ : 200;
+    }
+
+    // SDL reports positions in the renderer's logical size (4:3 for 320 x 200); the library
+    // wants display-mode pixels, inside the display even over the letterbox bars.
+    void cursor_from_window(int x, int y) {
+        int w = 0, h = 0;
+        mode_size(&w, &h);
+        int lw = 0, lh = 0;
+        SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+        if (lw > 0 && lh > 0) {
+            x = static_cast<int>(static_cast<int64_t>(x) * w / lw);
+            y = static_cast<int>(static_cast<int64_t>(y) * h / lh);
+        }
+        cursor_x_ = std::clamp(x, 0, w - 1);
+        cursor_y_ = std::clamp(y, 0, h - 1);
+    }
+
     static uint32_t pack(int x, int y) {
         if (x < 0) x = 0;
         if (y < 0) y = 0;
@@ -241,20 +290,45 @@ private:
     }
 
     void update_joystick() {
-        if (!joystick_) return;
         joystick_snapshot s;
-        s.present = true;
-        for (int i = 0; i < 4; i++)
-            s.axes[i] = i < SDL_JoystickNumAxes(joystick_) ? SDL_JoystickGetAxis(joystick_, i) + 32768 : 32768;
-        int n = SDL_JoystickNumButtons(joystick_);
-        for (int i = 0; i < n && i < 32; i++)
-            if (SDL_JoystickGetButton(joystick_, i)) s.buttons |= 1u << i;
-        if (SDL_JoystickNumHats(joystick_) > 0) {
-            uint8_t h = SDL_JoystickGetHat(joystick_, 0);
-            s.hat = (h & SDL_HAT_UP) ? 1 : (h & SDL_HAT_RIGHT) ? 2 : (h & SDL_HAT_DOWN) ? 3 : (h & SDL_HAT_LEFT) ? 4 : 0;
+        if (joystick_ && SDL_JoystickGetAttached(joystick_)) {
+            s.present = true;
+            int axes = SDL_JoystickNumAxes(joystick_);
+            for (int i = 0; i < 4; i++) {
+                int sdl_axis = joy_axis_map_[i];
+                // 0 means "no such axis", so a stick at its very end reads 1.
+                if (sdl_axis >= 0 && sdl_axis < axes)
+                    s.axes[i] = std::max(1, SDL_JoystickGetAxis(joystick_, sdl_axis) + 32768);
+            }
+            int n = SDL_JoystickNumButtons(joystick_);
+            for (int i = 0; i < n && i < 32; i++)
+                if (SDL_JoystickGetButton(joystick_, i)) s.buttons |= 1u << i;
+            if (SDL_JoystickNumHats(joystick_) > 0) {
+                uint8_t h = SDL_JoystickGetHat(joystick_, 0);
+                s.hat = (h & SDL_HAT_UP)      ? 1
+                        : (h & SDL_HAT_RIGHT) ? 2
+                        : (h & SDL_HAT_DOWN)  ? 3
+                        : (h & SDL_HAT_LEFT)  ? 4
+                                              : 0;
+            }
         }
         std::lock_guard<std::mutex> g(joy_lock_);
         joy_ = s;
+    }
+
+    // The first joystick or game controller, also when it is plugged in later.
+    void open_joystick() {
+        if (joystick_ && SDL_JoystickGetAttached(joystick_)) return;
+        if (joystick_) SDL_JoystickClose(joystick_);
+        joystick_ = SDL_NumJoysticks() > 0 ? SDL_JoystickOpen(0) : nullptr;
+    }
+
+    // VYR_JOY_AXES: the device's axis numbers for X, Y, rudder and throttle.
+    void read_joy_axis_map() {
+        std::string text = env_get("VYR_JOY_AXES");
+        int v[4];
+        if (!text.empty() && sscanf(text.c_str(), "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]) == 4)
+            for (int i = 0; i < 4; i++) joy_axis_map_[i] = v[i];
     }
 
     SDL_Window* window_ = nullptr;
@@ -267,6 +341,8 @@ private:
     uint32_t wake_event_ = 0;
     uint32_t buttons_ = 0;
     SDL_Joystick* joystick_ = nullptr;
+    int joy_axis_map_[4] = {0, 1, 3, 2};
+    int cursor_x_ = 160, cursor_y_ = 100;
     std::mutex joy_lock_;
     joystick_snapshot joy_;
 };

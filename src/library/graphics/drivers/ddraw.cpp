@@ -277,6 +277,10 @@ int video_set_mode(int mode) {
     return 1;
 }
 
+int video_mode_available(int mode) {
+    return (mode >= 0 && mode < VIDEO_MODE_COUNT) ? mode_available[mode] : 0;
+}
+
 void screen_to_video() {
     int failures = 0;
     for (;;) {

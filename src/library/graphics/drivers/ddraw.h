@@ -51,6 +51,8 @@ int video_select_mode(int mode);
 int video_set_mode(int mode);
 void screen_to_video();
 void video_present();
+// Whether the device's mode list holds the size of mode 0..3.
+int video_mode_available(int mode);
 void video_wait_vblank();
 void video_stub(int mode);
 void video_front_line(int x1, int y1, int x2, int y2);
