@@ -118,6 +118,7 @@ void busy_delay(int32_t n) {
 
 void timer_set_virtual(bool on, void (*after_tick)()) {
     virtual_clock = on;
+    virtual_periods = 0;
     after_tick_hook = after_tick;
 }
 
