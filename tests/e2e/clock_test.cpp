@@ -30,12 +30,14 @@ std::string text_of(const std::filesystem::path& p) {
 TEST(VirtualClock, AScriptedRunGivesTheSameEventLogTwice) {
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());
-    // Space typed at 1 s (and again to skip the intro), the focus lost for 2 s from 2 s on,
-    // Shift+A at 5 s, then Ctrl+Q.
+    // Without the intro pictures, which would take the input of the first seconds.
+    for (const char* name : {"loader.lbm", "qz.lbm", "title.lbm"})
+        std::filesystem::remove(f.data / "menuscrn" / name);
+    // Space typed at 1 s, the focus lost for 2 s from 2 s on, Shift+A at 5 s, then Ctrl+Q.
     auto script =
         f.write("script.txt",
-                "200 key 0x39 down\n203 key 0x39 up\n" + script_skip_intro(250, 350) +
-                    "400 focus lost\n800 focus gained\n"
+                "200 key 0x39 down\n203 key 0x39 up\n"
+                "400 focus lost\n800 focus gained\n"
                 "1000 key 0x2a down\n1001 key 0x1e down\n1002 key 0x1e up\n1003 key 0x2a up\n" +
                     script_ctrl_q(1200));
     std::string logs[2];

@@ -12,8 +12,8 @@
 
 uint8_t pal_master[768];
 uint8_t pal_working[768];
-uint8_t colour_shade_table[256 * 256];
-uint8_t colour_bright_tables[4][256 * 256];
+uint8_t shade_table[256][256];
+uint8_t colour_bright_tables[4][256][256];
 int32_t colour_alt_table = 0;
 uint32_t colour_replicate[256];
 int32_t colour_driver = 0;
@@ -22,6 +22,15 @@ namespace {
 
 pal_effect* effects = nullptr;
 bool dirty = false;
+
+void shade_identity() {
+    for (int c = 0; c < 256; c++) std::memset(shade_table[c], c, 256);
+}
+
+// Drawing before the first colour_init sees every colour at every level as itself.
+struct shade_filler {
+    shade_filler() { shade_identity(); }
+} shade_filled;
 
 // Keeps an entry range inside the palette; false when nothing is left.
 bool clamp_entries(int32_t& first, int32_t& count) {
@@ -70,22 +79,20 @@ int colour_init(int driver, int mode) {
     colour_driver = driver;
     int ok = video_select_mode(mode);
     if (!ok) return 0;
-    for (int c = 0; c < 256; c++) {
-        std::memset(colour_shade_table + c * 256, c, 256);
-        colour_replicate[c] = static_cast<uint32_t>(c) * 0x01010101u;
-    }
+    shade_identity();
+    for (int c = 0; c < 256; c++) colour_replicate[c] = static_cast<uint32_t>(c) * 0x01010101u;
     pal_master_from_hardware();
     return ok;
 }
 
 void colour_set_ramp(int row, int32_t start, int32_t step) {
     if (row < 0 || row > 255) return;
-    fill_ramp(colour_shade_table + row * 256, start, step);
+    fill_ramp(shade_table[row], start, step);
 }
 
 void colour_set_ramp_alt(int row, int32_t start, int32_t step) {
     if (row < 0 || row > 255 || colour_alt_table < 0 || colour_alt_table > 3) return;
-    fill_ramp(colour_bright_tables[colour_alt_table] + row * 256, start, step);
+    fill_ramp(colour_bright_tables[colour_alt_table][row], start, step);
 }
 
 void pal_set_colours(const uint8_t* rgb, int first, int count, int apply) {
@@ -212,7 +219,7 @@ void pal_reset_for_tests() {
     dirty = false;
     std::memset(pal_master, 0, sizeof pal_master);
     std::memset(pal_working, 0, sizeof pal_working);
-    std::memset(colour_shade_table, 0, sizeof colour_shade_table);
+    shade_identity();
     std::memset(colour_bright_tables, 0, sizeof colour_bright_tables);
     std::memset(colour_replicate, 0, sizeof colour_replicate);
     colour_alt_table = 0;

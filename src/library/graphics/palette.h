@@ -16,10 +16,10 @@ struct pal_effect {
 
 extern uint8_t pal_master[768];
 extern uint8_t pal_working[768];
-// [colour * 256 + level]
-extern uint8_t colour_shade_table[256 * 256];
-// For the brightness factors 0.15, 0.35, 0.7 and 1.0.
-extern uint8_t colour_bright_tables[4][256 * 256];
+// Shade table [colour][level]: the colour to draw at brightness level 0..255.
+extern uint8_t shade_table[256][256];
+// The same shape, for the brightness factors 0.15, 0.35, 0.7 and 1.0.
+extern uint8_t colour_bright_tables[4][256][256];
 // Which brightness table colour_set_ramp_alt writes (0..3).
 extern int32_t colour_alt_table;
 // Entry i = i * 0x01010101.

@@ -127,6 +127,9 @@ class HeadlessBackend : public Backend {
     void display_present(const uint8_t* pixels, int width, int height, int pitch,
                          const uint8_t* palette_rgb) override {
         keep_frame(pixels, width, height, pitch, palette_rgb);
+        // Under the virtual clock showing a frame takes one tick, as the wait for the display
+        // would: a flight runs with switching locked and never lets the clock move otherwise.
+        if (timer_virtual()) timer_advance(1);
     }
     void display_wait_vblank() override {}
     void display_release() override {}
