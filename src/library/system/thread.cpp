@@ -37,7 +37,8 @@ uint32_t next_id = 1;
 uint32_t idle_id = 0;
 uint32_t clock_seen = 0;
 int decisions_without_tick = 0;
-std::vector<semaphore*> abandoned;  // tests only: semaphores of forgotten threads
+// Tests only: semaphores of forgotten threads, which stay blocked on them for good.
+std::vector<semaphore*>* abandoned = new std::vector<semaphore*>;
 
 thread_local int my_slot = -1;           // the slot of this OS thread, -1 for any other thread
 thread_local bool started_here = false;  // started by thread_create (not the adopted "System")
@@ -318,6 +319,10 @@ void thread_wait_for(const std::atomic<int32_t>* word) {
     thread_yield();
 }
 
+void thread_wait_for(std::nullptr_t) {
+    thread_wait_for(static_cast<int32_t*>(nullptr));
+}
+
 void thread_wait_on(int32_t* word) {
     if (my_slot < 0) return;
     thread_slot& s = slots[my_slot];
@@ -406,8 +411,13 @@ int thread_slot_count() {
 }
 
 void thread_reset_for_tests() {
-    for (thread_slot& s : slots)
-        if (s.semaphore) abandoned.push_back(static_cast<semaphore*>(s.semaphore));
+    for (int i = 0; i < THREAD_SLOTS; i++) {
+        if (!slots[i].semaphore) continue;
+        if (i == my_slot)
+            delete sem_of(i);  // the caller's own: nobody waits on it
+        else
+            abandoned->push_back(sem_of(i));
+    }
     for (thread_slot& s : slots) s = thread_slot{};
     current = -1;
     slot_count = 1;

@@ -3,6 +3,7 @@
 // decision and hands the one token on, so game data needs no locks.
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "library/graphics/view2d.h"
@@ -49,6 +50,7 @@ void thread_sleep(int32_t duration);
 // The word stays the thread's wait word after it returns (none: always ready again).
 void thread_wait_for(int32_t* word);
 void thread_wait_for(const std::atomic<int32_t>* word);
+void thread_wait_for(std::nullptr_t);
 // Waits once on the word, then the previous wait word is back.
 void thread_wait_on(int32_t* word);
 // Returns once "Idle" has run since the caller cleared thread_idle_ran.

@@ -390,6 +390,33 @@ TEST_F(Threads, AWaitForWordStaysTheThreadsCondition) {
     for (int i = 0; i < 5; i++) thread_yield();
 }
 
+std::atomic<int> free_runs{0};
+void wait_then_go_free() {
+    thread_wait_for(&gate);
+    thread_wait_for(nullptr);  // no word: always ready again
+    while (!stop_spinning) {
+        free_runs++;
+        thread_yield();
+    }
+}
+
+TEST_F(Threads, WaitForNothingMakesTheThreadReadyAgain) {
+    gate = 0;
+    free_runs = 0;
+    stop_spinning = 0;
+    thread_create("Freed", wait_then_go_free);
+    for (int i = 0; i < 20; i++) thread_yield();
+    EXPECT_EQ(free_runs, 0);
+    gate = 1;
+    ASSERT_TRUE(yield_until(free_runs));
+    gate = 0;
+    int before = free_runs;
+    for (int i = 0; i < 20; i++) thread_yield();
+    EXPECT_GT(free_runs, before);
+    stop_spinning = 1;
+    for (int i = 0; i < 5; i++) thread_yield();
+}
+
 TEST_F(Threads, WaitIdleReturnsOnceIdleHasRun) {
     thread_idle_ran = 0;
     thread_wait_idle();

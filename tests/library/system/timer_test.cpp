@@ -114,7 +114,6 @@ TEST_F(VirtualClock, TimeWrapsWithoutOverflow) {
     timer_advance(2);  // ticks pass 2^31: twice that wraps to 0
     EXPECT_EQ(static_cast<uint32_t>(time_now()) - static_cast<uint32_t>(before), 4u);
     EXPECT_EQ(frame_time_delta(), 4);
-    timer_ticks = 0;
 }
 
 TEST_F(VirtualClock, InactivePeriodsStillCountAsElapsed) {
