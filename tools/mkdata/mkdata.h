@@ -12,3 +12,4 @@ bool mkdata_write(const fs::path& dir, const std::string& relative, const std::v
 
 bool mkdata_marker(const fs::path& dir);
 bool mkdata_mouse(const fs::path& dir);
+bool mkdata_anims(const fs::path& dir);
