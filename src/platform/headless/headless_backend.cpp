@@ -108,6 +108,9 @@ class HeadlessBackend : public Backend {
         memcpy(last_frame.palette, palette_rgb, 768);
         last_frame.presented++;
         png_dump_frame(pixels, width, height, pitch, palette_rgb);
+        // Under the virtual clock showing a frame takes one tick, as the wait for the display
+        // would: a flight runs with switching locked and never lets the clock move otherwise.
+        if (timer_virtual()) timer_advance(1);
     }
     void display_release() override {}
 
