@@ -386,6 +386,21 @@ TEST_F(FileTest, NamesThatWouldLeaveTheDataFolder) {
     EXPECT_FALSE(file_name_is_local(nullptr));
 }
 
+TEST_F(FileTest, IdleFlushWritesOutOpenRecords) {
+    file_handle* a = file_open("a.log", FILE_WRITE, FILE_CREATE, __FILE__, __LINE__);
+    file_handle* b = file_open("b.log", FILE_WRITE, FILE_CREATE, __FILE__, __LINE__);
+    file_handle* r = file_open("a.log", FILE_READ, FILE_EXISTING, __FILE__, __LINE__);
+    file_write_string(a, "first", __FILE__, __LINE__);
+    file_write_string(b, "second", __FILE__, __LINE__);
+    file_close(b);
+    EXPECT_EQ(get(work / "a.log"), "");  // still in the stream's buffer
+    file_flush_all();
+    EXPECT_EQ(get(work / "a.log"), "first");
+    file_close(a);
+    file_close(r);
+    file_flush_all();  // nothing open: nothing to do
+}
+
 TEST_F(FileTest, StringConcatCutsToTheBuffer) {
     char small[6];
     string_concat(small, sizeof small, "D:\\VYR\\", "X.BIN");
