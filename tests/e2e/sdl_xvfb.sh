@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts vyr with the SDL backend in an Xvfb server, waits for its window, presses Ctrl+Q for
-# real and expects the exit status 16.
+# real and expects the exit status 16. Sound goes through SDL's dummy audio driver, which must open.
 set -u
 vyr="$1"; mkdata="$2"
 work="$(mktemp -d)"
@@ -13,7 +13,7 @@ export DISPLAY="$display"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 sleep 0.5
 cd "$work/data"
-VYR_VIDEO=sdl VYR_WINDOWED=1 "$vyr" >"$work/vyr.log" 2>&1 &
+SDL_AUDIODRIVER=dummy VYR_VIDEO=sdl VYR_WINDOWED=1 "$vyr" >"$work/vyr.log" 2>&1 &
 pid=$!
 win=""
 for _ in $(seq 100); do
@@ -34,4 +34,5 @@ fi
 wait $pid; status=$?
 if [ "$status" -ne 16 ]; then echo "exit status $status, expected 16"; cat "$work/vyr.log"; exit 1; fi
 [ -f prefs.cfg ] || { echo "prefs.cfg not written"; exit 1; }
+if grep -q "SDL audio" "$work/vyr.log"; then echo "the sound device did not open"; cat "$work/vyr.log"; exit 1; fi
 echo "window appeared, Ctrl+Q ended vyr with 16"

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     }
     bool ok = mkdata_marker(dir);
     ok = ok && mkdata_mouse(dir);
+    ok = ok && mkdata_anims(dir);
     ok = ok && mkdata_objects3d(dir);
     if (!ok) {
         fprintf(stderr, "mkdata: writing %s failed\n", dir.c_str());

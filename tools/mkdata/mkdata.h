@@ -12,6 +12,7 @@ bool mkdata_write(const fs::path& dir, const std::string& relative, const std::v
 
 bool mkdata_marker(const fs::path& dir);
 bool mkdata_mouse(const fs::path& dir);
+bool mkdata_anims(const fs::path& dir);
 
 // "3DDATA\3DOBJS.BIN", "3DDATA\OBJTEXT.BIN" and the theatre's "GLASS.CMP".
 bool mkdata_objects3d(const fs::path& dir);
