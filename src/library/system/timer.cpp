@@ -2,6 +2,7 @@
 #include "library/system/timer.h"
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "library/debug/debug.h"
@@ -69,7 +70,12 @@ int timer_start() {
     if (running.exchange(true)) return 1;
     if (virtual_clock) return 1;
     uint32_t g = ++generation;
-    std::thread(timer_thread, g).detach();
+    try {
+        std::thread(timer_thread, g).detach();
+    } catch (const std::system_error&) {
+        running = false;
+        return 0;
+    }
     return 1;
 }
 
@@ -112,6 +118,7 @@ void busy_delay(int32_t n) {
 
 void timer_set_virtual(bool on, void (*after_tick)()) {
     virtual_clock = on;
+    virtual_periods = 0;
     after_tick_hook = after_tick;
 }
 

@@ -20,7 +20,8 @@ void busy_delay(int32_t n);
 
 // The virtual clock: no timer thread; time moves only through timer_advance, which the scheduler
 // calls when no cooperative thread can run, and busy_delay while it spins. after_tick runs after
-// every period (the headless backend applies the input that has become due there).
+// every period (the headless backend applies the input that has become due there). Choosing
+// the clock starts its count of periods at 0.
 void timer_set_virtual(bool on, void (*after_tick)());
 bool timer_virtual();
 // Virtual clock: n periods of 10 ms pass, active or not; a real clock ignores it.

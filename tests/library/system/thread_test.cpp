@@ -363,58 +363,42 @@ TEST_F(Threads, SleepWaitsItsTimeWhileIdleRuns) {
 
 int32_t gate = 0;
 std::atomic<int> gated_runs{0};
+std::atomic<int> let_go{0};
 void run_through_gate() {
     thread_wait_for(&gate);
+    if (let_go) thread_wait_for(nullptr);  // no word: always ready again
     while (!stop_spinning) {
         gated_runs++;
         thread_yield();
     }
 }
 
-TEST_F(Threads, AWaitForWordStaysTheThreadsCondition) {
-    gate = 0;
-    gated_runs = 0;
-    stop_spinning = 0;
-    thread_create("Gated", run_through_gate);
-    for (int i = 0; i < 20; i++) thread_yield();
-    EXPECT_EQ(gated_runs, 0);
-    gate = 1;
-    ASSERT_TRUE(yield_until(gated_runs));
-    gate = 0;
-    thread_yield();
-    int before = gated_runs;
-    for (int i = 0; i < 20; i++) thread_yield();
-    EXPECT_EQ(gated_runs, before) << "the word still holds it back";
-    stop_spinning = 1;
-    gate = 1;
-    for (int i = 0; i < 5; i++) thread_yield();
-}
-
-std::atomic<int> free_runs{0};
-void wait_then_go_free() {
-    thread_wait_for(&gate);
-    thread_wait_for(nullptr);  // no word: always ready again
-    while (!stop_spinning) {
-        free_runs++;
+TEST_F(Threads, AWaitForWordStaysTheThreadsConditionUntilReplaced) {
+    struct row {
+        const char* name;
+        int let_go;
+        bool runs_with_the_word_cleared;
+    } rows[] = {{"the word stays its condition", 0, false},
+                {"waiting on nothing frees it", 1, true}};
+    for (const row& r : rows) {
+        gate = 0;
+        gated_runs = 0;
+        stop_spinning = 0;
+        let_go = r.let_go;
+        thread_create("Gated", run_through_gate);
+        for (int i = 0; i < 20; i++) thread_yield();
+        EXPECT_EQ(gated_runs, 0) << r.name;
+        gate = 1;
+        ASSERT_TRUE(yield_until(gated_runs)) << r.name;
+        gate = 0;
         thread_yield();
+        int before = gated_runs;
+        for (int i = 0; i < 20; i++) thread_yield();
+        EXPECT_EQ(gated_runs > before, r.runs_with_the_word_cleared) << r.name;
+        stop_spinning = 1;
+        gate = 1;
+        for (int i = 0; i < 5; i++) thread_yield();
     }
-}
-
-TEST_F(Threads, WaitForNothingMakesTheThreadReadyAgain) {
-    gate = 0;
-    free_runs = 0;
-    stop_spinning = 0;
-    thread_create("Freed", wait_then_go_free);
-    for (int i = 0; i < 20; i++) thread_yield();
-    EXPECT_EQ(free_runs, 0);
-    gate = 1;
-    ASSERT_TRUE(yield_until(free_runs));
-    gate = 0;
-    int before = free_runs;
-    for (int i = 0; i < 20; i++) thread_yield();
-    EXPECT_GT(free_runs, before);
-    stop_spinning = 1;
-    for (int i = 0; i < 5; i++) thread_yield();
 }
 
 TEST_F(Threads, WaitIdleReturnsOnceIdleHasRun) {
