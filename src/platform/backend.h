@@ -13,8 +13,11 @@ struct joystick_snapshot {
     int32_t hat = 0;                 // 0 centred, 1 up, 2 right, 3 down, 4 left
 };
 
+// Fills frames of interleaved left/right 16-bit samples.
+using audio_render_fn = void (*)(int16_t* out, int32_t frames);
+
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual const char* name() const = 0;
 
@@ -39,6 +42,11 @@ public:
     // --- cursor (window thread) ---
     virtual void cursor_hide() = 0;
     virtual void cursor_set_position(int x, int y) = 0;
+
+    // --- sound device (window thread) ---
+    // Starts pulling mixed frames from render; answers the output rate, or 0 without a device.
+    virtual int32_t audio_open(audio_render_fn render) = 0;
+    virtual void audio_close() = 0;
 
     // --- joystick (any thread) ---
     virtual joystick_snapshot joystick_read() = 0;

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool ok = mkdata_marker(dir);
+    ok = ok && mkdata_mouse(dir);
+    ok = ok && mkdata_objects3d(dir);
     if (!ok) {
         fprintf(stderr, "mkdata: writing %s failed\n", dir.c_str());
         return 1;

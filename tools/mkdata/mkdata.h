@@ -11,3 +11,9 @@ namespace fs = std::filesystem;
 bool mkdata_write(const fs::path& dir, const std::string& relative, const std::vector<uint8_t>& bytes);
 
 bool mkdata_marker(const fs::path& dir);
+bool mkdata_mouse(const fs::path& dir);
+
+// "3DDATA\3DOBJS.BIN", "3DDATA\OBJTEXT.BIN" and the theatre's "GLASS.CMP".
+bool mkdata_objects3d(const fs::path& dir);
+std::vector<uint8_t> mkdata_objects3d_file();
+std::vector<uint8_t> mkdata_objtext_file();

@@ -6,7 +6,6 @@ int32_t sound_music = 0;
 int32_t sound_effects = 0;
 int32_t sound_effects_level = 0;
 int32_t sound_volume = 63;
-int32_t sound_card = 1, sound_address = -1, sound_irq = -1, sound_dma = -1;
 
 void sound_start() {}
 void music_close() {}

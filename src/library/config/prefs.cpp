@@ -20,7 +20,6 @@ struct prefs_entry {
 
 prefs_entry* prefs_list = nullptr;
 std::string prefs_name;
-bool exit_registered = false;
 
 void prefs_free_list() {
     while (prefs_list) {
@@ -34,7 +33,8 @@ bool same_key(const std::string& a, const char* b) {
     size_t n = strlen(b);
     if (a.size() != n) return false;
     for (size_t i = 0; i < n; i++)
-        if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return true;
 }
 
@@ -69,7 +69,8 @@ void prefs_load(const char* name) {
     prefs_name = name ? name : "";
     int32_t size = 0;
     char* text = nullptr;
-    if (name && file_exists(name)) text = static_cast<char*>(load_variable_file(name, &size, __FILE__, __LINE__));
+    if (name && file_exists(name))
+        text = static_cast<char*>(load_variable_file(name, &size, __FILE__, __LINE__));
     if (text && size > 0) {
         std::string all(text, static_cast<size_t>(size));
         size_t pos = 0;
@@ -88,10 +89,9 @@ void prefs_load(const char* name) {
         }
     }
     if (text) mem_free(text, __FILE__, __LINE__);
-    if (!exit_registered) {
-        exit_registered = true;
-        exit_add_handler(prefs_exit);
-    }
+    // Registered also without a file; once, however often the file is loaded.
+    exit_remove_handler(prefs_exit);
+    exit_add_handler(prefs_exit);
 }
 
 int prefs_get_int(const char* key, int32_t* value) {
@@ -99,6 +99,7 @@ int prefs_get_int(const char* key, int32_t* value) {
     if (!e) return 0;
     // atoi semantics: an optional sign, then leading digits; the program writes -1 itself.
     const char* p = e->value.c_str();
+    while (isspace(static_cast<unsigned char>(*p))) p++;
     bool negative = false;
     if (*p == '-' || *p == '+') negative = *p++ == '-';
     int64_t v = 0;
@@ -137,7 +138,9 @@ void prefs_set_string(const char* key, const char* text) {
     prefs_add_front(key, v);
 }
 
-void prefs_set_int(const char* key, int32_t value) { prefs_set_string(key, std::to_string(value).c_str()); }
+void prefs_set_int(const char* key, int32_t value) {
+    prefs_set_string(key, std::to_string(value).c_str());
+}
 
 void prefs_set_real(const char* key, double value) {
     char text[64];
@@ -145,17 +148,29 @@ void prefs_set_real(const char* key, double value) {
     prefs_set_string(key, text);
 }
 
+const char* prefs_lookup(const char* key) {
+    prefs_entry* e = prefs_find(key);
+    return e ? e->value.c_str() : nullptr;
+}
+
 void prefs_save() {
+    prefs_save_except(nullptr);
+}
+
+void prefs_save_except(const char* left_out) {
     if (prefs_name.empty()) return;
     if (!prefs_list) {
         file_delete(prefs_name.c_str());
         return;
     }
     std::string text;
-    for (prefs_entry* e = prefs_list; e; e = e->next) text += e->key + "=" + e->value + "\r\n";
+    for (prefs_entry* e = prefs_list; e; e = e->next)
+        if (!left_out || !same_key(e->key, left_out)) text += e->key + "=" + e->value + "\r\n";
     // Through a temporary file and a rename, so a crash never leaves half a file.
     std::string temp = prefs_name + ".tmp";
-    if (!save_file(temp.c_str(), text.data(), static_cast<int32_t>(text.size()), __FILE__, __LINE__) ||
+    if (!save_file(temp.c_str(), text.data(), static_cast<int32_t>(text.size()), __FILE__,
+                   __LINE__) ||
         !file_rename(temp.c_str(), prefs_name.c_str()))
-        fatal_error("Cannot Open file %s (%s:%d)", __FILE__, __LINE__, prefs_name.c_str(), __FILE__, __LINE__);
+        fatal_error("Cannot Open file %s (%s:%d)", __FILE__, __LINE__, prefs_name.c_str(), __FILE__,
+                    __LINE__);
 }

@@ -252,10 +252,10 @@ void gfx_blit_shade(uint8_t skip, gfx_point at, const sprite* shape) {
     }
 }
 
-void gfx_put_pixel_clipped(int32_t x, int32_t y, int32_t colour) {
+void gfx_put_pixel_clipped(int32_t x, int32_t y, uint8_t colour) {
     bounds b = clip_now();
     if (x >= b.x1 && x <= b.x2 && y >= b.y1 && y <= b.y2) {
-        scr.rows[y][x] = static_cast<uint8_t>(colour);
+        scr.rows[y][x] = colour;
     }
 }
 

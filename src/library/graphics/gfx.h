@@ -59,7 +59,7 @@ void gfx_draw_sprite_remap(int32_t x, int32_t y, const sprite* s, const uint8_t*
 // The shape's top-left corner goes to `at`; its hot spot is not used.
 void gfx_blit_shade(uint8_t skip, gfx_point at, const sprite* shape);
 
-void gfx_put_pixel_clipped(int32_t x, int32_t y, int32_t colour);
+void gfx_put_pixel_clipped(int32_t x, int32_t y, uint8_t colour);
 void gfx_hline_clipped(int32_t x1, int32_t x2, int32_t y, int32_t colour);
 void gfx_vline_clipped(int32_t x, int32_t y1, int32_t y2, int32_t colour);
 void gfx_bevel_raised(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

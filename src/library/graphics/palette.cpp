@@ -18,3 +18,14 @@ void pal_effect_destroy(pal_effect* node) { MEM_FREE(node); }
 void pal_effect_set_level(pal_effect* node, int32_t level, int) {
     if (node) node->level = level;
 }
+
+// Stand-in shade table: level 0 is black (0), brighter levels step toward the colour itself.
+uint8_t shade_table[256][256];
+namespace {
+struct shade_filler {
+    shade_filler() {
+        for (int c = 0; c < 256; c++)
+            for (int l = 0; l < 256; l++) shade_table[c][l] = static_cast<uint8_t>(c);
+    }
+} shade_filled;
+}  // namespace

@@ -11,3 +11,6 @@ pal_effect* pal_effect_create(int mode, int order, int first, int count, int32_t
 void pal_effect_destroy(pal_effect* node);
 void pal_effect_set_level(pal_effect* node, int32_t level, int apply);
 enum : int32_t { PAL_LEVEL_FULL = 0x7fffffff };
+
+// Shade table [colour][level]: the colour to draw at brightness level 0..255.
+extern uint8_t shade_table[256][256];

@@ -404,7 +404,7 @@ fill_args pattern_args(uint32_t pattern) {
     fill_args fa{};
     fa.pattern[0] = static_cast<uint8_t>(pattern);
     fa.pattern[1] = static_cast<uint8_t>(pattern >> 8);
-    fa.table = colour_shade_table;
+    fa.table = &shade_table[0][0];
     return fa;
 }
 
@@ -432,7 +432,7 @@ fill_args texture_args(const poly_texture* texture) {
     fill_args fa{};
     fa.texels = texture->texels;
     fa.texels_size = texture->size;
-    fa.table = colour_shade_table;
+    fa.table = &shade_table[0][0];
     return fa;
 }
 
@@ -446,57 +446,56 @@ void textured_poly(const poly_vertex* list, const poly_texture* texture, fill_ar
 
 }  // namespace
 
-void poly_flat(const poly_vertex* list, uint32_t pattern) {
+void poly_flat(poly_vertex* list, uint32_t pattern) {
     poly_count++;
     if (edges<edges_none>(list)) fill_rows<ST_DITHER, 0>(pattern_args(pattern));
 }
 
-void poly_gouraud(const poly_vertex* list, uint32_t pattern) {
+void poly_gouraud(poly_vertex* list, uint32_t pattern) {
     poly_count++;
     if (edges<edges_shade>(list)) fill_rows<ST_SHADED_DITHER, 0>(pattern_args(pattern));
 }
 
-void poly_stipple_50(const poly_vertex* list, uint8_t colour) {
+void poly_stipple_50(poly_vertex* list, uint8_t colour) {
     poly_count++;
     if (edges<edges_none>(list)) fill_rows<ST_CHECKER, 0>(colour_args(colour));
 }
 
-void poly_stipple_mesh(const poly_vertex* list, uint8_t colour) {
+void poly_stipple_mesh(poly_vertex* list, uint8_t colour) {
     poly_count++;
     if (edges<edges_none>(list)) fill_rows<ST_MESH, 0>(colour_args(colour));
 }
 
-void poly_stipple_25(const poly_vertex* list, uint8_t colour) {
+void poly_stipple_25(poly_vertex* list, uint8_t colour) {
     poly_count++;
     if (edges<edges_none>(list)) fill_rows<ST_QUARTER, 0>(colour_args(colour));
 }
 
-void poly_translucent(const poly_vertex* list, const uint8_t* remap) {
+void poly_translucent(poly_vertex* list, const uint8_t* remap) {
     poly_count++;
     if (edges<edges_none>(list)) fill_rows<ST_REMAP, 0>(table_args(remap));
 }
 
-void poly_smear(const poly_vertex* list) {
+void poly_smear(poly_vertex* list) {
     poly_count++;
     if (edges<edges_none>(list)) fill_rows<ST_SMEAR, 0>(fill_args{});
 }
 
-void poly_textured(const poly_vertex* list, const poly_texture* texture) {
+void poly_textured(poly_vertex* list, const poly_texture* texture) {
     textured_poly<ST_TEXTURE>(list, texture, texture_args(texture));
 }
 
-void poly_textured_raw(const poly_vertex* list, const poly_texture* texture) {
+void poly_textured_raw(poly_vertex* list, const poly_texture* texture) {
     textured_poly<ST_TEXTURE_HOLES>(list, texture, texture_args(texture));
 }
 
-void poly_textured_flat(const poly_vertex* list, const poly_texture* texture, int32_t shade) {
+void poly_textured_flat(poly_vertex* list, const poly_texture* texture, int32_t shade) {
     fill_args fa = texture_args(texture);
     fa.shade = static_cast<uint32_t>(shade);
     textured_poly<ST_TEXTURE_FLAT>(list, texture, fa);
 }
 
-void poly_textured_transparent(const poly_vertex* list, const poly_texture* texture,
-                               int32_t shade) {
+void poly_textured_transparent(poly_vertex* list, const poly_texture* texture, int32_t shade) {
     fill_args fa = texture_args(texture);
     fa.shade = static_cast<uint32_t>(shade);
     textured_poly<ST_TEXTURE_FLAT_HOLES>(list, texture, fa);
@@ -506,20 +505,20 @@ namespace {
 fill_args gouraud_texture_args(const poly_texture* texture) {
     fill_args fa = texture_args(texture);
     int32_t code = texture_code(texture);
-    if (code >= 6) fa.table = colour_bright_tables[code - 6];
+    if (code >= 6) fa.table = &colour_bright_tables[code - 6][0][0];
     return fa;
 }
 }  // namespace
 
-void poly_textured_gouraud(const poly_vertex* list, const poly_texture* texture) {
+void poly_textured_gouraud(poly_vertex* list, const poly_texture* texture) {
     textured_poly<ST_TEXTURE_GOURAUD>(list, texture, gouraud_texture_args(texture));
 }
 
-void poly_textured_gouraud_transparent(const poly_vertex* list, const poly_texture* texture) {
+void poly_textured_gouraud_transparent(poly_vertex* list, const poly_texture* texture) {
     textured_poly<ST_TEXTURE_GOURAUD_HOLES>(list, texture, gouraud_texture_args(texture));
 }
 
-void poly_textured_translucent(const poly_vertex* list, const poly_texture* texture,
+void poly_textured_translucent(poly_vertex* list, const poly_texture* texture,
                                const uint8_t* table_a, const uint8_t* table_b) {
     fill_args fa = texture_args(texture);
     fa.table = table_a;
@@ -529,7 +528,7 @@ void poly_textured_translucent(const poly_vertex* list, const poly_texture* text
 
 // ---- perspective ----
 
-int persp_edges(const poly_vertex* list) {
+int persp_edges(poly_vertex* list) {
     for (const poly_vertex* p = list; p; p = p->next) {
         if (p->y <= 0) {
             assert(!"perspective vertex at or behind the eye");
@@ -573,7 +572,7 @@ inline void persp_run(uint8_t* d, int32_t count, const uint8_t* tex, const uint8
 
 void persp_spans(const poly_texture* texture) {
     const uint8_t* tex = texture->texels;
-    const uint8_t* shade = colour_shade_table;
+    const uint8_t* shade = &shade_table[0][0];
     for (int32_t y = row_min; y <= row_max; y++) {
         int sl = SIDE_LEFT, sr = SIDE_RIGHT;
         int32_t l = sides[sl].x[y], r = sides[sr].x[y];
@@ -636,7 +635,7 @@ void persp_spans(const poly_texture* texture) {
     }
 }
 
-void poly_textured_perspective(const poly_vertex* list, const poly_texture* texture) {
+void poly_textured_perspective(poly_vertex* list, const poly_texture* texture) {
     poly_count++;
     if (persp_edges(list)) persp_spans(texture);
 }

@@ -28,32 +28,36 @@ struct poly_texture {
     const uint8_t* texels;
 };
 
+inline int poly_texture_width(int32_t code) {
+    return code >= 6 ? 64 : 16 << code;
+}
+
 // Polygons drawn; the flight statistics read and reset it.
 extern int32_t poly_count;
 
 // A pattern is four bytes: a colour c as c * 0x01010101, or colours a, b as the bytes a, b, a, b.
-void poly_flat(const poly_vertex* list, uint32_t pattern);
-void poly_gouraud(const poly_vertex* list, uint32_t pattern);
-void poly_stipple_50(const poly_vertex* list, uint8_t colour);
-void poly_stipple_mesh(const poly_vertex* list, uint8_t colour);
-void poly_stipple_25(const poly_vertex* list, uint8_t colour);
-void poly_translucent(const poly_vertex* list, const uint8_t* remap);
-void poly_smear(const poly_vertex* list);
-void poly_textured(const poly_vertex* list, const poly_texture* texture);
-void poly_textured_raw(const poly_vertex* list, const poly_texture* texture);
-void poly_textured_flat(const poly_vertex* list, const poly_texture* texture, int32_t shade);
-void poly_textured_transparent(const poly_vertex* list, const poly_texture* texture, int32_t shade);
-void poly_textured_gouraud(const poly_vertex* list, const poly_texture* texture);
-void poly_textured_gouraud_transparent(const poly_vertex* list, const poly_texture* texture);
+void poly_flat(poly_vertex* list, uint32_t pattern);
+void poly_gouraud(poly_vertex* list, uint32_t pattern);
+void poly_stipple_50(poly_vertex* list, uint8_t colour);
+void poly_stipple_mesh(poly_vertex* list, uint8_t colour);
+void poly_stipple_25(poly_vertex* list, uint8_t colour);
+void poly_translucent(poly_vertex* list, const uint8_t* remap);
+void poly_smear(poly_vertex* list);
+void poly_textured(poly_vertex* list, const poly_texture* texture);
+void poly_textured_raw(poly_vertex* list, const poly_texture* texture);
+void poly_textured_flat(poly_vertex* list, const poly_texture* texture, int32_t shade);
+void poly_textured_transparent(poly_vertex* list, const poly_texture* texture, int32_t shade);
+void poly_textured_gouraud(poly_vertex* list, const poly_texture* texture);
+void poly_textured_gouraud_transparent(poly_vertex* list, const poly_texture* texture);
 // Texels 0xfe and 0xfd draw table_a[pixel] and table_b[pixel]; 0xff leaves the pixel.
-void poly_textured_translucent(const poly_vertex* list, const poly_texture* texture,
+void poly_textured_translucent(poly_vertex* list, const poly_texture* texture,
                                const uint8_t* table_a, const uint8_t* table_b);
 
 // Perspective-correct texturing of a 64-texel-wide texture, corrected every 16 pixels. The depth
 // of each vertex is its y field and must be above 0.
-void poly_textured_perspective(const poly_vertex* list, const poly_texture* texture);
+void poly_textured_perspective(poly_vertex* list, const poly_texture* texture);
 // The two stages of poly_textured_perspective; persp_edges answers 0 when nothing may be drawn.
-int persp_edges(const poly_vertex* list);
+int persp_edges(poly_vertex* list);
 void persp_spans(const poly_texture* texture);
 
 // Filled circles, clipped to the clip rectangle; nothing for a radius of 0 or less.

@@ -28,6 +28,16 @@ constexpr int32_t POV_CENTRED = 0xFFFF;
 
 joy_source_fn source = nullptr;
 
+// The hat's positions as button combinations (hat type 2) and as codes on B-y (hat type 3).
+struct hat_code {
+    int32_t pov;
+    uint32_t fire_bits;
+    int32_t axis_code;
+};
+const hat_code hat_codes[] = {
+    {0, 0xF0, 8}, {9000, 0xB0, 32}, {18000, 0x70, 63}, {27000, 0x30, 95}, {POV_CENTRED, 0, 122},
+};
+
 platform::joystick_snapshot device_read() {
     if (source) return source();
     if (!platform::backend_exists()) return {};
@@ -97,44 +107,11 @@ void joy_driver_read() {
     for (int a = 0; a < JOY_AXES; a++)
         if (s.axes[a] != 0) joy_raw[a] = s.axes[a];
     int32_t pov = pov_of(s.hat);
-    if (joy_hat_type == 2) {
+    for (const hat_code& h : hat_codes) {
+        if (h.pov != pov) continue;
         // Combined with OR: adding would carry into the other bits while a button is held.
-        switch (pov) {
-            case 0:
-                fire |= 0xF0;
-                break;
-            case 9000:
-                fire |= 0xB0;
-                break;
-            case 18000:
-                fire |= 0x70;
-                break;
-            case 27000:
-                fire |= 0x30;
-                break;
-            default:
-                break;
-        }
-    } else {
-        switch (pov) {
-            case 0:
-                joy_raw[JOY_BY] = 8;
-                break;
-            case 9000:
-                joy_raw[JOY_BY] = 32;
-                break;
-            case 18000:
-                joy_raw[JOY_BY] = 63;
-                break;
-            case 27000:
-                joy_raw[JOY_BY] = 95;
-                break;
-            case POV_CENTRED:
-                joy_raw[JOY_BY] = 122;
-                break;
-            default:
-                break;
-        }
+        if (joy_hat_type == 2) fire |= h.fire_bits;
+        if (joy_hat_type == 3) joy_raw[JOY_BY] = h.axis_code;
     }
     joy_fire = static_cast<int32_t>(fire);
 }
@@ -183,23 +160,10 @@ void joy_read() {
     if (joy_hat_type < 2) {
         joy_coolie = 0;
     } else if (joy_hat_type == 2) {
-        switch (joy_fire & 0xF0) {
-            case 0xF0:
-                joy_coolie = 1;
-                break;
-            case 0xB0:
-                joy_coolie = 2;
-                break;
-            case 0x70:
-                joy_coolie = 3;
-                break;
-            case 0x30:
-                joy_coolie = 4;
-                break;
-            default:
-                joy_coolie = 0;
-                break;
-        }
+        joy_coolie = 0;
+        for (int k = 0; k < 4; k++)
+            if ((static_cast<uint32_t>(joy_fire) & 0xF0u) == hat_codes[k].fire_bits)
+                joy_coolie = k + 1;
     } else if (joy_hat_type == 3) {
         int32_t w = joy_scaled[JOY_BY] * 100 / 127;
         joy_coolie = w <= 12 ? 1 : w <= 37 ? 2 : w <= 62 ? 3 : w <= 87 ? 4 : 0;

@@ -1,6 +1,5 @@
 #include "library/system/mouse.h"
 
-#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -12,6 +11,7 @@
 #include "library/graphics/pointer.h"
 #include "library/graphics/poly.h"
 #include "library/graphics/screen.h"
+#include "library/maths/maths.h"
 #include "library/os/file.h"
 #include "library/system/event.h"
 #include "library/system/memory.h"
@@ -170,19 +170,20 @@ void wait_pointer_thread() {
     for (;;) {
         thread_sleep(12);
         if (mouse_pointer != mouse_images[MOUSE_WAIT] || !wait_screen) continue;
-        screen_clear(0);
-        // Filled disc, rim and a hand that turns 1/32 of a turn each time.
-        disc_fill_flat(0xFEFEFEFEu, 8, 15, 15);
-        gfx_circle(0xFD, 8, 15, 15);
-        double a = wait_angle * (2.0 * M_PI / 4294967296.0);
-        gfx_line(0xFD, 15, 15, 15 + static_cast<int>(std::lround(6 * std::cos(a))),
-                 15 + static_cast<int>(std::lround(6 * std::sin(a))));
-        wait_angle += 0x08000000u;
+        mouse_draw_wait_image(wait_angle);
+        wait_angle += 0x08000000u;  // 1/32 of a turn
         if (!drawing_held()) redraw();
     }
 }
 
 }  // namespace
+
+void mouse_draw_wait_image(uint32_t angle) {
+    screen_clear(0);
+    disc_fill_flat(0xFEFEFEFEu, 8, 15, 15);
+    gfx_circle(0xFD, 8, 15, 15);
+    gfx_line(0xFD, 15, 15, 15 + fix_mul(6, fix_cos(angle)), 15 + fix_mul(6, fix_sin(angle)));
+}
 
 void mouse_set_draw_ops(const mouse_draw_ops* o) {
     ops = o ? o : &display_ops;

@@ -46,6 +46,10 @@ void mouse_button_message(int right, int down, uint32_t wparam, uint32_t lparam)
 void mouse_cut_image(pointer_image* image, const uint8_t* picture, int stride, int rows,
                      const uint8_t* picture_palette, int x, int y);
 
+// The wait pointer's picture for a hand at the binary angle, drawn into the current screen
+// (32 x 32): a disc in 0xFE with a rim and the hand in 0xFD.
+void mouse_draw_wait_image(uint32_t angle);
+
 // How the pointer reaches the display; tests put their own in (null: the display's own).
 struct mouse_draw_ops {
     void (*save_under)(int area);

@@ -1,17 +1,61 @@
 // Cooperative threads: exactly one runs at a time; control changes hands only at yield points.
+// Each is an OS thread waiting on its own semaphore; the yielding thread makes the scheduling
+// decision and hands the one token on, so game data needs no locks.
 #pragma once
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
+#include "library/graphics/view2d.h"
+
+struct screen;
+
 using thread_fn = void (*)();
+
+enum { THREAD_SLOTS = 24, THREAD_NAME_SIZE = 16 };
+enum : uint32_t {
+    STRIDE_DEFAULT = 100,
+    STRIDE_BOOST = 1,
+    STRIDE_RAISE = 10,
+    STRIDE_LOWER = 1000,
+    STRIDE_LOWER_SELF = 10000,
+    STRIDE_IDLE = 1000000,
+};
+// Time units of thread_yield_if_due (25 ms).
+enum { THREAD_QUANTUM = 5 };
+
+struct thread_slot {
+    uint32_t id;  // 0: free
+    uint32_t stride;
+    uint32_t base_stride;
+    uint32_t pass;
+    // While either is set the thread is ready only while the word is non-zero. Words may be
+    // written by other OS threads, so they are read atomically.
+    int32_t* wait_word;
+    const std::atomic<int32_t>* wait_atomic;
+    int32_t wake_time;  // time_now before which the thread is not ready
+    int32_t no_gfx;     // 1: no drawing context is kept
+    screen* saved_screen;
+    int32_t saved_view[VIEW2D_WORDS];
+    int32_t saved_clip[4];
+    char name[THREAD_NAME_SIZE];
+    void* semaphore;
+};
 
 void thread_system_init();
 int thread_create(const char* name, thread_fn fn);
 void thread_yield();
 int thread_yield_if_due();
 void thread_sleep(int32_t duration);
-void thread_wait_for(volatile int32_t* word);
-void thread_wait_on(volatile int32_t* word);
+// The word stays the thread's wait word after it returns (none: always ready again).
+void thread_wait_for(int32_t* word);
+void thread_wait_for(const std::atomic<int32_t>* word);
+void thread_wait_for(std::nullptr_t);
+// Waits once on the word, then the previous wait word is back.
+void thread_wait_on(int32_t* word);
+// Returns once "Idle" has run since the caller cleared thread_idle_ran.
 void thread_wait_idle();
+extern int32_t thread_idle_ran;
 void thread_lock();
 void thread_unlock();
 void thread_set_stride(int32_t stride);
@@ -28,3 +72,22 @@ void kill_thread(int id);
 
 // Thrown by thread_exit and caught only by the thread's own entry: never swallow it.
 struct CoopThreadExit {};
+
+// The scheduling decision as pure functions over a slot table, so that it can be driven alone.
+// Ready: last_switch not before the wake time, and no wait word or a non-zero one.
+bool sched_ready(const thread_slot& s, int32_t last_switch);
+// Charges the outgoing thread for its run: one stride per 512 units begun (elapsed capped).
+void sched_charge(thread_slot* slots, int current, int32_t now, int32_t* last_switch);
+// Drifts every stride one step toward its base; the smallest pass among the ready threads.
+uint32_t sched_first_pass(thread_slot* slots, int count, int32_t last_switch);
+// Subtracts the minimum from every ready pass; the last slot that reaches 0, or -1.
+int sched_second_pass(thread_slot* slots, int count, int32_t last_switch, uint32_t min);
+// The whole decision: the new current slot (the old one when nothing is ready).
+int sched_pick(thread_slot* slots, int count, int current, int32_t now, int32_t* last_switch);
+
+// The scheduler's table and state, for tests and the debug monitor.
+const thread_slot* thread_slots();
+int thread_current();
+int thread_slot_count();
+// Tests only: forget every thread (those still blocked stay blocked for good).
+void thread_reset_for_tests();

@@ -1,73 +1,146 @@
-// Stand-in: a steady-clock thread ticking every 10 ms while the application is active.
+// The 10 ms timer on a steady clock, or the virtual clock of repeatable headless runs.
 #include "library/system/timer.h"
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 #include "library/debug/debug.h"
 #include "library/system/event.h"
+#include "library/system/key.h"
 #include "library/system/winmain.h"
 
 std::atomic<int32_t> timer_ticks{0};
 
 namespace {
-std::atomic<bool> timer_running{false};
-std::atomic<int64_t> last_tick_ns{0};
-int32_t last_delta_time = 0;
 
-int64_t now_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+using clock = std::chrono::steady_clock;
+
+constexpr uint32_t HALF_TICK_US = 5000;
+// A timer thread that falls further behind than this drops the missed ticks.
+constexpr int MAX_CATCH_UP_TICKS = 10;
+
+std::atomic<bool> running{false};
+std::atomic<uint32_t> generation{0};
+// Ticks in the high half, the microsecond stamp of the last tick in the low half: read together
+// so that time never runs backwards.
+std::atomic<uint64_t> ticks_and_stamp{0};
+std::atomic<bool> virtual_clock{false};
+std::atomic<uint32_t> virtual_periods{0};
+void (*after_tick_hook)() = nullptr;
+const clock::time_point process_start = clock::now();
+int32_t frame_reference = 0;
+
+uint32_t now_us() {
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - process_start)
+            .count());
 }
+
+void timer_thread(uint32_t my_generation) {
+    auto next = clock::now();
+    while (running && generation == my_generation) {
+        next += std::chrono::milliseconds(10);
+        auto now = clock::now();
+        if (now - next > std::chrono::milliseconds(10 * MAX_CATCH_UP_TICKS)) next = now;
+        std::this_thread::sleep_until(next);
+        if (generation != my_generation) break;
+        timer_tick();
+    }
+}
+
 }  // namespace
 
 void timer_tick() {
     if (global_exiting) {
-        timer_running = false;
+        running = false;
         return;
     }
     if (!global_app_active) return;
-    int32_t t = timer_ticks.fetch_add(1) + 1;
-    last_tick_ns = now_ns();
-    event ev{5, 0, 0, 0, t};
+    int32_t t = static_cast<int32_t>(static_cast<uint32_t>(timer_ticks.load()) + 1u);
+    timer_ticks = t;
+    uint32_t stamp = virtual_clock ? 0 : now_us();
+    ticks_and_stamp = (static_cast<uint64_t>(static_cast<uint32_t>(t)) << 32) | stamp;
+    key_age_held();
+    event ev{EV_TIMER, 0, 0, 0, t};
     event_post_internal(&ev);
 }
 
 int timer_start() {
-    if (timer_running.exchange(true)) return 1;
-    std::thread([] {
-        auto next = std::chrono::steady_clock::now();
-        while (timer_running) {
-            next += std::chrono::milliseconds(10);
-            std::this_thread::sleep_until(next);
-            timer_tick();
-        }
-    }).detach();
+    if (running.exchange(true)) return 1;
+    if (virtual_clock) return 1;
+    uint32_t g = ++generation;
+    try {
+        std::thread(timer_thread, g).detach();
+    } catch (const std::system_error&) {
+        running = false;
+        return 0;
+    }
     return 1;
 }
 
-void timer_stop() { timer_running = false; }
+void timer_stop() {
+    running = false;
+    ++generation;
+}
 
 int32_t time_now() {
-    uint32_t t = 2u * static_cast<uint32_t>(timer_ticks.load());
-    if (now_ns() - last_tick_ns.load() >= 5000000) t += 1;
+    uint64_t v = ticks_and_stamp.load();
+    uint32_t t = 2u * static_cast<uint32_t>(v >> 32);
+    // The half tick: 5 ms or more since the last tick.
+    if (!virtual_clock && now_us() - static_cast<uint32_t>(v) >= HALF_TICK_US) t += 1;
     return static_cast<int32_t>(t);
 }
 
-int32_t time_now_coarse() { return static_cast<int32_t>(2u * static_cast<uint32_t>(timer_ticks.load())); }
+int32_t time_now_coarse() {
+    return static_cast<int32_t>(2u * static_cast<uint32_t>(timer_ticks.load()));
+}
 
 int32_t frame_time_delta() {
     int32_t now = time_now();
-    int32_t d = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(last_delta_time));
-    last_delta_time = now;
+    int32_t d =
+        static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(frame_reference));
+    frame_reference = now;
     if (d < 1) d = 1;
     if (d > 200) d = 200;
     return d;
 }
 
 void busy_delay(int32_t n) {
-    int32_t start = time_now();
-    while (static_cast<int32_t>(static_cast<uint32_t>(time_now()) - static_cast<uint32_t>(start)) <= n)
-        std::this_thread::yield();
+    uint32_t start = static_cast<uint32_t>(time_now());
+    while (static_cast<int32_t>(static_cast<uint32_t>(time_now()) - start) <= n) {
+        if (virtual_clock)
+            timer_advance(1);
+        else
+            std::this_thread::yield();
+    }
+}
+
+void timer_set_virtual(bool on, void (*after_tick)()) {
+    virtual_clock = on;
+    virtual_periods = 0;
+    after_tick_hook = after_tick;
+}
+
+bool timer_virtual() {
+    return virtual_clock;
+}
+
+void timer_advance(int periods) {
+    if (!virtual_clock) return;
+    for (int i = 0; i < periods; i++) {
+        virtual_periods++;
+        if (running) timer_tick();
+        if (after_tick_hook) after_tick_hook();
+    }
+}
+
+uint32_t timer_elapsed_units() {
+    if (virtual_clock) return 2u * virtual_periods;
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - process_start);
+    return static_cast<uint32_t>(us.count() / HALF_TICK_US);
+}
+
+uint32_t timer_virtual_elapsed() {
+    return virtual_periods;
 }

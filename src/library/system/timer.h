@@ -1,14 +1,32 @@
-// The 10 ms clock.
+// The 10 ms clock. Time counts 5 ms units and stands still while the application is inactive.
 #pragma once
 #include <atomic>
 #include <cstdint>
 
+// Ticks of 10 ms since the timer started, counted only while the application is active.
 extern std::atomic<int32_t> timer_ticks;
 
 int timer_start();
 void timer_stop();
+// One tick: counts, ages the held keys and posts a timer event (nothing while inactive; the
+// first tick after the exit has begun stops the timer).
 void timer_tick();
-int32_t time_now();         // 5 ms units
-int32_t time_now_coarse();  // 2 x timer_ticks
+int32_t time_now();         // 2 x ticks, plus the half tick: 5 ms units
+int32_t time_now_coarse();  // 2 x ticks
+// Time since the previous call, limited to 1..200 units.
 int32_t frame_time_delta();
+// Waits actively until more than n units have passed.
 void busy_delay(int32_t n);
+
+// The virtual clock: no timer thread; time moves only through timer_advance, which the scheduler
+// calls when no cooperative thread can run, and busy_delay while it spins. after_tick runs after
+// every period (the headless backend applies the input that has become due there). Choosing
+// the clock starts its count of periods at 0.
+void timer_set_virtual(bool on, void (*after_tick)());
+bool timer_virtual();
+// Virtual clock: n periods of 10 ms pass, active or not; a real clock ignores it.
+void timer_advance(int periods);
+// 5 ms units since the clock started, counting inactive time too (virtual periods, or real time).
+uint32_t timer_elapsed_units();
+// Virtual periods so far (0 under the real clock).
+uint32_t timer_virtual_elapsed();

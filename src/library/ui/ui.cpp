@@ -14,6 +14,7 @@ void ui_exit() {}
 }  // namespace
 
 void ui_object_manager() {
+    thread_wait_for(&event_count);  // runnable only while events are queued
     for (;;) {
         event ev;
         while (event_count > 0 && event_get(&ev))

@@ -10,10 +10,12 @@
 #include <mutex>
 #include <sstream>
 
+#include "library/system/event.h"
 #include "library/system/key.h"
 #include "library/system/mouse.h"
 #include "library/system/timer.h"
 #include "library/system/winmain.h"
+#include "platform/headless/headless_audio.h"
 #include "platform/headless/script.h"
 #include "platform/keymap.h"
 #include "platform/png.h"
@@ -23,9 +25,16 @@ namespace platform {
 namespace {
 
 headless_frame last_frame;
+FILE* event_log_file = nullptr;
+
+// VYR_EVENT_LOG: one line per event taken, "<time_now> <type> <a> <b> <c> <time>".
+void log_event(const event* ev) {
+    fprintf(event_log_file, "%d %d %d %d %d %d\n", time_now(), ev->type, ev->a, ev->b, ev->c,
+            ev->time);
+}
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     HeadlessBackend() {
         std::string path = env_get("VYR_SCRIPT");
         if (!path.empty()) {
@@ -37,6 +46,21 @@ public:
                 fprintf(stderr, "VYR_SCRIPT %s: cannot use line %d\n", path.c_str(), bad);
                 script_.clear();
             }
+        }
+        std::string log = env_get("VYR_EVENT_LOG");
+        if (!log.empty()) {
+            event_log_file = fopen(log.c_str(), "w");
+            if (event_log_file)
+                event_set_log(log_event);
+            else
+                fprintf(stderr, "VYR_EVENT_LOG %s: cannot write\n", log.c_str());
+        }
+        if (env_get("VYR_CLOCK") == "virtual") {
+            // Time moves only when the cooperative threads let it; the input due by then is
+            // applied on the window thread before any of them runs on.
+            instance_ = this;
+            timer_set_virtual(
+                true, [] { wm_call([](void*) { instance_->apply_due_lines(); }, nullptr); });
         }
         std::lock_guard<std::mutex> g(joy_lock_);
         joy_.present = env_flag("VYR_JOYSTICK");
@@ -55,7 +79,8 @@ public:
             wake_cv_.wait_for(g, std::chrono::milliseconds(ms), [this] { return woken_; });
             woken_ = false;
         }
-        apply_due_lines();
+        if (!timer_virtual()) apply_due_lines();
+        headless_audio_advance();
     }
 
     void wake() override {
@@ -78,13 +103,19 @@ public:
         last_frame.height = height;
         last_frame.pixels.resize(static_cast<size_t>(width) * height);
         for (int y = 0; y < height; y++)
-            memcpy(&last_frame.pixels[static_cast<size_t>(y) * width], pixels + static_cast<size_t>(y) * pitch,
-                   width);
+            memcpy(&last_frame.pixels[static_cast<size_t>(y) * width],
+                   pixels + static_cast<size_t>(y) * pitch, width);
         memcpy(last_frame.palette, palette_rgb, 768);
         last_frame.presented++;
         png_dump_frame(pixels, width, height, pitch, palette_rgb);
+        // Under the virtual clock showing a frame takes one tick, as the wait for the display
+        // would: a flight runs with switching locked and never lets the clock move otherwise.
+        if (timer_virtual()) timer_advance(1);
     }
     void display_release() override {}
+
+    int32_t audio_open(audio_render_fn render) override { return headless_audio_open(render); }
+    void audio_close() override { headless_audio_close(); }
 
     void cursor_hide() override {}
     // The virtual cursor moves there and reports it, as a real cursor move would.
@@ -102,9 +133,11 @@ public:
         return joy_;
     }
 
-private:
+  private:
+    // Script times count from the start of the process, inactive time included, so that a
+    // "focus gained" line still comes after a "focus lost" one.
     void apply_due_lines() {
-        uint32_t now = static_cast<uint32_t>(time_now());
+        uint32_t now = timer_elapsed_units();
         while (next_ < script_.size() && script_[next_].time <= now) apply(script_[next_++]);
     }
 
@@ -126,7 +159,8 @@ private:
             case script_kind::button: {
                 uint32_t bit = l.a ? 2u : 1u;
                 buttons_ = l.b ? (buttons_ | bit) : (buttons_ & ~bit);
-                mouse_button_message(l.a, l.b, buttons_, static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
+                mouse_button_message(l.a, l.b, buttons_,
+                                     static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
                 break;
             }
             case script_kind::joy: {
@@ -154,6 +188,7 @@ private:
         }
     }
 
+    static inline HeadlessBackend* instance_ = nullptr;
     std::vector<script_line> script_;
     size_t next_ = 0;
     std::mutex wake_lock_;
@@ -167,8 +202,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_headless_backend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<Backend> make_headless_backend() {
+    return std::make_unique<HeadlessBackend>();
+}
 
-const headless_frame& headless_last_frame() { return last_frame; }
+const headless_frame& headless_last_frame() {
+    return last_frame;
+}
 
 }  // namespace platform

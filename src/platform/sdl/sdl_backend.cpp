@@ -14,6 +14,7 @@
 #include "library/system/winmain.h"
 #include "platform/keymap.h"
 #include "platform/png.h"
+#include "platform/sdl/sdl_audio.h"
 
 namespace platform {
 
@@ -128,6 +129,9 @@ public:
     }
 
     void display_release() override {}
+
+    int32_t audio_open(audio_render_fn render) override { return sdl_audio_open(render); }
+    void audio_close() override { sdl_audio_close(); }
 
     void cursor_hide() override { SDL_ShowCursor(SDL_DISABLE); }
     // The cursor is a virtual one in display-mode pixels; the system's follows it, and the move

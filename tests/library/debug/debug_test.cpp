@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "library/system/timer.h"
+
 namespace {
 
 std::vector<char> calls;
@@ -74,6 +76,16 @@ TEST_F(DebugTest, FatalTextAndCode) {
     EXPECT_EQ(last_code, 10);
     EXPECT_TRUE(last_text.rfind("FATAL *** Cannot Open file a.bin (src/x.cpp:12) @ ", 0) == 0) << last_text;
     EXPECT_EQ(global_scheduler_stop.load(), 1);
+}
+
+TEST_F(DebugTest, TimeIsSecondsAndHundredthsSinceStart) {
+    debug_init();
+    timer_set_virtual(true, nullptr);
+    timer_start();
+    timer_advance(617 - timer_ticks.load());  // time_now 1234: 6 s and 17 hundredths
+    fatal_error("Late", "f.cpp", 2);
+    timer_set_virtual(false, nullptr);
+    EXPECT_EQ(last_text, "FATAL *** Late (f.cpp:2) @ 6.17");
 }
 
 TEST_F(DebugTest, BeforeDebugInitTheTextIsEmptyAndTheCode255) {

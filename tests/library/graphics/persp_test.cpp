@@ -157,7 +157,7 @@ TEST(PerspSpans, WithinOneTexelOfTheExactMapping) {
 
 TEST(PerspSpans, ShadeComesThroughTheShadeTable) {
     for (int c = 0; c < 256; c++) {
-        for (int k = 0; k < 256; k++) colour_shade_table[c * 256 + k] = static_cast<uint8_t>(k);
+        for (int k = 0; k < 256; k++) shade_table[c][k] = static_cast<uint8_t>(k);
     }
     coord_texture tex(false);
     guarded_screen g(40, 3);

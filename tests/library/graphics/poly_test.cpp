@@ -114,19 +114,19 @@ TEST(PolyEdges, EveryEntryCountsItsPolygon) {
 TEST(PolySpans, DitherAndStipplePatterns) {
     struct style_case {
         const char* name;
-        std::function<void(const poly_vertex*)> draw;
+        std::function<void(poly_vertex*)> draw;
         std::function<int(int x, int y)> expect;  // colour, or -1 for untouched
     };
     const style_case cases[] = {
-        {"plain colour", [](const poly_vertex* p) { poly_flat(p, 0x07070707u); },
+        {"plain colour", [](poly_vertex* p) { poly_flat(p, 0x07070707u); },
          [](int, int) { return 7; }},
-        {"two-colour dither", [](const poly_vertex* p) { poly_flat(p, 0x04030403u); },
+        {"two-colour dither", [](poly_vertex* p) { poly_flat(p, 0x04030403u); },
          [](int x, int y) { return ((x + y) & 1) ? 4 : 3; }},
-        {"checker", [](const poly_vertex* p) { poly_stipple_50(p, 9); },
+        {"checker", [](poly_vertex* p) { poly_stipple_50(p, 9); },
          [](int x, int y) { return ((x + y) & 1) ? -1 : 9; }},
-        {"mesh", [](const poly_vertex* p) { poly_stipple_mesh(p, 9); },
+        {"mesh", [](poly_vertex* p) { poly_stipple_mesh(p, 9); },
          [](int x, int y) { return (x % 2 == 0 && y % 2 == 0) ? 9 : -1; }},
-        {"quarter", [](const poly_vertex* p) { poly_stipple_25(p, 9); },
+        {"quarter", [](poly_vertex* p) { poly_stipple_25(p, 9); },
          [](int x, int y) { return x % 4 == 2 * (y % 2) ? 9 : -1; }},
     };
     // Spans long and short, at every alignment.
@@ -213,29 +213,27 @@ TEST(PolySpans, TexturedStylesTable) {
     const int32_t shade = 3 << 23;
     const struct {
         const char* name;
-        std::function<void(const poly_vertex*)> draw;
+        std::function<void(poly_vertex*)> draw;
         int expect[5];
     } cases[] = {
         {"texture",
-         [&](const poly_vertex* p) { poly_textured(p, &tex); },
+         [&](poly_vertex* p) { poly_textured(p, &tex); },
          {0xfd, 0xfe, 0xff, 0x00, 0x42}},
-        {"holes",
-         [&](const poly_vertex* p) { poly_textured_raw(p, &tex); },
-         {0xfd, 0xfe, 0xff, 7, 0x42}},
+        {"holes", [&](poly_vertex* p) { poly_textured_raw(p, &tex); }, {0xfd, 0xfe, 0xff, 7, 0x42}},
         {"one shade",
-         [&](const poly_vertex* p) { poly_textured_flat(p, &tex, shade); },
+         [&](poly_vertex* p) { poly_textured_flat(p, &tex, shade); },
          {0x00, 0x01, 0x02, 0x03, 0x45}},
         {"one shade with holes",
-         [&](const poly_vertex* p) { poly_textured_transparent(p, &tex, shade); },
+         [&](poly_vertex* p) { poly_textured_transparent(p, &tex, shade); },
          {0x00, 0x01, 0x02, 7, 0x45}},
         {"interpolated shade",
-         [&](const poly_vertex* p) { poly_textured_gouraud(p, &tex); },
+         [&](poly_vertex* p) { poly_textured_gouraud(p, &tex); },
          {0x00, 0x01, 0x02, 0x03, 0x45}},
         {"interpolated shade with holes",
-         [&](const poly_vertex* p) { poly_textured_gouraud_transparent(p, &tex); },
+         [&](poly_vertex* p) { poly_textured_gouraud_transparent(p, &tex); },
          {0x00, 0x01, 0x02, 7, 0x45}},
         {"translucent codes",
-         [&](const poly_vertex* p) { poly_textured_translucent(p, &tex, table_a, table_b); },
+         [&](poly_vertex* p) { poly_textured_translucent(p, &tex, table_a, table_b); },
          {9, 8, 7, 0x00, 0x42}},
     };
     for (const auto& c : cases) {
@@ -256,7 +254,7 @@ TEST(PolySpans, GouraudWidthCodesSixToNineUseTheBrightnessTables) {
     std::vector<uint8_t> texels(64 * 2, 5);
     for (int t = 0; t < 4; t++) {
         for (int i = 0; i < 256 * 256; i++)
-            colour_bright_tables[t][i] = static_cast<uint8_t>(100 + t);
+            (&colour_bright_tables[t][0][0])[i] = static_cast<uint8_t>(100 + t);
     }
     for (int code = 6; code <= 9; code++) {
         guarded_screen g(8, 8);
@@ -426,26 +424,26 @@ TEST(PolyGuardBand, RandomConvexPolygonsStayInsideTheirBoundingBox) {
     for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(1 + i % 250);
     uint8_t remap[256];
     for (int i = 0; i < 256; i++) remap[i] = static_cast<uint8_t>(i + 1);
-    for (int i = 0; i < 256 * 256; i++) colour_bright_tables[1][i] = 1;
+    for (int i = 0; i < 256 * 256; i++) (&colour_bright_tables[1][0][0])[i] = 1;
 
     int code = 0;
     poly_texture tex{0, static_cast<int32_t>(texels.size()), texels.data()};
-    const std::function<void(const poly_vertex*)> styles[] = {
-        [](const poly_vertex* p) { poly_flat(p, 0x03040304u); },
-        [](const poly_vertex* p) { poly_gouraud(p, 0x03040304u); },
-        [](const poly_vertex* p) { poly_stipple_50(p, 5); },
-        [](const poly_vertex* p) { poly_stipple_mesh(p, 5); },
-        [](const poly_vertex* p) { poly_stipple_25(p, 5); },
-        [&](const poly_vertex* p) { poly_translucent(p, remap); },
-        [](const poly_vertex* p) { poly_smear(p); },
-        [&](const poly_vertex* p) { poly_textured(p, &tex); },
-        [&](const poly_vertex* p) { poly_textured_raw(p, &tex); },
-        [&](const poly_vertex* p) { poly_textured_flat(p, &tex, 0x12345678); },
-        [&](const poly_vertex* p) { poly_textured_transparent(p, &tex, 0x12345678); },
-        [&](const poly_vertex* p) { poly_textured_gouraud(p, &tex); },
-        [&](const poly_vertex* p) { poly_textured_gouraud_transparent(p, &tex); },
-        [&](const poly_vertex* p) { poly_textured_translucent(p, &tex, remap, remap); },
-        [&](const poly_vertex* p) { poly_textured_perspective(p, &tex); },
+    const std::function<void(poly_vertex*)> styles[] = {
+        [](poly_vertex* p) { poly_flat(p, 0x03040304u); },
+        [](poly_vertex* p) { poly_gouraud(p, 0x03040304u); },
+        [](poly_vertex* p) { poly_stipple_50(p, 5); },
+        [](poly_vertex* p) { poly_stipple_mesh(p, 5); },
+        [](poly_vertex* p) { poly_stipple_25(p, 5); },
+        [&](poly_vertex* p) { poly_translucent(p, remap); },
+        [](poly_vertex* p) { poly_smear(p); },
+        [&](poly_vertex* p) { poly_textured(p, &tex); },
+        [&](poly_vertex* p) { poly_textured_raw(p, &tex); },
+        [&](poly_vertex* p) { poly_textured_flat(p, &tex, 0x12345678); },
+        [&](poly_vertex* p) { poly_textured_transparent(p, &tex, 0x12345678); },
+        [&](poly_vertex* p) { poly_textured_gouraud(p, &tex); },
+        [&](poly_vertex* p) { poly_textured_gouraud_transparent(p, &tex); },
+        [&](poly_vertex* p) { poly_textured_translucent(p, &tex, remap, remap); },
+        [&](poly_vertex* p) { poly_textured_perspective(p, &tex); },
     };
     guarded_screen g(W, H);
     for (size_t s = 0; s < std::size(styles); s++) {

@@ -35,7 +35,7 @@ struct poly_list {
 
 inline void shade_table_from(const std::function<uint8_t(int colour, int level)>& f) {
     for (int c = 0; c < 256; c++) {
-        for (int k = 0; k < 256; k++) colour_shade_table[c * 256 + k] = f(c, k);
+        for (int k = 0; k < 256; k++) shade_table[c][k] = f(c, k);
     }
 }
 

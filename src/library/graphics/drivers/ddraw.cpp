@@ -33,4 +33,10 @@ int video_select_mode(int) {
 }
 void screen_to_video() {}
 void video_present() {}
+int video_set_mode(int) { return 0; }
+int video_mode_available(int) { return 0; }
+void ddraw_cooperative_toggle() {}
+int video_vblank_palette = 0;
+void pal_set_hardware_6bit(const uint8_t*, int, int) {}
+const uint8_t* pal_set_hardware_runs(const uint8_t* list) { return list; }
 void video_wait_vblank() {}

@@ -21,4 +21,12 @@ void ddraw_front_line(int x1, int y1, int x2, int y2, int dashed);              
 int video_select_mode(int mode);
 void screen_to_video();
 void video_present();
+int video_set_mode(int mode);
+// Whether the device's mode list holds the size of mode 0..3.
+int video_mode_available(int mode);
 void video_wait_vblank();
+void ddraw_cooperative_toggle();
+// When set, palette writes wait for the vertical blank.
+extern int video_vblank_palette;
+void pal_set_hardware_6bit(const uint8_t* rgb, int first, int count);
+const uint8_t* pal_set_hardware_runs(const uint8_t* list);

@@ -1,0 +1,802 @@
+#include "library/3dvisual/objects3d.h"
+
+#include <cstring>
+#include <vector>
+
+#include "library/3dvisual/inst3d.h"
+#include "library/3dvisual/pal3d.h"
+#include "library/3dvisual/polydraw.h"
+#include "library/3dvisual/world3d.h"
+#include "library/debug/debug.h"
+#include "library/os/file.h"
+
+object_3d** objects3d_table = nullptr;
+int32_t objects3d_count = 0;
+int32_t objects3d_max_height = 0;
+poly_texture** objects3d_textures = nullptr;
+int32_t objects3d_texture_count = 0;
+
+namespace {
+
+constexpr int RECORD_SIZE = 0xbc;
+constexpr int SUB_ENTRY_SIZE = 52;
+constexpr int32_t MAX_OBJECTS = 65536;
+constexpr int32_t MAX_TEXTURES = 4096;
+// Nesting of face lists inside face lists (splitting planes and branches).
+constexpr int FACE_MAX_DEPTH = 32;
+
+enum : uint8_t { OP_POLYGON, OP_DETAIL, OP_PLANE, OP_IF, OP_IF_ELSE, OP_SWITCH, OP_SUB, OP_END };
+
+struct object_store {
+    std::vector<sub_object_entry> subs;
+    std::vector<int16_t> points;
+    std::vector<uint8_t> packed;
+    std::vector<int8_t> normals;
+    std::vector<int32_t> light;
+};
+
+struct texture_dims {
+    int width, height;
+};
+
+bool loaded = false;
+std::vector<object_3d> defs;
+std::vector<object_store> stores;
+std::vector<object_3d*> table;
+std::vector<poly_texture> textures;
+std::vector<poly_texture*> texture_table;
+std::vector<texture_dims> dims;
+
+// Textures exchanged for alternate markings.
+constexpr int MARKING_TEXTURES[3][2] = {{14, 56}, {92, 206}, {98, 200}};
+
+int32_t le32s(const uint8_t* p) {
+    return static_cast<int32_t>(get_le32(p));
+}
+int16_t le16s(const uint8_t* p) {
+    return static_cast<int16_t>(get_le16(p));
+}
+
+// Light of a normal (signed bytes, 127 about 1.0) against a unit sun vector; never negative.
+int32_t normal_light(const int8_t* nv, const vector3& sun) {
+    int32_t l =
+        fix_mul_sum3(nv[0] * (1 << 24), sun.x, nv[1] * (1 << 24), sun.y, nv[2] * (1 << 24), sun.z);
+    return l < 0 ? 0 : l;
+}
+
+// ---- loading ------------------------------------------------------------------------------
+
+struct loader {
+    const uint8_t* file;
+    int64_t size;
+    const object_3d* obj = nullptr;  // the definition being checked, for the message
+    std::vector<uint8_t> marks;      // face-list walks: 0 unseen, 1 on the current path, 2 done
+
+    bool fail(const char* what) {
+        if (obj)
+            FATAL("Bad 3D object %d \"%s\" in 3DOBJS.BIN: %s", __FILE__, __LINE__, obj->number,
+                  obj->name, what);
+        else
+            FATAL("Bad 3D object file 3DOBJS.BIN: %s", __FILE__, __LINE__, what);
+        return false;
+    }
+    bool fits(int64_t at, int64_t n) const { return at >= 0 && n >= 0 && at + n <= size; }
+};
+
+bool fail_texture(const char* what, int number) {
+    FATAL("Bad texture %d in OBJTEXT.BIN: %s", __FILE__, __LINE__, number, what);
+    return false;
+}
+
+bool load_textures(uint8_t* data, int64_t size) {
+    if (size < 4) return fail_texture("file too short", -1);
+    uint32_t m = get_le32(data);
+    if (m > MAX_TEXTURES || 4 + 4 * static_cast<int64_t>(m) > size)
+        return fail_texture("texture count does not fit the file", -1);
+    int32_t count =
+        static_cast<int32_t>(m) < OBJ_MIN_TEXTURES ? OBJ_MIN_TEXTURES : static_cast<int32_t>(m);
+    textures.assign(count, poly_texture{});
+    texture_table.assign(count, nullptr);
+    dims.assign(count, texture_dims{0, 0});
+    for (int32_t i = 0; i < static_cast<int32_t>(m); i++) {
+        uint32_t off = get_le32(data + 4 + 4 * i);
+        if (!off) continue;
+        if (static_cast<int64_t>(off) + 12 > size)
+            return fail_texture("record outside the file", i);
+        uint32_t code = get_le32(data + off);
+        if (code > 9) return fail_texture("unknown width code", i);
+        uint32_t texels = get_le32(data + off + 4);
+        int w = poly_texture_width(static_cast<int32_t>(code));
+        if (texels < static_cast<uint32_t>(w) || texels % w || texels > (1u << 20))
+            return fail_texture("size is not whole rows", i);
+        if (static_cast<int64_t>(off) + 12 + texels > size)
+            return fail_texture("texels outside the file", i);
+        // The pixel slot is the texels' address in memory; the image keeps its offset.
+        textures[i] = {static_cast<int32_t>(code), static_cast<int32_t>(texels), data + off + 12};
+        texture_table[i] = &textures[i];
+        dims[i] = {w, static_cast<int>(texels / w)};
+    }
+    return true;
+}
+
+// Offset of a block (0: none) turned into a file position, with n bytes that must fit.
+bool block_at(loader& L, int64_t record, int field, int64_t n, int64_t* at) {
+    uint32_t rel = get_le32(L.file + record + field);
+    if (!rel) {
+        *at = 0;
+        return true;
+    }
+    *at = record + rel;
+    if (!L.fits(*at, n)) return L.fail("a block lies outside the file");
+    return true;
+}
+
+bool packed_ok(const uint8_t* p, int n) {
+    for (int i = 0; i < n; i++)
+        if (p[i] > 64) return false;
+    return true;
+}
+
+bool load_record(loader& L, int32_t number, int64_t at, object_3d& d, object_store& s) {
+    const uint8_t* r = L.file + at;
+    d = {};
+    d.number = number;
+    memcpy(d.name, r + 0x48, 15);
+    memcpy(d.long_name, r + 0x58, 63);
+    L.obj = &d;
+    d.kind = le32s(r);
+    if (d.kind != OBJ_ROTATABLE && d.kind != OBJ_WORLD_ALIGNED) return L.fail("unknown kind");
+    d.lod_distance = le32s(r + 4);
+    d.lod_next = le32s(r + 8);
+    int32_t* box = &d.min_x;
+    for (int i = 0; i < 6; i++) box[i] = le32s(r + 0x0c + 4 * i);
+    d.radius = le32s(r + 0x24);
+    d.height = le32s(r + 0x28);
+    d.flags = le32s(r + 0x98);
+    for (int i = 0; i < 8; i++) d.game[i] = le32s(r + 0x9c + 4 * i);
+    bool packed = d.kind == OBJ_WORLD_ALIGNED;
+
+    int64_t b;
+    if (!block_at(L, at, 0x2c, 4, &b)) return false;
+    if (b) {
+        int32_t n = le32s(L.file + b);
+        if (n < 0 || n > 255) return L.fail("bad sub-object count");
+        if (!L.fits(b + 4, static_cast<int64_t>(n) * SUB_ENTRY_SIZE))
+            return L.fail("sub-object list outside the file");
+        s.subs.resize(n);
+        for (int32_t i = 0; i < n; i++) {
+            const uint8_t* e = L.file + b + 4 + i * SUB_ENTRY_SIZE;
+            sub_object_entry& se = s.subs[i];
+            se.object = le32s(e);
+            se.place.x = le32s(e + 4);
+            se.place.y = le32s(e + 8);
+            se.place.z = le32s(e + 12);
+            for (int k = 0; k < 9; k++) se.place.m.m[k] = le32s(e + 16 + 4 * k);
+            if (se.object < 0 || se.object >= objects3d_count)
+                return L.fail("sub-object number out of range");
+        }
+        d.sub_count = n;
+    }
+    if (!block_at(L, at, 0x30, 48, &b)) return false;
+    if (b) {
+        d.has_bounds = true;
+        if (packed) {
+            if (!packed_ok(L.file + b, 48)) return L.fail("packed bounds byte above 64");
+            memcpy(d.bounds_packed, L.file + b, 48);
+        } else {
+            for (int i = 0; i < 8; i++)
+                for (int k = 0; k < 3; k++) d.bounds[i][k] = le16s(L.file + b + 6 * i + 2 * k);
+        }
+    }
+    if (!block_at(L, at, 0x34, 2, &b)) return false;
+    if (b) {
+        int n = le16s(L.file + b);
+        if (n < 0 || n > OBJ_MAX_POINTS) return L.fail("bad point count");
+        if (!L.fits(b + 2, 6 * n)) return L.fail("points outside the file");
+        d.point_count = n;
+        if (packed) {
+            if (!packed_ok(L.file + b + 2, 6 * n)) return L.fail("packed point byte above 64");
+            s.packed.assign(L.file + b + 2, L.file + b + 2 + 6 * n);
+        } else {
+            s.points.resize(3 * n);
+            for (int i = 0; i < 3 * n; i++) s.points[i] = le16s(L.file + b + 2 + 2 * i);
+        }
+    }
+    if (!block_at(L, at, 0x38, 4, &b)) return false;
+    if (b) {
+        int total = le16s(L.file + b), faces = le16s(L.file + b + 2);
+        if (total < 0 || total > OBJ_MAX_NORMALS || faces < 0 || faces > total)
+            return L.fail("bad normal counts");
+        if (!L.fits(b + 4, 3 * total)) return L.fail("normals outside the file");
+        d.normal_count = total;
+        d.face_normal_count = faces;
+        s.normals.resize(3 * total);
+        for (int i = 0; i < 3 * total; i++) s.normals[i] = static_cast<int8_t>(L.file[b + 4 + i]);
+    }
+    s.light.assign(OBJ_MAX_NORMALS, 0);
+    if (!block_at(L, at, 0x3c, 1, &b)) return false;
+    d.faces = b ? L.file + b : nullptr;
+    if (!block_at(L, at, 0x40, 0, &b)) return false;
+    if (!block_at(L, at, 0x44, packed ? 4 * d.normal_count : 0, &b)) return false;
+    return true;
+}
+
+// Texture coordinates must stay inside the texture, and inside its markings partner.
+bool uv_inside(int texture, int u, int v) {
+    auto inside = [&](int t) {
+        return !texture_table[t] || (u < dims[t].width && v < dims[t].height);
+    };
+    if (!inside(texture)) return false;
+    for (auto& pair : MARKING_TEXTURES)
+        for (int k = 0; k < 2; k++)
+            if (pair[k] == texture && !inside(pair[1 - k])) return false;
+    return true;
+}
+
+bool check_polygon(loader& L, int64_t at, bool detail, int64_t* length) {
+    poly_record r;
+    if (!poly_record_decode(L.file + at, L.size - at, detail, &r)) {
+        if (L.fits(at, 1) && L.file[at] >= RENDER_MODES)
+            return L.fail("Illegal render mode encountered in 3D object data.");
+        return L.fail("polygon record outside the file");
+    }
+    const object_3d& d = *L.obj;
+    if (r.normal >= d.normal_count) return L.fail("polygon normal out of range");
+    if (r.texture >= 0 &&
+        (r.texture >= static_cast<int>(texture_table.size()) || !texture_table[r.texture]))
+        return L.fail("polygon names a missing texture");
+    for (int i = 0; i < r.count; i++) {
+        const uint8_t* e = r.verts + i * r.stride;
+        if (e[0] >= d.point_count) return L.fail("polygon point out of range");
+        int k = 1;
+        if (r.vertex_normals && e[k++] >= d.normal_count)
+            return L.fail("vertex normal out of range");
+        if (r.uv && !uv_inside(r.texture, e[k], e[k + 1]))
+            return L.fail("texture coordinate outside the texture");
+    }
+    *length = r.length;
+    return true;
+}
+
+bool jump(loader& L, int64_t field, int64_t* target) {
+    if (!L.fits(field, 2)) return L.fail("face list outside the file");
+    *target = field + 2 + le16s(L.file + field);
+    if (!L.fits(*target, 1)) return L.fail("face-list jump outside the file");
+    return true;
+}
+
+bool check_list(loader& L, int64_t pos, int depth) {
+    if (depth > FACE_MAX_DEPTH) return L.fail("face lists nest too deep");
+    std::vector<int64_t> path;
+    bool ok = true;
+    while (ok) {
+        if (!L.fits(pos, 1)) {
+            ok = L.fail("face list outside the file");
+            break;
+        }
+        if (L.marks[pos] == 2) break;  // joins a list already checked
+        if (L.marks[pos] == 1) {
+            ok = L.fail("face-list jumps form a cycle");
+            break;
+        }
+        L.marks[pos] = 1;
+        path.push_back(pos);
+        uint8_t op = L.file[pos];
+        int64_t p = pos + 1, next = 0, t = 0, length = 0;
+        switch (op) {
+            case OP_POLYGON:
+                ok = check_polygon(L, p, false, &length);
+                pos = p + length;
+                break;
+            case OP_DETAIL: {
+                if (!L.fits(p, 1)) {
+                    ok = L.fail("face list outside the file");
+                    break;
+                }
+                int declared = L.file[p];
+                ok = check_polygon(L, p + 1, true, &length);
+                if (ok && length != declared)
+                    ok = L.fail("detail polygon length disagrees with its record");
+                pos = p + 1 + declared;
+                break;
+            }
+            case OP_PLANE: {
+                if (!L.fits(p, 1)) {
+                    ok = L.fail("face list outside the file");
+                    break;
+                }
+                int n = L.file[p];
+                if (!L.fits(p + 1, n + 6)) {
+                    ok = L.fail("face list outside the file");
+                    break;
+                }
+                for (int i = 0; i < n && ok; i++)
+                    if (L.file[p + 1 + i] >= L.obj->point_count)
+                        ok = L.fail("plane point out of range");
+                int64_t f = p + 1 + n;
+                ok = ok && jump(L, f, &next) && jump(L, f + 2, &t) && check_list(L, t, depth + 1) &&
+                     jump(L, f + 4, &t) && check_list(L, t, depth + 1);
+                pos = next;
+                break;
+            }
+            case OP_IF:
+                ok = jump(L, p + 4, &next) && jump(L, p + 6, &t) && check_list(L, t, depth + 1);
+                pos = next;
+                break;
+            case OP_IF_ELSE:
+                ok = jump(L, p + 4, &next) && jump(L, p + 6, &t) && check_list(L, t, depth + 1) &&
+                     jump(L, p + 8, &t) && check_list(L, t, depth + 1);
+                pos = next;
+                break;
+            case OP_SWITCH: {
+                if (!L.fits(p, 8)) {
+                    ok = L.fail("face list outside the file");
+                    break;
+                }
+                int count = L.file[p];
+                if (L.file[p + 5] > 31) {
+                    ok = L.fail("branch shift above 31");
+                    break;
+                }
+                ok = jump(L, p + 6, &next);
+                for (int i = 0; i < count && ok; i++)
+                    ok = jump(L, p + 8 + 2 * i, &t) && check_list(L, t, depth + 1);
+                pos = next;
+                break;
+            }
+            case OP_SUB:
+                if (!L.fits(p, 1)) ok = L.fail("face list outside the file");
+                pos = p + 1;
+                break;
+            case OP_END:
+                for (int64_t q : path) L.marks[q] = 2;
+                return true;
+            default:
+                ok = L.fail("Illegal face type encountered in 3D object data.");
+                break;
+        }
+    }
+    if (ok)
+        for (int64_t q : path) L.marks[q] = 2;
+    return ok;
+}
+
+// Height of the sub-object tree below object n; -1 after a fatal error.
+int tree_height(loader& L, int32_t n, std::vector<int8_t>& state, std::vector<int8_t>& height) {
+    if (state[n] == 2) return height[n];
+    const object_3d& d = *table[n];
+    L.obj = &d;
+    if (state[n] == 1) return L.fail("sub-objects contain themselves"), -1;
+    state[n] = 1;
+    int h = 0;
+    for (int i = 0; i < d.sub_count; i++) {
+        int32_t c = d.subs[i].object;
+        if (c == 0) continue;
+        if (!table[c]) {
+            L.obj = &d;
+            return L.fail("sub-object names a missing object"), -1;
+        }
+        int ch = tree_height(L, c, state, height);
+        if (ch < 0) return -1;
+        if (ch + 1 > h) h = ch + 1;
+    }
+    L.obj = &d;
+    if (h > OBJ_MAX_NESTING) return L.fail("sub-objects nest more than five levels"), -1;
+    state[n] = 2;
+    height[n] = static_cast<int8_t>(h);
+    return h;
+}
+
+bool load_objects(uint8_t* data, int64_t size) {
+    loader L{data, size, nullptr, {}};
+    if (size < 4) return L.fail("file too short");
+    uint32_t n = get_le32(data);
+    if (n > MAX_OBJECTS || 4 + 4 * static_cast<int64_t>(n) > size)
+        return L.fail("object count does not fit the file");
+    objects3d_count = static_cast<int32_t>(n);
+    defs.assign(n, object_3d{});
+    stores.assign(n, object_store{});
+    table.assign(n, nullptr);
+    objects3d_max_height = 0;
+    for (uint32_t i = 0; i < n; i++) {
+        uint32_t off = get_le32(data + 4 + 4 * i);
+        if (!off) continue;
+        L.obj = nullptr;
+        if (!L.fits(off, RECORD_SIZE)) return L.fail("a record lies outside the file");
+        if (!load_record(L, static_cast<int32_t>(i), off, defs[i], stores[i])) return false;
+        table[i] = &defs[i];
+        if (defs[i].height > objects3d_max_height) objects3d_max_height = defs[i].height;
+    }
+    for (uint32_t i = 0; i < n; i++) {
+        object_3d* d = table[i];
+        if (!d) continue;
+        object_store& s = stores[i];
+        d->subs = s.subs.empty() ? nullptr : s.subs.data();
+        d->points = s.points.empty() ? nullptr : s.points.data();
+        d->points_packed = s.packed.empty() ? nullptr : s.packed.data();
+        d->normals = s.normals.empty() ? nullptr : s.normals.data();
+        d->light_table = s.light.data();
+    }
+    // Level-of-detail chains end, and name only objects that exist.
+    for (uint32_t i = 0; i < n; i++) {
+        const object_3d* d = table[i];
+        if (!d) continue;
+        L.obj = d;
+        const object_3d* c = d;
+        for (uint32_t steps = 0; c->lod_distance != -1; steps++) {
+            if (c->lod_next < 0 || c->lod_next >= objects3d_count || !table[c->lod_next])
+                return L.fail("next level of detail names a missing object");
+            if (steps >= n) return L.fail("levels of detail form a cycle");
+            c = table[c->lod_next];
+        }
+    }
+    std::vector<int8_t> state(n, 0), height(n, 0);
+    for (uint32_t i = 0; i < n; i++)
+        if (table[i] && tree_height(L, static_cast<int32_t>(i), state, height) < 0) return false;
+    L.marks.assign(static_cast<size_t>(size), 0);
+    for (uint32_t i = 0; i < n; i++) {
+        const object_3d* d = table[i];
+        if (!d || !d->faces) continue;
+        L.obj = d;
+        if (!check_list(L, d->faces - data, 0)) return false;
+    }
+    return true;
+}
+
+// ---- drawing ------------------------------------------------------------------------------
+
+struct draw_state {
+    object_instance* inst;
+    const object_3d* def;
+    uint32_t state;
+    vector3 pos;  // view space
+    int32_t last_facing;
+    int32_t scale[3];
+    int32_t scaled;
+    matrix3 transposed;
+    matrix3 to_view;
+    bool clipped;
+    poly_vertex* points;
+    const int32_t* lights;
+};
+
+draw_state cur;
+draw_state stack[OBJ_MAX_NESTING];
+int depth = 0;
+
+poly_vertex point_buffers[OBJ_MAX_NESTING + 1][OBJ_MAX_POINTS];
+int32_t light_buffers[OBJ_MAX_NESTING + 1][OBJ_MAX_NORMALS];
+
+void swap_markings() {
+    for (int i = 0; i < 12; i++) {
+        uint8_t t = pal3d_remap[17 + i];
+        pal3d_remap[17 + i] = pal3d_remap[29 + i];
+        pal3d_remap[29 + i] = t;
+    }
+    for (auto& pair : MARKING_TEXTURES) {
+        poly_texture* t = objects3d_textures[pair[0]];
+        objects3d_textures[pair[0]] = objects3d_textures[pair[1]];
+        objects3d_textures[pair[1]] = t;
+    }
+}
+
+// A corner or point of the current object in view space.
+void place_rotatable(const int16_t* p, vector3& out) {
+    vector3 v = {p[0] * 16, p[1] * 16, p[2] * 16};
+    if (cur.scaled) {
+        v.x = inst3d_scale(v.x, cur.scale[0]);
+        v.y = inst3d_scale(v.y, cur.scale[1]);
+        v.z = inst3d_scale(v.z, cur.scale[2]);
+    }
+    matrix_mul_vector(cur.to_view, v, out);
+    out.x += cur.pos.x;
+    out.y += cur.pos.y;
+    out.z += cur.pos.z;
+}
+
+void place_packed(const uint8_t* p, vector3& out) {
+    int32_t* o = &out.x;
+    const int32_t* base = &cur.pos.x;
+    for (int r = 0; r < 3; r++) {
+        int32_t s = base[r];
+        for (int c = 0; c < 3; c++)
+            s += view3d.coarse_table[r][c][p[c]] + view3d.fine_table[r][c][p[3 + c]];
+        o[r] = s;
+    }
+}
+
+void place(int i, bool corner, vector3& out) {
+    const object_3d& d = *cur.def;
+    if (d.kind == OBJ_WORLD_ALIGNED)
+        place_packed(corner ? d.bounds_packed[i] : d.points_packed + 6 * i, out);
+    else
+        place_rotatable(corner ? d.bounds[i] : d.points + 3 * i, out);
+}
+
+// 0: wholly outside, 1: needs clipping, 2: wholly inside.
+int bounds_visibility() {
+    if (!cur.def->has_bounds) return 1;
+    int32_t xs[8], ys[8], zs[8];
+    for (int i = 0; i < 8; i++) {
+        vector3 v;
+        place(i, true, v);
+        xs[i] = v.x;
+        ys[i] = v.y;
+        zs[i] = v.z;
+    }
+    return clip3d_outcode_poly(xs, ys, zs, 8);
+}
+
+// Transforms and projects the points; a point outside the volume (bounds that do not hold
+// it) sends the object down the clipping path.
+void transform_points() {
+    int32_t or_code = 0;
+    for (int i = 0; i < cur.def->point_count; i++) {
+        vector3 v;
+        place(i, false, v);
+        poly_vertex& p = cur.points[i];
+        p.x = v.x;
+        p.y = v.y;
+        p.z = view3d_scale_z(v.z);
+        p.outcode = clip3d_outcode(p.x, p.y, p.z);
+        or_code |= p.outcode;
+        if (!p.outcode) {
+            p.sx = view3d_project_x(p.x, p.y);
+            p.sy = view3d_project_y(p.z, p.y);
+        } else {
+            p.sx = p.sy = 0;
+        }
+    }
+    if (or_code) cur.clipped = true;
+}
+
+void light_normals(int32_t* lights) {
+    const object_3d& d = *cur.def;
+    int n = (view3d.params.object_textures & 2) ? d.normal_count : d.face_normal_count;
+    vector3 sun;
+    matrix_mul_vector(cur.inst->vp->m, view3d.sun, sun);
+    for (int i = 0; i < OBJ_MAX_NORMALS; i++) lights[i] = 0;
+    for (int i = 0; i < n; i++) lights[i] = normal_light(d.normals + 3 * i, sun);
+}
+
+int32_t plane_facing(const uint8_t* idx, int n) {
+    poly_vertex chain[256];
+    int32_t and_code = -1, or_code = 0;
+    for (int i = 0; i < n; i++) {
+        chain[i] = cur.points[idx[i]];
+        chain[i].next = i + 1 < n ? &chain[i + 1] : nullptr;
+        and_code &= chain[i].outcode;
+        or_code |= chain[i].outcode;
+    }
+    if (n == 0) return 0;
+    if (!cur.clipped || !or_code) return poly3d_winding(chain);
+    if (and_code) return -1;
+    poly_vertex* c = clip3d_poly_flat(or_code, chain, 0);
+    return c ? poly3d_winding_clipped(c) : -1;
+}
+
+const uint8_t* target(const uint8_t* field) {
+    return field + 2 + le16s(field);
+}
+
+bool run_list(const uint8_t* p);
+
+bool draw_sub(uint8_t slot) {
+    object_instance* inst = cur.inst;
+    if (!inst->subs || slot >= inst->sub_count || !inst->subs[slot]) return true;
+    object_instance* sub = inst->subs[slot];
+    sub->distance = inst->distance;
+    if (!objstack_push()) return false;
+    object_draw(sub);
+    return objstack_pop();
+}
+
+bool run_list(const uint8_t* p) {
+    for (;;) {
+        uint8_t op = *p++;
+        switch (op) {
+            case OP_POLYGON:
+                polydraw_last_facing = cur.last_facing;
+                p = cur.clipped ? polygon_draw_clip(p, cur.points, cur.lights)
+                                : polygon_draw(p, cur.points, cur.lights);
+                cur.last_facing = polydraw_last_facing;
+                if (!p) return false;
+                break;
+            case OP_DETAIL: {
+                int length = *p++;
+                if (cur.last_facing >= 0) {
+                    const uint8_t* q = cur.clipped
+                                           ? polygon_draw_detail_clip(p, cur.points, cur.lights)
+                                           : polygon_draw_detail(p, cur.points, cur.lights);
+                    if (!q) return false;
+                }
+                p += length;
+                break;
+            }
+            case OP_PLANE: {
+                int n = *p++;
+                const uint8_t* idx = p;
+                p += n;
+                const uint8_t* next = target(p);
+                const uint8_t* back = target(p + 2);
+                const uint8_t* front = target(p + 4);
+                int32_t facing = plane_facing(idx, n);
+                cur.last_facing = facing;
+                bool ok = facing >= 0 ? run_list(back) && run_list(front)
+                                      : run_list(front) && run_list(back);
+                if (!ok) return false;
+                p = next;
+                break;
+            }
+            case OP_IF: {
+                uint32_t mask = get_le32(p);
+                if ((mask & cur.state) && !run_list(target(p + 6))) return false;
+                p = target(p + 4);
+                break;
+            }
+            case OP_IF_ELSE: {
+                uint32_t mask = get_le32(p);
+                if (!run_list(target((mask & cur.state) ? p + 6 : p + 8))) return false;
+                p = target(p + 4);
+                break;
+            }
+            case OP_SWITCH: {
+                int count = p[0];
+                uint32_t mask = get_le32(p + 1);
+                uint32_t entry = (cur.state >> p[5]) & mask;
+                // Entries beyond the list's own count select nothing.
+                if (entry < static_cast<uint32_t>(count) && !run_list(target(p + 8 + 2 * entry)))
+                    return false;
+                p = target(p + 6);
+                break;
+            }
+            case OP_SUB:
+                if (!draw_sub(*p++)) return false;
+                break;
+            case OP_END:
+                return true;
+            default:
+                FATAL("Illegal face type encountered in 3D object data.", __FILE__, __LINE__);
+                return false;
+        }
+    }
+}
+
+}  // namespace
+
+bool objects3d_install(uint8_t* objects, int32_t objects_size, uint8_t* texture_file,
+                       int32_t textures_size) {
+    objects3d_unload();
+    if (!load_textures(texture_file, textures_size) || !load_objects(objects, objects_size)) {
+        objects3d_unload();
+        return false;
+    }
+    objects3d_table = table.data();
+    objects3d_textures = texture_table.data();
+    objects3d_texture_count = static_cast<int32_t>(texture_table.size());
+    loaded = true;
+    view3d_request_relight();
+    return true;
+}
+
+void objects3d_unload() {
+    loaded = false;
+    defs.clear();
+    stores.clear();
+    table.clear();
+    textures.clear();
+    texture_table.clear();
+    dims.clear();
+    objects3d_table = nullptr;
+    objects3d_textures = nullptr;
+    objects3d_count = objects3d_texture_count = 0;
+    objects3d_max_height = 0;
+}
+
+void objects3d_load() {
+    if (loaded) return;
+    int32_t osize = 0, tsize = 0;
+    auto* objects =
+        static_cast<uint8_t*>(load_variable_file("3DDATA\\3DOBJS.BIN", &osize, __FILE__, __LINE__));
+    if (!objects) {
+        FATAL("Cannot open : Load File %s", __FILE__, __LINE__, "3DDATA\\3DOBJS.BIN");
+        return;
+    }
+    auto* tex = static_cast<uint8_t*>(
+        load_variable_file("3DDATA\\OBJTEXT.BIN", &tsize, __FILE__, __LINE__));
+    if (!tex) {
+        FATAL("Cannot open : Load File %s", __FILE__, __LINE__, "3DDATA\\OBJTEXT.BIN");
+        return;
+    }
+    // Both images stay for the whole run: the definitions point into them.
+    objects3d_install(objects, osize, tex, tsize);
+}
+
+const object_3d* objects3d_get(int32_t number) {
+    if (number < 0 || number >= objects3d_count) return nullptr;
+    return objects3d_table[number];
+}
+
+void objects3d_relight() {
+    for (int32_t i = 0; i < objects3d_count; i++) {
+        object_3d* d = objects3d_table[i];
+        if (!d || d->kind != OBJ_WORLD_ALIGNED) continue;
+        for (int k = 0; k < d->normal_count; k++) {
+            const int8_t* nv = d->normals + 3 * k;
+            d->light_table[k] = normal_light(nv, view3d.sun);
+        }
+    }
+}
+
+bool objstack_push() {
+    if (depth >= OBJ_MAX_NESTING) {
+        FATAL("Error - object complexity exceeded normal limits.", __FILE__, __LINE__);
+        return false;
+    }
+    stack[depth++] = cur;
+    return true;
+}
+
+bool objstack_pop() {
+    if (depth <= 0) {
+        FATAL("Error - attempted to recurse back past start of object stack.", __FILE__, __LINE__);
+        return false;
+    }
+    cur = stack[--depth];
+    return true;
+}
+
+int objstack_depth() {
+    return depth;
+}
+
+void object_draw(object_instance* inst) {
+    const object_3d* d = objects3d_get(inst->object);
+    if (!d) {
+        FATAL("Unknown 3D object %d", __FILE__, __LINE__, inst->object);
+        return;
+    }
+    cur.inst = inst;
+    cur.state = inst->state;
+    cur.last_facing = 0;
+    if (d->kind == OBJ_ROTATABLE) {
+        cur.scaled = inst->scaled;
+        cur.scale[0] = inst->scale_x;
+        cur.scale[1] = inst->scale_y;
+        cur.scale[2] = inst->scale_z;
+    } else {
+        cur.scaled = 0;
+    }
+    bool markings =
+        (inst->flags & INST_ALT_MARKINGS) && objects3d_texture_count >= OBJ_MIN_TEXTURES;
+    if (markings) swap_markings();
+    int32_t steps = 0;
+    while (d->lod_distance != -1 && d->lod_distance < inst->distance) {
+        d = objects3d_table[d->lod_next];
+        steps++;
+    }
+    cur.def = d;
+    if (d->kind == OBJ_ROTATABLE && depth == 0) {
+        if (world3d_object_callback fn = world3d_get_object_callback()) fn(inst, steps);
+        if (d->sub_count) inst3d_update_tree(inst);
+    }
+    view3d_world_to_view(inst->vp->x, inst->vp->y, inst->vp->z, cur.pos);
+    if (d->kind == OBJ_ROTATABLE) {
+        matrix_transpose(cur.transposed, inst->vp->m);
+        matrix_multiply(view3d.matrix, cur.transposed, cur.to_view);
+    }
+    int vis = bounds_visibility();
+    if (vis != 0) {
+        cur.clipped = vis == 1;
+        cur.points = point_buffers[depth];
+        transform_points();
+        if (d->kind == OBJ_ROTATABLE) {
+            light_normals(light_buffers[depth]);
+            cur.lights = light_buffers[depth];
+        } else {
+            cur.lights = d->light_table;
+        }
+        if (d->faces) run_list(d->faces);
+    }
+    if (markings) swap_markings();
+}

@@ -1,0 +1,144 @@
+#include "library/system/timer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "library/debug/debug.h"
+#include "library/system/event.h"
+#include "library/system/key.h"
+#include "library/system/winmain.h"
+
+namespace {
+
+class VirtualClock : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        global_app_active = 1;
+        global_exiting = 0;
+        event_reset_for_tests();
+        key_reset_for_tests();
+        timer_set_virtual(true, nullptr);
+        timer_start();
+    }
+    void TearDown() override {
+        timer_stop();
+        timer_set_virtual(false, nullptr);
+        global_exiting = 0;
+        global_app_active = 1;
+        event_reset_for_tests();
+        key_reset_for_tests();
+    }
+    static int timer_events() {
+        int n = 0;
+        event ev;
+        while (event_get(&ev)) n += ev.type == EV_TIMER;
+        return n;
+    }
+};
+
+TEST_F(VirtualClock, AHundredTicksAddTwoHundredUnits) {
+    int32_t t0 = time_now();
+    int32_t ticks0 = timer_ticks;
+    timer_advance(100);
+    EXPECT_EQ(time_now() - t0, 200);
+    EXPECT_EQ(time_now_coarse(), time_now());
+    EXPECT_EQ(timer_ticks - ticks0, 100);
+}
+
+TEST_F(VirtualClock, EveryTickPostsATimerEventWithItsCount) {
+    timer_advance(3);
+    event ev;
+    ASSERT_TRUE(event_get(&ev));  // three timer events merge into the newest
+    EXPECT_EQ(ev.type, EV_TIMER);
+    EXPECT_EQ(ev.time, timer_ticks.load());
+    EXPECT_FALSE(event_get(&ev));
+}
+
+TEST_F(VirtualClock, FrameTimeDeltaIsLimitedButItsReferenceIsNot) {
+    frame_time_delta();
+    struct row {
+        int ticks;
+        int32_t delta;
+    } rows[] = {{0, 1}, {1, 2}, {300, 200}, {0, 1}, {50, 100}, {101, 200}};
+    for (const row& r : rows) {
+        timer_advance(r.ticks);
+        EXPECT_EQ(frame_time_delta(), r.delta) << r.ticks << " ticks";
+    }
+}
+
+TEST_F(VirtualClock, InactiveMeansNoTicksEventsOrAgeing) {
+    key_post_code(0x39);
+    timer_events();
+    global_app_active = 0;
+    int32_t t0 = time_now();
+    timer_advance(10);
+    EXPECT_EQ(time_now(), t0);
+    EXPECT_EQ(timer_events(), 0);
+    EXPECT_EQ(key_hold_time(0x39), 0);
+    global_app_active = 1;
+    timer_advance(5);
+    EXPECT_EQ(time_now(), t0 + 10);
+    EXPECT_EQ(key_hold_time(0x39), 5);
+    EXPECT_EQ(key_hold_time(0x1E), 0);
+}
+
+TEST_F(VirtualClock, ATickAfterTheExitHasBegunStopsTheTimer) {
+    int32_t t0 = time_now();
+    global_exiting = 1;
+    timer_advance(1);
+    global_exiting = 0;
+    timer_advance(5);
+    EXPECT_EQ(time_now(), t0);
+    EXPECT_EQ(timer_events(), 0);
+    timer_start();
+    timer_advance(1);
+    EXPECT_EQ(time_now(), t0 + 2);
+}
+
+TEST_F(VirtualClock, BusyDelayWaitsMoreThanItsUnits) {
+    for (int32_t n : {0, 1, 2, 7}) {
+        int32_t t0 = time_now();
+        busy_delay(n);
+        EXPECT_GT(time_now() - t0, n);
+        EXPECT_LE(time_now() - t0, n + 2);
+    }
+}
+
+TEST_F(VirtualClock, TimeWrapsWithoutOverflow) {
+    timer_ticks = 0x7FFFFFFE;
+    timer_advance(1);
+    int32_t before = time_now();
+    frame_time_delta();
+    timer_advance(2);  // ticks pass 2^31: twice that wraps to 0
+    EXPECT_EQ(static_cast<uint32_t>(time_now()) - static_cast<uint32_t>(before), 4u);
+    EXPECT_EQ(frame_time_delta(), 4);
+}
+
+TEST_F(VirtualClock, InactivePeriodsStillCountAsElapsed) {
+    uint32_t e0 = timer_elapsed_units();
+    global_app_active = 0;
+    timer_advance(10);
+    global_app_active = 1;
+    EXPECT_EQ(timer_elapsed_units() - e0, 20u);
+}
+
+TEST(RealClock, TicksOnASteadyClockAndNeverRunsBackwards) {
+    global_app_active = 1;
+    timer_set_virtual(false, nullptr);
+    int32_t t0 = time_now();
+    timer_start();
+    int32_t previous = t0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < end) {
+        int32_t t = time_now();
+        EXPECT_GE(t - previous, 0);
+        previous = t;
+    }
+    timer_stop();
+    EXPECT_GE(previous - t0, 10) << "200 ms gave fewer than 5 ticks";
+    event_reset_for_tests();
+}
+
+}  // namespace
