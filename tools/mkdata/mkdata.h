@@ -8,10 +8,13 @@
 namespace fs = std::filesystem;
 
 // Writes bytes to dir/relative, creating the folders on the way.
-bool mkdata_write(const fs::path& dir, const std::string& relative, const std::vector<uint8_t>& bytes);
+bool mkdata_write(const fs::path& dir, const std::string& relative,
+                  const std::vector<uint8_t>& bytes);
 
 bool mkdata_marker(const fs::path& dir);
+bool mkdata_pictures(const fs::path& dir);
 bool mkdata_mouse(const fs::path& dir);
+bool mkdata_anims(const fs::path& dir);
 
 // "3DDATA\3DOBJS.BIN", "3DDATA\OBJTEXT.BIN" and the theatre's "GLASS.CMP".
 bool mkdata_objects3d(const fs::path& dir);

@@ -397,6 +397,7 @@ bool decode_block(cursor& c, uint8_t* b, int32_t pitch) {
             uint8_t row_mask = type == 6 ? c.byte() : 0xFF;
             for (int y = 0; y < 8; y++)
                 if (row_mask & (1 << y)) cols[y] = c.byte();
+            if (!c.ok) return false;
             for (int y = 0; y < 8; y++)
                 for (int x = 0; x < 8; x++)
                     if (cols[y] & (1 << x)) {

@@ -26,6 +26,7 @@ struct file_handle {
     FILE* stream;
     int32_t position;
     bool strict;
+    file_handle* next_open;  // the open records, for the idle flush
 };
 
 struct dir_entry {
@@ -39,6 +40,7 @@ constexpr int32_t READ_PIECE = 8192;
 enum { DIR_NONE = 0, DIR_READ = 1, DIR_WRITE = 2 };
 
 void (*piece_hook)() = mouse_pointer_update;
+file_handle* open_files = nullptr;
 
 // ---- DOS names to host paths ----
 
@@ -134,6 +136,9 @@ FILE* open_host(const char* name, const char* mode) {
     bool found;
     std::string p = resolve(name, &found);
     if (p.empty()) return nullptr;
+    // A folder opens for reading here, but it is no file.
+    std::error_code ec;
+    if (found && fs::is_directory(p, ec)) return nullptr;
     return fopen(p.c_str(), mode);
 }
 
@@ -237,14 +242,27 @@ file_handle* file_open(const char* name, int access, int disposition, const char
     fseek(f, 0, disposition == FILE_APPEND ? SEEK_END : SEEK_SET);
     long pos = ftell(f);
     h->position = pos < 0 || pos > INT32_MAX ? 0 : static_cast<int32_t>(pos);
+    h->next_open = open_files;
+    open_files = h;
     return h;
 }
 
 void file_close(file_handle* h) {
     if (!h) return;
+    for (file_handle** p = &open_files; *p; p = &(*p)->next_open)
+        if (*p == h) {
+            *p = h->next_open;
+            break;
+        }
     fclose(h->stream);
     mem_free(h->name, __FILE__, __LINE__);
     mem_free(h, __FILE__, __LINE__);
+}
+
+void file_flush_all() {
+    // Only streams whose last transfer was a write: flushing input is not defined.
+    for (file_handle* h = open_files; h; h = h->next_open)
+        if (h->last_direction == DIR_WRITE) fflush(h->stream);
 }
 
 const char* file_name(const file_handle* h) {
@@ -322,7 +340,6 @@ int32_t file_tell(file_handle* h) {
 }
 
 int32_t file_length(file_handle* h) {
-    fflush(h->stream);
     long n = stream_length(h->stream);
     fseek(h->stream, h->position, SEEK_SET);
     return n < 0 ? 0 : static_cast<int32_t>(n);

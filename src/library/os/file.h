@@ -36,6 +36,8 @@ int32_t file_tell(file_handle* h);
 int32_t file_length(file_handle* h);
 // Short transfers become fatal errors.
 void file_set_strict(file_handle* h);
+// Writes out the buffered output of every open record (the idle thread does, whenever it runs).
+void file_flush_all();
 // The name as opened, or the full CD-ROM name when it was opened from there.
 const char* file_name(const file_handle* h);
 

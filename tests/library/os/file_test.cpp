@@ -165,6 +165,8 @@ TEST_F(FileTest, ComponentsMatchWithoutRegardToCase) {
     EXPECT_EQ(file_exists("3DDATA\\OBJTEXT.BIN"), 1);
     EXPECT_EQ(file_exists("3DDATA\\MISSING.BIN"), 0);
     EXPECT_EQ(file_exists("3DDATA\\3DOBJS.BIN\\X"), 0);
+    EXPECT_EQ(file_exists("3DDATA"), 0);  // a folder is no file
+    EXPECT_EQ(file_size_by_name("3ddata\\"), 0);
     // New files go into the existing folder, under the name as given; existing ones are replaced.
     EXPECT_EQ(save_file("3DDATA\\NEW.BIN", "abc", 3, __FILE__, __LINE__), 1);
     EXPECT_EQ(get(work / "3ddata" / "NEW.BIN"), "abc");
@@ -384,6 +386,21 @@ TEST_F(FileTest, NamesThatWouldLeaveTheDataFolder) {
     };
     for (const auto& c : cases) EXPECT_EQ(file_name_is_local(c.name), c.local) << c.name;
     EXPECT_FALSE(file_name_is_local(nullptr));
+}
+
+TEST_F(FileTest, IdleFlushWritesOutOpenRecords) {
+    file_handle* a = file_open("a.log", FILE_WRITE, FILE_CREATE, __FILE__, __LINE__);
+    file_handle* b = file_open("b.log", FILE_WRITE, FILE_CREATE, __FILE__, __LINE__);
+    file_handle* r = file_open("a.log", FILE_READ, FILE_EXISTING, __FILE__, __LINE__);
+    file_write_string(a, "first", __FILE__, __LINE__);
+    file_write_string(b, "second", __FILE__, __LINE__);
+    file_close(b);
+    EXPECT_EQ(get(work / "a.log"), "");  // still in the stream's buffer
+    file_flush_all();
+    EXPECT_EQ(get(work / "a.log"), "first");
+    file_close(a);
+    file_close(r);
+    file_flush_all();  // nothing open: nothing to do
 }
 
 TEST_F(FileTest, StringConcatCutsToTheBuffer) {
