@@ -317,9 +317,10 @@ void keep_context() {
     if (screen_current() == nullptr) started_without_screen++;
     const context_case& c = cases[next_case++];
     screen_select(c.scr);
-    screen_set_clip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+    // Restoring a view also sets the clip to its screen window, so the clip comes after.
     int32_t view[VIEW2D_WORDS] = {c.view0};
     view2d_restore(view);
+    screen_set_clip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
     for (int i = 0; i < 50; i++) {
         thread_yield();
         int32_t clip[4], now_view[VIEW2D_WORDS];
