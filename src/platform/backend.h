@@ -24,7 +24,9 @@ class Backend {
     // --- window thread ---
     virtual bool window_create(const char* title, int width, int height) = 0;
     virtual void window_set_fullscreen() = 0;
-    virtual void window_show_startup_text() = 0;
+    // Shows the start-up text window's 8-bit image through its palette.
+    virtual void window_show_startup_text(const uint8_t* pixels, int width, int height,
+                                          const uint8_t* palette_rgb) = 0;
     // Waits up to ms for platform input or a wake-up, and turns the input into library calls.
     virtual void loop_wait(int ms) = 0;
     // Any thread: ends the current or next loop_wait at once.
@@ -33,10 +35,12 @@ class Backend {
 
     // --- display device (window thread) ---
     virtual bool display_create() = 0;
+    virtual bool display_has_mode(int width, int height) = 0;
     virtual bool display_set_mode(int width, int height) = 0;
     // Shows an 8-bit frame through a 256-entry palette of 8-bit RGB triples.
     virtual void display_present(const uint8_t* pixels, int width, int height, int pitch,
                                  const uint8_t* palette_rgb) = 0;
+    virtual void display_wait_vblank() = 0;
     virtual void display_release() = 0;
 
     // --- cursor (window thread) ---

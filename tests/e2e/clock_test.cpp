@@ -30,6 +30,9 @@ std::string text_of(const std::filesystem::path& p) {
 TEST(VirtualClock, AScriptedRunGivesTheSameEventLogTwice) {
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());
+    // Without the intro pictures, which would take the input of the first seconds.
+    for (const char* name : {"loader.lbm", "qz.lbm", "title.lbm"})
+        std::filesystem::remove(f.data / "menuscrn" / name);
     // Space typed at 1 s, the focus lost for 2 s from 2 s on, Shift+A at 5 s, then Ctrl+Q.
     auto script =
         f.write("script.txt",

@@ -4,7 +4,7 @@
 set -u
 vyr="$1"; mkdata="$2"
 work="$(mktemp -d)"
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $xvfb 2>/dev/null; [ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.png" "$KEEP_SHOT"; rm -rf "$work"' EXIT
 "$mkdata" "$work/data" || exit 1
 display=":$((100 + RANDOM % 800))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -13,7 +13,7 @@ export DISPLAY="$display"
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 sleep 0.5
 cd "$work/data"
-SDL_AUDIODRIVER=dummy VYR_VIDEO=sdl VYR_WINDOWED=1 "$vyr" >"$work/vyr.log" 2>&1 &
+SDL_AUDIODRIVER=dummy VYR_VIDEO=sdl VYR_WINDOW=1 "$vyr" >"$work/vyr.log" 2>&1 &
 pid=$!
 win=""
 for _ in $(seq 100); do
@@ -26,6 +26,21 @@ if [ -z "$win" ]; then
 fi
 sleep 0.5
 xdotool windowfocus --sync "$win" 2>/dev/null || true
+# A Space release skips the loader and cuts the logo short; the title then holds for a while.
+xdotool key space
+sleep 2.5
+if command -v import >/dev/null 2>&1; then
+    import -window "$win" "$work/shot.png" 2>/dev/null
+    im_convert="$(dirname "$(command -v import)")/convert"
+    # The title's top left is blue sky.
+    colour="$("$im_convert" "$work/shot.png" -crop 40x20+20+10 -resize 1x1 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)"
+    read -r r g b <<<"$colour"
+    if [ -z "${b:-}" ] || [ "$b" -le "$r" ] || [ "$b" -lt 80 ]; then
+        echo "the window does not show the title picture (colour '$colour')"; cat "$work/vyr.log"; kill $pid; exit 1
+    fi
+    echo "window shows the title picture ($colour)"
+fi
+sleep 3  # the intro ignores other keys until it ends
 xdotool key --delay 50 ctrl+q
 for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $pid 2>/dev/null; then

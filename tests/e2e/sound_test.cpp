@@ -7,8 +7,7 @@ TEST(Sound, StartsPlaysTheIntroAndQuitsWithOrWithoutASoundDevice) {
     for (const char* env : {"", "VYR_AUDIO=none"}) {
         vyr_fixture f;
         ASSERT_FALSE(f.data.empty());
-        // Late enough for the whole intro: keys pressed during it are swallowed by its skip test.
-        auto script = f.write("quit.txt", script_ctrl_q(20000));
+        auto script = f.write("quit.txt", script_skip_intro() + script_ctrl_q(3000));
         vyr_run r = f.run(std::string(env) + " VYR_SCRIPT=" + script.string());
         EXPECT_EQ(r.status, 16) << env << ": " << r.stderr_text;
         EXPECT_EQ(r.stderr_text.find("FATAL"), std::string::npos) << env << ": " << r.stderr_text;

@@ -53,3 +53,11 @@ inline std::string script_ctrl_q(int at) {
       << " key 0x1d up\n";
     return s.str();
 }
+
+// Space pressed and released every 50 units from `from` to `to`: each release skips the intro
+// picture on show, so the front end comes up in a few seconds.
+inline std::string script_skip_intro(int from = 100, int to = 1200) {
+    std::ostringstream s;
+    for (int t = from; t <= to; t += 50) s << t << " key 0x39 down\n" << t + 5 << " key 0x39 up\n";
+    return s.str();
+}

@@ -1,9 +1,9 @@
 // Writes the demo data set into a folder, in the program's own formats.
+#include "tools/mkdata/mkdata.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
-
-#include "tools/mkdata/mkdata.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool ok = mkdata_marker(dir);
+    ok = ok && mkdata_pictures(dir);
     ok = ok && mkdata_mouse(dir);
     ok = ok && mkdata_anims(dir);
     ok = ok && mkdata_objects3d(dir);

@@ -8,9 +8,11 @@
 namespace fs = std::filesystem;
 
 // Writes bytes to dir/relative, creating the folders on the way.
-bool mkdata_write(const fs::path& dir, const std::string& relative, const std::vector<uint8_t>& bytes);
+bool mkdata_write(const fs::path& dir, const std::string& relative,
+                  const std::vector<uint8_t>& bytes);
 
 bool mkdata_marker(const fs::path& dir);
+bool mkdata_pictures(const fs::path& dir);
 bool mkdata_mouse(const fs::path& dir);
 bool mkdata_anims(const fs::path& dir);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "library/graphics/picture.h"
 #include "tools/mkdata/mkdata.h"
 
 namespace {
@@ -74,49 +75,6 @@ void hourglass(const cell_painter& p) {
     p.outline();
 }
 
-void put_be32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-void put_be16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v >> 8));
-    out.push_back(static_cast<uint8_t>(v));
-}
-void put_tag(std::vector<uint8_t>& out, const char* tag) {
-    out.insert(out.end(), tag, tag + 4);
-}
-
-// An uncompressed IFF PBM picture with its palette.
-std::vector<uint8_t> iff_pbm(int w, int h, const std::vector<uint8_t>& pixels,
-                             const std::vector<uint8_t>& palette) {
-    std::vector<uint8_t> out;
-    uint32_t row = static_cast<uint32_t>(w + (w & 1));
-    out.reserve(48 + 768 + static_cast<size_t>(row) * h);
-    put_tag(out, "FORM");
-    put_be32(out, 4 + 8 + 20 + 8 + 768 + 8 + row * h);
-    put_tag(out, "PBM ");
-    put_tag(out, "BMHD");
-    put_be32(out, 20);
-    put_be16(out, w);
-    put_be16(out, h);
-    put_be32(out, 0);                     // x, y
-    out.insert(out.end(), {8, 0, 0, 0});  // planes, masking, compression, pad
-    put_be16(out, 0);                     // transparent colour
-    out.insert(out.end(), {1, 1});        // aspect
-    put_be16(out, w);
-    put_be16(out, h);
-    put_tag(out, "CMAP");
-    put_be32(out, 768);
-    out.insert(out.end(), palette.begin(), palette.end());
-    put_tag(out, "BODY");
-    put_be32(out, row * h);
-    for (int y = 0; y < h; y++) {
-        auto first = pixels.begin() + static_cast<ptrdiff_t>(y) * w;
-        out.insert(out.end(), first, first + w);
-        if (w & 1) out.push_back(0);
-    }
-    return out;
-}
-
 std::vector<uint8_t> mouse_pixels() {
     std::vector<uint8_t> px(static_cast<size_t>(W) * H, 0);
     auto cell = [&](int n) { return cell_painter{px, n * CELL}; };
@@ -152,5 +110,7 @@ std::vector<uint8_t> mouse_palette() {
 }  // namespace
 
 bool mkdata_mouse(const fs::path& dir) {
-    return mkdata_write(dir, "uidata/mouse.lbm", iff_pbm(W, H, mouse_pixels(), mouse_palette()));
+    std::vector<uint8_t> px = mouse_pixels(), pal = mouse_palette();
+    return mkdata_write(dir, "uidata/mouse.lbm",
+                        picture_encode(px.data(), W, H, W, pal.data(), true));
 }

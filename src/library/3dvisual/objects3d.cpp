@@ -69,6 +69,7 @@ int32_t normal_light(const int8_t* nv, const vector3& sun) {
 struct loader {
     const uint8_t* file;
     int64_t size;
+    int32_t count = 0;               // object numbers in the file
     const object_3d* obj = nullptr;  // the definition being checked, for the message
     std::vector<uint8_t> marks;      // face-list walks: 0 unseen, 1 on the current path, 2 done
 
@@ -172,7 +173,7 @@ bool load_record(loader& L, int32_t number, int64_t at, object_3d& d, object_sto
             se.place.y = le32s(e + 8);
             se.place.z = le32s(e + 12);
             for (int k = 0; k < 9; k++) se.place.m.m[k] = le32s(e + 16 + 4 * k);
-            if (se.object < 0 || se.object >= objects3d_count)
+            if (se.object < 0 || se.object >= L.count)
                 return L.fail("sub-object number out of range");
         }
         d.sub_count = n;
@@ -388,12 +389,12 @@ int tree_height(loader& L, int32_t n, std::vector<int8_t>& state, std::vector<in
 }
 
 bool load_objects(uint8_t* data, int64_t size) {
-    loader L{data, size, nullptr, {}};
+    loader L{data, size, 0, nullptr, {}};
     if (size < 4) return L.fail("file too short");
     uint32_t n = get_le32(data);
     if (n > MAX_OBJECTS || 4 + 4 * static_cast<int64_t>(n) > size)
         return L.fail("object count does not fit the file");
-    objects3d_count = static_cast<int32_t>(n);
+    L.count = static_cast<int32_t>(n);
     defs.assign(n, object_3d{});
     stores.assign(n, object_store{});
     table.assign(n, nullptr);
@@ -424,7 +425,7 @@ bool load_objects(uint8_t* data, int64_t size) {
         L.obj = d;
         const object_3d* c = d;
         for (uint32_t steps = 0; c->lod_distance != -1; steps++) {
-            if (c->lod_next < 0 || c->lod_next >= objects3d_count || !table[c->lod_next])
+            if (c->lod_next < 0 || c->lod_next >= L.count || !table[c->lod_next])
                 return L.fail("next level of detail names a missing object");
             if (steps >= n) return L.fail("levels of detail form a cycle");
             c = table[c->lod_next];
@@ -672,6 +673,7 @@ bool objects3d_install(uint8_t* objects, int32_t objects_size, uint8_t* texture_
         return false;
     }
     objects3d_table = table.data();
+    objects3d_count = static_cast<int32_t>(table.size());
     objects3d_textures = texture_table.data();
     objects3d_texture_count = static_cast<int32_t>(texture_table.size());
     loaded = true;

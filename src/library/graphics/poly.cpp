@@ -1,8 +1,15 @@
-// Stand-in fillers until the rasterizer is built: a plain scan conversion of convex lists.
+// Polygon scan conversion: the edge stage fills the span tables, the span stage fills rows.
 #include "library/graphics/poly.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+#include <utility>
 
+#include "library/debug/debug.h"
+#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/gfx.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 
@@ -10,161 +17,727 @@ int32_t poly_count = 0;
 
 namespace {
 
+enum { ATTR_U = 0, ATTR_V = 1, ATTR_S = 2, ATTRS = 3 };
+enum { SIDE_LEFT = 0, SIDE_RIGHT = 1 };
+
+struct side_table {
+    int32_t x[POLY_ROWS];
+    int32_t a[ATTRS][POLY_ROWS];
+};
+side_table sides[2];
+int32_t row_min, row_max;
+
+// The perspective fill's values per row and side: 1/depth, u/depth, v/depth, shade/depth.
+enum { PQ = 0, PU = 1, PV = 2, PS = 3, PERSP_VALUES = 4 };
+double persp_rows[2][PERSP_VALUES][POLY_ROWS];
+
+// Horizontal edges only widen their rows; they are applied once the sloped edges are walked, so
+// that either winding keeps its top and bottom rows whole.
+constexpr int PENDING_MAX = 64;
+const poly_vertex* pending[PENDING_MAX];
+int pending_count;
+
+inline uint32_t shade_column(uint32_t s) {
+    return (s >> POLY_SHADE_SHIFT) & 0xffu;
+}
+
+// ---- edge stage ----
+
+// Integer attributes in slots [A0, A1) of u, v, shade.
+template <int A0, int A1>
+struct int_attrs {
+    uint32_t cur[ATTRS];
+    uint32_t step[ATTRS];
+
+    static void vertex_values(const poly_vertex* p, int32_t out[ATTRS]) {
+        out[ATTR_U] = p->u;
+        out[ATTR_V] = p->v;
+        out[ATTR_S] = p->shade;
+    }
+    static void set_row(int side, int32_t row, const poly_vertex* p) {
+        int32_t val[ATTRS];
+        vertex_values(p, val);
+        sides[side].x[row] = p->sx;
+        for (int i = A0; i < A1; i++) sides[side].a[i][row] = val[i];
+    }
+    void begin(const poly_vertex* a, const poly_vertex* b, int32_t major) {
+        int32_t va[ATTRS], vb[ATTRS];
+        vertex_values(a, va);
+        vertex_values(b, vb);
+        for (int i = A0; i < A1; i++) {
+            cur[i] = static_cast<uint32_t>(va[i]);
+            step[i] = static_cast<uint32_t>((static_cast<int64_t>(vb[i]) - va[i]) / major);
+        }
+    }
+    void add() {
+        for (int i = A0; i < A1; i++) cur[i] += step[i];
+    }
+    void store(int side, int32_t row, int32_t x) const {
+        sides[side].x[row] = x;
+        for (int i = A0; i < A1; i++) sides[side].a[i][row] = static_cast<int32_t>(cur[i]);
+    }
+    void end(int, const poly_vertex*) const {}
+};
+
+struct persp_attrs {
+    double cur[PERSP_VALUES];
+    double step[PERSP_VALUES];
+
+    static void vertex_values(const poly_vertex* p, double out[PERSP_VALUES]) {
+        double q = 1.0 / static_cast<double>(p->y);
+        out[PQ] = q;
+        out[PU] = p->u * q;
+        out[PV] = p->v * q;
+        out[PS] = p->shade * q;
+    }
+    static void set_values(int side, int32_t row, const poly_vertex* p) {
+        double val[PERSP_VALUES];
+        vertex_values(p, val);
+        for (int i = 0; i < PERSP_VALUES; i++) persp_rows[side][i][row] = val[i];
+    }
+    static void set_row(int side, int32_t row, const poly_vertex* p) {
+        sides[side].x[row] = p->sx;
+        set_values(side, row, p);
+    }
+    void begin(const poly_vertex* a, const poly_vertex* b, int32_t major) {
+        double vb[PERSP_VALUES];
+        vertex_values(a, cur);
+        vertex_values(b, vb);
+        for (int i = 0; i < PERSP_VALUES; i++) step[i] = (vb[i] - cur[i]) / major;
+    }
+    void add() {
+        for (int i = 0; i < PERSP_VALUES; i++) cur[i] += step[i];
+    }
+    void store(int side, int32_t row, int32_t x) const {
+        sides[side].x[row] = x;
+        for (int i = 0; i < PERSP_VALUES; i++) persp_rows[side][i][row] = cur[i];
+    }
+    // The end vertex's row takes its exact values, whatever the stepping reached.
+    void end(int side, const poly_vertex* b) const { set_values(side, b->sy, b); }
+};
+
+// Walks one sloped edge: down edges fill the right side, up edges the left. Steep edges give each
+// row its own pixel; flat edges give the outermost pixel of the row's run.
+template <class Attrs>
+void walk_edge(const poly_vertex* a, const poly_vertex* b) {
+    int32_t dx = b->sx - a->sx, dy = b->sy - a->sy;
+    int side = dy > 0 ? SIDE_RIGHT : SIDE_LEFT;
+    int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    int32_t step_x = dx < 0 ? -1 : 1, step_y = dy > 0 ? 1 : -1;
+    int32_t major = std::max(adx, ady);
+    Attrs at;
+    at.begin(a, b, major);
+    int32_t x = a->sx, y = a->sy;
+    int32_t err = (major + 1) >> 1;
+    if (ady >= adx) {
+        for (int32_t i = 0;; i++) {
+            at.store(side, y, x);
+            if (i == ady) break;
+            y += step_y;
+            err -= adx;
+            if (err <= 0) {
+                err += ady;
+                x += step_x;
+            }
+            at.add();
+        }
+    } else if ((dy > 0) == (dx > 0)) {
+        // The run's last pixel is the outermost one.
+        for (int32_t i = 0; i < adx; i++) {
+            err -= ady;
+            if (err <= 0) {
+                err += adx;
+                at.store(side, y, x);
+                y += step_y;
+            }
+            x += step_x;
+            at.add();
+        }
+        at.store(side, y, x);
+    } else {
+        at.store(side, y, x);
+        for (int32_t i = 0; i < adx; i++) {
+            x += step_x;
+            at.add();
+            err -= ady;
+            if (err <= 0) {
+                err += adx;
+                y += step_y;
+                at.store(side, y, x);
+            }
+        }
+    }
+    at.end(side, b);
+}
+
+// The rows the span tables and the current screen can both take.
+int32_t drawable_rows() {
+    return std::min(
+        {scr.height, static_cast<int32_t>(SCREEN_MAX_ROWS), static_cast<int32_t>(POLY_ROWS)});
+}
+
+bool screen_ready() {
+    return scr.current != nullptr && scr.pixels != nullptr;
+}
+
+// Callers clip; a vertex off the screen would write outside it, so such a polygon is refused.
+bool vertices_on_screen(const poly_vertex* list) {
+    if (!list || !screen_ready()) return false;
+    uint32_t w = static_cast<uint32_t>(scr.width), h = static_cast<uint32_t>(drawable_rows());
+    for (const poly_vertex* p = list; p; p = p->next) {
+        if (static_cast<uint32_t>(p->sx) >= w || static_cast<uint32_t>(p->sy) >= h) {
+            assert(!"polygon vertex outside the screen");
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Attrs>
+void widen_row(const poly_vertex* b) {
+    int32_t row = b->sy;
+    int32_t l = sides[SIDE_LEFT].x[row], r = sides[SIDE_RIGHT].x[row];
+    if (b->sx > std::max(l, r)) {
+        Attrs::set_row(l > r ? SIDE_LEFT : SIDE_RIGHT, row, b);
+    } else if (b->sx < std::min(l, r)) {
+        Attrs::set_row(r < l ? SIDE_RIGHT : SIDE_LEFT, row, b);
+    }
+}
+
+template <class Attrs>
+bool edges(const poly_vertex* list) {
+    if (!vertices_on_screen(list)) return false;
+    const poly_vertex* first = list;
+    row_min = row_max = first->sy;
+    Attrs::set_row(SIDE_LEFT, first->sy, first);
+    Attrs::set_row(SIDE_RIGHT, first->sy, first);
+    pending_count = 0;
+    for (const poly_vertex* a = first; a; a = a->next) {
+        const poly_vertex* b = a->next ? a->next : first;
+        if (b->sy < row_min || b->sy > row_max) {
+            if (b->sy < row_min) row_min = b->sy;
+            if (b->sy > row_max) row_max = b->sy;
+            Attrs::set_row(SIDE_LEFT, b->sy, b);
+            Attrs::set_row(SIDE_RIGHT, b->sy, b);
+        }
+        if (b->sy == a->sy) {
+            if (pending_count < PENDING_MAX) pending[pending_count++] = b;
+        } else {
+            walk_edge<Attrs>(a, b);
+        }
+    }
+    for (int i = 0; i < pending_count; i++) widen_row<Attrs>(pending[i]);
+    return true;
+}
+
+using edges_none = int_attrs<0, 0>;
+using edges_shade = int_attrs<ATTR_S, ATTR_S + 1>;
+using edges_uv = int_attrs<ATTR_U, ATTR_V + 1>;
+using edges_uvs = int_attrs<ATTR_U, ATTR_S + 1>;
+
+// ---- span stage ----
+
 enum style {
-    FLAT,
-    GOURAUD,
-    CHECKER,
-    QUARTER,
-    REMAP,
-    SMEAR,
-    TEX,
-    TEX_HOLES,
-    TEX_SHADE,
-    TEX_SHADE_HOLES,
-    TEX_GOURAUD,
-    TEX_GOURAUD_HOLES
+    ST_DITHER,
+    ST_SHADED_DITHER,
+    ST_CHECKER,
+    ST_MESH,
+    ST_QUARTER,
+    ST_REMAP,
+    ST_SMEAR,
+    ST_TEXTURE,
+    ST_TEXTURE_HOLES,
+    ST_TEXTURE_FLAT,
+    ST_TEXTURE_FLAT_HOLES,
+    ST_TEXTURE_GOURAUD,
+    ST_TEXTURE_GOURAUD_HOLES,
+    ST_TEXTURE_TRANSLUCENT,
 };
 
-struct edge_end {
-    int32_t x, u, v, s;
+struct fill_args {
+    uint8_t pattern[2];      // dither bytes 0 and 1
+    uint8_t colour;          // stipples
+    const uint8_t* table;    // remap, shade or brightness table; table A of the translucent style
+    const uint8_t* table_b;  // translucent style
+    const uint8_t* texels;
+    int32_t texels_size;  // debug checks only
+    uint32_t shade;       // one-shade styles
+    bool discs;           // rows with left > right are empty instead of reversed
 };
 
-constexpr int ROWS = 1000;
-edge_end left[ROWS], right[ROWS];
+constexpr bool shaded(int s) {
+    return s == ST_SHADED_DITHER || s == ST_TEXTURE_GOURAUD || s == ST_TEXTURE_GOURAUD_HOLES;
+}
+constexpr bool textured(int s) {
+    return s >= ST_TEXTURE;
+}
 
-void fill(poly_vertex* list, style st, uint32_t pattern, const uint8_t* table,
-          const poly_texture* tex, int32_t shade) {
+void fill_dither_row(uint8_t* d, int32_t n, uint8_t c0, uint8_t c1) {
+    if (n >= 8) {
+        uint8_t bytes[8] = {c0, c1, c0, c1, c0, c1, c0, c1};
+        uint64_t word;
+        memcpy(&word, bytes, sizeof word);
+        for (; n >= 8; n -= 8, d += 8) memcpy(d, &word, sizeof word);
+    }
+    for (int32_t i = 0; i < n; i++) d[i] = (i & 1) ? c1 : c0;
+}
+
+// One template over style and texture width: the texel address is a shift and an add, and the
+// pixel loop holds nothing but additions and look-ups.
+template <int Style, int LogW>
+void fill_rows(const fill_args& fa) {
+    const side_table& ls = sides[SIDE_LEFT];
+    const side_table& rs = sides[SIDE_RIGHT];
+    [[maybe_unused]] uint8_t smear = 0;
+    if constexpr (Style == ST_SMEAR) {
+        static const uint8_t starts[4] = {0xcc, 0x66, 0x33, 0x99};
+        smear = starts[video_frame_counter & 3];
+    }
+    for (int32_t y = row_min; y <= row_max; y++) {
+        int32_t l = ls.x[y], r = rs.x[y];
+        const side_table* lt = &ls;
+        const side_table* rt = &rs;
+        if (r < l) {
+            if (fa.discs) continue;
+            std::swap(l, r);
+            std::swap(lt, rt);
+        }
+        uint8_t* row = scr.rows[y];
+        int32_t n = r - l;
+        if constexpr (Style == ST_DITHER) {
+            fill_dither_row(row + l, n + 1, fa.pattern[(l + y) & 1], fa.pattern[(l + y + 1) & 1]);
+        } else if constexpr (Style == ST_CHECKER || Style == ST_MESH || Style == ST_QUARTER) {
+            int32_t x = l, stride = 2;
+            if constexpr (Style == ST_CHECKER) {
+                x += (l + y) & 1;
+            } else if constexpr (Style == ST_MESH) {
+                if (y & 1) continue;
+                x += l & 1;
+            } else {
+                stride = 4;
+                x += (2 * (y & 1) - l) & 3;
+            }
+            for (; x <= r; x += stride) row[x] = fa.colour;
+        } else if constexpr (Style == ST_REMAP) {
+            for (int32_t x = l; x <= r; x++) row[x] = fa.table[row[x]];
+        } else if constexpr (Style == ST_SMEAR) {
+            uint8_t out = smear & 1;
+            smear = static_cast<uint8_t>((smear >> 1) | (out << 7));
+            // Neither direction reads a pixel outside the span: its far end keeps its own value.
+            if (n > 0) {
+                if (out == 0)
+                    memmove(row + l, row + l + 1, static_cast<size_t>(n));
+                else
+                    memmove(row + l + 1, row + l, static_cast<size_t>(n));
+            }
+        } else {
+            uint32_t s = 0, ds = 0;
+            if constexpr (shaded(Style)) {
+                s = static_cast<uint32_t>(lt->a[ATTR_S][y]);
+                if (n)
+                    ds = static_cast<uint32_t>(
+                        (static_cast<int64_t>(rt->a[ATTR_S][y]) - lt->a[ATTR_S][y]) / n);
+            }
+            if constexpr (Style == ST_SHADED_DITHER) {
+                const uint8_t* shade = fa.table;
+                uint32_t c[2] = {uint32_t(fa.pattern[0]) << 8, uint32_t(fa.pattern[1]) << 8};
+                for (int32_t x = l; x <= r; x++, s += ds)
+                    row[x] = shade[c[(x + y) & 1] | shade_column(s)];
+            } else if constexpr (textured(Style)) {
+                uint32_t u = static_cast<uint32_t>(lt->a[ATTR_U][y]);
+                uint32_t v = static_cast<uint32_t>(lt->a[ATTR_V][y]);
+                uint32_t du = 0, dv = 0;
+                if (n) {
+                    du = static_cast<uint32_t>(
+                        (static_cast<int64_t>(rt->a[ATTR_U][y]) - lt->a[ATTR_U][y]) / n);
+                    dv = static_cast<uint32_t>(
+                        (static_cast<int64_t>(rt->a[ATTR_V][y]) - lt->a[ATTR_V][y]) / n);
+                }
+                const uint8_t* tex = fa.texels;
+                const uint8_t* table = fa.table;
+                [[maybe_unused]] const uint8_t* flat = fa.table + shade_column(fa.shade);
+                for (int32_t x = l; x <= r; x++) {
+                    uint32_t at = ((v >> 16) << LogW) + (u >> 16);
+                    assert(fa.texels_size <= 0 || at < static_cast<uint32_t>(fa.texels_size));
+                    uint8_t t = tex[at];
+                    u += du;
+                    v += dv;
+                    if constexpr (Style == ST_TEXTURE) {
+                        row[x] = t;
+                    } else if constexpr (Style == ST_TEXTURE_HOLES) {
+                        if (t) row[x] = t;
+                    } else if constexpr (Style == ST_TEXTURE_FLAT) {
+                        row[x] = flat[uint32_t(t) << 8];
+                    } else if constexpr (Style == ST_TEXTURE_FLAT_HOLES) {
+                        if (t) row[x] = flat[uint32_t(t) << 8];
+                    } else if constexpr (Style == ST_TEXTURE_GOURAUD) {
+                        row[x] = table[(uint32_t(t) << 8) | shade_column(s)];
+                        s += ds;
+                    } else if constexpr (Style == ST_TEXTURE_GOURAUD_HOLES) {
+                        if (t) row[x] = table[(uint32_t(t) << 8) | shade_column(s)];
+                        s += ds;
+                    } else {
+                        if (t < 0xfd)
+                            row[x] = t;
+                        else if (t == 0xfe)
+                            row[x] = table[row[x]];
+                        else if (t == 0xfd)
+                            row[x] = fa.table_b[row[x]];
+                    }
+                }
+            }
+        }
+    }
+}
+
+using fill_fn = void (*)(const fill_args&);
+
+// Width codes 0..5 are 16..512 texels, 6..9 are 64.
+template <int Style>
+constexpr fill_fn fills_by_width[10] = {
+    fill_rows<Style, 4>, fill_rows<Style, 5>, fill_rows<Style, 6>, fill_rows<Style, 7>,
+    fill_rows<Style, 8>, fill_rows<Style, 9>, fill_rows<Style, 6>, fill_rows<Style, 6>,
+    fill_rows<Style, 6>, fill_rows<Style, 6>,
+};
+
+fill_args pattern_args(uint32_t pattern) {
+    fill_args fa{};
+    fa.pattern[0] = static_cast<uint8_t>(pattern);
+    fa.pattern[1] = static_cast<uint8_t>(pattern >> 8);
+    fa.table = &shade_table[0][0];
+    return fa;
+}
+
+fill_args colour_args(uint8_t colour) {
+    fill_args fa{};
+    fa.colour = colour;
+    return fa;
+}
+
+fill_args table_args(const uint8_t* table) {
+    fill_args fa{};
+    fa.table = table;
+    return fa;
+}
+
+// Width codes come from data files whose loaders check them; one that slipped through is fatal
+// rather than an index past the dispatch table.
+int32_t texture_code(const poly_texture* texture) {
+    int32_t code = texture->width_code;
+    if (code < 0 || code > 9) FATAL("Bad texture width code %d", __FILE__, __LINE__, code);
+    return code;
+}
+
+fill_args texture_args(const poly_texture* texture) {
+    fill_args fa{};
+    fa.texels = texture->texels;
+    fa.texels_size = texture->size;
+    fa.table = &shade_table[0][0];
+    return fa;
+}
+
+template <int Style>
+void textured_poly(const poly_vertex* list, const poly_texture* texture, fill_args fa) {
     poly_count++;
-    screen* s = screen_current();
-    if (!s || !list) return;
-    int32_t clip[4];
-    screen_get_clip(clip);
-    int ymin = list->sy, ymax = list->sy;
-    for (poly_vertex* p = list; p; p = p->next) {
-        ymin = std::min(ymin, p->sy);
-        ymax = std::max(ymax, p->sy);
-    }
-    ymin = std::max(ymin, 0);
-    ymax = std::min(ymax, std::min<int>(ROWS - 1, s->height - 1));
-    for (int y = ymin; y <= ymax; y++) left[y].x = INT32_MAX, right[y].x = INT32_MIN;
-    for (poly_vertex* a = list; a; a = a->next) {
-        poly_vertex* b = a->next ? a->next : list;
-        int dy = b->sy - a->sy;
-        int n = dy < 0 ? -dy : dy;
-        for (int i = 0; i <= n; i++) {
-            int64_t t = n ? (static_cast<int64_t>(i) << 16) / n : 0;
-            int y = a->sy + (dy < 0 ? -i : i);
-            if (y < ymin || y > ymax) continue;
-            edge_end e;
-            e.x = a->sx + static_cast<int32_t>(((b->sx - a->sx) * t) >> 16);
-            e.u = a->u + static_cast<int32_t>(((static_cast<int64_t>(b->u) - a->u) * t) >> 16);
-            e.v = a->v + static_cast<int32_t>(((static_cast<int64_t>(b->v) - a->v) * t) >> 16);
-            e.s = a->shade +
-                  static_cast<int32_t>(((static_cast<int64_t>(b->shade) - a->shade) * t) >> 16);
-            if (e.x < left[y].x) left[y] = e;
-            if (e.x > right[y].x) right[y] = e;
-            if (n == 0) {
-                edge_end f = {b->sx, b->u, b->v, b->shade};
-                if (f.x < left[y].x) left[y] = f;
-                if (f.x > right[y].x) right[y] = f;
-            }
+    int32_t code = texture_code(texture);
+    bool ok = shaded(Style) ? edges<edges_uvs>(list) : edges<edges_uv>(list);
+    if (ok) fills_by_width<Style>[code](fa);
+}
+
+}  // namespace
+
+void poly_flat(poly_vertex* list, uint32_t pattern) {
+    poly_count++;
+    if (edges<edges_none>(list)) fill_rows<ST_DITHER, 0>(pattern_args(pattern));
+}
+
+void poly_gouraud(poly_vertex* list, uint32_t pattern) {
+    poly_count++;
+    if (edges<edges_shade>(list)) fill_rows<ST_SHADED_DITHER, 0>(pattern_args(pattern));
+}
+
+void poly_stipple_50(poly_vertex* list, uint8_t colour) {
+    poly_count++;
+    if (edges<edges_none>(list)) fill_rows<ST_CHECKER, 0>(colour_args(colour));
+}
+
+void poly_stipple_mesh(poly_vertex* list, uint8_t colour) {
+    poly_count++;
+    if (edges<edges_none>(list)) fill_rows<ST_MESH, 0>(colour_args(colour));
+}
+
+void poly_stipple_25(poly_vertex* list, uint8_t colour) {
+    poly_count++;
+    if (edges<edges_none>(list)) fill_rows<ST_QUARTER, 0>(colour_args(colour));
+}
+
+void poly_translucent(poly_vertex* list, const uint8_t* remap) {
+    poly_count++;
+    if (edges<edges_none>(list)) fill_rows<ST_REMAP, 0>(table_args(remap));
+}
+
+void poly_smear(poly_vertex* list) {
+    poly_count++;
+    if (edges<edges_none>(list)) fill_rows<ST_SMEAR, 0>(fill_args{});
+}
+
+void poly_textured(poly_vertex* list, const poly_texture* texture) {
+    textured_poly<ST_TEXTURE>(list, texture, texture_args(texture));
+}
+
+void poly_textured_raw(poly_vertex* list, const poly_texture* texture) {
+    textured_poly<ST_TEXTURE_HOLES>(list, texture, texture_args(texture));
+}
+
+void poly_textured_flat(poly_vertex* list, const poly_texture* texture, int32_t shade) {
+    fill_args fa = texture_args(texture);
+    fa.shade = static_cast<uint32_t>(shade);
+    textured_poly<ST_TEXTURE_FLAT>(list, texture, fa);
+}
+
+void poly_textured_transparent(poly_vertex* list, const poly_texture* texture, int32_t shade) {
+    fill_args fa = texture_args(texture);
+    fa.shade = static_cast<uint32_t>(shade);
+    textured_poly<ST_TEXTURE_FLAT_HOLES>(list, texture, fa);
+}
+
+namespace {
+fill_args gouraud_texture_args(const poly_texture* texture) {
+    fill_args fa = texture_args(texture);
+    int32_t code = texture_code(texture);
+    if (code >= 6) fa.table = &colour_bright_tables[code - 6][0][0];
+    return fa;
+}
+}  // namespace
+
+void poly_textured_gouraud(poly_vertex* list, const poly_texture* texture) {
+    textured_poly<ST_TEXTURE_GOURAUD>(list, texture, gouraud_texture_args(texture));
+}
+
+void poly_textured_gouraud_transparent(poly_vertex* list, const poly_texture* texture) {
+    textured_poly<ST_TEXTURE_GOURAUD_HOLES>(list, texture, gouraud_texture_args(texture));
+}
+
+void poly_textured_translucent(poly_vertex* list, const poly_texture* texture,
+                               const uint8_t* table_a, const uint8_t* table_b) {
+    fill_args fa = texture_args(texture);
+    fa.table = table_a;
+    fa.table_b = table_b;
+    textured_poly<ST_TEXTURE_TRANSLUCENT>(list, texture, fa);
+}
+
+// ---- perspective ----
+
+int persp_edges(poly_vertex* list) {
+    for (const poly_vertex* p = list; p; p = p->next) {
+        if (p->y <= 0) {
+            assert(!"perspective vertex at or behind the eye");
+            return 0;
         }
     }
-    int pitch = s->width + s->extra;
-    int tw = tex ? poly_texture_width(tex->width_code) : 0;
-    for (int y = ymin; y <= ymax; y++) {
-        edge_end l = left[y], r = right[y];
-        if (l.x > r.x) continue;
-        uint8_t* row = s->pixels + static_cast<int64_t>(y) * pitch;
-        int span = r.x - l.x;
-        for (int x = std::max(l.x, 0); x <= std::min(r.x, s->width - 1); x++) {
-            int64_t k = span ? x - l.x : 0;
-            int32_t u = static_cast<int32_t>(
-                l.u + (span ? (static_cast<int64_t>(r.u) - l.u) * k / span : 0));
-            int32_t v = static_cast<int32_t>(
-                l.v + (span ? (static_cast<int64_t>(r.v) - l.v) * k / span : 0));
-            int32_t sh = static_cast<int32_t>(
-                l.s + (span ? (static_cast<int64_t>(r.s) - l.s) * k / span : 0));
-            uint8_t c = static_cast<uint8_t>(pattern >> (8 * ((x + y) & 1)));
-            uint8_t texel = tex ? tex->texels[(v >> 16) * tw + (u >> 16)] : 0;
-            switch (st) {
-                case FLAT:
-                    row[x] = c;
-                    break;
-                case GOURAUD:
-                    row[x] = shade_table[c][(sh >> 23) & 255];
-                    break;
-                case CHECKER:
-                    if (((x + y) & 1) == 0) row[x] = c;
-                    break;
-                case QUARTER:
-                    if ((x & 3) == 2 * (y & 1)) row[x] = c;
-                    break;
-                case REMAP:
-                    row[x] = table[row[x]];
-                    break;
-                case SMEAR:
-                    break;
-                case TEX:
-                    row[x] = texel;
-                    break;
-                case TEX_HOLES:
-                    if (texel) row[x] = texel;
-                    break;
-                case TEX_SHADE:
-                    row[x] = shade_table[texel][(shade >> 23) & 255];
-                    break;
-                case TEX_SHADE_HOLES:
-                    if (texel) row[x] = shade_table[texel][(shade >> 23) & 255];
-                    break;
-                case TEX_GOURAUD:
-                    row[x] = shade_table[texel][(sh >> 23) & 255];
-                    break;
-                case TEX_GOURAUD_HOLES:
-                    if (texel) row[x] = shade_table[texel][(sh >> 23) & 255];
-                    break;
-            }
-        }
+    return edges<persp_attrs>(list) ? 1 : 0;
+}
+
+namespace {
+
+// value / q as an integer, held inside int32 whatever the depth did to it.
+int32_t persp_value(double value, double q, bool round) {
+    double v = value / q;
+    if (!(v > -2147483648.0)) return INT32_MIN;
+    if (!(v < 2147483647.0)) return INT32_MAX;
+    return static_cast<int32_t>(round ? std::round(v) : std::trunc(v));
+}
+
+inline uint8_t persp_texel(const uint8_t* tex, const uint8_t* shade, int32_t u, int32_t v,
+                           int32_t s) {
+    uint32_t at = ((static_cast<uint32_t>(v) >> 16) << 6) + (static_cast<uint32_t>(u) >> 16);
+    return shade[(uint32_t(tex[at]) << 8) | shade_column(static_cast<uint32_t>(s))];
+}
+
+// count pixels from (u, v, s) by the given steps.
+inline void persp_run(uint8_t* d, int32_t count, const uint8_t* tex, const uint8_t* shade,
+                      int32_t u, int32_t v, int32_t s, int32_t du, int32_t dv, int32_t ds) {
+    uint32_t uu = static_cast<uint32_t>(u), vv = static_cast<uint32_t>(v),
+             ss = static_cast<uint32_t>(s);
+    for (int32_t i = 0; i < count; i++) {
+        d[i] = persp_texel(tex, shade, static_cast<int32_t>(uu), static_cast<int32_t>(vv),
+                           static_cast<int32_t>(ss));
+        uu += static_cast<uint32_t>(du);
+        vv += static_cast<uint32_t>(dv);
+        ss += static_cast<uint32_t>(ds);
     }
 }
 
 }  // namespace
 
-void poly_flat(poly_vertex* l, uint32_t p) {
-    fill(l, FLAT, p, nullptr, nullptr, 0);
-}
-void poly_gouraud(poly_vertex* l, uint32_t p) {
-    fill(l, GOURAUD, p, nullptr, nullptr, 0);
-}
-void poly_stipple_50(poly_vertex* l, uint8_t c) {
-    fill(l, CHECKER, c * 0x01010101u, nullptr, nullptr, 0);
-}
-void poly_stipple_25(poly_vertex* l, uint8_t c) {
-    fill(l, QUARTER, c * 0x01010101u, nullptr, nullptr, 0);
-}
-void poly_translucent(poly_vertex* l, const uint8_t* t) {
-    fill(l, REMAP, 0, t, nullptr, 0);
-}
-void poly_smear(poly_vertex* l) {
-    fill(l, SMEAR, 0, nullptr, nullptr, 0);
-}
-void poly_textured(poly_vertex* l, const poly_texture* t) {
-    fill(l, TEX, 0, nullptr, t, 0);
-}
-void poly_textured_raw(poly_vertex* l, const poly_texture* t) {
-    fill(l, TEX_HOLES, 0, nullptr, t, 0);
-}
-void poly_textured_flat(poly_vertex* l, const poly_texture* t, int32_t s) {
-    fill(l, TEX_SHADE, 0, nullptr, t, s);
-}
-void poly_textured_transparent(poly_vertex* l, const poly_texture* t, int32_t s) {
-    fill(l, TEX_SHADE_HOLES, 0, nullptr, t, s);
-}
-void poly_textured_gouraud(poly_vertex* l, const poly_texture* t) {
-    fill(l, TEX_GOURAUD, 0, nullptr, t, 0);
-}
-void poly_textured_gouraud_transparent(poly_vertex* l, const poly_texture* t) {
-    fill(l, TEX_GOURAUD_HOLES, 0, nullptr, t, 0);
+void persp_spans(const poly_texture* texture) {
+    const uint8_t* tex = texture->texels;
+    const uint8_t* shade = &shade_table[0][0];
+    for (int32_t y = row_min; y <= row_max; y++) {
+        int sl = SIDE_LEFT, sr = SIDE_RIGHT;
+        int32_t l = sides[sl].x[y], r = sides[sr].x[y];
+        if (r < l) {
+            std::swap(l, r);
+            std::swap(sl, sr);
+        }
+        uint8_t* row = scr.rows[y];
+        double val[PERSP_VALUES], right[PERSP_VALUES];
+        for (int i = 0; i < PERSP_VALUES; i++) {
+            val[i] = persp_rows[sl][i][y];
+            right[i] = persp_rows[sr][i][y];
+        }
+        int32_t n = r - l + 1;
+        if (n == 1) {
+            row[l] = persp_texel(tex, shade, persp_value(val[PU], val[PQ], false),
+                                 persp_value(val[PV], val[PQ], false),
+                                 persp_value(val[PS], val[PQ], false));
+            continue;
+        }
+        int32_t x = l, left_over = n;
+        if (n > 16) {
+            // Steps of 16 pixels out of the span's n - 1, so that every correction point falls
+            // on the pixel it is drawn at and the last pixel gets the right end's values.
+            double inc[PERSP_VALUES];
+            for (int i = 0; i < PERSP_VALUES; i++) inc[i] = (right[i] - val[i]) * 16 / (n - 1);
+            int32_t u0 = persp_value(val[PU], val[PQ], true);
+            int32_t v0 = persp_value(val[PV], val[PQ], true);
+            int32_t s0 = persp_value(val[PS], val[PQ], true);
+            for (; left_over >= 16; left_over -= 16, x += 16) {
+                for (int i = 0; i < PERSP_VALUES; i++) val[i] += inc[i];
+                int32_t u1 = persp_value(val[PU], val[PQ], true);
+                int32_t v1 = persp_value(val[PV], val[PQ], true);
+                int32_t s1 = persp_value(val[PS], val[PQ], true);
+                // Truncating steps keep every pixel of the block between its two ends, so the
+                // texture is never read outside the corners' coordinates.
+                persp_run(row + x, 16, tex, shade, u0, v0, s0,
+                          static_cast<int32_t>((int64_t(u1) - u0) / 16),
+                          static_cast<int32_t>((int64_t(v1) - v0) / 16),
+                          static_cast<int32_t>((int64_t(s1) - s0) / 16));
+                u0 = u1;
+                v0 = v1;
+                s0 = s1;
+            }
+        }
+        if (left_over > 0) {
+            int32_t u0 = persp_value(val[PU], val[PQ], true);
+            int32_t v0 = persp_value(val[PV], val[PQ], true);
+            int32_t s0 = persp_value(val[PS], val[PQ], true);
+            int32_t u1 = persp_value(right[PU], right[PQ], true);
+            int32_t v1 = persp_value(right[PV], right[PQ], true);
+            int32_t s1 = persp_value(right[PS], right[PQ], true);
+            // The run reaches the span's right end on its last pixel, as the affine fill does.
+            int32_t steps = left_over > 1 ? left_over - 1 : 1;
+            persp_run(row + x, left_over, tex, shade, u0, v0, s0,
+                      static_cast<int32_t>((int64_t(u1) - u0) / steps),
+                      static_cast<int32_t>((int64_t(v1) - v0) / steps),
+                      static_cast<int32_t>((int64_t(s1) - s0) / steps));
+        }
+    }
 }
 
-void disc_fill_flat(uint32_t, int32_t, int32_t, int32_t) {}
+void poly_textured_perspective(poly_vertex* list, const poly_texture* texture) {
+    poly_count++;
+    if (persp_edges(list)) persp_spans(texture);
+}
+
+// ---- discs ----
+
+int gfx_disc_edges(int32_t radius, int32_t cx, int32_t cy) {
+    int32_t b[4];
+    gfx_clip_bounds(b);
+    b[3] = std::min(b[3], drawable_rows() - 1);
+    if (radius <= 0 || b[0] > b[2] || b[1] > b[3]) return 0;
+    int64_t r = radius, x0 = cx, y0 = cy;
+    if (x0 + r < b[0] || x0 - r > b[2] || y0 + r < b[1] || y0 - r > b[3]) return 0;
+    row_min = static_cast<int32_t>(std::max<int64_t>(y0 - r, b[1]));
+    row_max = static_cast<int32_t>(std::min<int64_t>(y0 + r, b[3]));
+    for (int32_t y = row_min; y <= row_max; y++) {
+        sides[SIDE_LEFT].x[y] = 1;
+        sides[SIDE_RIGHT].x[y] = 0;
+    }
+    auto span = [&](int64_t row, int64_t xl, int64_t xr) {
+        if (row < row_min || row > row_max) return;
+        xl = std::max<int64_t>(xl, b[0]);
+        xr = std::min<int64_t>(xr, b[2]);
+        if (xl > xr) {
+            xl = 1;
+            xr = 0;
+        }
+        sides[SIDE_LEFT].x[row] = static_cast<int32_t>(xl);
+        sides[SIDE_RIGHT].x[row] = static_cast<int32_t>(xr);
+    };
+    int64_t x = 0, y = r, d = 3 - 2 * r;
+    while (x <= y) {
+        span(y0 + x, x0 - y, x0 + y);
+        span(y0 - x, x0 - y, x0 + y);
+        if (d < 0) {
+            d += 4 * x + 6;
+        } else {
+            span(y0 + y, x0 - x, x0 + x);
+            span(y0 - y, x0 - x, x0 + x);
+            d += 4 * (x - y) + 10;
+            y -= 1;
+        }
+        x += 1;
+    }
+    return 1;
+}
+
+namespace {
+void disc_fill(const int32_t radius, int32_t cx, int32_t cy, fill_fn fill, fill_args fa) {
+    if (!screen_ready() || !gfx_disc_edges(radius, cx, cy)) return;
+    fa.discs = true;
+    fill(fa);
+}
+}  // namespace
+
+void disc_fill_flat(uint32_t pattern, int32_t radius, int32_t cx, int32_t cy) {
+    disc_fill(radius, cx, cy, fill_rows<ST_DITHER, 0>, pattern_args(pattern));
+}
+
+void disc_fill_checker(uint8_t colour, int32_t radius, int32_t cx, int32_t cy) {
+    disc_fill(radius, cx, cy, fill_rows<ST_CHECKER, 0>, colour_args(colour));
+}
+
+void disc_fill_quarter(uint8_t colour, int32_t radius, int32_t cx, int32_t cy) {
+    disc_fill(radius, cx, cy, fill_rows<ST_QUARTER, 0>, colour_args(colour));
+}
+
+void disc_fill_remap(const uint8_t* remap, int32_t radius, int32_t cx, int32_t cy) {
+    disc_fill(radius, cx, cy, fill_rows<ST_REMAP, 0>, table_args(remap));
+}
+
+// ---- queries ----
+
+int point_in_polygon(const poly_vertex* list, int32_t x, int32_t y) {
+    if (!list) return 0;
+    for (const poly_vertex* a = list; a; a = a->next) {
+        const poly_vertex* b = a->next ? a->next : list;
+        // Exact: 32-bit world coordinates can push the products past 64 bits.
+        __int128 side = static_cast<__int128>(int64_t(b->x) - x) * (int64_t(a->y) - b->y) -
+                        static_cast<__int128>(int64_t(a->x) - b->x) * (int64_t(b->y) - y);
+        if (side < 0) return 0;
+    }
+    return 1;
+}
+
+void poly_span_range(int32_t* ymin, int32_t* ymax) {
+    *ymin = row_min;
+    *ymax = row_max;
+}
+
+poly_row poly_span_row(int32_t y) {
+    poly_row r{};
+    if (y < 0 || y >= POLY_ROWS) return r;
+    const side_table& ls = sides[SIDE_LEFT];
+    const side_table& rs = sides[SIDE_RIGHT];
+    r.left_x = ls.x[y];
+    r.right_x = rs.x[y];
+    r.left_u = ls.a[ATTR_U][y];
+    r.left_v = ls.a[ATTR_V][y];
+    r.left_shade = ls.a[ATTR_S][y];
+    r.right_u = rs.a[ATTR_U][y];
+    r.right_v = rs.a[ATTR_V][y];
+    r.right_shade = rs.a[ATTR_S][y];
+    return r;
+}

@@ -136,6 +136,9 @@ FILE* open_host(const char* name, const char* mode) {
     bool found;
     std::string p = resolve(name, &found);
     if (p.empty()) return nullptr;
+    // A folder opens for reading here, but it is no file.
+    std::error_code ec;
+    if (found && fs::is_directory(p, ec)) return nullptr;
     return fopen(p.c_str(), mode);
 }
 

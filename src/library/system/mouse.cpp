@@ -56,13 +56,13 @@ const image_shape shapes[MOUSE_IMAGES] = {
 };
 const uint8_t wait_colours[6] = {86, 86, 86, 224, 224, 224};
 
-constexpr int PICTURE_W = 640, PICTURE_H = 480, CELL = 32;
+constexpr int CELL = 32;
 
 void display_window(int32_t out[4]) {
-    out[0] = 0;
-    out[1] = 0;
-    out[2] = display_width - 1;
-    out[3] = display_height - 1;
+    out[0] = display_clip_x1;
+    out[1] = display_clip_y1;
+    out[2] = display_clip_x2;
+    out[3] = display_clip_y2;
 }
 
 int drawing_held() {
@@ -116,15 +116,14 @@ void image_destroy(pointer_image*& im) {
 
 void load_pictures() {
     if (!file_exists("uidata\\mouse.lbm")) return;
-    size_t n = static_cast<size_t>(PICTURE_W) * PICTURE_H;
-    auto* pixels = static_cast<uint8_t*>(MEM_ALLOC(n));
-    memset(pixels, 0, n);
+    uint8_t* pixels = nullptr;
+    int32_t w = 0, h = 0;
     uint8_t palette[768] = {};
-    if (load_picture_into("uidata\\mouse.lbm", pixels, PICTURE_W, PICTURE_H, 0, palette))
+    // Cut within the picture as read, whatever size the file claims.
+    if (load_picture_file("uidata\\mouse.lbm", &pixels, 0, 0, 0, palette, &w, &h) && pixels)
         for (int cell = 0; cell <= MOUSE_CELL_LAST; cell++)
-            mouse_cut_image(mouse_images[cell], pixels, PICTURE_W, PICTURE_H, palette, cell * CELL,
-                            0);
-    MEM_FREE(pixels);
+            mouse_cut_image(mouse_images[cell], pixels, w, h, palette, cell * CELL, 0);
+    if (pixels) MEM_FREE(pixels);
 }
 
 void exit_handler() {

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <semaphore>
 #include <system_error>
 #include <thread>
@@ -34,7 +33,6 @@ int lock_count = 0;
 int32_t last_switch = 0;
 screen* last_saved_screen = nullptr;
 uint32_t next_id = 1;
-uint32_t idle_id = 0;
 uint32_t clock_seen = 0;
 int decisions_without_tick = 0;
 // Tests only: semaphores of forgotten threads, which stay blocked on them for good.
@@ -136,7 +134,7 @@ void end_self() {
     my_slot = -1;
     if (!global_scheduler_stop) {
         semaphore* next = sem_of(decide());
-        next->release();
+        if (!global_scheduler_stop) next->release();
     }
     delete mine;
 }
@@ -244,7 +242,7 @@ void thread_system_init() {
     my_slot = 0;
     started_here = false;
     if (slot_count < 1) slot_count = 1;
-    idle_id = static_cast<uint32_t>(thread_create("Idle", idle_main));
+    thread_create("Idle", idle_main);
     thread_yield();
 }
 
@@ -285,6 +283,11 @@ void thread_yield() {
     semaphore* mine = sem_of(me);
     int to = decide();
     if (to == me) return;
+    if (global_scheduler_stop) {
+        // A fatal error elsewhere stopped the scheduler during the decision: nobody else runs.
+        current = me;
+        return;
+    }
     sem_of(to)->release();
     mine->acquire();
 }
@@ -424,7 +427,6 @@ void thread_reset_for_tests() {
     lock_count = 0;
     last_switch = 0;
     last_saved_screen = nullptr;
-    idle_id = 0;
     clock_seen = 0;
     decisions_without_tick = 0;
     thread_idle_ran = 0;

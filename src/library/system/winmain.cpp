@@ -13,6 +13,7 @@
 #include "library/config/prefs.h"
 #include "library/debug/debug.h"
 #include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/font.h"
 #include "library/maths/maths.h"
 #include "library/network/net.h"
 #include "library/os/file.h"
@@ -269,7 +270,23 @@ void startup_log(const char* text) {
         snprintf(startup_text[startup_count], STARTUP_LINE_SIZE, "%s", text ? text : " ");
         startup_count++;
     }
-    wm_call([](void*) { platform::backend().window_show_startup_text(); }, nullptr);
+    wm_call([](void*) { startup_window_draw(); }, nullptr);
+}
+
+// The start-up window: its lines in the built-in 5 x 9 font, black on white, the newest at the
+// bottom once they no longer fit.
+void startup_window_draw() {
+    enum { W = 320, H = 200, LINE = 10, TOP = 4, LEFT = 6 };
+    static uint8_t image[W * H];
+    static const uint8_t palette[768] = {255, 255, 255};  // 0 white, every other entry black
+    memset(image, 0, sizeof image);
+    for (int x = 0; x < W; x++) image[x] = image[(H - 1) * W + x] = 1;
+    for (int y = 0; y < H; y++) image[y * W] = image[y * W + W - 1] = 1;
+    int fit = (H - 2 * TOP) / LINE;
+    int first = startup_count > fit ? startup_count - fit : 0;
+    for (int i = first; i < startup_count; i++)
+        font_5x9_text_into(image, W, H, W, LEFT, TOP + (i - first) * LINE, startup_text[i], 1);
+    platform::backend().window_show_startup_text(image, W, H, palette);
 }
 
 int startup_line_count() { return startup_count; }

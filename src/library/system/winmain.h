@@ -73,6 +73,8 @@ bool wm_on_window_thread();
 int win_main(const char* command_line);
 void window_set_fullscreen();
 void startup_log(const char* text);
+// Draws the start-up lines into the start-up window (window thread).
+void startup_window_draw();
 void library_init(const char* marker_file);
 // Focus change from the platform, on the window thread.
 void win_activate(int active);

@@ -25,6 +25,27 @@ namespace platform {
 namespace {
 
 headless_frame last_frame;
+void (*present_hook)(const headless_frame&) = nullptr;
+// The sizes of the four display modes; a test may take one away.
+struct mode_size {
+    int width, height;
+    bool present;
+} mode_sizes[] = {{320, 240, true}, {640, 480, true}, {800, 600, true}, {320, 200, true}};
+
+void keep_frame(const uint8_t* pixels, int width, int height, int pitch,
+                const uint8_t* palette_rgb) {
+    last_frame.width = width;
+    last_frame.height = height;
+    last_frame.pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; y++)
+        memcpy(&last_frame.pixels[static_cast<size_t>(y) * width],
+               pixels + static_cast<size_t>(y) * pitch, width);
+    memcpy(last_frame.palette, palette_rgb, 768);
+    last_frame.presented++;
+    png_dump_frame(pixels, width, height, pitch, palette_rgb);
+    if (present_hook) present_hook(last_frame);
+}
+
 FILE* event_log_file = nullptr;
 
 // VYR_EVENT_LOG: one line per event taken, "<time_now> <type> <a> <b> <c> <time>".
@@ -71,7 +92,10 @@ class HeadlessBackend : public Backend {
 
     bool window_create(const char*, int, int) override { return true; }
     void window_set_fullscreen() override {}
-    void window_show_startup_text() override {}
+    void window_show_startup_text(const uint8_t* pixels, int width, int height,
+                                  const uint8_t* palette_rgb) override {
+        keep_frame(pixels, width, height, width, palette_rgb);
+    }
 
     void loop_wait(int ms) override {
         {
@@ -92,6 +116,11 @@ class HeadlessBackend : public Backend {
     void message_box(const char*, const char*) override {}
 
     bool display_create() override { return env_get("VYR_DISPLAY") != "fail"; }
+    bool display_has_mode(int width, int height) override {
+        for (const mode_size& m : mode_sizes)
+            if (m.width == width && m.height == height) return m.present;
+        return false;
+    }
     bool display_set_mode(int width, int height) override {
         last_frame.width = width;
         last_frame.height = height;
@@ -99,19 +128,12 @@ class HeadlessBackend : public Backend {
     }
     void display_present(const uint8_t* pixels, int width, int height, int pitch,
                          const uint8_t* palette_rgb) override {
-        last_frame.width = width;
-        last_frame.height = height;
-        last_frame.pixels.resize(static_cast<size_t>(width) * height);
-        for (int y = 0; y < height; y++)
-            memcpy(&last_frame.pixels[static_cast<size_t>(y) * width],
-                   pixels + static_cast<size_t>(y) * pitch, width);
-        memcpy(last_frame.palette, palette_rgb, 768);
-        last_frame.presented++;
-        png_dump_frame(pixels, width, height, pitch, palette_rgb);
+        keep_frame(pixels, width, height, pitch, palette_rgb);
         // Under the virtual clock showing a frame takes one tick, as the wait for the display
         // would: a flight runs with switching locked and never lets the clock move otherwise.
         if (timer_virtual()) timer_advance(1);
     }
+    void display_wait_vblank() override {}
     void display_release() override {}
 
     int32_t audio_open(audio_render_fn render) override { return headless_audio_open(render); }
@@ -208,6 +230,15 @@ std::unique_ptr<Backend> make_headless_backend() {
 
 const headless_frame& headless_last_frame() {
     return last_frame;
+}
+
+void headless_set_present_hook(void (*hook)(const headless_frame& frame)) {
+    present_hook = hook;
+}
+
+void headless_set_mode_present(int width, int height, bool present) {
+    for (mode_size& m : mode_sizes)
+        if (m.width == width && m.height == height) m.present = present;
 }
 
 }  // namespace platform

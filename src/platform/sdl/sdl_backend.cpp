@@ -43,25 +43,28 @@ public:
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         SDL_ShowCursor(SDL_DISABLE);
-        window_show_startup_text();
-        return renderer_ != nullptr;
+        if (renderer_) {
+            SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+            SDL_RenderClear(renderer_);
+            SDL_RenderPresent(renderer_);
+        }
+        palette_ = SDL_AllocPalette(256);
+        return renderer_ != nullptr && palette_ != nullptr;
     }
 
     void window_set_fullscreen() override {
-        if (!env_flag("VYR_WINDOWED"))
+        if (!env_flag("VYR_WINDOW"))
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        else
+        else {
             SDL_SetWindowSize(window_, 640, 480);
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
     }
 
-    void window_show_startup_text() override {
-        // The start-up window: white with a black edge; the lines stay stored for the log.
-        SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
-        SDL_RenderClear(renderer_);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_Rect edge{0, 0, 320, 200};
-        SDL_RenderDrawRect(renderer_, &edge);
-        SDL_RenderPresent(renderer_);
+    void window_show_startup_text(const uint8_t* pixels, int width, int height,
+                                  const uint8_t* palette_rgb) override {
+        // Once the display has a mode, the text window is behind it.
+        if (!mode_set_) show_frame(pixels, width, height, width, palette_rgb);
     }
 
     void loop_wait(int ms) override {
@@ -87,48 +90,34 @@ public:
 
     bool display_create() override { return env_get("VYR_DISPLAY") != "fail"; }
 
+    // The four modes are logical sizes, scaled to whatever the window is.
+    bool display_has_mode(int, int) override { return true; }
+
     bool display_set_mode(int width, int height) override {
-        if (texture_ && (width != tex_w_ || height != tex_h_)) {
-            SDL_DestroyTexture(texture_);
-            texture_ = nullptr;
-        }
-        if (!texture_) {
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, width, height);
-            tex_w_ = width;
-            tex_h_ = height;
-        }
-        // 320 x 200 was shown at 4:3.
-        SDL_RenderSetLogicalSize(renderer_, width, height == 200 ? 240 : height);
-        return texture_ != nullptr;
+        mode_set_ = true;
+        return ensure_textures(width, height);
     }
 
     void display_present(const uint8_t* pixels, int width, int height, int pitch,
                          const uint8_t* palette_rgb) override {
-        if (!texture_ || width != tex_w_ || height != tex_h_) display_set_mode(width, height);
-        if (!texture_) return;
-        uint32_t lut[256];
-        for (int i = 0; i < 256; i++)
-            lut[i] = 0xFF000000u | (palette_rgb[i * 3] << 16) | (palette_rgb[i * 3 + 1] << 8) |
-                     palette_rgb[i * 3 + 2];
-        void* dst = nullptr;
-        int dst_pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &dst, &dst_pitch) == 0) {
-            for (int y = 0; y < height; y++) {
-                const uint8_t* s = pixels + static_cast<size_t>(y) * pitch;
-                auto* d = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(dst) + static_cast<size_t>(y) * dst_pitch);
-                for (int x = 0; x < width; x++) d[x] = lut[s[x]];
-            }
-            SDL_UnlockTexture(texture_);
-        }
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+        show_frame(pixels, width, height, pitch, palette_rgb);
         png_dump_frame(pixels, width, height, pitch, palette_rgb);
     }
 
-    void display_release() override {}
+    void display_wait_vblank() override {
+        // Vsync is not reachable from here: sleep to the next 1/60 s.
+        uint64_t now = SDL_GetTicks64();
+        uint64_t next = (now * 60 / 1000 + 1) * 1000 / 60;
+        if (next > now) SDL_Delay(static_cast<uint32_t>(next - now));
+    }
+
+    void display_release() override {
+        if (upscaled_) SDL_DestroyTexture(upscaled_);
+        if (texture_) SDL_DestroyTexture(texture_);
+        upscaled_ = texture_ = nullptr;
+        tex_w_ = tex_h_ = 0;
+        mode_set_ = false;
+    }
 
     int32_t audio_open(audio_render_fn render) override { return sdl_audio_open(render); }
     void audio_close() override { sdl_audio_close(); }
@@ -158,6 +147,78 @@ public:
     }
 
 private:
+    bool ensure_textures(int width, int height) {
+        if (texture_ && width == tex_w_ && height == tex_h_) return true;
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (upscaled_) SDL_DestroyTexture(upscaled_);
+        upscaled_ = nullptr;
+        up_factor_ = 0;
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, width, height);
+        tex_w_ = width;
+        tex_h_ = height;
+        if (!texture_) return false;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        // 320 x 200 was shown at 4:3 on the monitors of its day.
+        SDL_RenderSetLogicalSize(renderer_, width, height == 200 ? 240 : height);
+        return true;
+    }
+
+    // The smallest whole multiple of the frame that covers the window: the last, linear step
+    // then only shrinks a little, so the pixels stay crisp at any window size.
+    bool ensure_upscaled() {
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+        int fx = (out_w + tex_w_ - 1) / tex_w_, fy = (out_h + tex_h_ - 1) / tex_h_;
+        int factor = fx > fy ? fx : fy;
+        if (factor < 1) factor = 1;
+        if (factor > 8) factor = 8;
+        if (upscaled_ && factor == up_factor_) return true;
+        if (upscaled_) SDL_DestroyTexture(upscaled_);
+        upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      tex_w_ * factor, tex_h_ * factor);
+        up_factor_ = factor;
+        if (upscaled_) SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+        return upscaled_ != nullptr;
+    }
+
+    void show_frame(const uint8_t* pixels, int width, int height, int pitch, const uint8_t* rgb) {
+        if (!renderer_ || !palette_ || !ensure_textures(width, height)) return;
+        SDL_Color colours[256];
+        for (int i = 0; i < 256; i++)
+            colours[i] = SDL_Color{rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], 255};
+        SDL_SetPaletteColors(palette_, colours, 0, 256);
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint8_t*>(pixels), width, height, 8, pitch, SDL_PIXELFORMAT_INDEX8);
+        if (!frame) return;
+        SDL_SetSurfacePalette(frame, palette_);
+        void* dst = nullptr;
+        int dst_pitch = 0;
+        if (SDL_LockTexture(texture_, nullptr, &dst, &dst_pitch) == 0) {
+            SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(
+                dst, width, height, 32, dst_pitch, SDL_PIXELFORMAT_ARGB8888);
+            if (target) {
+                SDL_Rect all{0, 0, width, height};
+                SDL_Rect to = all;
+                SDL_LowerBlit(frame, &all, target, &to);
+                SDL_FreeSurface(target);
+            }
+            SDL_UnlockTexture(texture_);
+        }
+        SDL_FreeSurface(frame);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        if (ensure_upscaled() && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
+            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderClear(renderer_);
+            SDL_RenderCopy(renderer_, upscaled_, nullptr, nullptr);
+        } else {
+            SDL_RenderClear(renderer_);
+            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        }
+        SDL_RenderPresent(renderer_);
+    }
+
     void handle(const SDL_Event& e) {
         switch (e.type) {
             case SDL_KEYDOWN:
@@ -272,8 +333,11 @@ private:
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    int tex_w_ = 0, tex_h_ = 0;
+    SDL_Texture* texture_ = nullptr;   // the frame in 32 bits
+    SDL_Texture* upscaled_ = nullptr;  // the frame times up_factor_, nearest neighbour
+    SDL_Palette* palette_ = nullptr;
+    int tex_w_ = 0, tex_h_ = 0, up_factor_ = 0;
+    bool mode_set_ = false;
     uint32_t wake_event_ = 0;
     uint32_t buttons_ = 0;
     SDL_Joystick* joystick_ = nullptr;

@@ -165,6 +165,8 @@ TEST_F(FileTest, ComponentsMatchWithoutRegardToCase) {
     EXPECT_EQ(file_exists("3DDATA\\OBJTEXT.BIN"), 1);
     EXPECT_EQ(file_exists("3DDATA\\MISSING.BIN"), 0);
     EXPECT_EQ(file_exists("3DDATA\\3DOBJS.BIN\\X"), 0);
+    EXPECT_EQ(file_exists("3DDATA"), 0);  // a folder is no file
+    EXPECT_EQ(file_size_by_name("3ddata\\"), 0);
     // New files go into the existing folder, under the name as given; existing ones are replaced.
     EXPECT_EQ(save_file("3DDATA\\NEW.BIN", "abc", 3, __FILE__, __LINE__), 1);
     EXPECT_EQ(get(work / "3ddata" / "NEW.BIN"), "abc");

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/system/event.h"
 
@@ -211,9 +213,10 @@ TEST_F(MouseTest, RelativeModeWithLimits) {
 }
 
 TEST_F(MouseTest, LimitsEqualToTheDisplayAreAbsolute) {
-    int w = display_width, h = display_height;
-    display_width = 320;
-    display_height = 200;
+    int32_t saved[4] = {display_clip_x1, display_clip_y1, display_clip_x2, display_clip_y2};
+    display_clip_x1 = display_clip_y1 = 0;
+    display_clip_x2 = 319;
+    display_clip_y2 = 199;
     mouse_move_message(0, at(300, 150));
     next(EV_MOUSE_MOVE);
     mouse_set_limits_rect(0, 0, 319, 199);
@@ -221,8 +224,10 @@ TEST_F(MouseTest, LimitsEqualToTheDisplayAreAbsolute) {
     event ev = next(EV_MOUSE_MOVE);
     EXPECT_EQ(ev.b, 310);
     EXPECT_EQ(ev.c, 160);
-    display_width = w;
-    display_height = h;
+    display_clip_x1 = saved[0];
+    display_clip_y1 = saved[1];
+    display_clip_x2 = saved[2];
+    display_clip_y2 = saved[3];
 }
 
 TEST_F(MouseTest, SetPositionInAbsoluteModeMovesTheCursor) {
@@ -234,4 +239,22 @@ TEST_F(MouseTest, SetPositionInAbsoluteModeMovesTheCursor) {
     mouse_pointer_update();
     EXPECT_EQ(mouse_drawn_x, 123);
     EXPECT_EQ(mouse_drawn_y, 45);
+}
+
+TEST_F(MouseTest, SelectingLoadsThePointersColoursUnlessHeld) {
+    uint8_t colours[6] = {1, 2, 3, 4, 5, 6};
+    uint8_t other_pixels[1] = {0xFD};
+    pointer_image other{1, 1, 0, 0, colours, other_pixels};
+    memset(pal_master + 0xFD * 3, 0, 6);
+    mouse_palette_hold = 1;
+    mouse_set_pointer(&other);
+    EXPECT_EQ(pal_master[0xFD * 3], 0);
+
+    mouse_set_pointer(&image);
+    mouse_palette_hold = 0;
+    mouse_set_pointer(&other);
+    EXPECT_EQ(memcmp(pal_master + 0xFD * 3, colours, 6), 0);
+    // An image without colours of its own leaves the palette as it is.
+    mouse_set_pointer(&image);
+    EXPECT_EQ(memcmp(pal_master + 0xFD * 3, colours, 6), 0);
 }

@@ -243,29 +243,37 @@ TEST_F(Threads, ALockedYieldReturnsAtOnceAndAStoppedSchedulerToo) {
 }
 
 TEST_F(Threads, FocusLossHoldsEveryThreadUntilItReturns) {
-    spins = 0;
-    stop_spinning = 0;
-    thread_create("Spinner", spin_and_yield);
-    thread_create("Spinner", spin_and_yield);
-    ASSERT_TRUE(yield_until(spins));
-    std::atomic<int> held_spins{-1}, after_hold{-1};
-    std::thread window([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        held_spins = spins.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        after_hold = spins.load();
-        global_app_active = 1;
-    });
-    global_app_active = 0;
-    thread_yield();  // the hold begins at this switch
-    window.join();
-    EXPECT_EQ(held_spins.load(), after_hold.load())
-        << "a thread ran while the application was inactive";
-    int resumed = spins;
-    for (int i = 0; i < 10; i++) thread_yield();
-    EXPECT_GT(spins, resumed);
-    stop_spinning = 1;
-    for (int i = 0; i < 5; i++) thread_yield();
+    for (bool virtual_clock : {true, false}) {
+        const char* clock = virtual_clock ? "virtual clock" : "real clock";
+        timer_set_virtual(virtual_clock, nullptr);
+        spins = 0;
+        stop_spinning = 0;
+        thread_create("Spinner", spin_and_yield);
+        thread_create("Spinner", spin_and_yield);
+        ASSERT_TRUE(yield_until(spins)) << clock;
+        std::atomic<int> held_spins{-1}, after_hold{-1};
+        std::atomic<int32_t> held_time{-1}, after_time{-2};
+        std::thread window([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            held_spins = spins.load();
+            held_time = time_now();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            after_hold = spins.load();
+            after_time = time_now();
+            global_app_active = 1;
+        });
+        global_app_active = 0;
+        thread_yield();  // the hold begins at this switch
+        window.join();
+        EXPECT_EQ(held_spins.load(), after_hold.load())
+            << clock << ": a thread ran while the application was inactive";
+        EXPECT_EQ(held_time.load(), after_time.load()) << clock << ": the clock stood still";
+        int resumed = spins;
+        for (int i = 0; i < 10; i++) thread_yield();
+        EXPECT_GT(spins, resumed) << clock;
+        stop_spinning = 1;
+        for (int i = 0; i < 5; i++) thread_yield();
+    }
 }
 
 int32_t never = 0;
@@ -309,9 +317,10 @@ void keep_context() {
     if (screen_current() == nullptr) started_without_screen++;
     const context_case& c = cases[next_case++];
     screen_select(c.scr);
-    screen_set_clip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+    // Restoring a view also sets the clip to its screen window, so the clip comes after.
     int32_t view[VIEW2D_WORDS] = {c.view0};
     view2d_restore(view);
+    screen_set_clip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
     for (int i = 0; i < 50; i++) {
         thread_yield();
         int32_t clip[4], now_view[VIEW2D_WORDS];

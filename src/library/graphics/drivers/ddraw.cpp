@@ -1,42 +1,368 @@
-// Stand-in display device: creation only, until the display module is built.
+// The display device: two 8-bit surfaces in memory and the device palette. The platform backend
+// only shows the visible surface through the palette; everything else happens here, on the
+// window thread, as the requests arrive.
 #include "library/graphics/drivers/ddraw.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "library/debug/debug.h"
+#include "library/graphics/palette.h"
+#include "library/graphics/screen.h"
+#include "library/system/mouse.h"
+#include "library/system/thread.h"
+#include "library/system/winmain.h"
 #include "platform/backend.h"
 
-int display_width = 640;
-int display_height = 480;
+#define DDRAW_FATAL(msg) fatal_error(msg, "library\\graphics\\ddraw", __LINE__)
+
+int display_width = 320;
+int display_height = 240;
+int32_t display_clip_x1 = 0, display_clip_y1 = 0, display_clip_x2 = 319, display_clip_y2 = 239;
+int video_double_buffered = 0;
+int video_mode_number = 0;
+int video_direct_pointer = 1;
+int video_vblank_palette = 0;
+int32_t video_frame_counter = 0;
+int32_t video_row_offsets[VIDEO_MAX_HEIGHT];
+uint32_t video_dash_pattern = 0xaaaaaaaau;
+
+namespace {
+
+struct mode_entry {
+    int32_t width, height;
+    int double_buffered;
+};
+constexpr mode_entry mode_table[VIDEO_MODE_COUNT] = {
+    {320, 240, 1}, {640, 480, 0}, {800, 600, 0}, {320, 200, 1}};
+
+uint8_t surfaces[2][VIDEO_MAX_WIDTH * VIDEO_MAX_HEIGHT];
+int front = 0;  // index of the visible surface
+uint8_t device_palette[768];
+bool device = false;
+bool mode_set = false;
+bool levels_done = false;
+int mode_available[VIDEO_MODE_COUNT];
+int lost_copies = 0;
+
+void default_sleep(int32_t ms) {
+    thread_sleep(ms / 5);
+}
+void (*retry_sleep)(int32_t) = default_sleep;
+
+uint8_t* back_surface() {
+    return surfaces[front ^ 1];
+}
+
+void show() {
+    if (!device || !mode_set) return;
+    platform::backend().display_present(surfaces[front], display_width, display_height,
+                                        display_width, device_palette);
+}
+
+// Keeps first and count inside the 256 entries; false when nothing is left.
+bool clamp_entries(int& first, int& count) {
+    if (first < 0) {
+        count += first;
+        first = 0;
+    }
+    if (count > 256 - first) count = 256 - first;
+    return count > 0;
+}
+
+void copy_display_sized(uint8_t* dst) {
+    // The live display size bounds the copy: the screen may date from another mode.
+    int32_t rows = scr.height < display_height ? scr.height : display_height;
+    int32_t cols = scr.width < display_width ? scr.width : display_width;
+    for (int32_t y = 0; y < rows; y++)
+        std::memcpy(dst + static_cast<intptr_t>(y) * display_width, scr.rows[y],
+                    static_cast<size_t>(cols));
+}
+
+void copy_at_origin(uint8_t* dst) {
+    int32_t top = scr.origin_y > display_clip_y1 ? scr.origin_y : display_clip_y1;
+    int32_t bottom = scr.origin_y + scr.height - 1;
+    if (bottom > display_clip_y2) bottom = display_clip_y2;
+    if (bottom >= display_height) bottom = display_height - 1;
+    if (top < 0) top = 0;
+    // Only the columns the screen has: a narrow or shifted screen leaves the rest as it was.
+    int32_t x0 = scr.origin_x > 0 ? scr.origin_x : 0;
+    int32_t x1 = scr.origin_x + scr.width;
+    if (x1 > display_width) x1 = display_width;
+    if (x1 <= x0) return;
+    for (int32_t r = top; r <= bottom; r++) {
+        const uint8_t* src = scr.rows[r - scr.origin_y];
+        if (!src) continue;
+        std::memcpy(dst + static_cast<intptr_t>(r) * display_width + x0, src + (x0 - scr.origin_x),
+                    static_cast<size_t>(x1 - x0));
+    }
+}
+
+void xor_pixel(int x, int y, bool dashed) {
+    if (dashed) {
+        uint32_t out = video_dash_pattern >> 31;
+        video_dash_pattern = (video_dash_pattern << 1) | out;
+        if (!out) return;
+    }
+    if (x < display_clip_x1 || x > display_clip_x2 || y < display_clip_y1 || y > display_clip_y2)
+        return;
+    if (x < 0 || y < 0 || x >= display_width || y >= display_height) return;
+    surfaces[front][y * display_width + x] ^= 0xb9;
+}
+
+}  // namespace
 
 int ddraw_create() {
-    return platform::backend().display_create() ? 1 : 0;
+    device = platform::backend().display_create();
+    return device ? 1 : 0;
 }
+
 void ddraw_release() {
+    if (!device) return;
     platform::backend().display_release();
+    device = false;
+    mode_set = false;
+    levels_done = false;
 }
+
 int ddraw_init_modes() {
+    if (!device) return 0;
+    if (levels_done) return 1;
+    levels_done = true;
+    for (int m = 0; m < VIDEO_MODE_COUNT; m++)
+        mode_available[m] =
+            platform::backend().display_has_mode(mode_table[m].width, mode_table[m].height) ? 1 : 0;
     return 1;
 }
-void ddraw_set_mode(int) {}
-void ddraw_set_palette(const uint8_t*, int, int, int) {}
+
+void ddraw_set_mode(int mode) {
+    if (!device || mode < 0 || mode >= VIDEO_MODE_COUNT) return;
+    const mode_entry& m = mode_table[mode];
+    display_width = m.width;
+    display_height = m.height;
+    display_clip_x1 = 0;
+    display_clip_y1 = 0;
+    display_clip_x2 = m.width - 1;
+    display_clip_y2 = m.height - 1;
+    video_double_buffered = m.double_buffered;
+    std::memset(surfaces, 0, sizeof surfaces);
+    front = 0;
+    for (int32_t y = 0; y < VIDEO_MAX_HEIGHT; y++)
+        video_row_offsets[y] = y < m.height ? y * m.width : 0;
+    mode_set = platform::backend().display_set_mode(m.width, m.height);
+}
+
+void ddraw_set_palette(const uint8_t* rgb, int first, int count, int six_bit) {
+    if (!device || !rgb) return;
+    int skip = first < 0 ? -first : 0;
+    if (!clamp_entries(first, count)) return;
+    rgb += skip * 3;
+    if (video_vblank_palette) platform::backend().display_wait_vblank();
+    for (int i = 0; i < count * 3; i++)
+        device_palette[first * 3 + i] = six_bit ? static_cast<uint8_t>(rgb[i] << 2) : rgb[i];
+    // An 8-bit display recolours at once: show the visible image through the new colours.
+    show();
+}
+
 const uint8_t* ddraw_set_palette_runs(const uint8_t* list) {
+    if (!list) return list;
+    int runs = *list++;
+    for (int r = 0; r < runs; r++) {
+        int first = *list++;
+        int count = *list++;
+        for (int i = 0; i < count; i++, list += 3) {
+            if (!device || first + i > 255) continue;  // entries past the palette are dropped
+            for (int c = 0; c < 3; c++)
+                device_palette[(first + i) * 3 + c] = static_cast<uint8_t>(list[c] << 2);
+        }
+    }
+    if (runs) show();
     return list;
 }
-void ddraw_get_palette(uint8_t*, int, int) {}
+
+void ddraw_get_palette(uint8_t* rgb, int first, int count) {
+    if (!rgb) return;
+    int skip = first < 0 ? -first : 0;
+    if (!clamp_entries(first, count)) return;
+    std::memcpy(rgb + skip * 3, device_palette + first * 3, static_cast<size_t>(count) * 3);
+}
+
 int video_copy_screen() {
+    if (!device || !mode_set) return 0;
+    if (lost_copies > 0) {
+        lost_copies--;
+        return 0;
+    }
+    if (!scr.current || !scr.pixels) return 1;
+    uint8_t* dst = video_double_buffered ? back_surface() : surfaces[front];
+    if (scr.display_sized)
+        copy_display_sized(dst);
+    else
+        copy_at_origin(dst);
+    if (!video_double_buffered) show();  // the copy went to the visible surface
     return 1;
 }
-void ddraw_present() {}
-void ddraw_wait_vblank() {}
-void ddraw_front_line(int, int, int, int, int) {}
 
-int video_select_mode(int) {
-    return 0;
+void ddraw_present() {
+    if (!device || !mode_set || !video_double_buffered) return;
+    front ^= 1;
+    // Palette changes still to come travel with the flip: the palette write shows the frame.
+    if (!pal_is_dirty()) show();
 }
-void screen_to_video() {}
-void video_present() {}
-int video_set_mode(int) { return 0; }
-int video_mode_available(int) { return 0; }
+
+void ddraw_wait_vblank() {
+    if (device) platform::backend().display_wait_vblank();
+}
+
+void ddraw_front_line(int x1, int y1, int x2, int y2, int dashed) {
+    if (!device || !mode_set) return;
+    int dx = x2 > x1 ? x2 - x1 : x1 - x2;
+    int dy = y2 > y1 ? y2 - y1 : y1 - y2;
+    int sx = x2 >= x1 ? 1 : -1;
+    int sy = y2 >= y1 ? 1 : -1;
+    int err = dx - dy;
+    int x = x1, y = y1;
+    for (;;) {
+        xor_pixel(x, y, dashed != 0);
+        if (x == x2 && y == y2) break;
+        int e2 = 2 * err;
+        if (e2 > -dy) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    show();
+}
+
+uint8_t* video_front_surface() {
+    return surfaces[front];
+}
+uint8_t* video_draw_surface() {
+    return video_double_buffered ? back_surface() : surfaces[front];
+}
+int32_t video_surface_pitch() {
+    return display_width;
+}
+void ddraw_show_front() {
+    show();
+}
+
+int video_select_mode(int mode) {
+    video_mode_number = mode;
+    video_direct_pointer = 0;
+    return video_set_mode(mode);
+}
+
+int video_set_mode(int mode) {
+    if (!device) return 0;
+    wm_args_word levels{0};
+    wm_user_request(WM_DISPLAY_INIT_MODES, &levels);
+    if (mode < 0 || mode >= VIDEO_MODE_COUNT) {
+        DDRAW_FATAL("Video mode unknown");
+        return 0;
+    }
+    if (!mode_available[mode]) {
+        if (mode == 0 || mode == 3) return 0;
+        DDRAW_FATAL("Video mode not supported");
+        return 0;
+    }
+    video_double_buffered = mode_table[mode].double_buffered;
+    wm_user_request(WM_SET_MODE, static_cast<intptr_t>(mode));
+    window_set_fullscreen();
+    mouse_set_position(display_width / 2, display_height / 2);
+    return 1;
+}
+
+int video_mode_available(int mode) {
+    return (mode >= 0 && mode < VIDEO_MODE_COUNT) ? mode_available[mode] : 0;
+}
+
+void screen_to_video() {
+    int failures = 0;
+    for (;;) {
+        wm_args_word done{0};
+        wm_user_request(WM_COPY_SCREEN, &done);
+        if (done.word) return;
+        // The device is being restored or the program is switched away; a frame is never dropped.
+        if (failures++ % 10 == 0)
+            fprintf(stderr, "screen_to_video: display not available, retrying (%d)\n", failures);
+        retry_sleep(1000);
+    }
+}
+
+void video_present() {
+    wm_user_request(WM_PRESENT, intptr_t{0});
+    pal_apply();
+    video_frame_counter = (video_frame_counter + 1) & 3;
+}
+
+void video_wait_vblank() {
+    wm_user_request(WM_WAIT_VBLANK, intptr_t{0});
+}
+void video_stub(int) {}
+
+void video_front_line(int x1, int y1, int x2, int y2) {
+    wm_args_rect r{x1, y1, x2, y2};
+    wm_user_request(WM_FRONT_LINE, &r);
+}
+
+void video_front_line_dashed(int x1, int y1, int x2, int y2) {
+    wm_args_rect r{x1, y1, x2, y2};
+    wm_user_request(WM_FRONT_LINE_DASHED, &r);
+}
+
+// The exclusive level has no meaning here: the window stays as it is around movies.
 void ddraw_cooperative_toggle() {}
-int video_vblank_palette = 0;
-void pal_set_hardware_6bit(const uint8_t*, int, int) {}
-const uint8_t* pal_set_hardware_runs(const uint8_t* list) { return list; }
-void video_wait_vblank() {}
+
+void pal_set_hardware(const uint8_t* rgb, int first, int count) {
+    wm_args_palette b{const_cast<uint8_t*>(rgb), first, count};
+    wm_user_request(WM_PALETTE_8BIT, &b);
+}
+
+void pal_set_hardware_6bit(const uint8_t* rgb, int first, int count) {
+    wm_args_palette b{const_cast<uint8_t*>(rgb), first, count};
+    wm_user_request(WM_PALETTE_6BIT, &b);
+}
+
+const uint8_t* pal_set_hardware_runs(const uint8_t* list) {
+    wm_args_runs b{list, list};
+    wm_user_request(WM_PALETTE_RUNS, &b);
+    return b.end;
+}
+
+void pal_get_colours(uint8_t* rgb, int first, int count) {
+    wm_args_palette b{rgb, first, count};
+    wm_user_request(WM_PALETTE_GET, &b);
+}
+
+void ddraw_inject_lost(int n) {
+    lost_copies = n;
+}
+void ddraw_set_retry_sleep(void (*sleep_ms)(int32_t)) {
+    retry_sleep = sleep_ms ? sleep_ms : default_sleep;
+}
+
+void ddraw_reset_for_tests() {
+    std::memset(surfaces, 0, sizeof surfaces);
+    std::memset(device_palette, 0, sizeof device_palette);
+    std::memset(mode_available, 0, sizeof mode_available);
+    front = 0;
+    device = mode_set = levels_done = false;
+    lost_copies = 0;
+    retry_sleep = default_sleep;
+    display_width = 320;
+    display_height = 240;
+    display_clip_x1 = display_clip_y1 = 0;
+    display_clip_x2 = 319;
+    display_clip_y2 = 239;
+    video_double_buffered = 0;
+    video_mode_number = 0;
+    video_direct_pointer = 1;
+    video_vblank_palette = 0;
+    video_frame_counter = 0;
+    video_dash_pattern = 0xaaaaaaaau;
+}

@@ -1,0 +1,109 @@
+#include "library/3dvisual/objbuf.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "library/3dvisual/objects3d.h"
+#include "support/expect_fatal.h"
+#include "tools/mkdata/obj3d_build.h"
+
+namespace {
+
+std::vector<const display_entry*> drawn;
+void record(const display_entry* e) {
+    drawn.push_back(e);
+}
+
+struct DisplayList : ::testing::Test {
+    std::vector<uint8_t> objects, textures;
+    void SetUp() override {
+        // Object 1 stands up, object 2 lies flat on the ground.
+        obj3d::object_file f;
+        f.count = 3;
+        obj3d::def up, flat;
+        obj3d::set_points(up, {{0, 0, 0}, {10, 0, 10}});
+        obj3d::set_points(flat, {{0, 0, 0}, {10, 10, 0}});
+        up.list.end();
+        flat.list.end();
+        f.defs = {{1, up}, {2, flat}};
+        objects = f.bytes();
+        textures = obj3d::texture_file(207, {});
+        ASSERT_TRUE(objects3d_install(objects.data(), static_cast<int32_t>(objects.size()),
+                                      textures.data(), static_cast<int32_t>(textures.size())));
+        for (int t = 0; t < DISPLAY_TYPES; t++) objbuf_set_drawer(t, record);
+        objbuf_reset();
+        drawn.clear();
+    }
+    void TearDown() override {
+        for (int t = 0; t < DISPLAY_TYPES; t++) objbuf_set_drawer(t, nullptr);
+        objects3d_unload();
+    }
+    display_entry* file(int32_t type, int32_t depth, int32_t word0 = 0, int32_t tie = 0) {
+        display_entry* e = objbuf_alloc();
+        e->type = type;
+        e->depth = depth;
+        e->data[0] = word0;
+        e->data[4] = tie;
+        objbuf_insert(e);
+        return e;
+    }
+};
+
+TEST_F(DisplayList, BucketsFollowTheLogarithmicSteps) {
+    const struct {
+        int32_t depth;
+        int bucket;
+    } cases[] = {{0, 0},           {0xfff, 0},       {0x1000, 1},      {0xfffff, 255},
+                 {0x100000, 272},  {0xffffff, 511},  {0x1000000, 576}, {0x3ffffff, 767},
+                 {0x4000000, 767}, {0x7fffffff, 767}};
+    for (auto& c : cases) EXPECT_EQ(objbuf_bucket(c.depth), c.bucket) << std::hex << c.depth;
+}
+
+TEST_F(DisplayList, DrawsFarToNearWithItsTieRules) {
+    display_entry* near_mobile = file(DISPLAY_MOBILE, 0x2000);
+    display_entry* far_terrain = file(DISPLAY_TERRAIN, 0x5000000);
+    display_entry* farther = file(DISPLAY_SMOKE, 0x6000000);  // same bucket, deeper first
+    display_entry* tie5 = file(DISPLAY_TERRAIN, 0x40000, 0, 5);
+    display_entry* tie9 = file(DISPLAY_TERRAIN, 0x40000, 0, 9);
+    display_entry* mob_a = file(DISPLAY_MOBILE, 0x30000);
+    display_entry* mob_b = file(DISPLAY_MOBILE, 0x30000);
+    display_entry* behind1 = file(DISPLAY_EXPLOSION, -10);
+    display_entry* behind2 = file(DISPLAY_FIREBALL, -5);
+    display_entry* flat_far = file(DISPLAY_GROUND_OBJECT, 0x10000, 2);
+    display_entry* flat_behind = file(DISPLAY_GROUND_OBJECT, -0x1000, 2);
+    display_entry* standing = file(DISPLAY_GROUND_OBJECT, 0x1000, 1);
+    ASSERT_TRUE(objbuf_draw());
+    // Pre-list and near list in reverse filing order; equal-depth mobiles in filing order;
+    // equal-depth terrain by descending tie key.
+    std::vector<const display_entry*> expected = {flat_behind, flat_far, farther, far_terrain,
+                                                  tie9,        tie5,     mob_a,   mob_b,
+                                                  near_mobile, standing, behind2, behind1};
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(objbuf_counts.used, 12);
+    EXPECT_EQ(objbuf_counts.near_count, 2);
+}
+
+TEST_F(DisplayList, PoolHoldsExactlyItsEntriesUntilReset) {
+    for (int i = 0; i < OBJBUF_ENTRIES; i++) ASSERT_NE(objbuf_alloc(), nullptr) << i;
+    EXPECT_EQ(objbuf_alloc(), nullptr);
+    objbuf_reset();
+    EXPECT_NE(objbuf_alloc(), nullptr);
+}
+
+TEST_F(DisplayList, UnknownTypeIsFatal) {
+    display_entry* e = objbuf_alloc();
+    e->type = 9;
+    e->depth = 100;
+    objbuf_insert(e);
+    EXPECT_FATAL(objbuf_draw(), "Unknown object type.");
+}
+
+TEST_F(DisplayList, GroundObjectWithABadNumberIsFiledByDepth) {
+    display_entry* e = file(DISPLAY_GROUND_OBJECT, 0x1000, 99);
+    display_entry* far = file(DISPLAY_TERRAIN, 0x100000);
+    ASSERT_TRUE(objbuf_draw());
+    EXPECT_EQ(drawn, (std::vector<const display_entry*>{far, e}));
+}
+
+}  // namespace

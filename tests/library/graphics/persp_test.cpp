@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "library/graphics/guarded_screen.h"
+#include "library/graphics/palette.h"
+#include "library/graphics/poly.h"
+#include "library/graphics/raster_support.h"
+
+namespace {
+
+struct vtx {
+    int32_t sx, sy, depth, u, v;
+};
+
+poly_list make_list(const std::vector<vtx>& in) {
+    std::vector<pt> pts;
+    for (const vtx& p : in) pts.push_back(pt{p.sx, p.sy, p.u, p.v, 0, p.depth});
+    return poly_list(pts);
+}
+
+// A 64 x 64 texture whose texel names its column (or its row), so a pixel shows the texture
+// coordinate it was drawn with.
+struct coord_texture {
+    std::vector<uint8_t> texels = std::vector<uint8_t>(64 * 64);
+    poly_texture tex{2, 64 * 64, nullptr};
+    explicit coord_texture(bool rows) {
+        for (int v = 0; v < 64; v++) {
+            for (int u = 0; u < 64; u++)
+                texels[v * 64 + u] = static_cast<uint8_t>(1 + (rows ? v : u));
+        }
+        tex.texels = texels.data();
+    }
+};
+
+int32_t rounded(double v) {
+    return static_cast<int32_t>(std::round(v));
+}
+
+}  // namespace
+
+// One span from depth d0 to d1: the pixels run linearly between corrected points every 16
+// pixels, and the last run between the point reached and the span's right end.
+TEST(PerspSpans, CorrectionPointsEverySixteenPixels) {
+    identity_shades();
+    coord_texture tex(false);
+    const struct {
+        int n;
+        int32_t d0, d1;
+    } cases[] = {{2, 1, 8}, {16, 1, 8}, {17, 1, 8}, {33, 8, 1}, {40, 3, 5}, {64, 1, 1}};
+    for (const auto& c : cases) {
+        guarded_screen g(100, 3);
+        int32_t u1 = (64 << 16) - 1;
+        auto list = make_list({{0, 1, c.d0, 0, 0}, {c.n - 1, 1, c.d1, u1, 0}});
+        poly_textured_perspective(list.head(), &tex.tex);
+        // Expected from the stage's own definition.
+        double q0 = 1.0 / c.d0, q1 = 1.0 / c.d1, uq0 = 0, uq1 = u1 * q1;
+        std::vector<int> want;
+        double q = q0, uq = uq0;
+        int left = c.n;
+        if (c.n > 16) {
+            double iq = (q1 - q0) * 16 / (c.n - 1), iu = (uq1 - uq0) * 16 / (c.n - 1);
+            int32_t start = rounded(uq / q);
+            for (; left >= 16; left -= 16) {
+                q += iq;
+                uq += iu;
+                int32_t end = rounded(uq / q);
+                for (int i = 0; i < 16; i++)
+                    want.push_back((start + i * ((end - start) / 16)) >> 16);
+                start = end;
+            }
+        }
+        if (left > 0) {
+            int32_t start = rounded(uq / q), end = rounded(uq1 / q1);
+            int32_t step = left > 1 ? (end - start) / (left - 1) : 0;
+            for (int i = 0; i < left; i++) want.push_back((start + i * step) >> 16);
+        }
+        ASSERT_EQ(static_cast<int>(want.size()), c.n);
+        for (int x = 0; x < c.n; x++) {
+            EXPECT_EQ(g.at(x, 1) - 1, want[x]) << "n " << c.n << " pixel " << x;
+        }
+        EXPECT_EQ(g.at(c.n, 1), 0);
+        // Every span reaches both of its ends.
+        EXPECT_EQ(g.at(0, 1) - 1, 0);
+        EXPECT_EQ(g.at(c.n - 1, 1) - 1, 63);
+    }
+}
+
+TEST(PerspSpans, EqualDepthsGiveTheAffineTexels) {
+    identity_shades();
+    for (bool rows : {false, true}) {
+        coord_texture tex(rows);
+        const std::vector<vtx> tri = {{5, 3, 40, 0, 0},
+                                      {180, 20, 40, (63 << 16), (10 << 16)},
+                                      {60, 110, 40, (20 << 16), (63 << 16)}};
+        guarded_screen affine(200, 120);
+        auto a = make_list(tri);
+        poly_textured(a.head(), &tex.tex);
+        guarded_screen persp(200, 120);
+        auto p = make_list(tri);
+        poly_textured_perspective(p.head(), &tex.tex);
+        int compared = 0;
+        for (int y = 0; y < 120; y++) {
+            for (int x = 0; x < 200; x++) {
+                ASSERT_EQ(affine.at(x, y) == 0, persp.at(x, y) == 0) << x << "," << y;
+                if (!affine.at(x, y)) continue;
+                EXPECT_NEAR(affine.at(x, y), persp.at(x, y), 1) << x << "," << y;
+                compared++;
+            }
+        }
+        EXPECT_GT(compared, 5000);
+        EXPECT_TRUE(persp.guards_intact());
+    }
+}
+
+// Against the exact perspective mapping of the triangle's plane, in doubles.
+TEST(PerspSpans, WithinOneTexelOfTheExactMapping) {
+    identity_shades();
+    const std::vector<vtx> tri = {{10, 5, 10, 0, 0},
+                                  {300, 40, 80, (63 << 16), (5 << 16)},
+                                  {40, 230, 30, (8 << 16), (63 << 16)}};
+    for (bool rows : {false, true}) {
+        coord_texture tex(rows);
+        guarded_screen g(320, 240);
+        auto list = make_list(tri);
+        poly_textured_perspective(list.head(), &tex.tex);
+        // Screen-space barycentrics of each pixel interpolate 1/z and t/z linearly.
+        auto bary = [&](double x, double y, double w[3]) {
+            const vtx &a = tri[0], &b = tri[1], &c = tri[2];
+            double det = double(b.sy - c.sy) * (a.sx - c.sx) + double(c.sx - b.sx) * (a.sy - c.sy);
+            w[0] = ((b.sy - c.sy) * (x - c.sx) + (c.sx - b.sx) * (y - c.sy)) / det;
+            w[1] = ((c.sy - a.sy) * (x - c.sx) + (a.sx - c.sx) * (y - c.sy)) / det;
+            w[2] = 1 - w[0] - w[1];
+        };
+        int worst = 0, compared = 0;
+        for (int y = 0; y < 240; y++) {
+            for (int x = 0; x < 320; x++) {
+                if (!g.at(x, y)) continue;
+                double w[3];
+                bary(x, y, w);
+                double q = 0, t = 0;
+                for (int i = 0; i < 3; i++) {
+                    double qi = 1.0 / tri[i].depth;
+                    q += w[i] * qi;
+                    t += w[i] * (rows ? tri[i].v : tri[i].u) * qi;
+                }
+                int exact = static_cast<int>(std::floor(t / q / 65536.0));
+                worst = std::max(worst, std::abs((g.at(x, y) - 1) - exact));
+                compared++;
+            }
+        }
+        EXPECT_GT(compared, 20000);
+        EXPECT_LE(worst, 1) << (rows ? "v" : "u");
+    }
+}
+
+TEST(PerspSpans, ShadeComesThroughTheShadeTable) {
+    for (int c = 0; c < 256; c++) {
+        for (int k = 0; k < 256; k++) shade_table[c][k] = static_cast<uint8_t>(k);
+    }
+    coord_texture tex(false);
+    guarded_screen g(40, 3);
+    auto list = make_list({{0, 1, 4, 0, 0}, {20, 1, 4, 0, 0}});
+    list.v[0].shade = 10 << 23;
+    list.v[1].shade = 30 << 23;
+    poly_textured_perspective(list.head(), &tex.tex);
+    EXPECT_EQ(g.at(0, 1), 10);
+    EXPECT_EQ(g.at(20, 1), 30);
+    EXPECT_NEAR(g.at(10, 1), 20, 1);
+    identity_shades();
+}
+
+TEST(PerspSpans, DepthAtOrBehindTheEyeDrawsNothing) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "asserts in a debug build";
+#endif
+    coord_texture tex(false);
+    for (int32_t depth : {0, -5}) {
+        guarded_screen g(20, 20);
+        auto list = make_list({{1, 1, 4, 0, 0}, {10, 1, depth, 0, 0}, {5, 8, 4, 0, 0}});
+        poly_textured_perspective(list.head(), &tex.tex);
+        EXPECT_TRUE(g.marked().empty()) << depth;
+    }
+}

@@ -1,0 +1,500 @@
+#include "library/graphics/poly.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/guarded_screen.h"
+#include "library/graphics/palette.h"
+#include "library/graphics/raster_support.h"
+
+TEST(PolyEdges, BothWindingsFillEveryRowAndTheFlatTop) {
+    struct winding {
+        const char* name;
+        std::vector<pt> pts;
+    };
+    const winding cases[] = {
+        {"clockwise", {{10, 10}, {20, 10}, {15, 20}}},
+        {"counter-clockwise", {{10, 10}, {15, 20}, {20, 10}}},
+        {"clockwise square", {{10, 10}, {20, 10}, {20, 20}, {10, 20}}},
+        {"counter-clockwise square", {{10, 10}, {10, 20}, {20, 20}, {20, 10}}},
+        {"counter-clockwise from the bottom", {{20, 20}, {20, 10}, {10, 10}, {10, 20}}},
+    };
+    for (const auto& c : cases) {
+        guarded_screen g(40, 30);
+        poly_list l(c.pts);
+        poly_flat(l.head(), 0x05050505u);
+        EXPECT_EQ(g.row_extent(9), std::make_pair(-1, -1)) << c.name;
+        EXPECT_EQ(g.row_extent(10), std::make_pair(10, 20)) << c.name;
+        for (int y = 11; y <= 20; y++) EXPECT_NE(g.row_extent(y).first, -1) << c.name << y;
+        EXPECT_EQ(g.row_extent(21), std::make_pair(-1, -1)) << c.name;
+        EXPECT_TRUE(g.guards_intact()) << c.name;
+    }
+    // The square keeps its bottom row whole in either winding.
+    for (const auto& c : {cases[2], cases[3], cases[4]}) {
+        guarded_screen g(40, 30);
+        poly_list l(c.pts);
+        poly_flat(l.head(), 0x05050505u);
+        for (int y = 10; y <= 20; y++) EXPECT_EQ(g.row_extent(y), std::make_pair(10, 20)) << c.name;
+    }
+}
+
+TEST(PolyEdges, TriangleRowsMatchTheEdgePixels) {
+    guarded_screen g(40, 30);
+    poly_list l({{10, 10}, {20, 10}, {15, 20}});
+    poly_flat(l.head(), 0x05050505u);
+    EXPECT_EQ(g.row_extent(20), std::make_pair(15, 15));
+    for (int y = 10; y <= 20; y++) {
+        auto [lo, hi] = g.row_extent(y);
+        // Each side moves half a pixel per row towards the bottom vertex.
+        EXPECT_NEAR(lo, 10 + (y - 10) / 2.0, 1.0) << y;
+        EXPECT_NEAR(hi, 20 - (y - 10) / 2.0, 1.0) << y;
+    }
+}
+
+TEST(PolyEdges, FlatEdgeStoresTheOutermostPixelOfEachRun) {
+    guarded_screen g(40, 30);
+    // Right side going down to the right: the last pixel of each run.
+    poly_list right({{0, 0}, {10, 2}, {0, 2}});
+    poly_flat(right.head(), 0x01010101u);
+    EXPECT_EQ(poly_span_row(0).right_x, 2);
+    EXPECT_EQ(poly_span_row(1).right_x, 7);
+    EXPECT_EQ(g.row_extent(0), std::make_pair(0, 2));
+    EXPECT_EQ(g.row_extent(2), std::make_pair(0, 10));
+    // Left side going up to the left: the leftmost, again the far end of each run.
+    guarded_screen g2(40, 30);
+    poly_list left({{10, 0}, {20, 0}, {20, 2}, {10, 2}, {0, 0}});
+    poly_flat(left.head(), 0x01010101u);
+    int32_t ymin, ymax;
+    poly_span_range(&ymin, &ymax);
+    EXPECT_EQ(ymin, 0);
+    EXPECT_EQ(ymax, 2);
+    EXPECT_EQ(g2.row_extent(0), std::make_pair(0, 20));
+    EXPECT_EQ(g2.row_extent(1).first, 3);
+}
+
+TEST(PolyEdges, OneVertexIsOnePixelAndOffScreenPolygonsAreRefused) {
+    guarded_screen g(16, 16);
+    poly_list one({{3, 4}});
+    poly_flat(one.head(), 0x09090909u);
+    EXPECT_EQ(g.marked(), (std::set<std::pair<int, int>>{{3, 4}}));
+#ifdef NDEBUG
+    g.fill(0);
+    const std::vector<pt> bad[] = {
+        {{0, 0}, {16, 0}, {0, 5}}, {{0, 0}, {5, -1}, {0, 5}}, {{0, 0}, {5, 0}, {0, 16}}};
+    for (const auto& pts : bad) {
+        poly_list l(pts);
+        poly_flat(l.head(), 0x09090909u);
+    }
+    EXPECT_TRUE(g.marked().empty());
+    EXPECT_TRUE(g.guards_intact());
+#endif
+}
+
+TEST(PolyEdges, EveryEntryCountsItsPolygon) {
+    guarded_screen g(16, 16);
+    std::vector<uint8_t> texels(16 * 16, 1);
+    poly_texture tex{0, 256, texels.data()};
+    poly_list l({{1, 1}, {5, 1}, {3, 4}});
+    int32_t before = poly_count;
+    poly_flat(l.head(), 0);
+    poly_gouraud(l.head(), 0);
+    poly_stipple_50(l.head(), 1);
+    poly_textured(l.head(), &tex);
+    poly_textured_perspective(l.head(), &tex);
+    EXPECT_EQ(poly_count - before, 5);
+}
+
+TEST(PolySpans, DitherAndStipplePatterns) {
+    struct style_case {
+        const char* name;
+        std::function<void(poly_vertex*)> draw;
+        std::function<int(int x, int y)> expect;  // colour, or -1 for untouched
+    };
+    const style_case cases[] = {
+        {"plain colour", [](poly_vertex* p) { poly_flat(p, 0x07070707u); },
+         [](int, int) { return 7; }},
+        {"two-colour dither", [](poly_vertex* p) { poly_flat(p, 0x04030403u); },
+         [](int x, int y) { return ((x + y) & 1) ? 4 : 3; }},
+        {"checker", [](poly_vertex* p) { poly_stipple_50(p, 9); },
+         [](int x, int y) { return ((x + y) & 1) ? -1 : 9; }},
+        {"mesh", [](poly_vertex* p) { poly_stipple_mesh(p, 9); },
+         [](int x, int y) { return (x % 2 == 0 && y % 2 == 0) ? 9 : -1; }},
+        {"quarter", [](poly_vertex* p) { poly_stipple_25(p, 9); },
+         [](int x, int y) { return x % 4 == 2 * (y % 2) ? 9 : -1; }},
+    };
+    // Spans long and short, at every alignment.
+    for (const auto& c : cases) {
+        for (int x0 = 0; x0 < 4; x0++) {
+            for (int len : {1, 2, 7, 8, 9, 31}) {
+                guarded_screen g(48, 8, 1);
+                poly_list l({{x0, 1}, {x0 + len - 1, 1}, {x0 + len - 1, 4}, {x0, 4}});
+                c.draw(l.head());
+                for (int y = 0; y < 8; y++) {
+                    for (int x = 0; x < 48; x++) {
+                        bool inside = y >= 1 && y <= 4 && x >= x0 && x < x0 + len;
+                        int want = inside ? c.expect(x, y) : -1;
+                        ASSERT_EQ(g.at(x, y), want < 0 ? 1 : want)
+                            << c.name << " x0 " << x0 << " len " << len << " at " << x << "," << y;
+                    }
+                }
+                EXPECT_TRUE(g.guards_intact());
+            }
+        }
+    }
+}
+
+TEST(PolySpans, ShadeSelectsTheShadeTableColumn) {
+    shade_table_from([](int c, int k) { return static_cast<uint8_t>(c == 3 ? k : 0); });
+    const struct {
+        int32_t shade;
+        int column;
+    } cases[] = {{0, 0}, {0x007fffff, 0}, {0x00800000, 1}, {0x40000000, 128}, {0x7fffffff, 255}};
+    for (const auto& c : cases) {
+        guarded_screen g(8, 8);
+        pt p{2, 2};
+        p.shade = c.shade;
+        poly_list l({p});
+        poly_gouraud(l.head(), 0x03030303u);
+        EXPECT_EQ(g.at(2, 2), c.column) << std::hex << c.shade;
+    }
+    identity_shades();
+}
+
+TEST(PolySpans, GouraudShadeIsInterpolatedAlongTheSpan) {
+    shade_table_from([](int, int k) { return static_cast<uint8_t>(k); });
+    guarded_screen g(300, 4);
+    pt a{0, 1}, b{255, 1};
+    a.shade = 0;
+    b.shade = 255 << 23;
+    poly_list l({a, b});
+    poly_gouraud(l.head(), 0x01010101u);
+    for (int x = 0; x <= 255; x++) ASSERT_EQ(g.at(x, 1), x) << x;
+    identity_shades();
+}
+
+TEST(PolySpans, TexelAddressByWidthCode) {
+    identity_shades();
+    // u = 3.5, v = 2.0 reads texel 2 * width + 3 whatever the width.
+    for (int code = 0; code <= 5; code++) {
+        int width = 16 << code;
+        std::vector<uint8_t> texels(static_cast<size_t>(width) * 4);
+        for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(i % 251 + 1);
+        poly_texture tex{code, static_cast<int32_t>(texels.size()), texels.data()};
+        guarded_screen g(8, 8);
+        pt p{4, 4};
+        p.u = 0x38000;
+        p.v = 0x20000;
+        poly_list l({p});
+        poly_textured(l.head(), &tex);
+        EXPECT_EQ(g.at(4, 4), (2 * width + 3) % 251 + 1) << "width code " << code;
+    }
+}
+
+TEST(PolySpans, TexturedStylesTable) {
+    // One row of five texels drawn over a background of 7, texel i at pixel i.
+    const uint8_t row[5] = {0xfd, 0xfe, 0xff, 0x00, 0x42};
+    std::vector<uint8_t> texels(16 * 2, 0);
+    memcpy(texels.data(), row, 5);
+    poly_texture tex{0, 32, texels.data()};
+    uint8_t table_a[256], table_b[256];
+    for (int i = 0; i < 256; i++) {
+        table_a[i] = static_cast<uint8_t>(i + 1);
+        table_b[i] = static_cast<uint8_t>(i + 2);
+    }
+    // The shade table adds its column to the colour.
+    shade_table_from([](int c, int k) { return static_cast<uint8_t>(c + k); });
+    const int32_t shade = 3 << 23;
+    const struct {
+        const char* name;
+        std::function<void(poly_vertex*)> draw;
+        int expect[5];
+    } cases[] = {
+        {"texture",
+         [&](poly_vertex* p) { poly_textured(p, &tex); },
+         {0xfd, 0xfe, 0xff, 0x00, 0x42}},
+        {"holes", [&](poly_vertex* p) { poly_textured_raw(p, &tex); }, {0xfd, 0xfe, 0xff, 7, 0x42}},
+        {"one shade",
+         [&](poly_vertex* p) { poly_textured_flat(p, &tex, shade); },
+         {0x00, 0x01, 0x02, 0x03, 0x45}},
+        {"one shade with holes",
+         [&](poly_vertex* p) { poly_textured_transparent(p, &tex, shade); },
+         {0x00, 0x01, 0x02, 7, 0x45}},
+        {"interpolated shade",
+         [&](poly_vertex* p) { poly_textured_gouraud(p, &tex); },
+         {0x00, 0x01, 0x02, 0x03, 0x45}},
+        {"interpolated shade with holes",
+         [&](poly_vertex* p) { poly_textured_gouraud_transparent(p, &tex); },
+         {0x00, 0x01, 0x02, 7, 0x45}},
+        {"translucent codes",
+         [&](poly_vertex* p) { poly_textured_translucent(p, &tex, table_a, table_b); },
+         {9, 8, 7, 0x00, 0x42}},
+    };
+    for (const auto& c : cases) {
+        guarded_screen g(8, 3, 7);
+        pt a{0, 1}, b{4, 1};
+        b.u = 4 << 16;
+        a.shade = b.shade = shade;
+        poly_list l({a, b});
+        c.draw(l.head());
+        for (int x = 0; x < 5; x++) EXPECT_EQ(g.at(x, 1), c.expect[x]) << c.name << " pixel " << x;
+        EXPECT_EQ(g.at(5, 1), 7) << c.name;
+    }
+    identity_shades();
+}
+
+TEST(PolySpans, GouraudWidthCodesSixToNineUseTheBrightnessTables) {
+    identity_shades();
+    std::vector<uint8_t> texels(64 * 2, 5);
+    for (int t = 0; t < 4; t++) {
+        for (int i = 0; i < 256 * 256; i++)
+            (&colour_bright_tables[t][0][0])[i] = static_cast<uint8_t>(100 + t);
+    }
+    for (int code = 6; code <= 9; code++) {
+        guarded_screen g(8, 8);
+        poly_texture tex{code, 128, texels.data()};
+        pt p{1, 1};
+        p.u = 63 << 16;
+        p.v = 1 << 16;
+        poly_list l({p});
+        poly_textured_gouraud(l.head(), &tex);
+        EXPECT_EQ(g.at(1, 1), 100 + code - 6) << code;
+    }
+}
+
+TEST(PolySpans, RemapReadsThePixelUnderIt) {
+    guarded_screen g(8, 4);
+    for (int x = 0; x < 8; x++) g.at(x, 1) = static_cast<uint8_t>(x);
+    uint8_t table[256];
+    for (int i = 0; i < 256; i++) table[i] = static_cast<uint8_t>(255 - i);
+    poly_list l({{2, 1}, {5, 1}});
+    poly_translucent(l.head(), table);
+    const int want[8] = {0, 1, 253, 252, 251, 250, 6, 7};
+    for (int x = 0; x < 8; x++) EXPECT_EQ(g.at(x, 1), want[x]) << x;
+}
+
+TEST(PolySpans, SmearDirectionFollowsTheFrameCounter) {
+    // 'L': the row takes its right neighbours (the image moves left), 'R' its left ones.
+    const struct {
+        int counter;
+        const char* rows;
+    } cases[] = {{0, "LLRRLLRR"}, {1, "LRRLLRRL"}, {2, "RRLLRRLL"}, {3, "RLLRRLLR"}};
+    for (const auto& c : cases) {
+        guarded_screen g(16, 8);
+        for (int y = 0; y < 8; y++) {
+            for (int x = 0; x < 16; x++) g.at(x, y) = static_cast<uint8_t>(x + 1);
+        }
+        video_frame_counter = c.counter;
+        poly_list l({{2, 0}, {9, 0}, {9, 7}, {2, 7}});
+        poly_smear(l.head());
+        for (int y = 0; y < 8; y++) {
+            for (int x = 0; x < 16; x++) {
+                int want = x + 1;
+                if (x >= 2 && x <= 9) {
+                    // The span's far end keeps its own pixel: nothing outside is read.
+                    if (c.rows[y] == 'L' && x < 9) want = x + 2;
+                    if (c.rows[y] == 'R' && x > 2) want = x;
+                }
+                ASSERT_EQ(g.at(x, y), want) << "counter " << c.counter << " at " << x << "," << y;
+            }
+        }
+    }
+    video_frame_counter = 0;
+}
+
+TEST(PolyDiscs, RowsOfSmallDiscs) {
+    const struct {
+        int radius;
+        std::vector<std::pair<int, int>> rows;  // from cy - r down
+    } cases[] = {
+        {1, {{5, 5}, {4, 6}, {5, 5}}},
+        {2, {{4, 6}, {3, 7}, {3, 7}, {3, 7}, {4, 6}}},
+        {3, {{4, 6}, {3, 7}, {2, 8}, {2, 8}, {2, 8}, {3, 7}, {4, 6}}},
+    };
+    for (const auto& c : cases) {
+        guarded_screen g(12, 12);
+        disc_fill_flat(0x01010101u, c.radius, 5, 5);
+        for (int y = 0; y < 12; y++) {
+            int i = y - (5 - c.radius);
+            auto want = (i >= 0 && i < static_cast<int>(c.rows.size())) ? c.rows[i]
+                                                                        : std::make_pair(-1, -1);
+            EXPECT_EQ(g.row_extent(y), want) << "radius " << c.radius << " row " << y;
+        }
+    }
+    guarded_screen g(12, 12);
+    disc_fill_flat(0x01010101u, 0, 5, 5);
+    disc_fill_flat(0x01010101u, -3, 5, 5);
+    EXPECT_TRUE(g.marked().empty());
+}
+
+TEST(PolyDiscs, ClippedDiscIsTheDiscInsideTheClip) {
+    const struct {
+        int cx, cy, radius;
+    } cases[] = {{-5, 20, 12}, {45, 20, 12}, {20, -4, 9}, {20, 44, 9},  {-3, -3, 15},
+                 {43, 43, 15}, {20, 20, 30}, {20, 20, 5}, {-40, 20, 12}};
+    const int32_t clip[4] = {4, 6, 35, 33};
+    for (const auto& c : cases) {
+        guarded_screen whole(40, 40);
+        // The whole disc, drawn on a screen big enough to hold it, shifted by 64.
+        guarded_screen big(200, 200);
+        disc_fill_flat(0x02020202u, c.radius, c.cx + 64, c.cy + 64);
+        auto full = big.marked();
+        guarded_screen g(40, 40);
+        screen_set_clip(clip[0], clip[1], clip[2], clip[3]);
+        disc_fill_flat(0x02020202u, c.radius, c.cx, c.cy);
+        std::set<std::pair<int, int>> want;
+        for (auto [x, y] : full) {
+            x -= 64;
+            y -= 64;
+            if (x >= clip[0] && x <= clip[2] && y >= clip[1] && y <= clip[3]) want.insert({x, y});
+        }
+        EXPECT_EQ(g.marked(), want) << c.cx << "," << c.cy << " r " << c.radius;
+        EXPECT_TRUE(g.guards_intact());
+    }
+}
+
+TEST(PolyDiscs, OtherDiscStyles) {
+    guarded_screen g(16, 16, 1);
+    disc_fill_checker(9, 3, 7, 7);
+    for (int y = 4; y <= 10; y++) {
+        for (int x = 4; x <= 10; x++) {
+            if (g.at(x, y) == 9) {
+                EXPECT_EQ((x + y) & 1, 0) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_EQ(g.at(7, 7), 9);
+    g.fill(1);
+    disc_fill_quarter(9, 3, 7, 7);
+    EXPECT_EQ(g.at(8, 4), 9);
+    EXPECT_EQ(g.at(6, 5), 9);
+    EXPECT_EQ(g.at(5, 4), 1);
+    uint8_t table[256];
+    for (int i = 0; i < 256; i++) table[i] = static_cast<uint8_t>(i + 10);
+    g.fill(1);
+    disc_fill_remap(table, 1, 7, 7);
+    EXPECT_EQ(g.marked(1).size(), 5u);
+    EXPECT_EQ(g.at(7, 7), 11);
+}
+
+TEST(PolyQueries, PointInPolygon) {
+    auto square = [](int32_t lo, int32_t hi) {
+        return std::vector<pt>{{lo, lo}, {lo, hi}, {hi, hi}, {hi, lo}};
+    };
+    const struct {
+        const char* name;
+        std::vector<pt> pts;
+        int32_t x, y;
+        int want;
+    } cases[] = {
+        {"inside", square(0, 10), 5, 5, 1},
+        {"on an edge", square(0, 10), 0, 5, 1},
+        {"on a corner", square(0, 10), 10, 10, 1},
+        {"right of it", square(0, 10), 11, 5, 0},
+        {"below it", square(0, 10), 5, -1, 0},
+        {"other winding", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 5, 5, 0},
+        {"world-sized, inside", square(-0x7fffffff, 0x7fffffff), 12345, -999, 1},
+        {"world-sized, outside", square(-0x40000000, 0x7fffffff), -0x7fffffff, 0, 0},
+    };
+    for (const auto& c : cases) {
+        poly_list l(c.pts);
+        // point_in_polygon reads the world fields.
+        for (size_t i = 0; i < c.pts.size(); i++) {
+            l.v[i].x = c.pts[i].x;
+            l.v[i].y = c.pts[i].y;
+            l.v[i].sx = l.v[i].sy = -1;
+        }
+        EXPECT_EQ(point_in_polygon(l.head(), c.x, c.y), c.want) << c.name;
+    }
+}
+
+// Random convex polygons in every style never write outside the screen nor outside their own
+// bounding box.
+TEST(PolyGuardBand, RandomConvexPolygonsStayInsideTheirBoundingBox) {
+    identity_shades();
+    std::mt19937 rng(12345);
+    constexpr int W = 64, H = 48;
+    std::vector<uint8_t> texels(512 * 64);
+    for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(1 + i % 250);
+    uint8_t remap[256];
+    for (int i = 0; i < 256; i++) remap[i] = static_cast<uint8_t>(i + 1);
+    for (int i = 0; i < 256 * 256; i++) (&colour_bright_tables[1][0][0])[i] = 1;
+
+    int code = 0;
+    poly_texture tex{0, static_cast<int32_t>(texels.size()), texels.data()};
+    const std::function<void(poly_vertex*)> styles[] = {
+        [](poly_vertex* p) { poly_flat(p, 0x03040304u); },
+        [](poly_vertex* p) { poly_gouraud(p, 0x03040304u); },
+        [](poly_vertex* p) { poly_stipple_50(p, 5); },
+        [](poly_vertex* p) { poly_stipple_mesh(p, 5); },
+        [](poly_vertex* p) { poly_stipple_25(p, 5); },
+        [&](poly_vertex* p) { poly_translucent(p, remap); },
+        [](poly_vertex* p) { poly_smear(p); },
+        [&](poly_vertex* p) { poly_textured(p, &tex); },
+        [&](poly_vertex* p) { poly_textured_raw(p, &tex); },
+        [&](poly_vertex* p) { poly_textured_flat(p, &tex, 0x12345678); },
+        [&](poly_vertex* p) { poly_textured_transparent(p, &tex, 0x12345678); },
+        [&](poly_vertex* p) { poly_textured_gouraud(p, &tex); },
+        [&](poly_vertex* p) { poly_textured_gouraud_transparent(p, &tex); },
+        [&](poly_vertex* p) { poly_textured_translucent(p, &tex, remap, remap); },
+        [&](poly_vertex* p) { poly_textured_perspective(p, &tex); },
+    };
+    guarded_screen g(W, H);
+    for (size_t s = 0; s < std::size(styles); s++) {
+        for (int n = 0; n < 400; n++) {
+            // Points on an ellipse in angle order make a convex polygon of either winding.
+            int cx = std::uniform_int_distribution<int>(0, W - 1)(rng);
+            int cy = std::uniform_int_distribution<int>(0, H - 1)(rng);
+            int rx = std::uniform_int_distribution<int>(0, 30)(rng);
+            int ry = std::uniform_int_distribution<int>(0, 30)(rng);
+            int count = std::uniform_int_distribution<int>(1, 8)(rng);
+            std::vector<double> angles(count);
+            for (auto& a : angles) a = std::uniform_real_distribution<double>(0, 6.283)(rng);
+            std::sort(angles.begin(), angles.end());
+            if (rng() & 1) std::reverse(angles.begin(), angles.end());
+            // The perspective fill always reads 64-texel rows.
+            code = s == std::size(styles) - 1 ? 2 : static_cast<int>(rng() % 10);
+            tex.width_code = code;
+            int tw = code < 6 ? 16 << code : 64;
+            std::vector<pt> pts;
+            int x1 = W, y1 = H, x2 = -1, y2 = -1;
+            for (double a : angles) {
+                pt p{std::clamp(static_cast<int>(std::lround(cx + rx * std::cos(a))), 0, W - 1),
+                     std::clamp(static_cast<int>(std::lround(cy + ry * std::sin(a))), 0, H - 1)};
+                p.u = static_cast<int32_t>(rng() % (static_cast<uint32_t>(tw) << 16));
+                p.v =
+                    static_cast<int32_t>(rng() % (static_cast<uint32_t>(texels.size() / tw) << 16));
+                p.shade = static_cast<int32_t>(rng() & 0x7fffffff);
+                p.depth = 1 + static_cast<int32_t>(rng() % 1000);
+                x1 = std::min(x1, p.x), x2 = std::max(x2, p.x);
+                y1 = std::min(y1, p.y), y2 = std::max(y2, p.y);
+                pts.push_back(p);
+            }
+            // Clamping to the screen can break convexity; the polygon stays valid input.
+            poly_list l(pts);
+            g.fill(0);
+            for (int y = 0; y < H; y++) {
+                for (int x = 0; x < W; x++)
+                    g.at(x, y) = static_cast<uint8_t>(1 + (x * 7 + y) % 200);
+            }
+            std::vector<uint8_t> before(g.buffer);
+            styles[s](l.head());
+            for (int y = 0; y < H; y++) {
+                for (int x = 0; x < W; x++) {
+                    bool inside = x >= x1 && x <= x2 && y >= y1 && y <= y2;
+                    size_t at = static_cast<size_t>(y + g.GUARD) * g.pitch + x + g.GUARD;
+                    if (!inside) {
+                        ASSERT_EQ(g.buffer[at], before[at]) << "style " << s << " poly " << n;
+                    }
+                }
+            }
+            ASSERT_TRUE(g.guards_intact()) << "style " << s << " poly " << n;
+        }
+    }
+}
