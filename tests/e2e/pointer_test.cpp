@@ -12,11 +12,11 @@ namespace {
 struct pointer_count {
     int in_box = 0, total = 0;
 };
-pointer_count count_pointer(const indexed_frame& f, int x, int y) {
+pointer_count count_pointer(const png_frame& f, int x, int y) {
     pointer_count c;
     for (int py = 0; py < f.height; py++) {
         for (int px = 0; px < f.width; px++) {
-            uint8_t p = f.at(px, py);
+            uint8_t p = f.pixels[static_cast<size_t>(py) * f.width + px];
             if (p != 0xfd && p != 0xfe) continue;
             c.total++;
             if (px >= x && px < x + 32 && py >= y && py < y + 32) c.in_box++;
@@ -41,8 +41,8 @@ TEST(PointerE2e, FollowsTheMouseWithoutATrail) {
     for (const auto& e : std::filesystem::directory_iterator(frames)) {
         if (e.path() > last) last = e.path();
     }
-    indexed_frame frame;
-    ASSERT_TRUE(png_read_indexed(last.string(), &frame)) << last;
+    png_frame frame;
+    ASSERT_TRUE(png_read_indexed(last, frame)) << last;
     pointer_count c = count_pointer(frame, 401, 299);
     EXPECT_GT(c.in_box, 20) << "the arrow at the last mouse position";
     EXPECT_EQ(c.total, c.in_box) << "nothing of the pointer left at its earlier places";
