@@ -25,6 +25,7 @@ namespace platform {
 namespace {
 
 headless_frame last_frame;
+void (*present_hook)(const headless_frame&) = nullptr;
 // The sizes of the four display modes; a test may take one away.
 struct mode_size {
     int width, height;
@@ -42,6 +43,7 @@ void keep_frame(const uint8_t* pixels, int width, int height, int pitch,
     memcpy(last_frame.palette, palette_rgb, 768);
     last_frame.presented++;
     png_dump_frame(pixels, width, height, pitch, palette_rgb);
+    if (present_hook) present_hook(last_frame);
 }
 
 FILE* event_log_file = nullptr;
@@ -226,6 +228,10 @@ std::unique_ptr<Backend> make_headless_backend() {
 
 const headless_frame& headless_last_frame() {
     return last_frame;
+}
+
+void headless_set_present_hook(void (*hook)(const headless_frame& frame)) {
+    present_hook = hook;
 }
 
 void headless_set_mode_present(int width, int height, bool present) {
