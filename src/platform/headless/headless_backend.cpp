@@ -140,9 +140,9 @@ class HeadlessBackend : public Backend {
     void audio_close() override { headless_audio_close(); }
 
     void cursor_hide() override {}
-    // The virtual cursor moves there and reports it, as a real cursor move would.
+    // The virtual cursor moves there and reports it, as a real cursor move would; like a real
+    // one it stays inside the display mode once there is one.
     void cursor_set_position(int x, int y) override {
-        // Inside the display mode once there is one.
         if (last_frame.width > 0) x = std::min(x, last_frame.width - 1);
         if (last_frame.height > 0) y = std::min(y, last_frame.height - 1);
         mouse_x_ = std::clamp(x, 0, 0xFFFF);
@@ -174,9 +174,7 @@ class HeadlessBackend : public Backend {
                 break;
             }
             case script_kind::mouse:
-                mouse_x_ = l.a;
-                mouse_y_ = l.b;
-                mouse_move_message(buttons_, static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
+                cursor_set_position(l.a, l.b);
                 break;
             case script_kind::button: {
                 uint32_t bit = l.a ? 2u : 1u;
