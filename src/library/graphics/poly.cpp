@@ -430,15 +430,18 @@ int32_t texture_code(const poly_texture* texture) {
 
 fill_args texture_args(const poly_texture* texture) {
     fill_args fa{};
+    fa.table = &shade_table[0][0];
+    if (!texture) return fa;
     fa.texels = texture->texels;
     fa.texels_size = texture->size;
-    fa.table = &shade_table[0][0];
     return fa;
 }
 
 template <int Style>
 void textured_poly(const poly_vertex* list, const poly_texture* texture, fill_args fa) {
     poly_count++;
+    if (!texture || !texture->texels || !fa.table) return;
+    if (Style == ST_TEXTURE_TRANSLUCENT && !fa.table_b) return;
     int32_t code = texture_code(texture);
     bool ok = shaded(Style) ? edges<edges_uvs>(list) : edges<edges_uv>(list);
     if (ok) fills_by_width<Style>[code](fa);
@@ -473,7 +476,7 @@ void poly_stipple_25(poly_vertex* list, uint8_t colour) {
 
 void poly_translucent(poly_vertex* list, const uint8_t* remap) {
     poly_count++;
-    if (edges<edges_none>(list)) fill_rows<ST_REMAP, 0>(table_args(remap));
+    if (remap && edges<edges_none>(list)) fill_rows<ST_REMAP, 0>(table_args(remap));
 }
 
 void poly_smear(poly_vertex* list) {
@@ -504,7 +507,7 @@ void poly_textured_transparent(poly_vertex* list, const poly_texture* texture, i
 namespace {
 fill_args gouraud_texture_args(const poly_texture* texture) {
     fill_args fa = texture_args(texture);
-    int32_t code = texture_code(texture);
+    int32_t code = texture ? texture_code(texture) : 0;
     if (code >= 6) fa.table = &colour_bright_tables[code - 6][0][0];
     return fa;
 }
@@ -571,6 +574,7 @@ inline void persp_run(uint8_t* d, int32_t count, const uint8_t* tex, const uint8
 }  // namespace
 
 void persp_spans(const poly_texture* texture) {
+    if (!texture || !texture->texels) return;
     const uint8_t* tex = texture->texels;
     const uint8_t* shade = &shade_table[0][0];
     for (int32_t y = row_min; y <= row_max; y++) {
@@ -704,7 +708,7 @@ void disc_fill_quarter(uint8_t colour, int32_t radius, int32_t cx, int32_t cy) {
 }
 
 void disc_fill_remap(const uint8_t* remap, int32_t radius, int32_t cx, int32_t cy) {
-    disc_fill(radius, cx, cy, fill_rows<ST_REMAP, 0>, table_args(remap));
+    if (remap) disc_fill(radius, cx, cy, fill_rows<ST_REMAP, 0>, table_args(remap));
 }
 
 // ---- queries ----
