@@ -91,3 +91,122 @@ TEST_F(demo_objects, turning_objects_are_drawn_into_frames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 64x64 render read back as 16x16 cells (the centre pixel of each 4x4 block), one letter a
+// ramp: r red, g green, b blue, y yellow, w grey; upper case for the brighter half; '.' empty.
+std::string cells(const render3d_scene& s) {
+    std::string out;
+    for (int cy = 0; cy < 16; cy++) {
+        for (int cx = 0; cx < 16; cx++) {
+            int c = s.at(cx * 4 + 2, cy * 4 + 2);
+            char ch = c == 0 ? '.' : '#';
+            const char letters[] = "?rgbyw";
+            for (int k = 1; k <= 5; k++) {
+                const render3d_ramp& rp = RENDER3D_RAMPS[k];
+                if (c >= rp.first && c < rp.first + rp.length) {
+                    ch = letters[k];
+                    if (c - rp.first >= rp.length / 2) ch = static_cast<char>(ch - 'a' + 'A');
+                }
+            }
+            out += ch;
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+int differing(const std::string& a, const std::string& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) n += a[i] != b[i];
+    return n + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+TEST_F(demo_objects, small_renders_match_their_pictures) {
+    render3d_scene scene(64, 64);
+    const struct {
+        int32_t object;
+        binary_angle heading;
+        uint32_t state;
+        int32_t distance;
+        const char* picture;
+    } cases[] = {
+        {1, 0x18000000, 0, 0x2400,
+         "................\n"
+         "................\n"
+         "................\n"
+         "................\n"
+         "....RRRRRRRRR...\n"
+         "..RRRRRRRRRR....\n"
+         "..RRRRRRRRRr....\n"
+         "...RRRRRRRrr....\n"
+         "...RRRRRRRr.....\n"
+         "....RRRRRrr.....\n"
+         "....RRRRRrr.....\n"
+         ".....RRRRr......\n"
+         ".......RRr......\n"
+         "........R.......\n"
+         "................\n"
+         "................\n"},
+        {3, 0x10000000, 0, 0x2400,
+         "................\n"
+         "................\n"
+         "................\n"
+         "................\n"
+         "....GGggggGG....\n"
+         "..GGggGggggg....\n"
+         "..gggGGgGGgg....\n"
+         "...GGgggggGG....\n"
+         "...gBBBGGGgG....\n"
+         "...ggBBBggg.....\n"
+         "....GBBBgGG.....\n"
+         ".....GgBGGG.....\n"
+         ".......GGg......\n"
+         ".........g......\n"
+         "................\n"
+         "................\n"},
+        {4, 0xe0000000, 0x23, 0x4000,
+         "................\n"
+         "................\n"
+         "................\n"
+         "................\n"
+         "................\n"
+         "................\n"
+         "......GGGG......\n"
+         "....BBGGgggg....\n"
+         "....YYBBBByyy...\n"
+         ".....YYYBByy....\n"
+         ".......YYyy.....\n"
+         "........Yy......\n"
+         "................\n"
+         "................\n"
+         "................\n"
+         "................\n"},
+    };
+    const int32_t store[] = {9};
+    for (auto& c : cases) {
+        viewpoint vp{};
+        object_instance inst{};
+        ASSERT_NE(inst3d_create(c.object, &inst, &vp, store, 1), nullptr);
+        inst.state = c.state;
+        vp = {0x8000000, 0x8000000 + c.distance, 0x100000, {}};
+        matrix_from_angles(c.heading, 0, 0, vp.m);
+        // Looking down at the object's centre from a little above it.
+        viewpoint cam = {0x8000000, 0x8000000, 0x100000 + 0x1800, {}};
+        matrix_from_angles(0, 0u - fix_atan2(0x1800, c.distance), 0, cam.m);
+        view3d_set_camera(cam);
+        scene.clear(0);
+        inst.distance = c.distance;
+        object_draw(&inst);
+        std::string got = cells(scene);
+        // A few cells may change with the fill rules at the edges; the shape may not.
+        EXPECT_LE(differing(got, c.picture), 6) << "object " << c.object << "\n" << got;
+        char name[64];
+        snprintf(name, sizeof name, "golden%04d.png", c.object);
+        scene.write_png((frames / name).string());
+        inst3d_free(&inst);
+    }
+}
+
+}  // namespace

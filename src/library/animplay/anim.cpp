@@ -13,6 +13,7 @@
 #include "library/system/memory.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
+#include "library/system/winmain.h"
 
 int anim_keep_buffer = 0;
 
@@ -277,6 +278,9 @@ bool anim_stop_requested() {
 }
 
 int anim_play(const char* name) {
+    // The mode list is read once, by the first mode set or here.
+    wm_args_word levels{0};
+    wm_user_request(WM_DISPLAY_INIT_MODES, &levels);
     if (!video_mode_available(3)) return 1;
     thread_lock();
     anim = player{};

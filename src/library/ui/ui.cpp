@@ -6,6 +6,7 @@
 #include "library/debug/debug.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
+#include "library/system/mouse.h"
 #include "library/system/thread.h"
 
 namespace {
@@ -18,7 +19,10 @@ void ui_object_manager() {
     for (;;) {
         event ev;
         while (event_count > 0 && event_get(&ev))
-            if (ev.type == EV_KEY) key_handle_event(&ev);
+            if (ev.type == EV_KEY)
+                key_handle_event(&ev);
+            else if (ev.type == EV_MOUSE_MOVE)
+                mouse_pointer_update();  // the pointer follows the mouse in the front end
         thread_yield();
     }
 }

@@ -25,6 +25,7 @@ namespace platform {
 namespace {
 
 headless_frame last_frame;
+void (*present_hook)(const headless_frame&) = nullptr;
 // The sizes of the four display modes; a test may take one away.
 struct mode_size {
     int width, height;
@@ -42,6 +43,7 @@ void keep_frame(const uint8_t* pixels, int width, int height, int pitch,
     memcpy(last_frame.palette, palette_rgb, 768);
     last_frame.presented++;
     png_dump_frame(pixels, width, height, pitch, palette_rgb);
+    if (present_hook) present_hook(last_frame);
 }
 
 FILE* event_log_file = nullptr;
@@ -92,7 +94,8 @@ class HeadlessBackend : public Backend {
     void window_set_fullscreen() override {}
     void window_show_startup_text(const uint8_t* pixels, int width, int height,
                                   const uint8_t* palette_rgb) override {
-        keep_frame(pixels, width, height, width, palette_rgb);
+        // Once the display has a mode, the text window is behind it.
+        if (!mode_set_) keep_frame(pixels, width, height, width, palette_rgb);
     }
 
     void loop_wait(int ms) override {
@@ -122,6 +125,7 @@ class HeadlessBackend : public Backend {
     bool display_set_mode(int width, int height) override {
         last_frame.width = width;
         last_frame.height = height;
+        mode_set_ = true;
         return true;
     }
     void display_present(const uint8_t* pixels, int width, int height, int pitch,
@@ -132,15 +136,15 @@ class HeadlessBackend : public Backend {
         if (timer_virtual()) timer_advance(1);
     }
     void display_wait_vblank() override {}
-    void display_release() override {}
+    void display_release() override { mode_set_ = false; }
 
     int32_t audio_open(audio_render_fn render) override { return headless_audio_open(render); }
     void audio_close() override { headless_audio_close(); }
 
     void cursor_hide() override {}
-    // The virtual cursor moves there and reports it, as a real cursor move would.
+    // The virtual cursor moves there and reports it, as a real cursor move would; like a real
+    // one it stays inside the display mode once there is one.
     void cursor_set_position(int x, int y) override {
-        // Inside the display mode once there is one.
         if (last_frame.width > 0) x = std::min(x, last_frame.width - 1);
         if (last_frame.height > 0) y = std::min(y, last_frame.height - 1);
         mouse_x_ = std::clamp(x, 0, 0xFFFF);
@@ -172,9 +176,7 @@ class HeadlessBackend : public Backend {
                 break;
             }
             case script_kind::mouse:
-                mouse_x_ = l.a;
-                mouse_y_ = l.b;
-                mouse_move_message(buttons_, static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
+                cursor_set_position(l.a, l.b);
                 break;
             case script_kind::button: {
                 uint32_t bit = l.a ? 2u : 1u;
@@ -209,6 +211,7 @@ class HeadlessBackend : public Backend {
     }
 
     static inline HeadlessBackend* instance_ = nullptr;
+    bool mode_set_ = false;
     std::vector<script_line> script_;
     size_t next_ = 0;
     std::mutex wake_lock_;
@@ -228,6 +231,10 @@ std::unique_ptr<Backend> make_headless_backend() {
 
 const headless_frame& headless_last_frame() {
     return last_frame;
+}
+
+void headless_set_present_hook(void (*hook)(const headless_frame& frame)) {
+    present_hook = hook;
 }
 
 void headless_set_mode_present(int width, int height, bool present) {

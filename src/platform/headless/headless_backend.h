@@ -17,6 +17,8 @@ struct headless_frame {
     int presented = 0;
 };
 const headless_frame& headless_last_frame();
+// Tests: called with every frame as it is shown; null for none.
+void headless_set_present_hook(void (*hook)(const headless_frame& frame));
 // Tests: whether the display's mode list holds a size.
 void headless_set_mode_present(int width, int height, bool present);
 

@@ -8,6 +8,7 @@
 #include "library/graphics/guarded_screen.h"
 #include "library/graphics/raster_support.h"
 #include "library/maths/maths.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ poly_list world_list(const std::vector<pt>& pts) {
 struct View2d : ::testing::Test {
     guarded_screen g{160, 120};
     void SetUp() override {
+        temp_dir dir(true);  // the trigonometry tables are written where they are made
         maths_init();
         view2d_set_origin(0, 0);
         view2d_set_heading(0);

@@ -9,7 +9,9 @@
 #include "library/graphics/drivers/ddraw.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
+#include "library/maths/maths.h"
 #include "library/system/event.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -257,4 +259,41 @@ TEST_F(MouseTest, SelectingLoadsThePointersColoursUnlessHeld) {
     // An image without colours of its own leaves the palette as it is.
     mouse_set_pointer(&image);
     EXPECT_EQ(memcmp(pal_master + 0xFD * 3, colours, 6), 0);
+}
+
+namespace {
+// The hand's end comes from the trigonometry tables, computed once in a scratch folder.
+struct WaitPointer : ::testing::Test {
+    static void SetUpTestSuite() {
+        temp_dir dir(true);
+        trig_init();
+    }
+};
+}  // namespace
+
+TEST_F(WaitPointer, DiscRimAndAHandThatTurns) {
+    struct row {
+        uint32_t angle;
+        int hand_x, hand_y;  // a pixel on the hand
+        int disc_x, disc_y;  // a pixel of the disc off the hand
+    } rows[] = {
+        {0, 18, 15, 15, 18},            // pointing right
+        {0x40000000u, 15, 18, 18, 15},  // a quarter turn on: down the screen
+        {0x80000000u, 12, 15, 18, 15},
+    };
+    for (const row& r : rows) {
+        std::vector<uint8_t> pixels(32 * 32, 0x55);
+        screen* s = screen_create_on(32, 32, 0, pixels.data());
+        screen_select(s);
+        mouse_draw_wait_image(r.angle);
+        auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * 32 + x]; };
+        EXPECT_EQ(at(0, 0), 0) << r.angle;    // cleared, transparent
+        EXPECT_EQ(at(28, 28), 0) << r.angle;  // outside the rim
+        EXPECT_EQ(at(23, 15), 0xFD) << r.angle;
+        EXPECT_EQ(at(15, 7), 0xFD) << r.angle;
+        EXPECT_EQ(at(r.hand_x, r.hand_y), 0xFD) << r.angle;
+        EXPECT_EQ(at(r.disc_x, r.disc_y), 0xFE) << r.angle;
+        screen_select(nullptr);
+        screen_destroy(s);
+    }
 }

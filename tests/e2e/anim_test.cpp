@@ -1,0 +1,90 @@
+// The demo data's campaign animations, played by the ANIM player on a headless display.
+#include "library/animplay/anim.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/palette.h"
+#include "library/graphics/screen.h"
+#include "library/system/timer.h"
+#include "platform/headless/headless_backend.h"
+#include "support/run_vyr.h"
+
+namespace {
+
+struct image {
+    std::vector<uint8_t> pixels;
+    uint8_t palette[768];
+};
+std::vector<image> images;
+
+// Keeps each new image once, with the last palette it was shown with.
+void record(const platform::headless_frame& f) {
+    if (f.pixels == std::vector<uint8_t>(f.pixels.size(), 0)) return;
+    if (images.empty() || images.back().pixels != f.pixels) images.push_back({f.pixels, {}});
+    memcpy(images.back().palette, f.palette, 768);
+}
+
+struct DemoAnimations : ::testing::Test {
+    vyr_fixture data;
+    std::filesystem::path previous = std::filesystem::current_path();
+    void SetUp() override {
+        ASSERT_FALSE(data.data.empty());
+        std::filesystem::current_path(data.data);
+        timer_set_virtual(true, nullptr);
+        timer_start();
+        ddraw_reset_for_tests();
+        screen_reset_for_tests();
+        pal_reset_for_tests();
+        ASSERT_EQ(ddraw_create(), 1);
+        images.clear();
+        platform::headless_set_present_hook(record);
+    }
+    void TearDown() override {
+        platform::headless_set_present_hook(nullptr);
+        timer_stop();
+        timer_set_virtual(false, nullptr);
+        std::filesystem::current_path(previous);
+    }
+};
+
+}  // namespace
+
+TEST_F(DemoAnimations, EveryFrameKindShowsAndThePaletteOnlyFrameDoesNot) {
+    EXPECT_EQ(anim_play("ANIMS\\KAZ01.Q3"), 0);
+    ASSERT_EQ(images.size(), 3u);  // raw, change mask, blocks; the last frame has no image
+    const std::vector<uint8_t>& land = images[0].pixels;
+    const std::vector<uint8_t>& flying = images[1].pixels;
+    const std::vector<uint8_t>& blocks = images[2].pixels;
+    ASSERT_EQ(land.size(), 320u * 200u);
+    int changed = 0;
+    for (size_t i = 0; i < land.size(); i++)
+        if (flying[i] != land[i]) {
+            EXPECT_EQ(flying[i], 1) << "only the aircraft is drawn in";
+            changed++;
+        }
+    EXPECT_GT(changed, 50);
+    for (size_t i = 0; i < 104 * 320; i++)
+        ASSERT_EQ(blocks[i], flying[i]) << "unchanged blocks at " << i;
+    EXPECT_NE(std::vector<uint8_t>(blocks.begin() + 104 * 320, blocks.end()),
+              std::vector<uint8_t>(flying.begin() + 104 * 320, flying.end()));
+    // The sun's colours from the block frame's run list, not the dusk of the last frame.
+    EXPECT_EQ(images[2].palette[200 * 3], 63 * 4);
+    EXPECT_EQ(images[2].palette[200 * 3 + 1], 50 * 4);
+    EXPECT_NE(images[2].palette[16 * 3], (30) * 4);
+}
+
+TEST_F(DemoAnimations, TheLongAnimationShowsEveryFrameWithItsOwnPalette) {
+    EXPECT_EQ(anim_play("anims\\kaz02.q3"), 0);
+    ASSERT_EQ(images.size(), 40u);
+    for (int i = 0; i < 40; i++) {
+        const image& im = images[static_cast<size_t>(i)];
+        for (int y : {0, 99, 199}) {
+            EXPECT_EQ(im.pixels[static_cast<size_t>(y) * 320 + 8 * i], 255) << "frame " << i;
+            EXPECT_EQ(im.pixels[static_cast<size_t>(y) * 320 + 8 * i + 7], 255) << "frame " << i;
+        }
+        EXPECT_EQ(im.palette[255 * 3], 4 * i) << "frame " << i;
+    }
+}

@@ -1,0 +1,246 @@
+#include <cstring>
+#include <vector>
+
+#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/palette.h"
+#include "library/graphics/screen.h"
+#include "support/expect_fatal.h"
+#include "support/graphics_fixture.h"
+
+namespace {
+
+using DisplayTest = GraphicsTest;
+
+int sleeps = 0;
+void count_sleep(int32_t ms) {
+    EXPECT_EQ(ms, 1000);
+    sleeps++;
+}
+
+// A screen of the display's size filled with one colour, current.
+screen* full_screen(uint8_t colour) {
+    screen* s = screen_create(display_width, display_height);
+    screen_select(s);
+    screen_clear(colour * 0x01010101u);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(DisplayTest, ModeTable) {
+    struct row {
+        int mode;
+        int missing_w, missing_h;  // 0: every size present
+        int result;
+        const char* fatal;
+        int width, height, double_buffered;
+    } rows[] = {
+        {0, 0, 0, 1, "", 320, 240, 1},
+        {1, 0, 0, 1, "", 640, 480, 0},
+        {2, 0, 0, 1, "", 800, 600, 0},
+        {3, 0, 0, 1, "", 320, 200, 1},
+        {0, 320, 240, 0, "", 320, 240, 0},
+        {3, 320, 200, 0, "", 320, 240, 0},
+        {1, 640, 480, 0, "Video mode not supported", 320, 240, 0},
+        {2, 800, 600, 0, "Video mode not supported", 320, 240, 0},
+        {1, 800, 600, 1, "", 640, 480, 0},
+        {4, 0, 0, 0, "Video mode unknown", 320, 240, 0},
+        {-1, 0, 0, 0, "Video mode unknown", 320, 240, 0},
+    };
+    for (const row& r : rows) {
+        TearDown();
+        SetUp();
+        if (r.missing_w) platform::headless_set_mode_present(r.missing_w, r.missing_h, false);
+        int result = -1;
+        std::string text = fatal_text_of([&] { result = video_set_mode(r.mode); });
+        SCOPED_TRACE(r.mode);
+        if (*r.fatal) {
+            EXPECT_NE(text.find(r.fatal), std::string::npos) << text;
+            EXPECT_NE(text.find("library\\graphics\\ddraw"), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text, "");
+            EXPECT_EQ(result, r.result);
+        }
+        EXPECT_EQ(display_width, r.width);
+        EXPECT_EQ(display_height, r.height);
+        EXPECT_EQ(video_double_buffered, r.double_buffered);
+    }
+}
+
+TEST_F(DisplayTest, NoDeviceNoMode) {
+    ddraw_release();
+    EXPECT_EQ(video_set_mode(1), 0);
+    EXPECT_EQ(video_select_mode(1), 0);
+    EXPECT_EQ(video_direct_pointer, 0);
+}
+
+TEST_F(DisplayTest, PresentingShowsThePixelsThroughThePalette) {
+    struct row {
+        int mode, width, height;
+        bool frame_on_copy;  // single-buffered: the copy is visible at once
+    } rows[] = {
+        {0, 320, 240, false}, {1, 640, 480, true}, {2, 800, 600, true}, {3, 320, 200, false}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.mode);
+        ASSERT_EQ(video_select_mode(r.mode), 1);
+        const uint8_t rgb[6] = {10, 20, 30, 200, 100, 50};
+        pal_set_colours(rgb, 7, 2, 1);
+        screen* s = full_screen(7);
+        s->pixels[3 * r.width + 5] = 8;
+        s->pixels[(r.height - 1) * r.width + r.width - 1] = 8;
+        int before = presented();
+        screen_to_video();
+        EXPECT_EQ(presented() - before, r.frame_on_copy ? 1 : 0);
+        video_present();
+        EXPECT_EQ(presented() - before, 1) << "a flip shows the frame, a single buffer already did";
+        ASSERT_EQ(frame().width, r.width);
+        ASSERT_EQ(frame().height, r.height);
+        EXPECT_EQ(shown(0, 0), 7);
+        EXPECT_EQ(shown(5, 3), 8);
+        EXPECT_EQ(shown(r.width - 1, r.height - 1), 8);
+        EXPECT_EQ(0, memcmp(frame().palette + 7 * 3, rgb, 6));
+        EXPECT_EQ(video_frame_counter, (r.mode + 1) & 3);
+        screen_destroy(s);
+    }
+}
+
+TEST_F(DisplayTest, APaletteChangeAloneRepresents) {
+    ASSERT_EQ(video_select_mode(1), 1);
+    screen* s = full_screen(3);
+    screen_show();
+    int before = presented();
+    const uint8_t red[3] = {255, 0, 0};
+    pal_set_colours(red, 3, 1, 1);
+    EXPECT_EQ(presented(), before + 1);
+    EXPECT_EQ(shown(10, 10), 3);
+    EXPECT_EQ(frame().palette[9], 255);
+    screen_destroy(s);
+}
+
+TEST_F(DisplayTest, InAFlippedModeThePaletteTravelsWithTheFlip) {
+    ASSERT_EQ(video_select_mode(0), 1);
+    screen* s = full_screen(4);
+    screen_show();
+    screen_clear(5 * 0x01010101u);
+    screen_to_video();
+    const uint8_t green[3] = {0, 255, 0};
+    pal_set_colours(green, 5, 1, 0);  // applied by the present
+    int before = presented();
+    video_present();
+    EXPECT_EQ(presented(), before + 1) << "one frame: new pixels with the new palette";
+    EXPECT_EQ(shown(0, 0), 5);
+    EXPECT_EQ(frame().palette[5 * 3 + 1], 255);
+    screen_destroy(s);
+}
+
+TEST_F(DisplayTest, ScreensAtAnOrigin) {
+    struct row {
+        const char* what;
+        int mode, width, height, origin_x, origin_y;
+        int display_row, display_col;  // a display pixel the copy fills
+        int screen_row, screen_col;    // from this screen pixel
+        int untouched_row;             // a display row the copy leaves alone (-1: none)
+    } rows[] = {
+        {"800 wide at x -160 on 640", 1, 800, 480, -160, 0, 0, 0, 0, 160, -1},
+        {"800 wide at x -160, last column", 1, 800, 480, -160, 0, 479, 639, 479, 799, -1},
+        {"200 rows at y -100 on 240", 0, 320, 200, 0, -100, 99, 7, 199, 7, 100},
+        {"200 rows at y -100, first row", 0, 320, 200, 0, -100, 0, 0, 100, 0, 239},
+        {"an 800 x 40 band at y 100", 2, 800, 40, 0, 100, 139, 799, 39, 799, 140},
+        {"an 800 x 40 band, first row", 2, 800, 40, 0, 100, 100, 0, 0, 0, 99},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_EQ(video_select_mode(r.mode), 1);
+        std::vector<uint8_t> px(static_cast<size_t>(r.width) * r.height);
+        for (size_t i = 0; i < px.size(); i++) px[i] = static_cast<uint8_t>(1 + i % 251);
+        screen* s = screen_create_on(r.width, r.height, 0, px.data());
+        screen_select(s);
+        screen_set_origin(r.origin_x, r.origin_y);
+        screen_show();
+        EXPECT_EQ(shown(r.display_col, r.display_row),
+                  px[static_cast<size_t>(r.screen_row) * r.width + r.screen_col]);
+        if (r.untouched_row >= 0) {
+            EXPECT_EQ(shown(0, r.untouched_row), 0);
+        }
+        screen_destroy(s);
+    }
+}
+
+TEST_F(DisplayTest, ACopyStaysInsideTheScreenAndTheLiveDisplay) {
+    // A narrow screen: only its own columns are copied (no read past its rows).
+    ASSERT_EQ(video_select_mode(1), 1);
+    std::vector<uint8_t> narrow(100 * 10, 9);
+    screen* s = screen_create_on(100, 10, 0, narrow.data());
+    screen_select(s);
+    screen_show();
+    EXPECT_EQ(shown(99, 9), 9);
+    EXPECT_EQ(shown(100, 9), 0);
+    EXPECT_EQ(shown(0, 10), 0);
+    screen_destroy(s);
+
+    // A display-sized screen from 800 x 600, copied after the change to 640 x 480.
+    ASSERT_EQ(video_select_mode(2), 1);
+    screen* big = full_screen(6);
+    ASSERT_TRUE(big->flags & SCREEN_DISPLAY_SIZED);
+    ASSERT_EQ(video_select_mode(1), 1);
+    screen_select(big);
+    screen_show();
+    EXPECT_EQ(frame().width, 640);
+    EXPECT_EQ(shown(639, 479), 6);
+    screen_destroy(big);
+}
+
+TEST_F(DisplayTest, ALostDisplayIsRetriedEverySecond) {
+    ASSERT_EQ(video_select_mode(1), 1);
+    screen* s = full_screen(2);
+    sleeps = 0;
+    ddraw_set_retry_sleep(count_sleep);
+    ddraw_inject_lost(3);
+    int before = presented();
+    screen_to_video();
+    EXPECT_EQ(sleeps, 3);
+    EXPECT_EQ(presented(), before + 1) << "the frame is not dropped";
+    screen_destroy(s);
+}
+
+TEST_F(DisplayTest, FrontLinesXorTheVisibleSurface) {
+    ASSERT_EQ(video_select_mode(1), 1);
+    screen* s = full_screen(0x10);
+    screen_show();
+    video_front_line(2, 5, 6, 5);
+    for (int x = 2; x <= 6; x++) EXPECT_EQ(shown(x, 5), 0x10 ^ 0xb9) << x;
+    EXPECT_EQ(shown(7, 5), 0x10);
+    video_front_line(2, 5, 6, 5);  // twice restores
+    EXPECT_EQ(shown(4, 5), 0x10);
+
+    video_dash_pattern = 0xaaaaaaaau;
+    video_front_line_dashed(0, 8, 5, 8);
+    const bool drawn[6] = {true, false, true, false, true, false};
+    for (int x = 0; x < 6; x++) EXPECT_EQ(shown(x, 8), drawn[x] ? (0x10 ^ 0xb9) : 0x10) << x;
+
+    // Outside the display clip window nothing changes, even off the display.
+    display_clip_x2 = 3;
+    video_front_line(0, 9, 700, 9);
+    EXPECT_EQ(shown(3, 9), 0x10 ^ 0xb9);
+    EXPECT_EQ(shown(4, 9), 0x10);
+    screen_destroy(s);
+}
+
+TEST_F(DisplayTest, PaletteRequests) {
+    ASSERT_EQ(video_select_mode(1), 1);
+    const uint8_t six[6] = {63, 0, 1, 2, 3, 4};
+    pal_set_hardware_6bit(six, 254, 5);  // entries past 255 are dropped
+    uint8_t back[9] = {};
+    pal_get_colours(back, 253, 3);
+    const uint8_t want[9] = {0, 0, 0, 252, 0, 4, 8, 12, 16};
+    EXPECT_EQ(0, memcmp(back, want, 9));
+
+    // Two runs: 1 entry at 5, 3 entries from 254 of which 2 fit.
+    const uint8_t list[] = {2, 5, 1, 1, 2, 3, 254, 3, 10, 10, 10, 20, 20, 20, 30, 30, 30, 0xEE};
+    EXPECT_EQ(pal_set_hardware_runs(list), list + sizeof list - 1);
+    uint8_t got[3];
+    pal_get_colours(got, 5, 1);
+    EXPECT_EQ(got[2], 12);
+    pal_get_colours(got, 255, 1);
+    EXPECT_EQ(got[0], 80);
+}
