@@ -37,8 +37,9 @@ uint32_t rgb(const png_frame& f, int x, int y) {
 
 TEST(Mouse, TheArrowFollowsAScriptedMove) {
     struct row {
-        int x, y;
-    } rows[] = {{200, 150}, {37, 300}};
+        int x, y;        // where the script moves the mouse
+        int at_x, at_y;  // where the arrow's tip is shown: the cursor stays on the display
+    } rows[] = {{200, 150, 200, 150}, {37, 300, 37, 300}, {1000, 700, 639, 479}};
     for (const row& r : rows) {
         vyr_fixture f;
         ASSERT_FALSE(f.data.empty());
@@ -51,12 +52,13 @@ TEST(Mouse, TheArrowFollowsAScriptedMove) {
         png_frame frame;
         ASSERT_TRUE(last_frame(frames, frame)) << r.x << "," << r.y;
         ASSERT_EQ(frame.palette.size(), 768u);
-        ASSERT_LT(r.x + 1, frame.width);
-        ASSERT_LT(r.y + 4, frame.height);
-        EXPECT_EQ(rgb(frame, r.x, r.y), EDGE) << r.x << "," << r.y;
-        EXPECT_EQ(rgb(frame, r.x + 1, r.y + 4), FILL) << r.x << "," << r.y;
+        ASSERT_EQ(frame.width, 640);
+        ASSERT_EQ(frame.height, 480);
+        EXPECT_EQ(rgb(frame, r.at_x, r.at_y), EDGE) << r.x << "," << r.y;
+        if (r.at_x + 3 >= frame.width || r.at_y + 4 >= frame.height) continue;
+        EXPECT_EQ(rgb(frame, r.at_x + 1, r.at_y + 4), FILL) << r.x << "," << r.y;
         // Right of the tip is the picture under the pointer (colour 0 of the cell: transparent).
-        EXPECT_NE(rgb(frame, r.x + 3, r.y), EDGE) << r.x << "," << r.y;
-        EXPECT_NE(rgb(frame, r.x + 3, r.y), FILL) << r.x << "," << r.y;
+        EXPECT_NE(rgb(frame, r.at_x + 3, r.at_y), EDGE) << r.x << "," << r.y;
+        EXPECT_NE(rgb(frame, r.at_x + 3, r.at_y), FILL) << r.x << "," << r.y;
     }
 }

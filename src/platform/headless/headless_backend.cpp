@@ -94,7 +94,8 @@ class HeadlessBackend : public Backend {
     void window_set_fullscreen() override {}
     void window_show_startup_text(const uint8_t* pixels, int width, int height,
                                   const uint8_t* palette_rgb) override {
-        keep_frame(pixels, width, height, width, palette_rgb);
+        // Once the display has a mode, the text window is behind it.
+        if (!mode_set_) keep_frame(pixels, width, height, width, palette_rgb);
     }
 
     void loop_wait(int ms) override {
@@ -124,6 +125,7 @@ class HeadlessBackend : public Backend {
     bool display_set_mode(int width, int height) override {
         last_frame.width = width;
         last_frame.height = height;
+        mode_set_ = true;
         return true;
     }
     void display_present(const uint8_t* pixels, int width, int height, int pitch,
@@ -134,15 +136,15 @@ class HeadlessBackend : public Backend {
         if (timer_virtual()) timer_advance(1);
     }
     void display_wait_vblank() override {}
-    void display_release() override {}
+    void display_release() override { mode_set_ = false; }
 
     int32_t audio_open(audio_render_fn render) override { return headless_audio_open(render); }
     void audio_close() override { headless_audio_close(); }
 
     void cursor_hide() override {}
-    // The virtual cursor moves there and reports it, as a real cursor move would.
+    // The virtual cursor moves there and reports it, as a real cursor move would; like a real
+    // one it stays inside the display mode once there is one.
     void cursor_set_position(int x, int y) override {
-        // Inside the display mode once there is one.
         if (last_frame.width > 0) x = std::min(x, last_frame.width - 1);
         if (last_frame.height > 0) y = std::min(y, last_frame.height - 1);
         mouse_x_ = std::clamp(x, 0, 0xFFFF);
@@ -174,9 +176,7 @@ class HeadlessBackend : public Backend {
                 break;
             }
             case script_kind::mouse:
-                mouse_x_ = l.a;
-                mouse_y_ = l.b;
-                mouse_move_message(buttons_, static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
+                cursor_set_position(l.a, l.b);
                 break;
             case script_kind::button: {
                 uint32_t bit = l.a ? 2u : 1u;
@@ -211,6 +211,7 @@ class HeadlessBackend : public Backend {
     }
 
     static inline HeadlessBackend* instance_ = nullptr;
+    bool mode_set_ = false;
     std::vector<script_line> script_;
     size_t next_ = 0;
     std::mutex wake_lock_;

@@ -148,6 +148,12 @@ public:
 
 private:
     bool ensure_textures(int width, int height) {
+        // 320 x 200 was shown at 4:3 on the monitors of its day; the start-up window is as it is.
+        int logical_h = (mode_set_ && height == 200) ? 240 : height;
+        if (logical_h != logical_h_) {
+            SDL_RenderSetLogicalSize(renderer_, width, logical_h);
+            logical_h_ = logical_h;
+        }
         if (texture_ && width == tex_w_ && height == tex_h_) return true;
         if (texture_) SDL_DestroyTexture(texture_);
         if (upscaled_) SDL_DestroyTexture(upscaled_);
@@ -159,8 +165,7 @@ private:
         tex_h_ = height;
         if (!texture_) return false;
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-        // 320 x 200 was shown at 4:3 on the monitors of its day.
-        SDL_RenderSetLogicalSize(renderer_, width, height == 200 ? 240 : height);
+        SDL_RenderSetLogicalSize(renderer_, width, logical_h);
         return true;
     }
 
@@ -336,7 +341,7 @@ private:
     SDL_Texture* texture_ = nullptr;   // the frame in 32 bits
     SDL_Texture* upscaled_ = nullptr;  // the frame times up_factor_, nearest neighbour
     SDL_Palette* palette_ = nullptr;
-    int tex_w_ = 0, tex_h_ = 0, up_factor_ = 0;
+    int tex_w_ = 0, tex_h_ = 0, up_factor_ = 0, logical_h_ = 0;
     bool mode_set_ = false;
     uint32_t wake_event_ = 0;
     uint32_t buttons_ = 0;

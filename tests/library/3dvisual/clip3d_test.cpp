@@ -127,7 +127,8 @@ TEST_F(Clip, ClippedVerticesStayInsideAndInterpolate) {
     uint32_t seed = 12345;
     auto rnd = [&](int32_t lo, int32_t hi) {
         seed = seed * 1103515245u + 12345u;
-        return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+        int64_t span = static_cast<int64_t>(hi) - lo + 1;
+        return static_cast<int32_t>(lo + static_cast<int64_t>(seed >> 1) % span);
     };
     int kept = 0;
     for (int trial = 0; trial < 3000; trial++) {
