@@ -32,11 +32,18 @@ sleep 2.5
 if command -v import >/dev/null 2>&1; then
     import -window "$win" "$work/shot.png" 2>/dev/null
     im_convert="$(dirname "$(command -v import)")/convert"
-    # The title's top left is blue sky.
-    colour="$("$im_convert" "$work/shot.png" -crop 40x20+20+10 -resize 1x1 -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info: 2>/dev/null)"
-    read -r r g b <<<"$colour"
-    if [ -z "${b:-}" ] || [ "$b" -le "$r" ] || [ "$b" -lt 80 ]; then
-        echo "the window does not show the title picture (colour '$colour')"; cat "$work/vyr.log"; kill $pid; exit 1
+    # The title at 1:1: blue sky at the top left, the yellow of its big letters, green ground.
+    probe() { "$im_convert" "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null; }
+    sky="$(probe 30 15)"; letter="$(probe 150 70)"; ground="$(probe 20 470)"
+    colour="sky $sky, letter $letter, ground $ground"
+    read -r r g b <<<"$sky"
+    ok=1
+    { [ -n "${b:-}" ] && [ "$b" -gt "$r" ] && [ "$b" -ge 80 ]; } || ok=0
+    [ "$letter" = "255 200 40" ] || ok=0
+    read -r r g b <<<"$ground"
+    { [ -n "${b:-}" ] && [ "$g" -gt "$r" ] && [ "$g" -gt "$b" ]; } || ok=0
+    if [ "$ok" -ne 1 ]; then
+        echo "the window does not show the title picture ($colour)"; cat "$work/vyr.log"; kill $pid; exit 1
     fi
     echo "window shows the title picture ($colour)"
 fi

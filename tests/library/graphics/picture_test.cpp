@@ -284,12 +284,32 @@ TEST_F(PictureTest, AShotLoadsBackWithTheFadedPalette) {
 }
 
 TEST_F(PictureTest, TheWriterRoundTripsBothBodies) {
-    std::vector<uint8_t> px(7 * 4);
-    for (size_t i = 0; i < px.size(); i++) px[i] = static_cast<uint8_t>(i < 10 ? 3 : i * 13);
+    struct row {
+        const char* what;
+        int width, height;
+        uint8_t (*pixel)(int x, int y);
+    } rows[] = {
+        {"one colour, runs longer than 128", 300, 2, [](int, int) -> uint8_t { return 9; }},
+        {"no repeats, literals longer than 128", 301, 2,
+         [](int x, int y) -> uint8_t { return static_cast<uint8_t>(x + y); }},
+        {"pairs, never worth a run", 9, 3,
+         [](int x, int) -> uint8_t { return static_cast<uint8_t>(x / 2); }},
+        {"one pixel wide", 1, 4, [](int, int y) -> uint8_t { return static_cast<uint8_t>(y); }},
+        {"runs and literals mixed", 7, 4,
+         [](int x, int y) -> uint8_t { return static_cast<uint8_t>(x < 4 ? 3 : x * 13 + y); }},
+    };
     uint8_t palette[768] = {1, 2, 3};
-    for (bool compress : {false, true}) {
-        bytes file = picture_encode(px.data(), 7, 4, 7, palette, compress);
-        decoded d = decode_into(file, 7, 4);
-        EXPECT_EQ(d.pixels, px) << compress;
+    for (const row& r : rows) {
+        std::vector<uint8_t> px(static_cast<size_t>(r.width) * r.height);
+        for (int y = 0; y < r.height; y++)
+            for (int x = 0; x < r.width; x++)
+                px[static_cast<size_t>(y) * r.width + x] = r.pixel(x, y);
+        for (bool compress : {false, true}) {
+            bytes file = picture_encode(px.data(), r.width, r.height, r.width, palette, compress);
+            EXPECT_EQ(file.size() % 2, 0u) << r.what;
+            decoded d = decode_into(file, r.width, r.height);
+            EXPECT_EQ(d.fatal, "") << r.what;
+            EXPECT_EQ(d.pixels, px) << r.what << (compress ? ", compressed" : "");
+        }
     }
 }
