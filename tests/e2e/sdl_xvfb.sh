@@ -28,28 +28,35 @@ sleep 0.5
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 # A Space release skips the loader and cuts the logo short; the title then holds for a while.
 xdotool key space
-sleep 2.5
 if command -v import >/dev/null 2>&1; then
-    import -window "$win" "$work/shot.png" 2>/dev/null
     im_convert="$(dirname "$(command -v import)")/convert"
     # The title at 1:1: blue sky at the top left, the yellow of its big letters, green ground.
     probe() { "$im_convert" "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null; }
-    sky="$(probe 30 15)"; letter="$(probe 150 70)"; ground="$(probe 20 470)"
-    colour="sky $sky, letter $letter, ground $ground"
-    read -r r g b <<<"$sky"
-    ok=1
-    { [ -n "${b:-}" ] && [ "$b" -gt "$r" ] && [ "$b" -ge 80 ]; } || ok=0
-    [ "$letter" = "255 200 40" ] || ok=0
-    read -r r g b <<<"$ground"
-    { [ -n "${b:-}" ] && [ "$g" -gt "$r" ] && [ "$g" -gt "$b" ]; } || ok=0
+    # Real time under load: look again until the title has faded in, for a few seconds.
+    ok=0
+    for _ in $(seq 30); do
+        sleep 0.25
+        import -window "$win" "$work/shot.png" 2>/dev/null || continue
+        sky="$(probe 30 15)"; letter="$(probe 150 70)"; ground="$(probe 20 470)"
+        colour="sky $sky, letter $letter, ground $ground"
+        ok=1
+        read -r r g b <<<"$sky"
+        { [ -n "${b:-}" ] && [ "$b" -gt "$r" ] && [ "$b" -ge 80 ]; } || ok=0
+        [ "$letter" = "255 200 40" ] || ok=0
+        read -r r g b <<<"$ground"
+        { [ -n "${b:-}" ] && [ "$g" -gt "$r" ] && [ "$g" -gt "$b" ]; } || ok=0
+        [ "$ok" -eq 1 ] && break
+    done
     if [ "$ok" -ne 1 ]; then
         echo "the window does not show the title picture ($colour)"; cat "$work/vyr.log"; kill $pid; exit 1
     fi
     echo "window shows the title picture ($colour)"
 fi
-sleep 3  # the intro ignores other keys until it ends
-xdotool key --delay 50 ctrl+q
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+# The intro ignores other keys until it ends: press Ctrl+Q until the program ends.
+for _ in $(seq 30); do
+    xdotool key --delay 50 ctrl+q
+    for _ in $(seq 10); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
+done
 if kill -0 $pid 2>/dev/null; then
     echo "vyr did not end after Ctrl+Q"; kill -9 $pid; cat "$work/vyr.log"; exit 1
 fi

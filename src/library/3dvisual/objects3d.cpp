@@ -72,6 +72,7 @@ struct loader {
     int32_t count = 0;               // object numbers in the file
     const object_3d* obj = nullptr;  // the definition being checked, for the message
     std::vector<uint8_t> marks;      // face-list walks: 0 unseen, 1 on the current path, 2 done
+    std::vector<int16_t> rest;       // done ops: deepest nesting of the lists the rest calls
 
     bool fail(const char* what) {
         if (obj)
@@ -266,22 +267,36 @@ bool jump(loader& L, int64_t field, int64_t* target) {
     return true;
 }
 
-bool check_list(loader& L, int64_t pos, int depth) {
+// Checks the list at pos and every list it names; height is its nesting (1 without
+// sub-lists), which bounds the drawing's recursion.
+bool check_list(loader& L, int64_t pos, int depth, int* height) {
     if (depth > FACE_MAX_DEPTH) return L.fail("face lists nest too deep");
     std::vector<int64_t> path;
+    std::vector<int> below;  // per op of the path: the height of the lists it names
+    int joined = 0;
     bool ok = true;
+    auto sub_list = [&](int64_t at) {
+        int h = 0;
+        if (!check_list(L, at, depth + 1, &h)) return false;
+        if (h > below.back()) below.back() = h;
+        return true;
+    };
     while (ok) {
         if (!L.fits(pos, 1)) {
             ok = L.fail("face list outside the file");
             break;
         }
-        if (L.marks[pos] == 2) break;  // joins a list already checked
+        if (L.marks[pos] == 2) {  // joins a list already checked
+            joined = L.rest[pos];
+            break;
+        }
         if (L.marks[pos] == 1) {
             ok = L.fail("face-list jumps form a cycle");
             break;
         }
         L.marks[pos] = 1;
         path.push_back(pos);
+        below.push_back(0);
         uint8_t op = L.file[pos];
         int64_t p = pos + 1, next = 0, t = 0, length = 0;
         switch (op) {
@@ -315,18 +330,18 @@ bool check_list(loader& L, int64_t pos, int depth) {
                     if (L.file[p + 1 + i] >= L.obj->point_count)
                         ok = L.fail("plane point out of range");
                 int64_t f = p + 1 + n;
-                ok = ok && jump(L, f, &next) && jump(L, f + 2, &t) && check_list(L, t, depth + 1) &&
-                     jump(L, f + 4, &t) && check_list(L, t, depth + 1);
+                ok = ok && jump(L, f, &next) && jump(L, f + 2, &t) && sub_list(t) &&
+                     jump(L, f + 4, &t) && sub_list(t);
                 pos = next;
                 break;
             }
             case OP_IF:
-                ok = jump(L, p + 4, &next) && jump(L, p + 6, &t) && check_list(L, t, depth + 1);
+                ok = jump(L, p + 4, &next) && jump(L, p + 6, &t) && sub_list(t);
                 pos = next;
                 break;
             case OP_IF_ELSE:
-                ok = jump(L, p + 4, &next) && jump(L, p + 6, &t) && check_list(L, t, depth + 1) &&
-                     jump(L, p + 8, &t) && check_list(L, t, depth + 1);
+                ok = jump(L, p + 4, &next) && jump(L, p + 6, &t) && sub_list(t) &&
+                     jump(L, p + 8, &t) && sub_list(t);
                 pos = next;
                 break;
             case OP_SWITCH: {
@@ -341,7 +356,7 @@ bool check_list(loader& L, int64_t pos, int depth) {
                 }
                 ok = jump(L, p + 6, &next);
                 for (int i = 0; i < count && ok; i++)
-                    ok = jump(L, p + 8 + 2 * i, &t) && check_list(L, t, depth + 1);
+                    ok = jump(L, p + 8 + 2 * i, &t) && sub_list(t);
                 pos = next;
                 break;
             }
@@ -350,16 +365,24 @@ bool check_list(loader& L, int64_t pos, int depth) {
                 pos = p + 1;
                 break;
             case OP_END:
-                for (int64_t q : path) L.marks[q] = 2;
-                return true;
+                pos = -1;
+                break;
             default:
                 ok = L.fail("Illegal face type encountered in 3D object data.");
                 break;
         }
+        if (pos < 0) break;
     }
-    if (ok)
-        for (int64_t q : path) L.marks[q] = 2;
-    return ok;
+    if (!ok) return false;
+    int deepest = joined;
+    for (size_t i = path.size(); i-- > 0;) {
+        if (below[i] > deepest) deepest = below[i];
+        L.marks[path[i]] = 2;
+        L.rest[path[i]] = static_cast<int16_t>(deepest);
+    }
+    *height = deepest + 1;
+    if (*height > FACE_MAX_DEPTH) return L.fail("face lists nest too deep");
+    return true;
 }
 
 // Height of the sub-object tree below object n; -1 after a fatal error.
@@ -389,7 +412,7 @@ int tree_height(loader& L, int32_t n, std::vector<int8_t>& state, std::vector<in
 }
 
 bool load_objects(uint8_t* data, int64_t size) {
-    loader L{data, size, 0, nullptr, {}};
+    loader L{data, size, 0, nullptr, {}, {}};
     if (size < 4) return L.fail("file too short");
     uint32_t n = get_le32(data);
     if (n > MAX_OBJECTS || 4 + 4 * static_cast<int64_t>(n) > size)
@@ -435,11 +458,13 @@ bool load_objects(uint8_t* data, int64_t size) {
     for (uint32_t i = 0; i < n; i++)
         if (table[i] && tree_height(L, static_cast<int32_t>(i), state, height) < 0) return false;
     L.marks.assign(static_cast<size_t>(size), 0);
+    L.rest.assign(static_cast<size_t>(size), 0);
     for (uint32_t i = 0; i < n; i++) {
         const object_3d* d = table[i];
         if (!d || !d->faces) continue;
         L.obj = d;
-        if (!check_list(L, d->faces - data, 0)) return false;
+        int height = 0;
+        if (!check_list(L, d->faces - data, 0, &height)) return false;
     }
     return true;
 }

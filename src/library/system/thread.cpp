@@ -175,7 +175,8 @@ void idle_main() {
 }  // namespace
 
 bool sched_ready(const thread_slot& s, int32_t last) {
-    if (static_cast<int32_t>(static_cast<uint32_t>(last) - static_cast<uint32_t>(s.wake_time)) < 0)
+    if (s.sleeping &&
+        static_cast<int32_t>(static_cast<uint32_t>(last) - static_cast<uint32_t>(s.wake_time)) < 0)
         return false;
     if (s.wait_atomic) return s.wait_atomic->load(std::memory_order_acquire) != 0;
     if (s.wait_word)
@@ -300,10 +301,12 @@ int thread_yield_if_due() {
 }
 
 void thread_sleep(int32_t duration) {
-    if (my_slot >= 0)
-        slots[my_slot].wake_time = static_cast<int32_t>(static_cast<uint32_t>(time_now()) +
-                                                        static_cast<uint32_t>(duration));
+    if (my_slot < 0) return;
+    slots[my_slot].wake_time =
+        static_cast<int32_t>(static_cast<uint32_t>(time_now()) + static_cast<uint32_t>(duration));
+    slots[my_slot].sleeping = 1;
     thread_yield();
+    if (my_slot >= 0) slots[my_slot].sleeping = 0;
 }
 
 void thread_wait_for(int32_t* word) {

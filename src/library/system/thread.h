@@ -33,8 +33,11 @@ struct thread_slot {
     // written by other OS threads, so they are read atomically.
     int32_t* wait_word;
     const std::atomic<int32_t>* wait_atomic;
-    int32_t wake_time;  // time_now before which the thread is not ready
-    int32_t no_gfx;     // 1: no drawing context is kept
+    int32_t wake_time;  // time_now before which the thread is not ready, while sleeping is set
+    // Set by thread_sleep until the thread runs again, so that an old wake time cannot hold a
+    // thread back once the clock has wrapped past it.
+    int32_t sleeping;
+    int32_t no_gfx;  // 1: no drawing context is kept
     screen* saved_screen;
     int32_t saved_view[VIEW2D_WORDS];
     int32_t saved_clip[4];
@@ -74,7 +77,7 @@ void kill_thread(int id);
 struct CoopThreadExit {};
 
 // The scheduling decision as pure functions over a slot table, so that it can be driven alone.
-// Ready: last_switch not before the wake time, and no wait word or a non-zero one.
+// Ready: not sleeping or last_switch not before the wake time, and no wait word or a non-zero one.
 bool sched_ready(const thread_slot& s, int32_t last_switch);
 // Charges the outgoing thread for its run: one stride per 512 units begun (elapsed capped).
 void sched_charge(thread_slot* slots, int current, int32_t now, int32_t* last_switch);

@@ -94,7 +94,8 @@ class HeadlessBackend : public Backend {
     void window_set_fullscreen() override {}
     void window_show_startup_text(const uint8_t* pixels, int width, int height,
                                   const uint8_t* palette_rgb) override {
-        keep_frame(pixels, width, height, width, palette_rgb);
+        // Once the display has a mode, the text window is behind it.
+        if (!mode_set_) keep_frame(pixels, width, height, width, palette_rgb);
     }
 
     void loop_wait(int ms) override {
@@ -124,6 +125,7 @@ class HeadlessBackend : public Backend {
     bool display_set_mode(int width, int height) override {
         last_frame.width = width;
         last_frame.height = height;
+        mode_set_ = true;
         return true;
     }
     void display_present(const uint8_t* pixels, int width, int height, int pitch,
@@ -134,7 +136,7 @@ class HeadlessBackend : public Backend {
         if (timer_virtual()) timer_advance(1);
     }
     void display_wait_vblank() override {}
-    void display_release() override {}
+    void display_release() override { mode_set_ = false; }
 
     int32_t audio_open(audio_render_fn render) override { return headless_audio_open(render); }
     void audio_close() override { headless_audio_close(); }
@@ -209,6 +211,7 @@ class HeadlessBackend : public Backend {
     }
 
     static inline HeadlessBackend* instance_ = nullptr;
+    bool mode_set_ = false;
     std::vector<script_line> script_;
     size_t next_ = 0;
     std::mutex wake_lock_;

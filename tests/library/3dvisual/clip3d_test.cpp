@@ -127,7 +127,8 @@ TEST_F(Clip, ClippedVerticesStayInsideAndInterpolate) {
     uint32_t seed = 12345;
     auto rnd = [&](int32_t lo, int32_t hi) {
         seed = seed * 1103515245u + 12345u;
-        return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+        int64_t span = static_cast<int64_t>(hi) - lo + 1;
+        return static_cast<int32_t>(lo + static_cast<int64_t>(seed >> 1) % span);
     };
     int kept = 0;
     for (int trial = 0; trial < 3000; trial++) {
@@ -196,6 +197,39 @@ TEST_F(Clip, PointsArePlottedOnlyInside) {
     EXPECT_EQ(scene.count(7), 1);
     EXPECT_EQ(scene.count(9), 0);
     EXPECT_EQ(scene.at(32, 31) == 7 || scene.at(32, 32) == 7, true);
+}
+
+}  // namespace
+
+namespace {
+
+// The clip-and-draw entries fill what is left inside the viewport, front faces only.
+TEST_F(Clip, ClipAndDrawFillsOnlyTheViewport) {
+    view3d_set_viewport(8, 8, 48, 48);
+    const struct {
+        bool reversed;
+        bool drawn;
+    } cases[] = {{false, true}, {true, false}};
+    for (auto& c : cases) {
+        scene.clear(0);
+        // A wide triangle reaching past the right edge and behind the camera.
+        const poly_vertex* t = c.reversed ? chain({{{5000, 100, -50, 0, 0, 0}},
+                                                   {{0, 100, 50, 0, 0, 0}},
+                                                   {{-50, -20, -50, 0, 0, 0}}})
+                                          : chain({{{-50, -20, -50, 0, 0, 0}},
+                                                   {{0, 100, 50, 0, 0, 0}},
+                                                   {{5000, 100, -50, 0, 0, 0}}});
+        poly3d_draw_gouraud(t, 0x10101010u);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++) {
+                bool in = x >= 8 && x < 56 && y >= 8 && y < 56;
+                (in ? inside : outside) += scene.at(x, y) != 0;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(inside > 50, c.drawn) << inside;
+    }
+    view3d_set_viewport(0, 0, 64, 64);
 }
 
 }  // namespace

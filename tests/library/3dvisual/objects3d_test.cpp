@@ -158,6 +158,18 @@ TEST_F(Objects, BadFilesAreRefusedWithTheirFault) {
              f.defs[0].second.subs = {{1, 0, 0, 0, {}}};
          },
          "contain themselves"},
+        {"face lists nested too deep",
+         [](obj3d::object_file& f) {
+             faces inner;
+             inner.poly({2, 3, 1, 0, 1, 2}).end();
+             for (int i = 0; i < 40; i++) {
+                 faces outer;
+                 outer.if_set(1, inner).end();
+                 inner = outer;
+             }
+             f.defs[0].second.list = inner;
+         },
+         "nest too deep"},
         {"normal counts",
          [](obj3d::object_file& f) {
              f.defs[0].second.normals = {0, 0, 127};

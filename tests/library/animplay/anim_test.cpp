@@ -251,3 +251,46 @@ TEST_F(AnimPlayer, ScreenIsTheAnimationsSizeAndTheCallersComesBack) {
     EXPECT_EQ(seen[0].pixels[96 * 320], 0);  // below the animation: cleared
     screen_destroy(mine);
 }
+
+TEST_F(AnimPlayer, DamagedFilesNeverReadOrWritePastTheirBounds) {
+    // A 320 x 8 animation with every frame kind, small enough that damage lands everywhere.
+    anim_file good(4, 320, 8);
+    good.frame(0x01, anim_grey_palette(7), flat(3, 320, 8));
+    std::vector<uint8_t> mask(40 * 8, 0);
+    mask[5] = 0x81;
+    mask.insert(mask.end(), {0, 9, 9});
+    good.frame(0x22, {0}, mask);
+    std::vector<uint8_t> blocks;
+    for (int b = 0; b < 40; b++) {
+        const std::vector<uint8_t> kinds[] = {{0, 4},
+                                              {1, 1, 2, 1, 2, 3, 4, 5, 6, 7, 8},
+                                              {5},
+                                              {6, 0x03, 0x01, 0x80, 7, 8},
+                                              {7, 1, 0, 0, 0, 0, 0, 0, 0x80, 5, 6},
+                                              {9, 0}};
+        const std::vector<uint8_t>& k = kinds[b % 6];
+        blocks.insert(blocks.end(), k.begin(), k.end());
+    }
+    good.frame(0x30, {1, 0, 1, 10, 20, 30}, blocks);
+    good.frame(0x20, {1, 250, 2, 1, 2, 3, 4, 5, 6}, {});
+    ASSERT_TRUE(good.write("good.q3"));
+    ASSERT_EQ(anim_play("good.q3"), 0);
+    ASSERT_EQ(images().size(), 3u);
+
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; round++) {
+        anim_file bad = good;
+        int changes = 1 + static_cast<int>(next() % 4);
+        for (int c = 0; c < changes; c++)
+            bad.bytes[next() % bad.bytes.size()] = static_cast<uint8_t>(next());
+        if (round % 5 == 0) bad.bytes.resize(next() % bad.bytes.size());
+        ASSERT_TRUE(bad.write("bad.q3"));
+        int result = anim_play("bad.q3");
+        EXPECT_TRUE(result == 0 || result == 1) << "round " << round;
+        drain();
+    }
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/debug/debug.h"
+#include "library/graphics/drivers/ddraw.h"
 #include "library/system/event.h"
 #include "library/system/winmain.h"
 #include "platform/movie/movie_library.h"
@@ -227,6 +228,25 @@ TEST_F(MoviePlayer, AFrameCallThatCannotGoOnEndsTheMovie) {
     movie_play("anims\\intro.rpl");
     EXPECT_EQ(lib.frame_calls(), 5);
     EXPECT_EQ(lib.calls.back(), "shut_down_sound_system");
+}
+
+TEST_F(MoviePlayer, TheDisplayComesBackAt640By480WhateverItsModeWas) {
+    struct row {
+        bool opens;
+        int mode_before;
+    } rows[] = {{true, 3}, {false, 3}, {true, 2}, {false, 0}};
+    for (const row& r : rows) {
+        ddraw_reset_for_tests();
+        ASSERT_EQ(ddraw_create(), 1);
+        ASSERT_EQ(video_select_mode(r.mode_before), 1);
+        RecordingMovieLibrary l;
+        l.opens = r.opens;
+        platform::movie_library_set(&l);
+        movie_play("anims\\intro.rpl");
+        EXPECT_EQ(display_width, 640) << r.opens << " from mode " << r.mode_before;
+        EXPECT_EQ(display_height, 480) << r.opens << " from mode " << r.mode_before;
+    }
+    ddraw_reset_for_tests();
 }
 
 TEST_F(MoviePlayer, AFailedOpenPlaysNothingAndStillRestoresTheDisplay) {

@@ -134,6 +134,25 @@ TEST_F(CaptureSound, PauseAndResumeDoNotReplayFinishedSounds) {
     EXPECT_EQ(after[0], 72 * 256);  // the loop alone: one voice at full volume
 }
 
+TEST_F(CaptureSound, ChannelPanAndVolumeReachTheMix) {
+    struct row {
+        int32_t volume, pan;
+        int16_t left, right;
+    } rows[] = {
+        {64, 0x8000, 18432, 18432}, {64, 0, 18432, 0},
+        {64, 0x10000, 0, 18432},    {0, 0x8000, 0, 0},
+        {64, 0x4000, 18432, 58},    {32, 0x8000, 5829, 5829},  // -50 dB and -10 dB
+    };
+    for (const row& r : rows) {
+        snd_buffer* b = filled(1000, 22050, 4, 200);  // 72 above the middle: 18432
+        snd_channel_start(1, 0, b, 22050, r.volume, r.pan, 1);
+        std::vector<int16_t> out = mix(4);
+        EXPECT_NEAR(out[2], r.left, 2) << r.volume << " " << std::hex << r.pan;
+        EXPECT_NEAR(out[3], r.right, 2) << r.volume << " " << std::hex << r.pan;
+        snd_channel_stop(0);
+    }
+}
+
 TEST_F(CaptureSound, InvalidChannelsDoNothing) {
     snd_buffer* b = snd_create_buffer(1000, 22050, 4);
     for (int c : {-1, 16, 1000, -1000}) {

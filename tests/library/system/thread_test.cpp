@@ -61,7 +61,10 @@ TEST(SchedPick, WhoRunsNext) {
         sched_sim sim;
         for (uint32_t p : r.passes) sim.add(100, p);
         sim.current = r.current;
-        if (r.sleeper >= 0) sim.s[r.sleeper].wake_time = 1000;
+        if (r.sleeper >= 0) {
+            sim.s[r.sleeper].wake_time = 1000;
+            sim.s[r.sleeper].sleeping = 1;
+        }
         if (r.waiter >= 0) sim.s[r.waiter].wait_word = r.word;
         uint32_t sleeper_pass = r.sleeper >= 0 ? sim.s[r.sleeper].pass : 0;
         EXPECT_EQ(sim.step(), r.expected) << r.name;
@@ -69,6 +72,27 @@ TEST(SchedPick, WhoRunsNext) {
             EXPECT_EQ(sim.s[r.sleeper].pass, sleeper_pass)
                 << r.name << ": a pass not ready is kept";
         }
+    }
+}
+
+TEST(SchedPick, AnOldWakeTimeHoldsNobodyBackOnceTheClockHasWrapped) {
+    struct row {
+        int32_t sleeping;
+        int32_t wake;
+        uint32_t last;
+        bool ready;
+    } rows[] = {
+        {0, 0, 0x80000000u, true},  // slept long ago: the clock's sign does not matter
+        {1, 1000, 999, false},      // asleep until 1000
+        {1, 1000, 1000, true},       {1, -10, 0xFFFFFFF0u, false},  // a wake time across the wrap
+        {1, 10, 0xFFFFFFF0u, false}, {1, 10, 12, true},
+    };
+    for (const row& r : rows) {
+        thread_slot s{};
+        s.id = 1;
+        s.wake_time = r.wake;
+        s.sleeping = r.sleeping;
+        EXPECT_EQ(sched_ready(s, static_cast<int32_t>(r.last)), r.ready) << std::hex << r.last;
     }
 }
 
