@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/poly.h"
 #include "library/graphics/screen.h"
+#include "library/maths/maths.h"
 
 uint32_t gfx_dash_pattern = GFX_DASH_DEFAULT;
 
@@ -171,6 +173,24 @@ void gfx_circle(int32_t colour, int32_t radius, int32_t cx, int32_t cy) {
     auto plot = [&](int64_t px, int64_t py) {
         if (px >= b.x1 && px <= b.x2 && py >= b.y1 && py <= b.y2) scr.rows[py][px] = c;
     };
+    if (r > DISC_STEPPED_MAX) {
+        // Only a few hundred rows and columns can show: the outline where each crosses them.
+        for (int64_t py = b.y1; py <= b.y2; py++) {
+            int64_t dy = py - cy;
+            if (dy < -r || dy > r) continue;
+            int64_t half = isqrt64(static_cast<uint64_t>(r * r - dy * dy));
+            plot(cx - half, py);
+            plot(cx + half, py);
+        }
+        for (int64_t px = b.x1; px <= b.x2; px++) {
+            int64_t dx = px - cx;
+            if (dx < -r || dx > r) continue;
+            int64_t half = isqrt64(static_cast<uint64_t>(r * r - dx * dx));
+            plot(px, cy - half);
+            plot(px, cy + half);
+        }
+        return;
+    }
     int64_t x = 0, y = r, d = 3 - 2 * r;
     while (x <= y) {
         plot(cx + x, cy + y);

@@ -12,6 +12,7 @@
 #include "library/graphics/gfx.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
+#include "library/maths/maths.h"
 
 int32_t poly_count = 0;
 
@@ -670,6 +671,15 @@ int gfx_disc_edges(int32_t radius, int32_t cx, int32_t cy) {
         sides[SIDE_LEFT].x[row] = static_cast<int32_t>(xl);
         sides[SIDE_RIGHT].x[row] = static_cast<int32_t>(xr);
     };
+    if (r > DISC_STEPPED_MAX) {
+        // The stepped circle would take r steps for a few hundred rows: each row directly.
+        for (int32_t row = row_min; row <= row_max; row++) {
+            int64_t dy = row - y0;
+            int64_t half = isqrt64(static_cast<uint64_t>(r * r - dy * dy));
+            span(row, x0 - half, x0 + half);
+        }
+        return 1;
+    }
     int64_t x = 0, y = r, d = 3 - 2 * r;
     while (x <= y) {
         span(y0 + x, x0 - y, x0 + y);

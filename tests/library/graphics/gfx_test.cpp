@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 #include <set>
 #include <vector>
@@ -319,4 +320,18 @@ TEST(GfxFrontLine, XorLineIsClippedAndDashed) {
     EXPECT_EQ(dash, 0xaaaaaaaau);
     gfx_xor_line(surface.data(), 20, clip, 0, 0, 12, 0, nullptr);
     EXPECT_EQ(surface[3], 0x0f);  // XOR twice puts the picture back
+}
+
+TEST(GfxCircle, HugeCircleCrossesTheScreenAsAnOutline) {
+    guarded_screen g(40, 40);
+    const int64_t r = 1000000000, cx = 20 - r, cy = 20;
+    gfx_circle(6, static_cast<int32_t>(r), static_cast<int32_t>(cx), static_cast<int32_t>(cy));
+    auto marked = g.marked();
+    EXPECT_GE(marked.size(), 40u);  // every row crossed
+    for (auto [x, y] : marked) {
+        long double d =
+            std::hypot(static_cast<long double>(x - cx), static_cast<long double>(y - cy));
+        EXPECT_NEAR(static_cast<double>(d - r), 0.0, 1.0) << x << "," << y;
+    }
+    for (int y = 0; y < 40; y++) EXPECT_NE(g.row_extent(y).first, -1) << y;
 }

@@ -498,3 +498,30 @@ TEST(PolyGuardBand, RandomConvexPolygonsStayInsideTheirBoundingBox) {
         }
     }
 }
+
+// A disc far larger than the screen (a map zoomed right in) is drawn at once, row by row.
+TEST(PolyDiscs, HugeDiscsAreDrawnRowByRow) {
+    const struct {
+        int32_t radius;
+        int64_t cx, cy;
+    } cases[] = {{1000000000, 30 - 1000000000LL, 20}, {70000, 20, 25 + 70000}, {2000000000, 0, 0}};
+    for (const auto& c : cases) {
+        guarded_screen g(40, 40);
+        disc_fill_flat(0x03030303u, c.radius, static_cast<int32_t>(c.cx),
+                       static_cast<int32_t>(c.cy));
+        for (int y = 0; y < 40; y++) {
+            int64_t dy = y - c.cy, r = c.radius;
+            int want_hi = -1, want_lo = -1;
+            if (dy * dy <= r * r) {
+                int64_t half =
+                    static_cast<int64_t>(std::sqrt(static_cast<long double>(r * r - dy * dy)));
+                int64_t lo = std::max<int64_t>(c.cx - half, 0),
+                        hi = std::min<int64_t>(c.cx + half, 39);
+                if (lo <= hi) want_lo = static_cast<int>(lo), want_hi = static_cast<int>(hi);
+            }
+            EXPECT_EQ(g.row_extent(y), std::make_pair(want_lo, want_hi))
+                << c.radius << " row " << y;
+        }
+        EXPECT_TRUE(g.guards_intact());
+    }
+}
