@@ -44,6 +44,27 @@ inline uint32_t shade_column(uint32_t s) {
 
 // ---- edge stage ----
 
+// (right - left) / n truncated, as a step added in wrapping arithmetic. Spans and edges are
+// shorter than any screen, so n < 1024 and a multiply by floor(2^42 / n) + 1 gives the exact
+// quotient of any difference below 2^32 without a division.
+constexpr int RECIPROCALS = 1024;
+struct reciprocal_table {
+    uint64_t m[RECIPROCALS];
+    constexpr reciprocal_table() : m{} {
+        for (int n = 1; n < RECIPROCALS; n++) m[n] = (uint64_t(1) << 42) / n + 1;
+    }
+};
+constexpr reciprocal_table reciprocals;
+
+inline uint32_t span_step(int32_t left, int32_t right, int32_t n) {
+    int64_t d = static_cast<int64_t>(right) - left;
+    if (n >= RECIPROCALS) return static_cast<uint32_t>(d / n);
+    uint64_t mag = static_cast<uint64_t>(d < 0 ? -d : d);
+    uint64_t q =
+        static_cast<uint64_t>((static_cast<unsigned __int128>(mag) * reciprocals.m[n]) >> 42);
+    return static_cast<uint32_t>(d < 0 ? 0 - q : q);
+}
+
 // Integer attributes in slots [A0, A1) of u, v, shade.
 template <int A0, int A1>
 struct int_attrs {
@@ -67,7 +88,7 @@ struct int_attrs {
         vertex_values(b, vb);
         for (int i = A0; i < A1; i++) {
             cur[i] = static_cast<uint32_t>(va[i]);
-            step[i] = static_cast<uint32_t>((static_cast<int64_t>(vb[i]) - va[i]) / major);
+            step[i] = span_step(va[i], vb[i], major);
         }
     }
     void add() {
@@ -335,9 +356,7 @@ void fill_rows(const fill_args& fa) {
             uint32_t s = 0, ds = 0;
             if constexpr (shaded(Style)) {
                 s = static_cast<uint32_t>(lt->a[ATTR_S][y]);
-                if (n)
-                    ds = static_cast<uint32_t>(
-                        (static_cast<int64_t>(rt->a[ATTR_S][y]) - lt->a[ATTR_S][y]) / n);
+                if (n) ds = span_step(lt->a[ATTR_S][y], rt->a[ATTR_S][y], n);
             }
             if constexpr (Style == ST_SHADED_DITHER) {
                 const uint8_t* shade = fa.table;
@@ -349,10 +368,8 @@ void fill_rows(const fill_args& fa) {
                 uint32_t v = static_cast<uint32_t>(lt->a[ATTR_V][y]);
                 uint32_t du = 0, dv = 0;
                 if (n) {
-                    du = static_cast<uint32_t>(
-                        (static_cast<int64_t>(rt->a[ATTR_U][y]) - lt->a[ATTR_U][y]) / n);
-                    dv = static_cast<uint32_t>(
-                        (static_cast<int64_t>(rt->a[ATTR_V][y]) - lt->a[ATTR_V][y]) / n);
+                    du = span_step(lt->a[ATTR_U][y], rt->a[ATTR_U][y], n);
+                    dv = span_step(lt->a[ATTR_V][y], rt->a[ATTR_V][y], n);
                 }
                 const uint8_t* tex = fa.texels;
                 const uint8_t* table = fa.table;

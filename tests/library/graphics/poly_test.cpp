@@ -525,3 +525,29 @@ TEST(PolyDiscs, HugeDiscsAreDrawnRowByRow) {
         EXPECT_TRUE(g.guards_intact());
     }
 }
+
+// The per-span step is the truncated quotient, for every width and either direction.
+TEST(PolySpans, SpanStepsTruncateLikeDivision) {
+    shade_table_from([](int, int k) { return static_cast<uint8_t>(k); });
+    std::vector<uint8_t> texels(16 * 2, 1);
+    poly_texture tex{0, 32, texels.data()};
+    const int widths[] = {2, 3, 7, 64, 333, 639};
+    const std::pair<int32_t, int32_t> shades[] = {
+        {0, 0x7fffffff}, {0x7fffffff, 0}, {0x12345, 0x7654321}, {0x7654321, 0x12345}};
+    for (int w : widths) {
+        for (auto [s0, s1] : shades) {
+            guarded_screen g(640, 3);
+            pt a{0, 1}, b{w - 1, 1};
+            a.shade = s0;
+            b.shade = s1;
+            poly_list l({a, b});
+            poly_textured_gouraud(l.head(), &tex);
+            int64_t step = (int64_t(s1) - s0) / (w - 1);
+            for (int x = 0; x < w; x++) {
+                ASSERT_EQ(g.at(x, 1), ((s0 + step * x) >> 23) & 0xff)
+                    << "width " << w << " pixel " << x;
+            }
+        }
+    }
+    identity_shades();
+}
