@@ -73,6 +73,7 @@ struct loader {
     const object_3d* obj = nullptr;  // the definition being checked, for the message
     std::vector<uint8_t> marks;      // face-list walks: 0 unseen, 1 on the current path, 2 done
     std::vector<int16_t> rest;       // done ops: deepest nesting of the lists the rest calls
+    std::vector<int32_t> owner;      // the object whose walk marked the op
 
     bool fail(const char* what) {
         if (obj)
@@ -286,6 +287,8 @@ bool check_list(loader& L, int64_t pos, int depth, int* height) {
             ok = L.fail("face list outside the file");
             break;
         }
+        // Another record may share these bytes: its indices were checked against other counts.
+        if (L.marks[pos] && L.owner[pos] != L.obj->number) L.marks[pos] = 0;
         if (L.marks[pos] == 2) {  // joins a list already checked
             joined = L.rest[pos];
             break;
@@ -295,6 +298,7 @@ bool check_list(loader& L, int64_t pos, int depth, int* height) {
             break;
         }
         L.marks[pos] = 1;
+        L.owner[pos] = L.obj->number;
         path.push_back(pos);
         below.push_back(0);
         uint8_t op = L.file[pos];
@@ -412,7 +416,7 @@ int tree_height(loader& L, int32_t n, std::vector<int8_t>& state, std::vector<in
 }
 
 bool load_objects(uint8_t* data, int64_t size) {
-    loader L{data, size, 0, nullptr, {}, {}};
+    loader L{data, size, 0, nullptr, {}, {}, {}};
     if (size < 4) return L.fail("file too short");
     uint32_t n = get_le32(data);
     if (n > MAX_OBJECTS || 4 + 4 * static_cast<int64_t>(n) > size)
@@ -459,6 +463,7 @@ bool load_objects(uint8_t* data, int64_t size) {
         if (table[i] && tree_height(L, static_cast<int32_t>(i), state, height) < 0) return false;
     L.marks.assign(static_cast<size_t>(size), 0);
     L.rest.assign(static_cast<size_t>(size), 0);
+    L.owner.assign(static_cast<size_t>(size), 0);
     for (uint32_t i = 0; i < n; i++) {
         const object_3d* d = table[i];
         if (!d || !d->faces) continue;
