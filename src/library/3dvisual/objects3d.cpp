@@ -16,6 +16,9 @@ int32_t objects3d_max_height = 0;
 poly_texture** objects3d_textures = nullptr;
 int32_t objects3d_texture_count = 0;
 
+// The source name of the drawing's fatal errors.
+constexpr const char* DRAW_SOURCE = "\\library\\3dvisual\\3dobjs1";
+
 namespace {
 
 constexpr int RECORD_SIZE = 0xbc;
@@ -687,7 +690,7 @@ bool run_list(const uint8_t* p) {
             case OP_END:
                 return true;
             default:
-                FATAL("Illegal face type encountered in 3D object data.", __FILE__, __LINE__);
+                FATAL("Illegal face type encountered in 3D object data.", DRAW_SOURCE, __LINE__);
                 return false;
         }
     }
@@ -762,7 +765,7 @@ void objects3d_relight() {
 
 bool objstack_push() {
     if (depth >= OBJ_MAX_NESTING) {
-        FATAL("Error - object complexity exceeded normal limits.", __FILE__, __LINE__);
+        FATAL("Error - object complexity exceeded normal limits.", DRAW_SOURCE, __LINE__);
         return false;
     }
     stack[depth++] = cur;
@@ -771,7 +774,8 @@ bool objstack_push() {
 
 bool objstack_pop() {
     if (depth <= 0) {
-        FATAL("Error - attempted to recurse back past start of object stack.", __FILE__, __LINE__);
+        FATAL("Error - attempted to recurse back past start of object stack.", DRAW_SOURCE,
+              __LINE__);
         return false;
     }
     cur = stack[--depth];
@@ -785,7 +789,7 @@ int objstack_depth() {
 void object_draw(object_instance* inst) {
     const object_3d* d = objects3d_get(inst->object);
     if (!d) {
-        FATAL("Unknown 3D object %d", __FILE__, __LINE__, inst->object);
+        FATAL("Unknown 3D object %d", DRAW_SOURCE, __LINE__, inst->object);
         return;
     }
     cur.inst = inst;

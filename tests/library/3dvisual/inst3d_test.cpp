@@ -81,7 +81,7 @@ TEST_F(Instances, ZeroInTheListLeavesANullSlot) {
 
 TEST_F(Instances, BadVariableListsAreFatal) {
     EXPECT_FATAL(inst3d_create(2, nullptr, nullptr, nullptr, 0),
-                 "Variable sub-object list is a NULL pointer.");
+                 "Variable sub-object list is a NULL pointer. (\\library\\3dvisual\\3dbuild:");
     const int32_t short_list[] = {1};
     EXPECT_FATAL(inst3d_create(2, nullptr, nullptr, short_list, 1), "too short");
     const int32_t unknown[] = {7, 1};

@@ -383,9 +383,13 @@ TEST_F(Objects, SubObjectsAndTheirSlots) {
 
 TEST_F(Objects, TheObjectStackHoldsFiveLevels) {
     for (int i = 0; i < OBJ_MAX_NESTING; i++) ASSERT_TRUE(objstack_push());
-    EXPECT_FATAL(objstack_push(), "Error - object complexity exceeded normal limits.");
+    EXPECT_FATAL(
+        objstack_push(),
+        "Error - object complexity exceeded normal limits. (\\library\\3dvisual\\3dobjs1:");
     for (int i = 0; i < OBJ_MAX_NESTING; i++) ASSERT_TRUE(objstack_pop());
-    EXPECT_FATAL(objstack_pop(), "Error - attempted to recurse back past start of object stack.");
+    EXPECT_FATAL(objstack_pop(),
+                 "Error - attempted to recurse back past start of object stack. "
+                 "(\\library\\3dvisual\\3dobjs1:");
 }
 
 TEST_F(Objects, AlternateMarkingsAreSwappedOnlyWhileDrawing) {
