@@ -1,5 +1,6 @@
 #include "library/3dvisual/inst3d.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "library/3dvisual/objects3d.h"
@@ -113,6 +114,16 @@ void update(object_instance* p) {
     }
 }
 
+// factor x 2^24 truncated toward zero; factors beyond the 8.24 range are held at its ends
+// (converting them directly would be undefined).
+int32_t scale_fixed(double factor) {
+    double v = std::trunc(factor * 16777216.0);
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 0x7fffffff;
+    if (v <= -2147483648.0) return -0x7fffffff - 1;
+    return static_cast<int32_t>(v);
+}
+
 void set_scale(object_instance* inst, int32_t sx, int32_t sy, int32_t sz) {
     inst->scale_x = sx;
     inst->scale_y = sy;
@@ -149,6 +160,5 @@ void inst3d_update_tree(object_instance* inst) {
 }
 
 void inst3d_set_scale(object_instance* inst, double sx, double sy, double sz) {
-    set_scale(inst, static_cast<int32_t>(sx * 16777216.0), static_cast<int32_t>(sy * 16777216.0),
-              static_cast<int32_t>(sz * 16777216.0));
+    set_scale(inst, scale_fixed(sx), scale_fixed(sy), scale_fixed(sz));
 }
