@@ -53,9 +53,16 @@ public:
     }
 
     void window_set_fullscreen() override {
-        if (!env_flag("VYR_WINDOW"))
+        if (!env_flag("VYR_WINDOW")) {
+            // Cover the desktop ourselves too: without a window manager the full-screen
+            // request alone leaves the small start-up window as it was.
+            SDL_Rect desktop;
+            if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &desktop) == 0) {
+                SDL_SetWindowPosition(window_, desktop.x, desktop.y);
+                SDL_SetWindowSize(window_, desktop.w, desktop.h);
+            }
             SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        else {
+        } else {
             SDL_SetWindowSize(window_, 640, 480);
             SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
