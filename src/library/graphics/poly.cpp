@@ -44,6 +44,27 @@ inline uint32_t shade_column(uint32_t s) {
 
 // ---- edge stage ----
 
+// (right - left) / n truncated, as a step added in wrapping arithmetic. Spans and edges are
+// shorter than any screen, so n < 1024 and a multiply by floor(2^42 / n) + 1 gives the exact
+// quotient of any difference below 2^32 without a division.
+constexpr int RECIPROCALS = 1024;
+struct reciprocal_table {
+    uint64_t m[RECIPROCALS];
+    constexpr reciprocal_table() : m{} {
+        for (int n = 1; n < RECIPROCALS; n++) m[n] = (uint64_t(1) << 42) / n + 1;
+    }
+};
+constexpr reciprocal_table reciprocals;
+
+inline uint32_t span_step(int32_t left, int32_t right, int32_t n) {
+    int64_t d = static_cast<int64_t>(right) - left;
+    if (n >= RECIPROCALS) return static_cast<uint32_t>(d / n);
+    uint64_t mag = static_cast<uint64_t>(d < 0 ? -d : d);
+    uint64_t q =
+        static_cast<uint64_t>((static_cast<unsigned __int128>(mag) * reciprocals.m[n]) >> 42);
+    return static_cast<uint32_t>(d < 0 ? 0 - q : q);
+}
+
 // Integer attributes in slots [A0, A1) of u, v, shade.
 template <int A0, int A1>
 struct int_attrs {
@@ -67,7 +88,7 @@ struct int_attrs {
         vertex_values(b, vb);
         for (int i = A0; i < A1; i++) {
             cur[i] = static_cast<uint32_t>(va[i]);
-            step[i] = static_cast<uint32_t>((static_cast<int64_t>(vb[i]) - va[i]) / major);
+            step[i] = span_step(va[i], vb[i], major);
         }
     }
     void add() {
@@ -185,7 +206,12 @@ bool screen_ready() {
 bool vertices_on_screen(const poly_vertex* list) {
     if (!list || !screen_ready()) return false;
     uint32_t w = static_cast<uint32_t>(scr.width), h = static_cast<uint32_t>(drawable_rows());
+    int count = 0;
     for (const poly_vertex* p = list; p; p = p->next) {
+        if (++count > POLY_MAX_VERTICES) {
+            assert(!"polygon list too long");
+            return false;
+        }
         if (static_cast<uint32_t>(p->sx) >= w || static_cast<uint32_t>(p->sy) >= h) {
             assert(!"polygon vertex outside the screen");
             return false;
@@ -335,9 +361,7 @@ void fill_rows(const fill_args& fa) {
             uint32_t s = 0, ds = 0;
             if constexpr (shaded(Style)) {
                 s = static_cast<uint32_t>(lt->a[ATTR_S][y]);
-                if (n)
-                    ds = static_cast<uint32_t>(
-                        (static_cast<int64_t>(rt->a[ATTR_S][y]) - lt->a[ATTR_S][y]) / n);
+                if (n) ds = span_step(lt->a[ATTR_S][y], rt->a[ATTR_S][y], n);
             }
             if constexpr (Style == ST_SHADED_DITHER) {
                 const uint8_t* shade = fa.table;
@@ -349,10 +373,8 @@ void fill_rows(const fill_args& fa) {
                 uint32_t v = static_cast<uint32_t>(lt->a[ATTR_V][y]);
                 uint32_t du = 0, dv = 0;
                 if (n) {
-                    du = static_cast<uint32_t>(
-                        (static_cast<int64_t>(rt->a[ATTR_U][y]) - lt->a[ATTR_U][y]) / n);
-                    dv = static_cast<uint32_t>(
-                        (static_cast<int64_t>(rt->a[ATTR_V][y]) - lt->a[ATTR_V][y]) / n);
+                    du = span_step(lt->a[ATTR_U][y], rt->a[ATTR_U][y], n);
+                    dv = span_step(lt->a[ATTR_V][y], rt->a[ATTR_V][y], n);
                 }
                 const uint8_t* tex = fa.texels;
                 const uint8_t* table = fa.table;
@@ -533,7 +555,8 @@ void poly_textured_translucent(poly_vertex* list, const poly_texture* texture,
 // ---- perspective ----
 
 int persp_edges(poly_vertex* list) {
-    for (const poly_vertex* p = list; p; p = p->next) {
+    int count = 0;
+    for (const poly_vertex* p = list; p && count <= POLY_MAX_VERTICES; p = p->next, count++) {
         if (p->y <= 0) {
             assert(!"perspective vertex at or behind the eye");
             return 0;
@@ -544,12 +567,22 @@ int persp_edges(poly_vertex* list) {
 
 namespace {
 
-// value / q as an integer, held inside int32 whatever the depth did to it.
-int32_t persp_value(double value, double q, bool round) {
-    double v = value / q;
+// A texture point (u, v, shade) from its perspective values: one division, and each value held
+// inside int32 whatever the depth did to it.
+struct persp_point {
+    int32_t u, v, s;
+};
+
+int32_t persp_int(double v, bool round) {
     if (!(v > -2147483648.0)) return INT32_MIN;
     if (!(v < 2147483647.0)) return INT32_MAX;
     return static_cast<int32_t>(round ? std::round(v) : std::trunc(v));
+}
+
+persp_point persp_at(const double* val, bool round) {
+    double inv = 1.0 / val[PQ];
+    return {persp_int(val[PU] * inv, round), persp_int(val[PV] * inv, round),
+            persp_int(val[PS] * inv, round)};
 }
 
 inline uint8_t persp_texel(const uint8_t* tex, const uint8_t* shade, int32_t u, int32_t v,
@@ -558,17 +591,19 @@ inline uint8_t persp_texel(const uint8_t* tex, const uint8_t* shade, int32_t u, 
     return shade[(uint32_t(tex[at]) << 8) | shade_column(static_cast<uint32_t>(s))];
 }
 
-// count pixels from (u, v, s) by the given steps.
+// (b - a) / 16 truncated.
+inline uint32_t block_step(int32_t a, int32_t b) {
+    return static_cast<uint32_t>(static_cast<int32_t>((int64_t(b) - a) / 16));
+}
+
+// count pixels from p by the given steps.
 inline void persp_run(uint8_t* d, int32_t count, const uint8_t* tex, const uint8_t* shade,
-                      int32_t u, int32_t v, int32_t s, int32_t du, int32_t dv, int32_t ds) {
-    uint32_t uu = static_cast<uint32_t>(u), vv = static_cast<uint32_t>(v),
-             ss = static_cast<uint32_t>(s);
-    for (int32_t i = 0; i < count; i++) {
-        d[i] = persp_texel(tex, shade, static_cast<int32_t>(uu), static_cast<int32_t>(vv),
-                           static_cast<int32_t>(ss));
-        uu += static_cast<uint32_t>(du);
-        vv += static_cast<uint32_t>(dv);
-        ss += static_cast<uint32_t>(ds);
+                      persp_point p, uint32_t du, uint32_t dv, uint32_t ds) {
+    uint32_t u = static_cast<uint32_t>(p.u), v = static_cast<uint32_t>(p.v),
+             s = static_cast<uint32_t>(p.s);
+    for (int32_t i = 0; i < count; i++, u += du, v += dv, s += ds) {
+        uint32_t at = ((v >> 16) << 6) + (u >> 16);
+        d[i] = shade[(uint32_t(tex[at]) << 8) | shade_column(s)];
     }
 }
 
@@ -593,49 +628,33 @@ void persp_spans(const poly_texture* texture) {
         }
         int32_t n = r - l + 1;
         if (n == 1) {
-            row[l] = persp_texel(tex, shade, persp_value(val[PU], val[PQ], false),
-                                 persp_value(val[PV], val[PQ], false),
-                                 persp_value(val[PS], val[PQ], false));
+            persp_point p = persp_at(val, false);
+            row[l] = persp_texel(tex, shade, p.u, p.v, p.s);
             continue;
         }
         int32_t x = l, left_over = n;
+        persp_point p0 = persp_at(val, true);
         if (n > 16) {
             // Steps of 16 pixels out of the span's n - 1, so that every correction point falls
             // on the pixel it is drawn at and the last pixel gets the right end's values.
             double inc[PERSP_VALUES];
             for (int i = 0; i < PERSP_VALUES; i++) inc[i] = (right[i] - val[i]) * 16 / (n - 1);
-            int32_t u0 = persp_value(val[PU], val[PQ], true);
-            int32_t v0 = persp_value(val[PV], val[PQ], true);
-            int32_t s0 = persp_value(val[PS], val[PQ], true);
             for (; left_over >= 16; left_over -= 16, x += 16) {
                 for (int i = 0; i < PERSP_VALUES; i++) val[i] += inc[i];
-                int32_t u1 = persp_value(val[PU], val[PQ], true);
-                int32_t v1 = persp_value(val[PV], val[PQ], true);
-                int32_t s1 = persp_value(val[PS], val[PQ], true);
+                persp_point p1 = persp_at(val, true);
                 // Truncating steps keep every pixel of the block between its two ends, so the
                 // texture is never read outside the corners' coordinates.
-                persp_run(row + x, 16, tex, shade, u0, v0, s0,
-                          static_cast<int32_t>((int64_t(u1) - u0) / 16),
-                          static_cast<int32_t>((int64_t(v1) - v0) / 16),
-                          static_cast<int32_t>((int64_t(s1) - s0) / 16));
-                u0 = u1;
-                v0 = v1;
-                s0 = s1;
+                persp_run(row + x, 16, tex, shade, p0, block_step(p0.u, p1.u),
+                          block_step(p0.v, p1.v), block_step(p0.s, p1.s));
+                p0 = p1;
             }
         }
         if (left_over > 0) {
-            int32_t u0 = persp_value(val[PU], val[PQ], true);
-            int32_t v0 = persp_value(val[PV], val[PQ], true);
-            int32_t s0 = persp_value(val[PS], val[PQ], true);
-            int32_t u1 = persp_value(right[PU], right[PQ], true);
-            int32_t v1 = persp_value(right[PV], right[PQ], true);
-            int32_t s1 = persp_value(right[PS], right[PQ], true);
+            persp_point p1 = persp_at(right, true);
             // The run reaches the span's right end on its last pixel, as the affine fill does.
             int32_t steps = left_over > 1 ? left_over - 1 : 1;
-            persp_run(row + x, left_over, tex, shade, u0, v0, s0,
-                      static_cast<int32_t>((int64_t(u1) - u0) / steps),
-                      static_cast<int32_t>((int64_t(v1) - v0) / steps),
-                      static_cast<int32_t>((int64_t(s1) - s0) / steps));
+            persp_run(row + x, left_over, tex, shade, p0, span_step(p0.u, p1.u, steps),
+                      span_step(p0.v, p1.v, steps), span_step(p0.s, p1.s, steps));
         }
     }
 }
@@ -725,7 +744,9 @@ void disc_fill_remap(const uint8_t* remap, int32_t radius, int32_t cx, int32_t c
 
 int point_in_polygon(const poly_vertex* list, int32_t x, int32_t y) {
     if (!list) return 0;
+    int count = 0;
     for (const poly_vertex* a = list; a; a = a->next) {
+        if (++count > POLY_MAX_VERTICES) return 0;
         const poly_vertex* b = a->next ? a->next : list;
         // Exact: 32-bit world coordinates can push the products past 64 bits.
         __int128 side = static_cast<__int128>(int64_t(b->x) - x) * (int64_t(a->y) - b->y) -

@@ -525,3 +525,44 @@ TEST(PolyDiscs, HugeDiscsAreDrawnRowByRow) {
         EXPECT_TRUE(g.guards_intact());
     }
 }
+
+// The per-span step is the truncated quotient, for every width and either direction.
+TEST(PolySpans, SpanStepsTruncateLikeDivision) {
+    shade_table_from([](int, int k) { return static_cast<uint8_t>(k); });
+    std::vector<uint8_t> texels(16 * 2, 1);
+    poly_texture tex{0, 32, texels.data()};
+    const int widths[] = {2, 3, 7, 64, 333, 639};
+    const std::pair<int32_t, int32_t> shades[] = {
+        {0, 0x7fffffff}, {0x7fffffff, 0}, {0x12345, 0x7654321}, {0x7654321, 0x12345}};
+    for (int w : widths) {
+        for (auto [s0, s1] : shades) {
+            guarded_screen g(640, 3);
+            pt a{0, 1}, b{w - 1, 1};
+            a.shade = s0;
+            b.shade = s1;
+            poly_list l({a, b});
+            poly_textured_gouraud(l.head(), &tex);
+            int64_t step = (int64_t(s1) - s0) / (w - 1);
+            for (int x = 0; x < w; x++) {
+                ASSERT_EQ(g.at(x, 1), ((s0 + step * x) >> 23) & 0xff)
+                    << "width " << w << " pixel " << x;
+            }
+        }
+    }
+    identity_shades();
+}
+
+TEST(PolyEdges, ListsThatLoopBackAreRefused) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "asserts in a debug build";
+#endif
+    guarded_screen g(16, 16);
+    poly_list l({{1, 1}, {8, 1}, {4, 6}});
+    l.v[2].next = &l.v[0];  // a clipper fault: the list never ends
+    std::vector<uint8_t> texels(64 * 8, 1);
+    poly_texture tex{2, 512, texels.data()};
+    poly_flat(l.head(), 0x01010101u);
+    poly_textured_perspective(l.head(), &tex);
+    EXPECT_EQ(point_in_polygon(l.head(), 4, 3), 0);
+    EXPECT_TRUE(g.marked().empty());
+}
