@@ -59,7 +59,12 @@ struct dir_listing {
 };
 std::unordered_map<std::string, dir_listing> listing_cache;
 
-const dir_listing* listing_of(const std::string& dir) {
+// Folder times are coarse on many file systems: a name added in the same tick as the cached
+// listing leaves the time unchanged. A kept listing is therefore read again (reread) when the
+// name sought is not in it or is gone, and whenever a whole list is wanted.
+const dir_listing* listing_of(const std::string& dir, bool reread = false,
+                              bool* from_cache = nullptr) {
+    if (from_cache) *from_cache = false;
     std::error_code ec;
     fs::path where = dir.empty() ? fs::path(".") : fs::path(dir);
     std::string key = fs::absolute(where, ec).lexically_normal().string();
@@ -67,13 +72,23 @@ const dir_listing* listing_of(const std::string& dir) {
     fs::file_time_type stamp = fs::last_write_time(where, ec);
     if (ec) return nullptr;
     auto it = listing_cache.find(key);
-    if (it != listing_cache.end() && it->second.stamp == stamp) return &it->second;
+    if (!reread && it != listing_cache.end() && it->second.stamp == stamp) {
+        if (from_cache) *from_cache = true;
+        return &it->second;
+    }
     dir_listing fresh;
     fresh.stamp = stamp;
     for (fs::directory_iterator d(where, ec), end; !ec && d != end; d.increment(ec))
         fresh.names.push_back(d->path().filename().string());
     std::sort(fresh.names.begin(), fresh.names.end());
     return &(listing_cache[key] = std::move(fresh));
+}
+
+const std::string* find_nocase(const dir_listing* l, const std::string& name) {
+    if (l)
+        for (const std::string& n : l->names)
+            if (same_text_nocase(n, name)) return &n;
+    return nullptr;
 }
 
 std::string join(const std::string& dir, const std::string& name) {
@@ -112,14 +127,10 @@ std::string resolve(const char* name, bool* found) {
             std::error_code ec;
             std::string exact = join(path, part);
             if (!fs::exists(exact, ec)) {
-                const dir_listing* l = listing_of(path);
-                const std::string* match = nullptr;
-                if (l)
-                    for (const std::string& n : l->names)
-                        if (same_text_nocase(n, part)) {
-                            match = &n;
-                            break;
-                        }
+                bool cached;
+                const std::string* match = find_nocase(listing_of(path, false, &cached), part);
+                if (cached && (!match || !fs::exists(join(path, *match), ec)))
+                    match = find_nocase(listing_of(path, true), part);
                 if (match)
                     part = *match;
                 else
@@ -484,7 +495,7 @@ void list_into(const std::string& dos_dir, const char* pattern, dir_entry*& head
     bool found;
     std::string host = dos_dir.empty() ? std::string() : resolve(dos_dir.c_str(), &found);
     if (!dos_dir.empty() && (!found || host.empty())) return;
-    const dir_listing* l = listing_of(host);
+    const dir_listing* l = listing_of(host, true);
     if (!l) return;
     for (const std::string& n : l->names) {
         std::error_code ec;
