@@ -289,6 +289,13 @@ void turn_to(file_handle* h, int32_t direction) {
     h->last_direction = direction;
 }
 
+// Record positions are 31-bit and never negative: a transfer is cut where the position would
+// leave that range, and so comes short.
+int32_t transfer_room(const file_handle* h, int32_t count) {
+    if (h->position < 0) return 0;
+    return static_cast<int32_t>(std::min<int64_t>(count, int64_t{INT32_MAX} - h->position));
+}
+
 // A complete transfer advances the record; after a short one the record keeps its position and
 // the stream is put back there too, so the two agree.
 int32_t finish_transfer(file_handle* h, int32_t count, int32_t done, const char* failed,
@@ -314,7 +321,7 @@ int32_t file_read(file_handle* h, void* buffer, int32_t count, const char* file,
     }
     if (count <= 0) return 0;
     turn_to(h, DIR_READ);
-    int32_t got = read_pieces(h->stream, buffer, count);
+    int32_t got = read_pieces(h->stream, buffer, transfer_room(h, count));
     return finish_transfer(h, count, got, "Read failed on file %s (%s:%d)", file, line);
 }
 
@@ -326,7 +333,8 @@ int32_t file_write(file_handle* h, const void* buffer, int32_t count, const char
     }
     if (count <= 0) return 0;
     turn_to(h, DIR_WRITE);
-    auto put = static_cast<int32_t>(fwrite(buffer, 1, static_cast<size_t>(count), h->stream));
+    auto put = static_cast<int32_t>(
+        fwrite(buffer, 1, static_cast<size_t>(transfer_room(h, count)), h->stream));
     return finish_transfer(h, count, put, "Write failed on file %s (%s:%d)", file, line);
 }
 

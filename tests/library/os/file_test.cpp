@@ -323,6 +323,35 @@ TEST_F(FileTest, ShortReadsKeepThePositionAndAreFatalWhenStrict) {
     EXPECT_EQ(fatal_capture::count, 1);
 }
 
+// Positions are 31-bit: a file may be longer, but nothing moves the record past 2 GB or before
+// the start (a sparse file stands for a long one).
+TEST_F(FileTest, TransfersStopAtTheEndsOfTheRecordsRange) {
+    put(work / "huge.bin", "");
+    fs::resize_file(work / "huge.bin", uint64_t{1} << 32);
+    struct {
+        int32_t position;
+        int32_t count, done;
+    } cases[] = {{INT32_MAX - 4, 16, 4}, {INT32_MAX, 1, 0}, {INT32_MAX - 16, 16, 16}, {-8, 4, 0}};
+    for (const auto& c : cases) {
+        for (int access : {FILE_READ, FILE_READ_WRITE}) {
+            file_handle* h = file_open("huge.bin", access, FILE_EXISTING, __FILE__, __LINE__);
+            std::vector<char> buffer(static_cast<size_t>(c.count), 'w');
+            file_seek(h, c.position);
+            EXPECT_EQ(file_read(h, buffer.data(), c.count, __FILE__, __LINE__), c.done)
+                << c.position;
+            if (access == FILE_READ_WRITE) {
+                file_seek(h, c.position);
+                EXPECT_EQ(file_write(h, buffer.data(), c.count, __FILE__, __LINE__), c.done)
+                    << c.position;
+            }
+            EXPECT_EQ(file_tell(h), c.done == c.count ? c.position + c.count : c.position)
+                << c.position;
+            file_close(h);
+        }
+    }
+    EXPECT_EQ(fatal_capture::count, 0);
+}
+
 TEST_F(FileTest, AccessAndDispositions) {
     put(work / "rec.bin", "abcdef");
     file_handle* r = file_open("rec.bin", FILE_READ, FILE_APPEND, __FILE__, __LINE__);
