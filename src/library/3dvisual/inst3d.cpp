@@ -1,10 +1,14 @@
 #include "library/3dvisual/inst3d.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "library/3dvisual/objects3d.h"
 #include "library/debug/debug.h"
 #include "library/system/memory.h"
+
+// The source name this module's allocations and fatal errors carry.
+constexpr const char* SOURCE = "\\library\\3dvisual\\3dbuild";
 
 namespace {
 
@@ -22,11 +26,11 @@ object_instance* build(int32_t object, object_instance* inst, viewpoint* vp, boo
                        variable_cursor& vars, int depth) {
     const object_3d* d = objects3d_get(object);
     if (!d) {
-        FATAL("Unknown 3D object %d", __FILE__, __LINE__, object);
+        FATAL("Unknown 3D object %d", SOURCE, __LINE__, object);
         return nullptr;
     }
     if (depth > OBJ_MAX_NESTING) {
-        FATAL("Sub-objects of 3D object %d nest too deep", __FILE__, __LINE__, object);
+        FATAL("Sub-objects of 3D object %d nest too deep", SOURCE, __LINE__, object);
         return nullptr;
     }
     int n = d->sub_count;
@@ -38,7 +42,7 @@ object_instance* build(int32_t object, object_instance* inst, viewpoint* vp, boo
     size += sizeof(object_instance*) * static_cast<size_t>(n);
     uint8_t* block = nullptr;
     if (size) {
-        block = static_cast<uint8_t*>(MEM_ALLOC(size));
+        block = static_cast<uint8_t*>(mem_alloc(size, SOURCE, __LINE__));
         // Unset state words then select no branch.
         memset(block, 0, size);
         if (!inst) inst = reinterpret_cast<object_instance*>(block + at_inst);
@@ -59,12 +63,12 @@ object_instance* build(int32_t object, object_instance* inst, viewpoint* vp, boo
         int32_t number = d->subs[i].object;
         if (number == 0) {
             if (!vars.list) {
-                FATAL("Variable sub-object list is a NULL pointer.", __FILE__, __LINE__);
+                FATAL("Variable sub-object list is a NULL pointer.", SOURCE, __LINE__);
                 inst3d_free(inst);
                 return nullptr;
             }
             if (vars.next >= vars.count) {
-                FATAL("Variable sub-object list of 3D object %d is too short", __FILE__, __LINE__,
+                FATAL("Variable sub-object list of 3D object %d is too short", SOURCE, __LINE__,
                       object);
                 inst3d_free(inst);
                 return nullptr;
@@ -110,6 +114,16 @@ void update(object_instance* p) {
     }
 }
 
+// factor x 2^24 truncated toward zero; factors beyond the 8.24 range are held at its ends
+// (converting them directly would be undefined).
+int32_t scale_fixed(double factor) {
+    double v = std::trunc(factor * 16777216.0);
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 0x7fffffff;
+    if (v <= -2147483648.0) return -0x7fffffff - 1;
+    return static_cast<int32_t>(v);
+}
+
 void set_scale(object_instance* inst, int32_t sx, int32_t sy, int32_t sz) {
     inst->scale_x = sx;
     inst->scale_y = sy;
@@ -137,7 +151,7 @@ void inst3d_free(object_instance* inst) {
     if (inst->block) {
         void* block = inst->block;
         inst->block = nullptr;
-        MEM_FREE(block);
+        mem_free(block, SOURCE, __LINE__);
     }
 }
 
@@ -146,6 +160,5 @@ void inst3d_update_tree(object_instance* inst) {
 }
 
 void inst3d_set_scale(object_instance* inst, double sx, double sy, double sz) {
-    set_scale(inst, static_cast<int32_t>(sx * 16777216.0), static_cast<int32_t>(sy * 16777216.0),
-              static_cast<int32_t>(sz * 16777216.0));
+    set_scale(inst, scale_fixed(sx), scale_fixed(sy), scale_fixed(sz));
 }

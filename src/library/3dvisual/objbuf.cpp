@@ -6,6 +6,9 @@
 
 objbuf_counts_t objbuf_counts;
 
+// The source name of this module's fatal error.
+constexpr const char* SOURCE = "\\library\\3dvisual\\3dobjbuf";
+
 namespace {
 display_entry pool[OBJBUF_ENTRIES];
 display_entry* buckets[OBJBUF_BUCKETS];
@@ -28,7 +31,7 @@ bool is_flat_ground_object(const display_entry* e) {
 bool draw_list(const display_entry* e) {
     for (; e; e = e->next) {
         if (e->type < 0 || e->type >= DISPLAY_TYPES) {
-            FATAL("Unknown object type.", __FILE__, __LINE__);
+            FATAL("Unknown object type.", SOURCE, __LINE__);
             return false;
         }
         drawers[e->type](e);

@@ -16,6 +16,9 @@ int32_t objects3d_max_height = 0;
 poly_texture** objects3d_textures = nullptr;
 int32_t objects3d_texture_count = 0;
 
+// The source name of the drawing's fatal errors.
+constexpr const char* DRAW_SOURCE = "\\library\\3dvisual\\3dobjs1";
+
 namespace {
 
 constexpr int RECORD_SIZE = 0xbc;
@@ -73,6 +76,7 @@ struct loader {
     const object_3d* obj = nullptr;  // the definition being checked, for the message
     std::vector<uint8_t> marks;      // face-list walks: 0 unseen, 1 on the current path, 2 done
     std::vector<int16_t> rest;       // done ops: deepest nesting of the lists the rest calls
+    std::vector<int32_t> owner;      // the object whose walk marked the op
 
     bool fail(const char* what) {
         if (obj)
@@ -286,6 +290,8 @@ bool check_list(loader& L, int64_t pos, int depth, int* height) {
             ok = L.fail("face list outside the file");
             break;
         }
+        // Another record may share these bytes: its indices were checked against other counts.
+        if (L.marks[pos] && L.owner[pos] != L.obj->number) L.marks[pos] = 0;
         if (L.marks[pos] == 2) {  // joins a list already checked
             joined = L.rest[pos];
             break;
@@ -295,6 +301,7 @@ bool check_list(loader& L, int64_t pos, int depth, int* height) {
             break;
         }
         L.marks[pos] = 1;
+        L.owner[pos] = L.obj->number;
         path.push_back(pos);
         below.push_back(0);
         uint8_t op = L.file[pos];
@@ -412,7 +419,7 @@ int tree_height(loader& L, int32_t n, std::vector<int8_t>& state, std::vector<in
 }
 
 bool load_objects(uint8_t* data, int64_t size) {
-    loader L{data, size, 0, nullptr, {}, {}};
+    loader L{data, size, 0, nullptr, {}, {}, {}};
     if (size < 4) return L.fail("file too short");
     uint32_t n = get_le32(data);
     if (n > MAX_OBJECTS || 4 + 4 * static_cast<int64_t>(n) > size)
@@ -459,6 +466,7 @@ bool load_objects(uint8_t* data, int64_t size) {
         if (table[i] && tree_height(L, static_cast<int32_t>(i), state, height) < 0) return false;
     L.marks.assign(static_cast<size_t>(size), 0);
     L.rest.assign(static_cast<size_t>(size), 0);
+    L.owner.assign(static_cast<size_t>(size), 0);
     for (uint32_t i = 0; i < n; i++) {
         const object_3d* d = table[i];
         if (!d || !d->faces) continue;
@@ -682,7 +690,7 @@ bool run_list(const uint8_t* p) {
             case OP_END:
                 return true;
             default:
-                FATAL("Illegal face type encountered in 3D object data.", __FILE__, __LINE__);
+                FATAL("Illegal face type encountered in 3D object data.", DRAW_SOURCE, __LINE__);
                 return false;
         }
     }
@@ -757,7 +765,7 @@ void objects3d_relight() {
 
 bool objstack_push() {
     if (depth >= OBJ_MAX_NESTING) {
-        FATAL("Error - object complexity exceeded normal limits.", __FILE__, __LINE__);
+        FATAL("Error - object complexity exceeded normal limits.", DRAW_SOURCE, __LINE__);
         return false;
     }
     stack[depth++] = cur;
@@ -766,7 +774,8 @@ bool objstack_push() {
 
 bool objstack_pop() {
     if (depth <= 0) {
-        FATAL("Error - attempted to recurse back past start of object stack.", __FILE__, __LINE__);
+        FATAL("Error - attempted to recurse back past start of object stack.", DRAW_SOURCE,
+              __LINE__);
         return false;
     }
     cur = stack[--depth];
@@ -780,7 +789,7 @@ int objstack_depth() {
 void object_draw(object_instance* inst) {
     const object_3d* d = objects3d_get(inst->object);
     if (!d) {
-        FATAL("Unknown 3D object %d", __FILE__, __LINE__, inst->object);
+        FATAL("Unknown 3D object %d", DRAW_SOURCE, __LINE__, inst->object);
         return;
     }
     cur.inst = inst;

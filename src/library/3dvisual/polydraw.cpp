@@ -24,6 +24,9 @@ const polydraw_fillers polydraw_stock_fillers = {poly_flat,
 
 int32_t polydraw_last_facing = 0;
 
+// The source name of this module's fatal error.
+constexpr const char* SOURCE = "\\library\\3dvisual\\3dobjs2";
+
 namespace {
 
 const polydraw_fillers* fillers = &polydraw_stock_fillers;
@@ -177,7 +180,7 @@ const uint8_t* draw(const uint8_t* rec, poly_vertex* points, const int32_t* ligh
                     bool clipped) {
     poly_record r;
     if (!poly_record_decode(rec, 1 << 20, detail, &r)) {
-        FATAL("Illegal render mode encountered in 3D object data.", __FILE__, __LINE__);
+        FATAL("Illegal render mode encountered in 3D object data.", SOURCE, __LINE__);
         return nullptr;
     }
     const view3d_params& vp = view3d.params;

@@ -97,8 +97,8 @@ void view3d_set_viewport(int x, int y, int w, int h) {
 }
 
 void view3d_clear(uint32_t pattern) {
-    gfx_fill_rect_dither(pattern,
-                         gfx_rect{view3d.vp_left, view3d.vp_top, view3d.vp_width, view3d.vp_height});
+    gfx_fill_rect_dither(
+        pattern, gfx_rect{view3d.vp_left, view3d.vp_top, view3d.vp_width, view3d.vp_height});
 }
 
 void view3d_world_to_view(int32_t x, int32_t y, int32_t z, vector3& out) {

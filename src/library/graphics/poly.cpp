@@ -206,7 +206,12 @@ bool screen_ready() {
 bool vertices_on_screen(const poly_vertex* list) {
     if (!list || !screen_ready()) return false;
     uint32_t w = static_cast<uint32_t>(scr.width), h = static_cast<uint32_t>(drawable_rows());
+    int count = 0;
     for (const poly_vertex* p = list; p; p = p->next) {
+        if (++count > POLY_MAX_VERTICES) {
+            assert(!"polygon list too long");
+            return false;
+        }
         if (static_cast<uint32_t>(p->sx) >= w || static_cast<uint32_t>(p->sy) >= h) {
             assert(!"polygon vertex outside the screen");
             return false;
@@ -550,7 +555,8 @@ void poly_textured_translucent(poly_vertex* list, const poly_texture* texture,
 // ---- perspective ----
 
 int persp_edges(poly_vertex* list) {
-    for (const poly_vertex* p = list; p; p = p->next) {
+    int count = 0;
+    for (const poly_vertex* p = list; p && count <= POLY_MAX_VERTICES; p = p->next, count++) {
         if (p->y <= 0) {
             assert(!"perspective vertex at or behind the eye");
             return 0;
@@ -738,7 +744,9 @@ void disc_fill_remap(const uint8_t* remap, int32_t radius, int32_t cx, int32_t c
 
 int point_in_polygon(const poly_vertex* list, int32_t x, int32_t y) {
     if (!list) return 0;
+    int count = 0;
     for (const poly_vertex* a = list; a; a = a->next) {
+        if (++count > POLY_MAX_VERTICES) return 0;
         const poly_vertex* b = a->next ? a->next : list;
         // Exact: 32-bit world coordinates can push the products past 64 bits.
         __int128 side = static_cast<__int128>(int64_t(b->x) - x) * (int64_t(a->y) - b->y) -

@@ -9,6 +9,8 @@
 enum : int32_t {
     POLY_ROWS = 1000,  // rows of the span tables
     POLY_SHADE_SHIFT = 23,
+    // Longer lists (or lists that loop back on themselves) are refused.
+    POLY_MAX_VERTICES = 1024,
     // Larger discs and circles are drawn row by row from square roots instead of stepped.
     DISC_STEPPED_MAX = 1 << 16,
 };

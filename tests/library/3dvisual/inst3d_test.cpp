@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/obj3d_fixture.h"
 
 namespace {
@@ -81,7 +83,7 @@ TEST_F(Instances, ZeroInTheListLeavesANullSlot) {
 
 TEST_F(Instances, BadVariableListsAreFatal) {
     EXPECT_FATAL(inst3d_create(2, nullptr, nullptr, nullptr, 0),
-                 "Variable sub-object list is a NULL pointer.");
+                 "Variable sub-object list is a NULL pointer. (\\library\\3dvisual\\3dbuild:");
     const int32_t short_list[] = {1};
     EXPECT_FATAL(inst3d_create(2, nullptr, nullptr, short_list, 1), "too short");
     const int32_t unknown[] = {7, 1};
@@ -130,6 +132,33 @@ TEST_F(Instances, ZeroOffsetSitsOnTheParentWithTheCombinedTurn) {
     for (int k = 0; k < 9; k++) EXPECT_EQ(s.m.m[k], expected.m[k]) << k;
     EXPECT_NE(s.m.m[0], vp.m.m[0]);
     inst3d_free(&inst);
+}
+
+}  // namespace
+
+namespace {
+
+// Scale factors become 8.24 truncated toward zero; a factor beyond the 8.24 range keeps its
+// sign at the largest value rather than wrapping.
+TEST_F(Instances, ScaleFactorsAreTruncatedAndLimited) {
+    const struct {
+        double factor;
+        int32_t fixed;
+    } cases[] = {
+        {1.0, 0x1000000},      {-0.5, -0x800000},        {1.0 / 3, 0x555555},
+        {-1.0 / 3, -0x555555}, {127.9, 0x7fe66666},      {128.0, 0x7fffffff},
+        {1e12, 0x7fffffff},    {-1e12, -0x7fffffff - 1}, {std::nan(""), 0},
+    };
+    for (auto& c : cases) {
+        object_instance inst{};
+        viewpoint vp{};
+        ASSERT_NE(inst3d_create(4, &inst, &vp, nullptr, 0), nullptr);
+        inst3d_set_scale(&inst, c.factor, 1.0, c.factor);
+        EXPECT_EQ(inst.scale_x, c.fixed) << c.factor;
+        EXPECT_EQ(inst.scale_y, 0x1000000) << c.factor;
+        EXPECT_EQ(inst.subs[0]->scale_z, c.fixed) << c.factor;
+        inst3d_free(&inst);
+    }
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST_F(DisplayList, UnknownTypeIsFatal) {
     e->type = 9;
     e->depth = 100;
     objbuf_insert(e);
-    EXPECT_FATAL(objbuf_draw(), "Unknown object type.");
+    EXPECT_FATAL(objbuf_draw(), "Unknown object type. (\\library\\3dvisual\\3dobjbuf:");
 }
 
 TEST_F(DisplayList, GroundObjectWithABadNumberIsFiledByDepth) {

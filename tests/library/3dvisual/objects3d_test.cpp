@@ -204,6 +204,46 @@ TEST_F(Objects, TruncatedFilesAreRefused) {
     EXPECT_NE(install_bytes().find("record lies outside"), std::string::npos);
 }
 
+// Two records may share the bytes of one face list; its indices are checked against each
+// record's own points and normals, not only the first one's.
+TEST_F(Objects, AFaceListSharedByAnotherRecordIsCheckedForItToo) {
+    const struct {
+        const char* what;
+        std::initializer_list<int> polygon;  // drawn by object 1 (four points, one normal)
+        const char* message;                 // for object 2 (three points, no normals)
+    } cases[] = {
+        {"point", {2, 4, 9, 0, 1, 2, 3}, "polygon point out of range"},
+        {"normal", {11, 3, 9, 0, 0, 1, 2}, "polygon normal out of range"},
+        {"fits both", {2, 3, 9, 0, 1, 2}, nullptr},
+    };
+    for (auto& c : cases) {
+        obj3d::object_file f;
+        f.count = 3;
+        def small;
+        obj3d::set_points(small, {{-64, 0, 64}, {64, 0, 64}, {64, 0, -64}});
+        small.name = "SMALL";
+        small.list.end();
+        def big = facing_square();
+        big.list.poly(c.polygon).end();
+        f.defs = {{2, small}, {1, big}};  // the small record lies first in the file
+        objects = f.bytes();
+        auto le32 = [&](size_t at) {
+            return static_cast<int64_t>(objects[at] | objects[at + 1] << 8 | objects[at + 2] << 16 |
+                                        static_cast<uint32_t>(objects[at + 3]) << 24);
+        };
+        int64_t rec1 = le32(4 + 4 * 1), rec2 = le32(4 + 4 * 2);
+        int64_t list1 = rec1 + le32(static_cast<size_t>(rec1) + 0x3c);
+        obj3d::set32(objects, static_cast<size_t>(rec2) + 0x3c, list1 - rec2);
+        std::string text = install_bytes();
+        if (!c.message) {
+            EXPECT_EQ(text, "") << c.what;
+            continue;
+        }
+        EXPECT_NE(text.find(c.message), std::string::npos) << c.what << ": " << text;
+        EXPECT_NE(text.find("SMALL"), std::string::npos) << c.what << ": " << text;
+    }
+}
+
 // Sub-objects nest at most five levels below the top.
 TEST_F(Objects, SixLevelsOfSubObjectsAreRefused) {
     for (int levels : {5, 6}) {
@@ -343,9 +383,13 @@ TEST_F(Objects, SubObjectsAndTheirSlots) {
 
 TEST_F(Objects, TheObjectStackHoldsFiveLevels) {
     for (int i = 0; i < OBJ_MAX_NESTING; i++) ASSERT_TRUE(objstack_push());
-    EXPECT_FATAL(objstack_push(), "Error - object complexity exceeded normal limits.");
+    EXPECT_FATAL(
+        objstack_push(),
+        "Error - object complexity exceeded normal limits. (\\library\\3dvisual\\3dobjs1:");
     for (int i = 0; i < OBJ_MAX_NESTING; i++) ASSERT_TRUE(objstack_pop());
-    EXPECT_FATAL(objstack_pop(), "Error - attempted to recurse back past start of object stack.");
+    EXPECT_FATAL(objstack_pop(),
+                 "Error - attempted to recurse back past start of object stack. "
+                 "(\\library\\3dvisual\\3dobjs1:");
 }
 
 TEST_F(Objects, AlternateMarkingsAreSwappedOnlyWhileDrawing) {

@@ -157,7 +157,8 @@ TEST_F(RenderModes, BackFacesAreDroppedButDetailsAreNotTested) {
 TEST_F(RenderModes, UnknownModeIsFatal) {
     std::vector<uint8_t> r = {22, 3, 0, 1, 2};
     EXPECT_FATAL(polygon_draw(r.data(), points, lights),
-                 "Illegal render mode encountered in 3D object data.");
+                 "Illegal render mode encountered in 3D object data. "
+                 "(\\library\\3dvisual\\3dobjs2:");
 }
 
 TEST_F(RenderModes, ALineOfOneVertexDrawsNothing) {

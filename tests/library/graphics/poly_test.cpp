@@ -551,3 +551,18 @@ TEST(PolySpans, SpanStepsTruncateLikeDivision) {
     }
     identity_shades();
 }
+
+TEST(PolyEdges, ListsThatLoopBackAreRefused) {
+#ifndef NDEBUG
+    GTEST_SKIP() << "asserts in a debug build";
+#endif
+    guarded_screen g(16, 16);
+    poly_list l({{1, 1}, {8, 1}, {4, 6}});
+    l.v[2].next = &l.v[0];  // a clipper fault: the list never ends
+    std::vector<uint8_t> texels(64 * 8, 1);
+    poly_texture tex{2, 512, texels.data()};
+    poly_flat(l.head(), 0x01010101u);
+    poly_textured_perspective(l.head(), &tex);
+    EXPECT_EQ(point_in_polygon(l.head(), 4, 3), 0);
+    EXPECT_TRUE(g.marked().empty());
+}
