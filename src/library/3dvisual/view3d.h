@@ -74,6 +74,10 @@ struct view3d_state {
     int32_t fine_table[3][3][65];
 };
 extern view3d_state view3d;
+// The names by which the game's subsystems read the current record, camera and its matrix.
+inline view3d_params& view3d_params_cur = view3d.params;
+inline viewpoint& view3d_camera = view3d.camera;
+inline matrix3& view3d_matrix = view3d.matrix;
 
 void view3d_set_params(const view3d_params& params);
 void view3d_invalidate_tiles();

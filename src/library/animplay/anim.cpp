@@ -160,7 +160,9 @@ void prefill() {
 bool stream_step() {
     switch (anim.state) {
         case RING_FULL:
-            if (anim.queued < ANIM_RING_SIZE) anim.state = READ_HEADER;
+            // Waiting for a free entry is no work: the pacing must let the clock run meanwhile.
+            if (anim.queued >= ANIM_RING_SIZE) return false;
+            anim.state = READ_HEADER;
             return true;
         case READ_HEADER:
             if (!read_frame_header()) {
@@ -186,7 +188,8 @@ bool stream_step() {
             if (n < ANIM_READ_STEP) {
                 entry_complete();
                 anim.state = anim.frames_read >= anim.frame_count ? DONE : READ_HEADER;
-                if (anim.queued >= ANIM_RING_SIZE) anim.state = RING_FULL;
+                // Once every frame is in, a full ring must not lead to one more header read.
+                if (anim.state != DONE && anim.queued >= ANIM_RING_SIZE) anim.state = RING_FULL;
             }
             return true;
         }

@@ -62,6 +62,12 @@ void apply_grey(const pal_effect& e, uint8_t* rgb) {
     rgb[2] = e.blue ? v : 0;
 }
 
+// A blend keeps its target byte shifted up by 16; grey keeps its enables as given, since any
+// non-zero value keeps the channel.
+int32_t stored_component(int32_t mode, int32_t v) {
+    return mode == 0 ? (v & 0xff) << 16 : v;
+}
+
 }  // namespace
 
 uint8_t pal_blend_component(uint8_t c, int32_t target_shifted, int32_t level) {
@@ -154,10 +160,9 @@ pal_effect* pal_effect_create(int32_t mode, int32_t order, int32_t first, int32_
     e->first = first;
     e->count = count;
     e->level = level;
-    int shift = mode == 0 ? 16 : 0;
-    e->red = (red & 0xff) << shift;
-    e->green = (green & 0xff) << shift;
-    e->blue = (blue & 0xff) << shift;
+    e->red = stored_component(mode, red);
+    e->green = stored_component(mode, green);
+    e->blue = stored_component(mode, blue);
     pal_effect** link = &effects;
     while (*link && (*link)->order <= order) link = &(*link)->next;
     e->next = *link;
@@ -182,8 +187,8 @@ void pal_effect_destroy(pal_effect* node) {
 
 void pal_effect_set_colour(pal_effect* node, int32_t red, int32_t green, int32_t blue, int apply) {
     if (!node) return;
-    int shift = node->mode == 0 ? 16 : 0;
-    int32_t r = (red & 0xff) << shift, g = (green & 0xff) << shift, b = (blue & 0xff) << shift;
+    int32_t r = stored_component(node->mode, red), g = stored_component(node->mode, green),
+            b = stored_component(node->mode, blue);
     if (node->red == r && node->green == g && node->blue == b) return;
     node->red = r;
     node->green = g;

@@ -5,6 +5,7 @@
 
 #include "library/debug/debug.h"
 #include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/gfx.h"
 #include "library/system/memory.h"
 
 #define SCREEN_FATAL(msg) fatal_error(msg, "library\\graphics\\screen", __LINE__)
@@ -110,7 +111,8 @@ void screen_select(screen* s) {
     scr.half_width = s->width / 2;
     scr.half_height = s->height / 2;
     for (int32_t y = 0; y < SCREEN_MAX_ROWS; y++)
-        scr.rows[y] = y < s->height ? s->pixels + static_cast<intptr_t>(y) * scr.pitch : nullptr;
+        scr.rows[y] =
+            y < s->height && s->pixels ? s->pixels + static_cast<intptr_t>(y) * scr.pitch : nullptr;
 }
 
 screen* screen_current() {
@@ -146,16 +148,8 @@ void screen_reset_clip() {
 
 void screen_clear(uint32_t pattern) {
     if (!scr.current || !scr.pixels) return;
-    uint8_t bytes[4] = {static_cast<uint8_t>(pattern), static_cast<uint8_t>(pattern >> 8),
-                        static_cast<uint8_t>(pattern >> 16), static_cast<uint8_t>(pattern >> 24)};
-    for (int32_t y = 0; y < scr.height; y++) {
-        uint8_t* row = scr.rows[y];
-        if (bytes[0] == bytes[1] && bytes[0] == bytes[2] && bytes[0] == bytes[3]) {
-            std::memset(row, bytes[0], static_cast<size_t>(scr.width));
-        } else {
-            for (int32_t x = 0; x < scr.width; x++) row[x] = bytes[x & 3];
-        }
-    }
+    // The rectangle filler lays the pattern as every fill does, a dither included.
+    gfx_fill_rect_dither(pattern, gfx_rect{0, 0, scr.width, scr.height});
 }
 
 void screen_show() {

@@ -16,6 +16,19 @@ enum : int32_t {
     EV_JOY_BX = 8,
     EV_JOY_BY = 9,
     EV_JOY_FIRE = 10,
+    // UI object events, sent within the UI library, never through the queue.
+    EV_LEAVE = 11,
+    EV_ENTER = 12,
+    EV_SELECT = 13,
+    EV_SCROLL = 14,
+    EV_STOP = 15,
+    EV_MOVE = 16,
+    EV_SIZE = 17,
+    EV_ON = 18,
+    EV_DISPLAY = 19,
+    EV_DRAW = 20,
+    EV_DESTROY = 21,
+    EV_WINDOWS = 22,
 };
 
 enum { EVENT_RING_SIZE = 256 };

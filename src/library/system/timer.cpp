@@ -56,7 +56,15 @@ void timer_tick() {
         running = false;
         return;
     }
-    if (!global_app_active) return;
+    if (!global_app_active) {
+        // Time stands at the half tick. Keep the stamp recent, or after 71 minutes away its
+        // 32-bit microseconds would wrap round to "just ticked" and time would step back.
+        if (!virtual_clock) {
+            uint64_t v = ticks_and_stamp.load();
+            ticks_and_stamp = (v & ~uint64_t{0xFFFFFFFF}) | (now_us() - HALF_TICK_US);
+        }
+        return;
+    }
     int32_t t = static_cast<int32_t>(static_cast<uint32_t>(timer_ticks.load()) + 1u);
     timer_ticks = t;
     uint32_t stamp = virtual_clock ? 0 : now_us();

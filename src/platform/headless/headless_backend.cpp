@@ -2,6 +2,7 @@
 #include "platform/headless/headless_backend.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -25,6 +26,7 @@ namespace platform {
 namespace {
 
 headless_frame last_frame;
+std::atomic<int> vblank_waits{0};
 void (*present_hook)(const headless_frame&) = nullptr;
 // The sizes of the four display modes; a test may take one away.
 struct mode_size {
@@ -135,7 +137,7 @@ class HeadlessBackend : public Backend {
         // would: a flight runs with switching locked and never lets the clock move otherwise.
         if (timer_virtual()) timer_advance(1);
     }
-    void display_wait_vblank() override {}
+    void display_wait_vblank() override { vblank_waits++; }
     void display_release() override { mode_set_ = false; }
 
     int32_t audio_open(audio_render_fn render) override { return headless_audio_open(render); }
@@ -235,6 +237,10 @@ const headless_frame& headless_last_frame() {
 
 void headless_set_present_hook(void (*hook)(const headless_frame& frame)) {
     present_hook = hook;
+}
+
+int headless_vblank_waits() {
+    return vblank_waits;
 }
 
 void headless_set_mode_present(int width, int height, bool present) {

@@ -19,6 +19,8 @@ struct headless_frame {
 const headless_frame& headless_last_frame();
 // Tests: called with every frame as it is shown; null for none.
 void headless_set_present_hook(void (*hook)(const headless_frame& frame));
+// Tests: how often a vertical blank was waited for (it comes at once here).
+int headless_vblank_waits();
 // Tests: whether the display's mode list holds a size.
 void headless_set_mode_present(int width, int height, bool present);
 

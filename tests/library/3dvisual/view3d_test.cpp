@@ -16,7 +16,7 @@ TEST_F(View, CameraAtTheGroundIsRaisedOneFoot) {
     } cases[] = {{0, 0x100}, {-5000, 0x100}, {1, 1}, {0x20000, 0x20000}};
     for (auto& c : cases) {
         scene.camera_at(0x8000000, 0x8000000, c.z);
-        EXPECT_EQ(view3d.camera.z, c.expected) << c.z;
+        EXPECT_EQ(view3d_camera.z, c.expected) << c.z;
         EXPECT_EQ(view3d.height_above_ground, c.expected);
     }
 }
@@ -48,7 +48,7 @@ TEST_F(View, SetParamsAdjustsTheRecord) {
         p.palette_mode = c.palette_mode;
         p.cloud_layer = c.cloud_layer;
         view3d_set_params(p);
-        const view3d_params& cur = view3d.params;
+        const view3d_params& cur = view3d_params_cur;
         EXPECT_EQ(cur.terrain_detail, c.detail) << c.palette_mode << "/" << c.cloud_layer;
         EXPECT_EQ(cur.object_textures, c.textures);
         EXPECT_EQ(cur.flags, c.flags);

@@ -192,6 +192,34 @@ TEST_F(AnimPlayer, ALongFileWrapsTheBufferWithIntactFrames) {
     }
 }
 
+TEST_F(AnimPlayer, ManyMoreFramesThanRingEntriesStayInOrder) {
+    // 700 small frames: the 300-entry ring wraps twice while the buffer holds them all.
+    constexpr int frames = 700, every = 25;
+    auto image_of = [](int k) {
+        std::vector<uint8_t> img(320 * 8);
+        for (size_t p = 0; p < img.size(); p++)
+            img[p] = static_cast<uint8_t>(1 + (p * 3 + static_cast<size_t>(k) * 11) % 250);
+        return img;
+    };
+    anim_file f(frames, 320, 8);
+    for (int i = 0; i < frames; i++) {
+        if (i % every == 0)
+            f.frame(0x01, anim_grey_palette(static_cast<uint8_t>(i / every + 1)),
+                    image_of(i / every));
+        else
+            f.frame(0x20, {1, 200, 1, 1, 2, 3}, {});
+    }
+    f.write("many.q3");
+    EXPECT_EQ(anim_play("many.q3"), 0);
+    std::vector<shown> seen = images();
+    ASSERT_EQ(seen.size(), static_cast<size_t>(frames / every));
+    for (int k = 0; k < frames / every; k++) {
+        std::vector<uint8_t> top(seen[k].pixels.begin(), seen[k].pixels.begin() + 320 * 8);
+        EXPECT_TRUE(top == image_of(k)) << "image " << k;
+        EXPECT_EQ(seen[k].palette[0], 4 * (k + 1)) << "image " << k;
+    }
+}
+
 TEST_F(AnimPlayer, APaletteOnlyFrameIsNeitherShownNorPaced) {
     anim_file f(3, 320, 200);
     f.frame(0x01, anim_grey_palette(10), flat(1));

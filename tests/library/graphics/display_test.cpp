@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/gfx.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "support/expect_fatal.h"
@@ -213,10 +216,11 @@ TEST_F(DisplayTest, FrontLinesXorTheVisibleSurface) {
     video_front_line(2, 5, 6, 5);  // twice restores
     EXPECT_EQ(shown(4, 5), 0x10);
 
-    video_dash_pattern = 0xaaaaaaaau;
+    gfx_dash_pattern = 0xaaaaaaaau;
     video_front_line_dashed(0, 8, 5, 8);
     const bool drawn[6] = {true, false, true, false, true, false};
     for (int x = 0; x < 6; x++) EXPECT_EQ(shown(x, 8), drawn[x] ? (0x10 ^ 0xb9) : 0x10) << x;
+    gfx_dash_pattern = GFX_DASH_DEFAULT;
 
     // Outside the display clip window nothing changes, even off the display.
     display_clip_x2 = 3;
@@ -243,4 +247,68 @@ TEST_F(DisplayTest, PaletteRequests) {
     EXPECT_EQ(got[2], 12);
     pal_get_colours(got, 255, 1);
     EXPECT_EQ(got[0], 80);
+}
+
+TEST_F(DisplayTest, PaletteWritesWaitForTheVerticalBlankWhenAsked) {
+    ASSERT_EQ(video_select_mode(1), 1);
+    const uint8_t rgb[6] = {1, 2, 3, 4, 5, 6};
+    const uint8_t runs[] = {1, 9, 2, 1, 2, 3, 4, 5, 6};
+    struct row {
+        const char* what;
+        void (*write)(const uint8_t* rgb, const uint8_t* runs);
+    } rows[] = {
+        {"8-bit", [](const uint8_t* c, const uint8_t*) { pal_set_hardware(c, 3, 2); }},
+        {"6-bit", [](const uint8_t* c, const uint8_t*) { pal_set_hardware_6bit(c, 3, 2); }},
+        {"run list", [](const uint8_t*, const uint8_t* l) { pal_set_hardware_runs(l); }},
+    };
+    for (const row& r : rows) {
+        for (int flag : {0, 1}) {
+            SCOPED_TRACE(std::string(r.what) + (flag ? ", flag set" : ", flag clear"));
+            video_vblank_palette = flag;
+            int before = platform::headless_vblank_waits();
+            r.write(rgb, runs);
+            EXPECT_EQ(platform::headless_vblank_waits() - before, flag);
+        }
+    }
+    video_vblank_palette = 0;
+}
+
+TEST_F(DisplayTest, AFrontLineCoversThePixelsOfADrawnLine) {
+    ASSERT_EQ(video_select_mode(1), 1);
+    struct row {
+        int x1, y1, x2, y2;
+    } rows[] = {
+        {0, 0, 2, 1}, {10, 10, 3, 7}, {5, 0, 6, 9},  {20, 20, 0, 25},
+        {7, 7, 7, 7}, {0, 30, 30, 0}, {40, 3, 1, 4}, {2, 2, 9, 30},
+    };
+    std::vector<uint8_t> drawn(static_cast<size_t>(display_width) * display_height);
+    for (const row& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.x1 << "," << r.y1 << " to " << r.x2 << "," << r.y2);
+        screen* blank = full_screen(0);
+        screen_show();
+        video_front_line(r.x1, r.y1, r.x2, r.y2);
+        std::fill(drawn.begin(), drawn.end(), 0);
+        screen* target = screen_create_on(display_width, display_height, 0, drawn.data());
+        screen_select(target);
+        gfx_line(0xb9, r.x1, r.y1, r.x2, r.y2);
+        for (int y = 0; y < 50; y++)
+            for (int x = 0; x < 50; x++)
+                ASSERT_EQ(shown(x, y), drawn[static_cast<size_t>(y) * display_width + x])
+                    << x << "," << y;
+        screen_destroy(target);
+        screen_destroy(blank);
+    }
+}
+
+TEST_F(DisplayTest, DashedFrontLinesShareTheDashPatternOfTheLines) {
+    ASSERT_EQ(video_select_mode(1), 1);
+    screen* s = full_screen(0);
+    screen_show();
+    gfx_dash_pattern = 0xc0000000u;
+    video_front_line_dashed(0, 2, 3, 2);
+    const bool drawn[4] = {true, true, false, false};
+    for (int x = 0; x < 4; x++) EXPECT_EQ(shown(x, 2), drawn[x] ? 0xb9 : 0) << x;
+    EXPECT_EQ(gfx_dash_pattern, 0x0000000cu) << "the rotated word is stored back";
+    gfx_dash_pattern = GFX_DASH_DEFAULT;
+    screen_destroy(s);
 }

@@ -89,6 +89,7 @@ TEST_F(PaletteTest, GreyKeepsTheEnabledChannels) {
         {255, 255, 255, 0, 1, 0, {0, 255, 0}},
         {100, 50, 200, 1, 1, 1, {81, 81, 81}},
         {10, 0, 0, 1, 0, 7, {3, 0, 3}},
+        {10, 0, 0, 0x100, -1, 0, {3, 3, 0}},  // any non-zero enable keeps its channel
     };
     for (const row& r : rows) {
         set_entry(9, r.r, r.g, r.b);

@@ -95,15 +95,47 @@ TEST_F(ScreenTest, FatalErrors) {
 }
 
 TEST_F(ScreenTest, ClearIgnoresTheClipAndKeepsThePadding) {
-    std::vector<uint8_t> buf(4 * 6, 0xee);
-    screen* s = screen_create_on(5, 4, 1, buf.data());
-    screen_select(s);
-    screen_set_clip(1, 1, 2, 2);
-    screen_clear(0x04030201);
-    for (int y = 0; y < 4; y++) {
-        for (int x = 0; x < 5; x++) EXPECT_EQ(buf[y * 6 + x], 1 + (x & 3)) << x << "," << y;
-        EXPECT_EQ(buf[y * 6 + 5], 0xee);
+    // Pattern bytes p0..p3 from the top-left pixel: p[(x + y) mod 4] on screens of 8 or more
+    // columns, p[(y + x mod 2) mod 4] on narrower ones, so a dither a, b, a, b is a checkerboard.
+    struct row {
+        const char* what;
+        int width;
+        uint32_t pattern;
+        uint8_t (*want)(int x, int y);
+    } rows[] = {
+        {"one colour", 9, 0x07070707u, [](int, int) -> uint8_t { return 7; }},
+        {"four colours, wide", 10, 0x04030201u,
+         [](int x, int y) -> uint8_t { return static_cast<uint8_t>(1 + ((x + y) & 3)); }},
+        {"four colours, narrow", 5, 0x04030201u,
+         [](int x, int y) -> uint8_t { return static_cast<uint8_t>(1 + ((y + (x & 1)) & 3)); }},
+        {"a dither, wide", 12, 0x02010201u,
+         [](int x, int y) -> uint8_t { return static_cast<uint8_t>(1 + ((x + y) & 1)); }},
+        {"a dither, narrow", 3, 0x02010201u,
+         [](int x, int y) -> uint8_t { return static_cast<uint8_t>(1 + ((x + y) & 1)); }},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        int pitch = r.width + 1;
+        std::vector<uint8_t> buf(static_cast<size_t>(4) * pitch, 0xee);
+        screen* s = screen_create_on(r.width, 4, 1, buf.data());
+        screen_select(s);
+        screen_set_clip(1, 1, 2, 2);
+        screen_clear(r.pattern);
+        for (int y = 0; y < 4; y++) {
+            for (int x = 0; x < r.width; x++)
+                EXPECT_EQ(buf[y * pitch + x], r.want(x, y)) << x << "," << y;
+            EXPECT_EQ(buf[y * pitch + r.width], 0xee);
+        }
+        screen_destroy(s);
     }
+}
+
+TEST_F(ScreenTest, AScreenWithoutPixelsHasNoRows) {
+    screen* s = screen_create_on(8, 4, 0, nullptr);
+    screen_select(s);
+    EXPECT_EQ(scr.rows[0], nullptr);
+    EXPECT_EQ(scr.rows[3], nullptr);
+    screen_clear(0x01010101u);  // nothing to fill
     screen_destroy(s);
 }
 

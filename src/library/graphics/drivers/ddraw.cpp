@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "library/debug/debug.h"
+#include "library/graphics/gfx.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/system/mouse.h"
@@ -25,7 +26,6 @@ int video_direct_pointer = 1;
 int video_vblank_palette = 0;
 int32_t video_frame_counter = 0;
 int32_t video_row_offsets[VIDEO_MAX_HEIGHT];
-uint32_t video_dash_pattern = 0xaaaaaaaau;
 
 namespace {
 
@@ -98,10 +98,11 @@ void copy_at_origin(uint8_t* dst) {
     }
 }
 
-void xor_pixel(int x, int y, bool dashed) {
+void xor_pixel(int32_t x, int32_t y, bool dashed) {
     if (dashed) {
-        uint32_t out = video_dash_pattern >> 31;
-        video_dash_pattern = (video_dash_pattern << 1) | out;
+        // The one dash word of the line drawing, stored back so the dashes go on.
+        uint32_t out = gfx_dash_pattern >> 31;
+        gfx_dash_pattern = (gfx_dash_pattern << 1) | out;
         if (!out) return;
     }
     if (x < display_clip_x1 || x > display_clip_x2 || y < display_clip_y1 || y > display_clip_y2)
@@ -167,6 +168,7 @@ void ddraw_set_palette(const uint8_t* rgb, int first, int count, int six_bit) {
 const uint8_t* ddraw_set_palette_runs(const uint8_t* list) {
     if (!list) return list;
     int runs = *list++;
+    if (device && runs && video_vblank_palette) platform::backend().display_wait_vblank();
     for (int r = 0; r < runs; r++) {
         int first = *list++;
         int count = *list++;
@@ -214,25 +216,24 @@ void ddraw_wait_vblank() {
     if (device) platform::backend().display_wait_vblank();
 }
 
+// Stepped like every line of the system, so a front line covers the pixels a drawn one would:
+// the error starts at half the major delta rounded up, the minor step comes when it is no
+// longer above 0.
 void ddraw_front_line(int x1, int y1, int x2, int y2, int dashed) {
     if (!device || !mode_set) return;
-    int dx = x2 > x1 ? x2 - x1 : x1 - x2;
-    int dy = y2 > y1 ? y2 - y1 : y1 - y2;
-    int sx = x2 >= x1 ? 1 : -1;
-    int sy = y2 >= y1 ? 1 : -1;
-    int err = dx - dy;
-    int x = x1, y = y1;
-    for (;;) {
-        xor_pixel(x, y, dashed != 0);
-        if (x == x2 && y == y2) break;
-        int e2 = 2 * err;
-        if (e2 > -dy) {
-            err -= dy;
-            x += sx;
-        }
-        if (e2 < dx) {
-            err += dx;
-            y += sy;
+    int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
+    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    bool x_major = adx > ady;
+    int64_t major = x_major ? adx : ady, minor = x_major ? ady : adx;
+    int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    int64_t x = x1, y = y1, err = (major + 1) >> 1;
+    for (int64_t i = 0; i <= major; i++) {
+        xor_pixel(static_cast<int32_t>(x), static_cast<int32_t>(y), dashed != 0);
+        (x_major ? x : y) += x_major ? sx : sy;
+        err -= minor;
+        if (err <= 0) {
+            err += major;
+            (x_major ? y : x) += x_major ? sy : sx;
         }
     }
     show();
@@ -364,5 +365,4 @@ void ddraw_reset_for_tests() {
     video_direct_pointer = 1;
     video_vblank_palette = 0;
     video_frame_counter = 0;
-    video_dash_pattern = 0xaaaaaaaau;
 }

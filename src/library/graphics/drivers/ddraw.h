@@ -23,8 +23,6 @@ extern int video_vblank_palette;
 extern int32_t video_frame_counter;
 // Entry y = y * pitch of the surface that is drawn into.
 extern int32_t video_row_offsets[VIDEO_MAX_HEIGHT];
-// Rotated by the dashed front line, one bit per pixel.
-extern uint32_t video_dash_pattern;
 
 // Request handlers (window thread).
 int ddraw_create();                                                             // 17
