@@ -636,10 +636,12 @@ void persp_spans(const poly_texture* texture) {
         persp_point p0 = persp_at(val, true);
         if (n > 16) {
             // Steps of 16 pixels out of the span's n - 1, so that every correction point falls
-            // on the pixel it is drawn at and the last pixel gets the right end's values.
+            // on the pixel it is drawn at and the last pixel gets the right end's values. A
+            // block whose end would lie past the last pixel is left to the final run: out there
+            // 1/depth may pass zero and the coordinates leave the texture.
             double inc[PERSP_VALUES];
             for (int i = 0; i < PERSP_VALUES; i++) inc[i] = (right[i] - val[i]) * 16 / (n - 1);
-            for (; left_over >= 16; left_over -= 16, x += 16) {
+            for (; left_over > 16; left_over -= 16, x += 16) {
                 for (int i = 0; i < PERSP_VALUES; i++) val[i] += inc[i];
                 persp_point p1 = persp_at(val, true);
                 // Truncating steps keep every pixel of the block between its two ends, so the
