@@ -59,7 +59,12 @@ struct dir_listing {
 };
 std::unordered_map<std::string, dir_listing> listing_cache;
 
-const dir_listing* listing_of(const std::string& dir) {
+// Folder times are coarse on many file systems: a name added in the same tick as the cached
+// listing leaves the time unchanged. A kept listing is therefore read again (reread) when the
+// name sought is not in it or is gone, and whenever a whole list is wanted.
+const dir_listing* listing_of(const std::string& dir, bool reread = false,
+                              bool* from_cache = nullptr) {
+    if (from_cache) *from_cache = false;
     std::error_code ec;
     fs::path where = dir.empty() ? fs::path(".") : fs::path(dir);
     std::string key = fs::absolute(where, ec).lexically_normal().string();
@@ -67,13 +72,23 @@ const dir_listing* listing_of(const std::string& dir) {
     fs::file_time_type stamp = fs::last_write_time(where, ec);
     if (ec) return nullptr;
     auto it = listing_cache.find(key);
-    if (it != listing_cache.end() && it->second.stamp == stamp) return &it->second;
+    if (!reread && it != listing_cache.end() && it->second.stamp == stamp) {
+        if (from_cache) *from_cache = true;
+        return &it->second;
+    }
     dir_listing fresh;
     fresh.stamp = stamp;
     for (fs::directory_iterator d(where, ec), end; !ec && d != end; d.increment(ec))
         fresh.names.push_back(d->path().filename().string());
     std::sort(fresh.names.begin(), fresh.names.end());
     return &(listing_cache[key] = std::move(fresh));
+}
+
+const std::string* find_nocase(const dir_listing* l, const std::string& name) {
+    if (l)
+        for (const std::string& n : l->names)
+            if (same_text_nocase(n, name)) return &n;
+    return nullptr;
 }
 
 std::string join(const std::string& dir, const std::string& name) {
@@ -112,14 +127,10 @@ std::string resolve(const char* name, bool* found) {
             std::error_code ec;
             std::string exact = join(path, part);
             if (!fs::exists(exact, ec)) {
-                const dir_listing* l = listing_of(path);
-                const std::string* match = nullptr;
-                if (l)
-                    for (const std::string& n : l->names)
-                        if (same_text_nocase(n, part)) {
-                            match = &n;
-                            break;
-                        }
+                bool cached;
+                const std::string* match = find_nocase(listing_of(path, false, &cached), part);
+                if (cached && (!match || !fs::exists(join(path, *match), ec)))
+                    match = find_nocase(listing_of(path, true), part);
                 if (match)
                     part = *match;
                 else
@@ -278,6 +289,13 @@ void turn_to(file_handle* h, int32_t direction) {
     h->last_direction = direction;
 }
 
+// Record positions are 31-bit and never negative: a transfer is cut where the position would
+// leave that range, and so comes short.
+int32_t transfer_room(const file_handle* h, int32_t count) {
+    if (h->position < 0) return 0;
+    return static_cast<int32_t>(std::min<int64_t>(count, int64_t{INT32_MAX} - h->position));
+}
+
 // A complete transfer advances the record; after a short one the record keeps its position and
 // the stream is put back there too, so the two agree.
 int32_t finish_transfer(file_handle* h, int32_t count, int32_t done, const char* failed,
@@ -303,7 +321,7 @@ int32_t file_read(file_handle* h, void* buffer, int32_t count, const char* file,
     }
     if (count <= 0) return 0;
     turn_to(h, DIR_READ);
-    int32_t got = read_pieces(h->stream, buffer, count);
+    int32_t got = read_pieces(h->stream, buffer, transfer_room(h, count));
     return finish_transfer(h, count, got, "Read failed on file %s (%s:%d)", file, line);
 }
 
@@ -315,7 +333,8 @@ int32_t file_write(file_handle* h, const void* buffer, int32_t count, const char
     }
     if (count <= 0) return 0;
     turn_to(h, DIR_WRITE);
-    auto put = static_cast<int32_t>(fwrite(buffer, 1, static_cast<size_t>(count), h->stream));
+    auto put = static_cast<int32_t>(
+        fwrite(buffer, 1, static_cast<size_t>(transfer_room(h, count)), h->stream));
     return finish_transfer(h, count, put, "Write failed on file %s (%s:%d)", file, line);
 }
 
@@ -484,7 +503,7 @@ void list_into(const std::string& dos_dir, const char* pattern, dir_entry*& head
     bool found;
     std::string host = dos_dir.empty() ? std::string() : resolve(dos_dir.c_str(), &found);
     if (!dos_dir.empty() && (!found || host.empty())) return;
-    const dir_listing* l = listing_of(host);
+    const dir_listing* l = listing_of(host, true);
     if (!l) return;
     for (const std::string& n : l->names) {
         std::error_code ec;

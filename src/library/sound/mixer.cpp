@@ -139,9 +139,14 @@ void mix_voice(snd_buffer& b, int32_t* acc, int32_t n) {
         acc[2 * i + 1] += (r * b.gain_right) >> 15;
         pos += b.step;
     }
-    if (!b.loop && (pos >> 32) >= frames) {
-        b.playing = false;
-        pos = span;
+    if ((pos >> 32) >= frames) {
+        if (b.loop) {
+            // The position a looping buffer reports stays inside it.
+            pos %= span;
+        } else {
+            b.playing = false;
+            pos = span;
+        }
     }
     b.pos = pos;
 }
@@ -268,6 +273,11 @@ void mixer_stop(snd_buffer* b) {
 bool mixer_playing(snd_buffer* b) {
     std::lock_guard<std::mutex> g(mix_lock);
     return live(b) && b->playing;
+}
+
+bool mixer_finished(snd_buffer* b) {
+    std::lock_guard<std::mutex> g(mix_lock);
+    return live(b) && !b->playing && !b->loop && (b->pos >> 32) >= b->frames;
 }
 
 void mixer_set_volume(snd_buffer* b, int32_t centibels) {

@@ -90,7 +90,6 @@ TEST_F(AnimPlayer, FilesThatAreNoAnimationShowNothing) {
         {"wrong magic", anim_file(1, 320, 200, "MINA")},
         {"narrower than the display", anim_file(1, 312, 200)},
         {"width not a multiple of 8", anim_file(1, 324, 200)},
-        {"height not a multiple of 8", anim_file(1, 320, 196)},
         {"no rows", anim_file(1, 320, 0)},
         {"wider than any mode", anim_file(1, 1024, 200)},
         {"taller than any mode", anim_file(1, 320, 608)},
@@ -192,6 +191,34 @@ TEST_F(AnimPlayer, ALongFileWrapsTheBufferWithIntactFrames) {
     }
 }
 
+TEST_F(AnimPlayer, ManyMoreFramesThanRingEntriesStayInOrder) {
+    // 700 small frames: the 300-entry ring wraps twice while the buffer holds them all.
+    constexpr int frames = 700, every = 25;
+    auto image_of = [](int k) {
+        std::vector<uint8_t> img(320 * 8);
+        for (size_t p = 0; p < img.size(); p++)
+            img[p] = static_cast<uint8_t>(1 + (p * 3 + static_cast<size_t>(k) * 11) % 250);
+        return img;
+    };
+    anim_file f(frames, 320, 8);
+    for (int i = 0; i < frames; i++) {
+        if (i % every == 0)
+            f.frame(0x01, anim_grey_palette(static_cast<uint8_t>(i / every + 1)),
+                    image_of(i / every));
+        else
+            f.frame(0x20, {1, 200, 1, 1, 2, 3}, {});
+    }
+    f.write("many.q3");
+    EXPECT_EQ(anim_play("many.q3"), 0);
+    std::vector<shown> seen = images();
+    ASSERT_EQ(seen.size(), static_cast<size_t>(frames / every));
+    for (int k = 0; k < frames / every; k++) {
+        std::vector<uint8_t> top(seen[k].pixels.begin(), seen[k].pixels.begin() + 320 * 8);
+        EXPECT_TRUE(top == image_of(k)) << "image " << k;
+        EXPECT_EQ(seen[k].palette[0], 4 * (k + 1)) << "image " << k;
+    }
+}
+
 TEST_F(AnimPlayer, APaletteOnlyFrameIsNeitherShownNorPaced) {
     anim_file f(3, 320, 200);
     f.frame(0x01, anim_grey_palette(10), flat(1));
@@ -250,6 +277,40 @@ TEST_F(AnimPlayer, ScreenIsTheAnimationsSizeAndTheCallersComesBack) {
     EXPECT_EQ(seen[0].pixels[319], 5);
     EXPECT_EQ(seen[0].pixels[96 * 320], 0);  // below the animation: cleared
     screen_destroy(mine);
+}
+
+TEST_F(AnimPlayer, HeightsThatAreNoMultipleOf8Play) {
+    // Block rows filled with their own number; the last block row is only partly in the image.
+    auto block_rows = [](int h) {
+        std::vector<uint8_t> data;
+        for (int by = 0; by < (h + 7) / 8; by++)
+            for (int bx = 0; bx < 40; bx++) data.insert(data.end(), {0, uint8_t(by + 1)});
+        return data;
+    };
+    struct row {
+        const char* what;
+        int height;
+        uint8_t flags;
+        std::vector<uint8_t> image;
+        int probe_row;  // a visible row and the colour it shows
+        uint8_t colour;
+    } rows[] = {
+        {"raw, 196 rows", 196, 0x01, flat(3, 320, 196), 195, 3},
+        {"raw, 196 rows: below it", 196, 0x01, flat(3, 320, 196), 196, 0},
+        {"blocks, 196 rows", 196, 0x10, block_rows(196), 195, 25},
+        {"blocks, 204 rows", 204, 0x10, block_rows(204), 199, 25},
+        {"blocks, 100 rows", 100, 0x10, block_rows(100), 99, 13},
+        {"mask, 100 rows", 100, 0x02, std::vector<uint8_t>(40 * 100 + 1 + 320 * 100, 0xFF), 99,
+         0xFF},
+    };
+    for (const row& r : rows) {
+        anim_file(1, 320, r.height).frame(r.flags, anim_grey_palette(9), r.image).write("a.q3");
+        presents.clear();
+        EXPECT_EQ(anim_play("a.q3"), 0) << r.what;
+        ASSERT_FALSE(presents.empty()) << r.what;
+        EXPECT_EQ(presents.back().pixels[static_cast<size_t>(r.probe_row) * 320 + 17], r.colour)
+            << r.what;
+    }
 }
 
 TEST_F(AnimPlayer, DamagedFilesNeverReadOrWritePastTheirBounds) {

@@ -216,9 +216,11 @@ TEST_F(MoviePlayer, InputDuringTheMovie) {
         movie_play("anims\\intro.rpl");
         EXPECT_EQ(l.frame_calls(), r.frame_calls) << r.what;
         EXPECT_EQ(l.calls.back(), "shut_down_sound_system") << r.what;
+        // Only presses count: giving the display back may release a held Alt.
         event ev;
         while (event_get(&ev))
-            EXPECT_NE(ev.type, EV_KEY) << r.what << ": events after the stop stay queued";
+            EXPECT_FALSE(ev.type == EV_KEY && !(ev.a & 0x80))
+                << r.what << ": events after the stop stay queued";
     }
 }
 

@@ -183,6 +183,33 @@ TEST_F(FileTest, ComponentsMatchWithoutRegardToCase) {
     EXPECT_EQ(fatal_capture::count, 0);
 }
 
+// Folder times are coarse on many systems: a file added in the same tick as an earlier listing
+// leaves the folder's time as it was. The test puts the time back to force that case.
+TEST_F(FileTest, FilesAddedWithinOneFolderTimeTickAreFound) {
+    put(work / "logs" / "log0.0", "a");
+    EXPECT_EQ(file_exists("LOGS\\LOG0.0"), 1);  // the folder is listed now
+    dir_list_free(dir_list("LOGS", "*.*"));
+    fs::file_time_type stamp = fs::last_write_time(work / "logs");
+    put(work / "logs" / "log1.0", "b");
+    fs::last_write_time(work / "logs", stamp);
+    EXPECT_EQ(file_exists("LOGS\\LOG1.0"), 1);
+    put(work / "logs" / "log2.0", "c");
+    fs::last_write_time(work / "logs", stamp);
+    std::vector<std::string> names;
+    dir_entry* list = dir_list("LOGS", "LOG*.*");
+    for (dir_entry* e = list; e; e = dir_entry_next(e)) names.push_back(dir_entry_name(e));
+    dir_list_free(list);
+    EXPECT_EQ(names, (std::vector<std::string>{"log0.0", "log1.0", "log2.0"}));
+    // A name replaced by another spelling within the tick is found under its new one.
+    fs::remove(work / "logs" / "log1.0");
+    put(work / "logs" / "LOG1.0", "d");
+    fs::last_write_time(work / "logs", stamp);
+    char c = 0;
+    EXPECT_EQ(load_file("logs\\Log1.0", &c, 1, __FILE__, __LINE__), 1);
+    EXPECT_EQ(c, 'd');
+    EXPECT_EQ(fatal_capture::count, 0);
+}
+
 TEST_F(FileTest, ReadsFallBackToTheCdRomPath) {
     put(drive_d / "vyr" / "3ddata" / "3dobjs.bin", "from the cd");
     put(drive_d / "vyr" / "both.txt", "cd copy");
@@ -294,6 +321,35 @@ TEST_F(FileTest, ShortReadsKeepThePositionAndAreFatalWhenStrict) {
     char big[16];
     EXPECT_EQ(load_file("short.bin", big, 16, __FILE__, __LINE__), 0);
     EXPECT_EQ(fatal_capture::count, 1);
+}
+
+// Positions are 31-bit: a file may be longer, but nothing moves the record past 2 GB or before
+// the start (a sparse file stands for a long one).
+TEST_F(FileTest, TransfersStopAtTheEndsOfTheRecordsRange) {
+    put(work / "huge.bin", "");
+    fs::resize_file(work / "huge.bin", uint64_t{1} << 32);
+    struct {
+        int32_t position;
+        int32_t count, done;
+    } cases[] = {{INT32_MAX - 4, 16, 4}, {INT32_MAX, 1, 0}, {INT32_MAX - 16, 16, 16}, {-8, 4, 0}};
+    for (const auto& c : cases) {
+        for (int access : {FILE_READ, FILE_READ_WRITE}) {
+            file_handle* h = file_open("huge.bin", access, FILE_EXISTING, __FILE__, __LINE__);
+            std::vector<char> buffer(static_cast<size_t>(c.count), 'w');
+            file_seek(h, c.position);
+            EXPECT_EQ(file_read(h, buffer.data(), c.count, __FILE__, __LINE__), c.done)
+                << c.position;
+            if (access == FILE_READ_WRITE) {
+                file_seek(h, c.position);
+                EXPECT_EQ(file_write(h, buffer.data(), c.count, __FILE__, __LINE__), c.done)
+                    << c.position;
+            }
+            EXPECT_EQ(file_tell(h), c.done == c.count ? c.position + c.count : c.position)
+                << c.position;
+            file_close(h);
+        }
+    }
+    EXPECT_EQ(fatal_capture::count, 0);
 }
 
 TEST_F(FileTest, AccessAndDispositions) {

@@ -115,11 +115,18 @@ TEST_F(Mixer, HalfSpeedInterpolatesBetweenSamples) {
 }
 
 TEST_F(Mixer, ALoopWraps) {
-    snd_buffer* b = mixer_create(100, 22050, 4);
-    mixer_play(b, true);
-    mix(250);
-    EXPECT_TRUE(mixer_playing(b));
-    EXPECT_EQ(mixer_get_position(b), 50);
+    struct row {
+        int32_t format, frames, position;
+    } rows[] = {{4, 250, 50}, {4, 100, 0}, {4, 200, 0}, {4, 99, 99}, {7, 25, 0}, {7, 30, 20}};
+    for (const row& r : rows) {
+        mixer_reset(22050);
+        snd_buffer* b = mixer_create(100, 22050, r.format);
+        mixer_play(b, true);
+        mix(r.frames);
+        EXPECT_TRUE(mixer_playing(b)) << r.frames;
+        // A play position is always inside the buffer, never its size.
+        EXPECT_EQ(mixer_get_position(b), r.position) << r.format << " after " << r.frames;
+    }
 }
 
 TEST_F(Mixer, AOneShotEndsAndFallsSilent) {

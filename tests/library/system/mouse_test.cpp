@@ -6,11 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "library/debug/debug.h"
 #include "library/graphics/drivers/ddraw.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/maths/maths.h"
 #include "library/system/event.h"
+#include "library/system/thread.h"
+#include "library/system/timer.h"
+#include "library/system/winmain.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -295,5 +299,71 @@ TEST_F(WaitPointer, DiscRimAndAHandThatTurns) {
         EXPECT_EQ(at(r.disc_x, r.disc_y), 0xFE) << r.angle;
         screen_select(nullptr);
         screen_destroy(s);
+    }
+}
+
+namespace {
+// The library's own "Wait Pointer" thread on the virtual clock, the pointer drawing faked.
+struct WaitPointerThread : ::testing::Test {
+    temp_dir dir{true};  // no "uidata\mouse.lbm" here: the cells stay transparent
+    void SetUp() override {
+        thread_reset_for_tests();
+        debug_reset_for_tests();
+        debug_init();
+        event_reset_for_tests();
+        global_app_active = 1;
+        timer_set_virtual(true, nullptr);
+        timer_start();
+        thread_system_init();
+        display = {};
+        mouse_set_draw_ops(&fake_ops);
+        mouse_init();
+    }
+    void TearDown() override {
+        while (mouse_on_count > 0) mouse_hide();
+        scr.pointer_hold = 0;
+        mouse_pointer = nullptr;
+        mouse_set_draw_ops(nullptr);
+        thread_reset_for_tests();
+        timer_stop();
+        timer_set_virtual(false, nullptr);
+        debug_reset_for_tests();
+        event_reset_for_tests();
+    }
+};
+}  // namespace
+
+TEST_F(WaitPointerThread, RedrawsEverySixtyMillisecondsOnlyWhileCurrent) {
+    pointer_image* wait = mouse_images[MOUSE_WAIT];
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(mouse_get_pointer(), mouse_images[MOUSE_ARROW]);
+    mouse_show();
+    memset(wait->pixels, 0x55, 32 * 32);
+    mouse_set_pointer(wait);
+    EXPECT_EQ(memcmp(wait->palette, "\x56\x56\x56\xe0\xe0\xe0", 6), 0);
+
+    struct phase {
+        const char* name;
+        bool wait_current;
+        int hold;
+        int min_draws, max_draws;  // display draws over 60 units (300 ms)
+    } phases[] = {
+        {"wait pointer shown", true, 0, 4, 6},
+        {"drawing held", true, 1, 0, 0},
+        {"arrow current", false, 0, 0, 0},
+    };
+    for (const phase& p : phases) {
+        mouse_set_pointer(p.wait_current ? wait : mouse_images[MOUSE_ARROW]);
+        scr.pointer_hold = p.hold;
+        memset(wait->pixels, 0x55, 32 * 32);
+        int draws = display.draws;
+        thread_sleep(60);
+        int made = display.draws - draws;
+        EXPECT_GE(made, p.min_draws) << p.name;
+        EXPECT_LE(made, p.max_draws) << p.name;
+        // The picture turns whenever the wait pointer is current, held or not.
+        uint8_t corner = wait->pixels[0], rim = wait->pixels[15 * 32 + 23];
+        EXPECT_EQ(corner, p.wait_current ? 0 : 0x55) << p.name;
+        EXPECT_EQ(rim, p.wait_current ? 0xFD : 0x55) << p.name;
     }
 }
