@@ -33,9 +33,9 @@ if command -v import >/dev/null 2>&1; then
     # The title at 1:1: blue sky at the top left, the yellow of its big letters, green ground.
     probe() { "$im_convert" "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info: 2>/dev/null; }
     # Real time under load: look again until the title has faded in, for a few seconds.
-    ok=0
-    for _ in $(seq 30); do
-        sleep 0.25
+    ok=0; trace=""
+    for _ in $(seq 60); do
+        sleep 0.2
         import -window "$win" "$work/shot.png" 2>/dev/null || continue
         sky="$(probe 30 15)"; letter="$(probe 150 70)"; ground="$(probe 20 470)"
         colour="sky $sky, letter $letter, ground $ground"
@@ -45,10 +45,11 @@ if command -v import >/dev/null 2>&1; then
         [ "$letter" = "255 200 40" ] || ok=0
         read -r r g b <<<"$ground"
         { [ -n "${b:-}" ] && [ "$g" -gt "$r" ] && [ "$g" -gt "$b" ]; } || ok=0
+        trace="$trace $(date +%s.%N | cut -c7-12):$sky/$letter"
         [ "$ok" -eq 1 ] && break
     done
     if [ "$ok" -ne 1 ]; then
-        echo "the window does not show the title picture ($colour)"; cat "$work/vyr.log"; kill $pid; exit 1
+        echo "the window does not show the title picture ($colour)"; echo "seen:$trace"; cat "$work/vyr.log"; kill $pid; exit 1
     fi
     echo "window shows the title picture ($colour)"
 fi

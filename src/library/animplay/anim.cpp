@@ -246,9 +246,9 @@ bool header_valid(const uint8_t* h) {
     anim.width = le16(h + 6);
     anim.height = le16(h + 8);
     // Narrower than the display, the display copy would read past the rows; the block coder
-    // works in whole 8 x 8 blocks.
+    // works in whole 8 x 8 blocks across (any height: the screen has rows for a last part-block).
     return anim.width >= 320 && anim.width <= ANIM_MAX_WIDTH && anim.width % 8 == 0 &&
-           anim.height > 0 && anim.height <= ANIM_MAX_HEIGHT && anim.height % 8 == 0;
+           anim.height > 0 && anim.height <= ANIM_MAX_HEIGHT;
 }
 
 void close_down() {
@@ -302,7 +302,7 @@ int anim_play(const char* name) {
     prefill();
     video_select_mode(3);
     screen* previous = screen_current();
-    anim.scr = screen_create(anim.width, std::max<int32_t>(anim.height, 200));
+    anim.scr = screen_create(anim.width, std::max<int32_t>(anim_block_rows(anim.height), 200));
     screen_select(anim.scr);
     screen_clear(0);
     // Start at once: the first frame is not held back by the pace.
@@ -425,7 +425,7 @@ bool decode_block(cursor& c, uint8_t* b, int32_t pitch) {
 bool anim_decode_blocks(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch,
                         int32_t width, int32_t height) {
     cursor c{data, size};
-    for (int32_t by = 0; by + 8 <= height; by += 8)
+    for (int32_t by = 0; by < height; by += 8)
         for (int32_t bx = 0; bx + 8 <= width; bx += 8)
             if (!decode_block(c, target + static_cast<size_t>(by) * pitch + bx, pitch))
                 return false;

@@ -31,6 +31,10 @@ bool anim_decode_raw(const uint8_t* data, int32_t size, uint8_t* target, int32_t
                      int32_t width, int32_t height);
 bool anim_decode_mask(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch,
                       int32_t width, int32_t height);
+// The block coder writes whole 8-row blocks: its target needs anim_block_rows(height) rows.
+inline int32_t anim_block_rows(int32_t height) {
+    return (height + 7) / 8 * 8;
+}
 bool anim_decode_blocks(const uint8_t* data, int32_t size, uint8_t* target, int32_t pitch,
                         int32_t width, int32_t height);
 // Whether a palette run list lies wholly within size bytes and within the 256 entries.

@@ -356,7 +356,7 @@ void gfx_fill_holes_clipped(const gfx_shown_rows& shown, int32_t x1, int32_t y1,
 
 namespace {
 // Cuts the segment to the rectangle: axis-parallel segments by limiting, others along the
-// segment with 64-bit products. False when nothing is left.
+// segment with exact products. False when nothing is left.
 bool clip_segment(const bounds& b, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
     if (b.x1 > b.x2 || b.y1 > b.y2) return false;
     if (x1 == x2 || y1 == y2) {
@@ -377,19 +377,17 @@ bool clip_segment(const bounds& b, int32_t& x1, int32_t& y1, int32_t& x2, int32_
         if (ca & cb) return false;
         bool first = ca != 0;
         int c = first ? ca : cb;
+        // Deltas of 32-bit ends reach 2^32, so their products need more than 64 bits.
+        auto along = [](int64_t a0, int64_t a1, int64_t num, int64_t den) {
+            return a0 + static_cast<int64_t>(static_cast<__int128>(a1 - a0) * num / den);
+        };
         int64_t x, y;
-        if (c & 1) {
-            x = b.x1;
-            y = ay + (by - ay) * (x - ax) / (bx - ax);
-        } else if (c & 2) {
-            x = b.x2;
-            y = ay + (by - ay) * (x - ax) / (bx - ax);
-        } else if (c & 4) {
-            y = b.y1;
-            x = ax + (bx - ax) * (y - ay) / (by - ay);
+        if (c & 3) {
+            x = (c & 1) ? b.x1 : b.x2;
+            y = along(ay, by, x - ax, bx - ax);
         } else {
-            y = b.y2;
-            x = ax + (bx - ax) * (y - ay) / (by - ay);
+            y = (c & 4) ? b.y1 : b.y2;
+            x = along(ax, bx, y - ay, by - ay);
         }
         if (first) {
             ax = x, ay = y;

@@ -15,6 +15,8 @@ struct save_area {
     uint8_t pixels[POINTER_SAVE_BYTES];
     // The rectangle saved, so that a restore puts back exactly what was taken.
     int32_t left, top, width, height;
+    // The clip window of the save: pixels outside it were never taken.
+    int32_t x1, y1, x2, y2;
     bool saved;
 };
 save_area areas[2];
@@ -73,12 +75,19 @@ void gfx_pointer_save_under(int area) {
     target t;
     int32_t left, top;
     const pointer_image* img = mouse_pointer;
-    if (!area_target(area, &t) || !pointer_rect(t, img, &left, &top)) return;
+    if (area != 0 && area != 1) return;
     save_area& a = areas[area];
+    // A save that takes nothing leaves nothing to restore: the earlier pixels are stale.
+    a.saved = false;
+    if (!area_target(area, &t) || !pointer_rect(t, img, &left, &top)) return;
     a.left = left;
     a.top = top;
     a.width = img->width;
     a.height = img->height;
+    a.x1 = t.x1;
+    a.y1 = t.y1;
+    a.x2 = t.x2;
+    a.y2 = t.y2;
     a.saved = true;
     each_pixel(t, left, top, img->width, img->height,
                [&a](uint8_t& p, int32_t i) { a.pixels[i] = p; });
@@ -88,8 +97,15 @@ void gfx_pointer_restore_under(int area) {
     target t;
     if (!area_target(area, &t) || !areas[area].saved) return;
     const save_area& a = areas[area];
+    t.x1 = std::max(t.x1, a.x1);
+    t.y1 = std::max(t.y1, a.y1);
+    t.x2 = std::min(t.x2, a.x2);
+    t.y2 = std::min(t.y2, a.y2);
     each_pixel(t, a.left, a.top, a.width, a.height,
                [&a](uint8_t& p, int32_t i) { p = a.pixels[i]; });
+    // An erase on the visible surface that no draw follows (the pointer is being hidden) must
+    // show at once; one that a draw follows leaves the showing to the draw, without a flicker.
+    if (t.visible && mouse_on_count <= 0) wm_call(show_front, nullptr);
 }
 
 void gfx_pointer_draw(int area) {

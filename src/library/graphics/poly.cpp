@@ -38,6 +38,11 @@ constexpr int PENDING_MAX = 64;
 const poly_vertex* pending[PENDING_MAX];
 int pending_count;
 
+// Nothing may reset the counter for hours of flight: it wraps instead of overflowing.
+inline void count_polygon() {
+    poly_count = static_cast<int32_t>(static_cast<uint32_t>(poly_count) + 1u);
+}
+
 inline uint32_t shade_column(uint32_t s) {
     return (s >> POLY_SHADE_SHIFT) & 0xffu;
 }
@@ -462,7 +467,7 @@ fill_args texture_args(const poly_texture* texture) {
 
 template <int Style>
 void textured_poly(const poly_vertex* list, const poly_texture* texture, fill_args fa) {
-    poly_count++;
+    count_polygon();
     if (!texture || !texture->texels || !fa.table) return;
     if (Style == ST_TEXTURE_TRANSLUCENT && !fa.table_b) return;
     int32_t code = texture_code(texture);
@@ -473,37 +478,37 @@ void textured_poly(const poly_vertex* list, const poly_texture* texture, fill_ar
 }  // namespace
 
 void poly_flat(poly_vertex* list, uint32_t pattern) {
-    poly_count++;
+    count_polygon();
     if (edges<edges_none>(list)) fill_rows<ST_DITHER, 0>(pattern_args(pattern));
 }
 
 void poly_gouraud(poly_vertex* list, uint32_t pattern) {
-    poly_count++;
+    count_polygon();
     if (edges<edges_shade>(list)) fill_rows<ST_SHADED_DITHER, 0>(pattern_args(pattern));
 }
 
 void poly_stipple_50(poly_vertex* list, uint8_t colour) {
-    poly_count++;
+    count_polygon();
     if (edges<edges_none>(list)) fill_rows<ST_CHECKER, 0>(colour_args(colour));
 }
 
 void poly_stipple_mesh(poly_vertex* list, uint8_t colour) {
-    poly_count++;
+    count_polygon();
     if (edges<edges_none>(list)) fill_rows<ST_MESH, 0>(colour_args(colour));
 }
 
 void poly_stipple_25(poly_vertex* list, uint8_t colour) {
-    poly_count++;
+    count_polygon();
     if (edges<edges_none>(list)) fill_rows<ST_QUARTER, 0>(colour_args(colour));
 }
 
 void poly_translucent(poly_vertex* list, const uint8_t* remap) {
-    poly_count++;
+    count_polygon();
     if (remap && edges<edges_none>(list)) fill_rows<ST_REMAP, 0>(table_args(remap));
 }
 
 void poly_smear(poly_vertex* list) {
-    poly_count++;
+    count_polygon();
     if (edges<edges_none>(list)) fill_rows<ST_SMEAR, 0>(fill_args{});
 }
 
@@ -636,10 +641,12 @@ void persp_spans(const poly_texture* texture) {
         persp_point p0 = persp_at(val, true);
         if (n > 16) {
             // Steps of 16 pixels out of the span's n - 1, so that every correction point falls
-            // on the pixel it is drawn at and the last pixel gets the right end's values.
+            // on the pixel it is drawn at and the last pixel gets the right end's values. A
+            // block whose end would lie past the last pixel is left to the final run: out there
+            // 1/depth may pass zero and the coordinates leave the texture.
             double inc[PERSP_VALUES];
             for (int i = 0; i < PERSP_VALUES; i++) inc[i] = (right[i] - val[i]) * 16 / (n - 1);
-            for (; left_over >= 16; left_over -= 16, x += 16) {
+            for (; left_over > 16; left_over -= 16, x += 16) {
                 for (int i = 0; i < PERSP_VALUES; i++) val[i] += inc[i];
                 persp_point p1 = persp_at(val, true);
                 // Truncating steps keep every pixel of the block between its two ends, so the
@@ -660,7 +667,7 @@ void persp_spans(const poly_texture* texture) {
 }
 
 void poly_textured_perspective(poly_vertex* list, const poly_texture* texture) {
-    poly_count++;
+    count_polygon();
     if (persp_edges(list)) persp_spans(texture);
 }
 

@@ -29,16 +29,16 @@ int32_t mul31(int64_t a, int32_t f) {
 
 // Pixels per world unit in 1.31. A world window no wider than zero draws everything on the
 // window's first column; one narrower than the screen window is held at the largest scale.
-int32_t scale_of(int32_t screen_span, int32_t world_span) {
+int32_t scale_of(int64_t screen_span, int32_t world_span) {
     if (world_span == 0) return 0;
-    return saturate((static_cast<int64_t>(screen_span) << 31) / world_span);
+    return saturate(screen_span * (int64_t(1) << 31) / world_span);
 }
 
 void update_scales() {
-    st(V2D_SCALE_X) = scale_of(st(V2D_SCREEN_X2) - st(V2D_SCREEN_X1),
+    st(V2D_SCALE_X) = scale_of(int64_t(st(V2D_SCREEN_X2)) - st(V2D_SCREEN_X1),
                                saturate(int64_t(st(V2D_WORLD_X2)) - st(V2D_WORLD_X1)));
     st(V2D_SCALE_Y) =
-        saturate(-int64_t(scale_of(st(V2D_SCREEN_Y2) - st(V2D_SCREEN_Y1),
+        saturate(-int64_t(scale_of(int64_t(st(V2D_SCREEN_Y2)) - st(V2D_SCREEN_Y1),
                                    saturate(int64_t(st(V2D_WORLD_Y2)) - st(V2D_WORLD_Y1)))));
 }
 

@@ -249,8 +249,10 @@ void snd_pause_all() {
 
 void snd_resume_all() {
     std::lock_guard<std::mutex> g(channel_lock);
+    // Resuming continues what was stopped; a sound that had ended is not heard again, also
+    // when no pause came first (the activation after a movie resumes without one).
     for (channel& c : channels)
-        if (c.buffer) mixer_play(c.buffer, c.looping != 0);
+        if (c.buffer && !mixer_finished(c.buffer)) mixer_play(c.buffer, c.looping != 0);
 }
 
 void snd_load_settings() {

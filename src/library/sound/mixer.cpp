@@ -275,6 +275,11 @@ bool mixer_playing(snd_buffer* b) {
     return live(b) && b->playing;
 }
 
+bool mixer_finished(snd_buffer* b) {
+    std::lock_guard<std::mutex> g(mix_lock);
+    return live(b) && !b->playing && !b->loop && (b->pos >> 32) >= b->frames;
+}
+
 void mixer_set_volume(snd_buffer* b, int32_t centibels) {
     std::lock_guard<std::mutex> g(mix_lock);
     if (!live(b)) return;

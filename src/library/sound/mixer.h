@@ -32,6 +32,8 @@ bool mixer_valid(snd_buffer* b);
 void mixer_play(snd_buffer* b, bool loop);
 void mixer_stop(snd_buffer* b);
 bool mixer_playing(snd_buffer* b);
+// A one-shot that has played to its end (playing it again starts it from the top).
+bool mixer_finished(snd_buffer* b);
 void mixer_set_volume(snd_buffer* b, int32_t centibels);  // -10000..0
 int32_t mixer_get_volume(snd_buffer* b);
 void mixer_set_pan(snd_buffer* b, int32_t centibels);    // -10000 left .. 10000 right

@@ -31,7 +31,10 @@ void (*after_tick_hook)() = nullptr;
 const clock::time_point process_start = clock::now();
 int32_t frame_reference = 0;
 
+uint32_t (*microseconds_for_tests)() = nullptr;
+
 uint32_t now_us() {
+    if (microseconds_for_tests) return microseconds_for_tests();
     return static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - process_start)
             .count());
@@ -151,4 +154,8 @@ uint32_t timer_elapsed_units() {
 
 uint32_t timer_virtual_elapsed() {
     return virtual_periods;
+}
+
+void timer_set_microseconds_for_tests(uint32_t (*us)()) {
+    microseconds_for_tests = us;
 }

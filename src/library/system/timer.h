@@ -30,3 +30,5 @@ void timer_advance(int periods);
 uint32_t timer_elapsed_units();
 // Virtual periods so far (0 under the real clock).
 uint32_t timer_virtual_elapsed();
+// Tests only: the microsecond clock behind the half tick (null: the steady clock).
+void timer_set_microseconds_for_tests(uint32_t (*us)());

@@ -90,7 +90,6 @@ TEST_F(AnimPlayer, FilesThatAreNoAnimationShowNothing) {
         {"wrong magic", anim_file(1, 320, 200, "MINA")},
         {"narrower than the display", anim_file(1, 312, 200)},
         {"width not a multiple of 8", anim_file(1, 324, 200)},
-        {"height not a multiple of 8", anim_file(1, 320, 196)},
         {"no rows", anim_file(1, 320, 0)},
         {"wider than any mode", anim_file(1, 1024, 200)},
         {"taller than any mode", anim_file(1, 320, 608)},
@@ -278,6 +277,40 @@ TEST_F(AnimPlayer, ScreenIsTheAnimationsSizeAndTheCallersComesBack) {
     EXPECT_EQ(seen[0].pixels[319], 5);
     EXPECT_EQ(seen[0].pixels[96 * 320], 0);  // below the animation: cleared
     screen_destroy(mine);
+}
+
+TEST_F(AnimPlayer, HeightsThatAreNoMultipleOf8Play) {
+    // Block rows filled with their own number; the last block row is only partly in the image.
+    auto block_rows = [](int h) {
+        std::vector<uint8_t> data;
+        for (int by = 0; by < (h + 7) / 8; by++)
+            for (int bx = 0; bx < 40; bx++) data.insert(data.end(), {0, uint8_t(by + 1)});
+        return data;
+    };
+    struct row {
+        const char* what;
+        int height;
+        uint8_t flags;
+        std::vector<uint8_t> image;
+        int probe_row;  // a visible row and the colour it shows
+        uint8_t colour;
+    } rows[] = {
+        {"raw, 196 rows", 196, 0x01, flat(3, 320, 196), 195, 3},
+        {"raw, 196 rows: below it", 196, 0x01, flat(3, 320, 196), 196, 0},
+        {"blocks, 196 rows", 196, 0x10, block_rows(196), 195, 25},
+        {"blocks, 204 rows", 204, 0x10, block_rows(204), 199, 25},
+        {"blocks, 100 rows", 100, 0x10, block_rows(100), 99, 13},
+        {"mask, 100 rows", 100, 0x02, std::vector<uint8_t>(40 * 100 + 1 + 320 * 100, 0xFF), 99,
+         0xFF},
+    };
+    for (const row& r : rows) {
+        anim_file(1, 320, r.height).frame(r.flags, anim_grey_palette(9), r.image).write("a.q3");
+        presents.clear();
+        EXPECT_EQ(anim_play("a.q3"), 0) << r.what;
+        ASSERT_FALSE(presents.empty()) << r.what;
+        EXPECT_EQ(presents.back().pixels[static_cast<size_t>(r.probe_row) * 320 + 17], r.colour)
+            << r.what;
+    }
 }
 
 TEST_F(AnimPlayer, DamagedFilesNeverReadOrWritePastTheirBounds) {

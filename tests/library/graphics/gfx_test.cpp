@@ -7,7 +7,9 @@
 #include <set>
 #include <vector>
 
+#include "library/graphics/drivers/ddraw.h"
 #include "library/graphics/guarded_screen.h"
+#include "support/graphics_fixture.h"
 
 namespace {
 
@@ -334,4 +336,43 @@ TEST(GfxCircle, HugeCircleCrossesTheScreenAsAnOutline) {
         EXPECT_NEAR(static_cast<double>(d - r), 0.0, 1.0) << x << "," << y;
     }
     for (int y = 0; y < 40; y++) EXPECT_NE(g.row_extent(y).first, -1) << y;
+}
+
+using GfxFrontLineShown = GraphicsTest;
+
+// Diagonal lines XORed onto the visible surface after the cut to the display clip window: the
+// pixels (k, k) for k in first..last and nothing else.
+TEST_F(GfxFrontLineShown, CutToTheDisplayClipWindow) {
+    const struct {
+        int32_t x1, y1, x2, y2;
+        int32_t clip_x1;
+        int first, last;
+    } cases[] = {
+        {10, 10, 20, 20, 0, 10, 20},
+        {-50, -50, 700, 700, 0, 0, 479},
+        {700, 700, -50, -50, 30, 30, 479},
+        // Ends at the far corners of the coordinate range: the cut's products need more than
+        // 64 bits.
+        {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 100, 100, 479},
+        {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 100, 100, 479},
+        {-50, 600, -10, 700, 0, 1, 0},
+    };
+    ASSERT_EQ(video_select_mode(1), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
+        uint8_t* s = video_front_surface();
+        std::fill(s, s + size_t(video_surface_pitch()) * display_height, uint8_t(0));
+        display_clip_x1 = c.clip_x1;
+        gfx_front_line_clipped(c.x1, c.y1, c.x2, c.y2);
+        int wrong = 0, drawn = 0;
+        for (int y = 0; y < display_height; y++) {
+            for (int x = 0; x < display_width; x++) {
+                bool want = x == y && x >= c.first && x <= c.last;
+                bool got = s[y * video_surface_pitch() + x] == 0xb9;
+                drawn += got;
+                wrong += want != got;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << drawn << " drawn";
+    }
 }

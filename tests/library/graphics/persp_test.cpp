@@ -48,7 +48,7 @@ TEST(PerspSpans, CorrectionPointsEverySixteenPixels) {
     const struct {
         int n;
         int32_t d0, d1;
-    } cases[] = {{2, 1, 8}, {16, 1, 8}, {17, 1, 8}, {33, 8, 1}, {40, 3, 5}, {64, 1, 1}};
+    } cases[] = {{2, 1, 8}, {16, 1, 8}, {17, 1, 8}, {32, 1, 8}, {33, 8, 1}, {40, 3, 5}, {64, 1, 1}};
     for (const auto& c : cases) {
         guarded_screen g(100, 3);
         int32_t u1 = (64 << 16) - 1;
@@ -62,7 +62,7 @@ TEST(PerspSpans, CorrectionPointsEverySixteenPixels) {
         if (c.n > 16) {
             double iq = (q1 - q0) * 16 / (c.n - 1), iu = (uq1 - uq0) * 16 / (c.n - 1);
             int32_t start = rounded(uq / q);
-            for (; left >= 16; left -= 16) {
+            for (; left > 16; left -= 16) {
                 q += iq;
                 uq += iu;
                 int32_t end = rounded(uq / q);
@@ -181,5 +181,35 @@ TEST(PerspSpans, DepthAtOrBehindTheEyeDrawsNothing) {
         auto list = make_list({{1, 1, 4, 0, 0}, {10, 1, depth, 0, 0}, {5, 8, 4, 0, 0}});
         poly_textured_perspective(list.head(), &tex.tex);
         EXPECT_TRUE(g.marked().empty()) << depth;
+    }
+}
+
+// Spans whose far end is much deeper than the near end, at lengths that are whole blocks: no
+// correction point may be taken beyond the span, where 1/depth runs through zero and the
+// texture coordinates leave the texture.
+TEST(PerspSpans, SteepDepthsStayInsideTheTexture) {
+    identity_shades();
+    // The texture at the start of a larger buffer whose other bytes are a sentinel.
+    std::vector<uint8_t> memory(1 << 17, 0xee);
+    for (int v = 0; v < 64; v++) {
+        for (int u = 0; u < 64; u++) memory[v * 64 + u] = static_cast<uint8_t>(1 + u);
+    }
+    poly_texture tex{2, 64 * 64, memory.data()};
+    const struct {
+        int n;
+        int32_t d0, d1;
+    } cases[] = {{32, 1, 64}, {32, 64, 1}, {48, 1, 100}, {64, 2, 1000}, {33, 1, 64}, {17, 1, 50}};
+    for (const auto& c : cases) {
+        guarded_screen g(100, 3);
+        auto list = make_list({{0, 1, c.d0, 0, 0}, {c.n - 1, 1, c.d1, (64 << 16) - 1, 0}});
+        poly_textured_perspective(list.head(), &tex);
+        int last = 0;
+        for (int x = 0; x < c.n; x++) {
+            int t = g.at(x, 1) - 1;
+            ASSERT_TRUE(t >= 0 && t < 64) << "n " << c.n << " pixel " << x << " texel " << t;
+            EXPECT_GE(t, last) << "n " << c.n << " pixel " << x;
+            last = t;
+        }
+        EXPECT_EQ(last, 63) << "n " << c.n;
     }
 }

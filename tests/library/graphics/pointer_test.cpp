@@ -7,6 +7,7 @@
 
 #include "library/graphics/drivers/ddraw.h"
 #include "library/system/mouse.h"
+#include "support/graphics_fixture.h"
 
 namespace {
 
@@ -141,4 +142,86 @@ TEST_F(Pointer, NothingBeforeAModeOrWithAnOversizedImage) {
     gfx_pointer_restore_under(1);
     EXPECT_EQ(copy(video_front_surface()), before);
 #endif
+}
+
+TEST_F(Pointer, ASkippedSaveLeavesNothingToRestore) {
+    uint8_t* s = video_front_surface();
+    mouse_drawn_x = mouse_drawn_y = 50;
+    gfx_pointer_save_under(1);
+    gfx_pointer_draw(1);
+    gfx_pointer_restore_under(1);
+    // The picture changes; the next save finds the pointer wholly outside the clip window.
+    paint(s, 9);
+    auto before = copy(s);
+    mouse_drawn_x = display_width + 40;
+    gfx_pointer_save_under(1);
+    gfx_pointer_restore_under(1);
+    EXPECT_EQ(copy(s), before) << "the earlier save put back over the new picture";
+}
+
+TEST_F(Pointer, RestoreKeepsToTheWindowItSavedIn) {
+    uint8_t* s = video_front_surface();
+    mouse_drawn_x = mouse_drawn_y = 50;
+    // A whole save of another picture first fills the area.
+    paint(s, 3);
+    gfx_pointer_save_under(1);
+    gfx_pointer_restore_under(1);
+    // Saved under a narrow clip window, then the window grows before the restore.
+    paint(s, 5);
+    auto before = copy(s);
+    display_clip_x1 = display_clip_y1 = 52;
+    gfx_pointer_save_under(1);
+    gfx_pointer_draw(1);
+    display_clip_x1 = display_clip_y1 = 0;
+    gfx_pointer_restore_under(1);
+    EXPECT_EQ(copy(s), before) << "pixels never saved were written back";
+}
+
+namespace {
+
+// The pointer on a real headless display, to see what is presented.
+struct PointerShown : GraphicsTest {
+    std::vector<uint8_t> pixels;
+    pointer_image image{};
+    pointer_image* saved_pointer = nullptr;
+    int32_t saved_count = 0;
+
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        ASSERT_EQ(video_select_mode(1), 1);
+        saved_pointer = mouse_pointer;
+        saved_count = mouse_on_count;
+        pixels.assign(8 * 8, 0xfd);
+        image = pointer_image{8, 8, 0, 0, nullptr, pixels.data()};
+        mouse_pointer = &image;
+        mouse_drawn_x = mouse_drawn_y = 20;
+        std::memset(video_front_surface(), 7, size_t(video_surface_pitch()) * display_height);
+    }
+    void TearDown() override {
+        mouse_pointer = saved_pointer;
+        mouse_on_count = saved_count;
+        GraphicsTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(PointerShown, ErasingShowsTheVisibleSurfaceUnlessADrawFollows) {
+    struct row {
+        int32_t on_count;  // the mouse module's show count at the erase
+        bool presents;     // the erase shows the display at once
+    } rows[] = {{0, true}, {-2, true}, {1, false}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.on_count);
+        gfx_pointer_save_under(1);
+        gfx_pointer_draw(1);
+        ASSERT_EQ(shown(22, 22), 0xfd);
+        int before = presented();
+        mouse_on_count = r.on_count;
+        gfx_pointer_restore_under(1);
+        EXPECT_EQ(presented() - before, r.presents ? 1 : 0);
+        if (r.presents) {
+            EXPECT_EQ(shown(22, 22), 7) << "the hidden pointer still shown";
+        }
+    }
 }

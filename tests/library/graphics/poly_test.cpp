@@ -109,6 +109,11 @@ TEST(PolyEdges, EveryEntryCountsItsPolygon) {
     poly_textured(l.head(), &tex);
     poly_textured_perspective(l.head(), &tex);
     EXPECT_EQ(poly_count - before, 5);
+    // Hours of flight without a reset: the counter wraps.
+    poly_count = INT32_MAX;
+    poly_flat(l.head(), 0);
+    EXPECT_EQ(poly_count, INT32_MIN);
+    poly_count = before;
 }
 
 TEST(PolySpans, DitherAndStipplePatterns) {

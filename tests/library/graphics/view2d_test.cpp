@@ -216,6 +216,10 @@ TEST_F(View2d, DegenerateWindowsDrawSafely) {
     EXPECT_EQ(view2d_state[V2D_SCALE_X], INT32_MAX);
     view2d_draw_poly_flat(world_list({{2, 2}, {8, 2}, {8, 8}}).head(), 0x01010101u);
     EXPECT_TRUE(g.guards_intact());
+    // A negative width wider than the coordinate range: the window's span is taken in 64 bits.
+    view2d_set_screen_window(5, 5, INT32_MIN, INT32_MIN);
+    EXPECT_EQ(view2d_state[V2D_SCALE_X], INT32_MIN);
+    EXPECT_EQ(view2d_state[V2D_SCALE_Y], INT32_MAX);
 }
 
 TEST_F(View2d, OutcodeListAndScreenClippers) {

@@ -134,6 +134,29 @@ TEST_F(CaptureSound, PauseAndResumeDoNotReplayFinishedSounds) {
     EXPECT_EQ(after[0], 72 * 256);  // the loop alone: one voice at full volume
 }
 
+TEST_F(CaptureSound, ResumingWithoutAPauseDoesNotReplayAnEndedSound) {
+    struct row {
+        const char* what;
+        int32_t looping;
+        int32_t mixed;  // frames mixed before the resume
+        int status;     // channel status after it
+    } rows[] = {
+        {"ended one-shot", 0, 300, 1},
+        {"one-shot stopped half way", 0, 50, 2},
+        {"loop stopped", 1, 300, 2},
+    };
+    for (const row& r : rows) {
+        snd_buffer* b = filled(100, 22050, 4, 200);
+        snd_channel_start(1, 0, b, 22050, 64, 0x8000, r.looping);
+        mix(r.mixed);
+        snd_buffer_stop(b);
+        snd_resume_all();
+        EXPECT_EQ(snd_channel_status(0), r.status) << r.what;
+        EXPECT_EQ(mix(1)[0] != 0, r.status == 2) << r.what;
+        snd_channel_stop(0);
+    }
+}
+
 TEST_F(CaptureSound, ChannelPanAndVolumeReachTheMix) {
     struct row {
         int32_t volume, pan;

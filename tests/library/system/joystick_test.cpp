@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -211,7 +212,10 @@ TEST_F(JoystickTest, NoDeviceGivesCentredAxes) {
         EXPECT_GE(joy_scaled[a], 127) << a;
         EXPECT_LE(joy_scaled[a], 128) << a;
         EXPECT_EQ(joy_axis(2, a), 0) << a;
-        for (int mode = 1; mode <= 4; mode++) joy_axis(mode, a);
+        // The linear forms at the centre: 2^31 - 1 from below, -(2^31 - 1) from above, never an
+        // end of the range.
+        for (int mode : {1, 3}) EXPECT_EQ(std::abs(int64_t{joy_axis(mode, a)}), 0x7FFFFFFF) << a;
+        EXPECT_EQ(joy_axis(4, a), 0) << a;
     }
     EXPECT_EQ(joy_coolie, 0);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "library/debug/debug.h"
@@ -138,6 +140,35 @@ TEST(RealClock, TicksOnASteadyClockAndNeverRunsBackwards) {
     }
     timer_stop();
     EXPECT_GE(previous - t0, 10) << "200 ms gave fewer than 5 ticks";
+    event_reset_for_tests();
+}
+
+uint32_t fake_us = 0;
+
+TEST(RealClock, ALongAbsenceNeverStepsTimeBack) {
+    global_app_active = 1;
+    timer_set_virtual(false, nullptr);
+    timer_set_microseconds_for_tests([] { return fake_us; });
+    fake_us = 1000;
+    timer_tick();
+    int32_t ticked = time_now();
+    global_app_active = 0;
+    // 72 minutes away with the timer firing every 10 ms: its 32-bit microseconds wrap once.
+    int32_t lowest = INT32_MAX, highest = INT32_MIN;
+    for (uint64_t t = 10000; t < 72ull * 60 * 1000000; t += 10000) {
+        fake_us = static_cast<uint32_t>(1000 + t);
+        timer_tick();
+        int32_t now = time_now();
+        lowest = std::min(lowest, now);
+        highest = std::max(highest, now);
+    }
+    EXPECT_EQ(lowest, ticked + 1) << "time stepped back while the focus was away";
+    EXPECT_EQ(highest, ticked + 1);
+    global_app_active = 1;
+    fake_us += 10000;
+    timer_tick();
+    EXPECT_EQ(time_now(), ticked + 2);
+    timer_set_microseconds_for_tests(nullptr);
     event_reset_for_tests();
 }
 
