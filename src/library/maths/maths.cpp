@@ -374,7 +374,8 @@ void matrix_axis_rotation(const vector3& u, binary_angle a, matrix3& out) {
 }
 
 void heading_to_matrix(binary_angle heading, matrix3& out) {
-    matrix_rotation_heading(heading, out);
+    int32_t s = fix_sin(heading), c = fix_cos(heading);
+    set_rows(out, c, 0, s, 0, FIX_ONE, 0, wneg(s), 0, c);
 }
 
 namespace {

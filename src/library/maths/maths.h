@@ -103,7 +103,8 @@ void matrix_look_at(const vector3& d, matrix3& out);
 void matrix_from_direction(const vector3& d, matrix3& out);
 // Rotation by a about the unit axis u.
 void matrix_axis_rotation(const vector3& u, binary_angle a, matrix3& out);
-// The rotation of a heading alone.
+// The rotation of a heading alone, about the vertical axis of the object frames: rows
+// (c, 0, s), (0, 1, 0), (-s, 0, c).
 void heading_to_matrix(binary_angle heading, matrix3& out);
 
 // Tables of multiples of m: t[centre + k] = (k x m) >> s, antisymmetric about the centre.

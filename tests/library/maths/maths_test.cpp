@@ -243,8 +243,13 @@ TEST_F(MathsTest, SingleAxisRotationsAndProducts) {
     matrix_rotation_c(a, b, m);
     const double rc[9] = {cb, -sa * sb, ca * sb, 0, ca, sa, -sb, -sa * cb, ca * cb};
     expect_matrix_near(m, rc, 1e-3);
+    // The heading alone turns about the vertical axis of the object frames (row 1 stays put).
     heading_to_matrix(a, m);
-    expect_matrix_near(m, heading, 1e-3);
+    const double door[9] = {ca, 0, sa, 0, 1, 0, -sa, 0, ca};
+    expect_matrix_near(m, door, 1e-3);
+    EXPECT_EQ(m.m[0], fix_cos(a));
+    EXPECT_EQ(m.m[2], fix_sin(a));
+    EXPECT_EQ(m.m[4], FIX_ONE);
 
     // Rotating the identity gives the rotation; rotations compose in place (out aliases an input).
     matrix3 r, id;
