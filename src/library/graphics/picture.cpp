@@ -18,12 +18,6 @@ namespace {
 
 constexpr int32_t PICTURE_MAX_SIDE = 4096;
 
-uint32_t be32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-uint16_t be16(const uint8_t* p) {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
 bool is_id(const uint8_t* p, const char* id) {
     return std::memcmp(p, id, 4) == 0;
 }
@@ -36,7 +30,7 @@ void put_be16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));
 }
 void put_id(std::vector<uint8_t>& out, const char* id) {
-    out.insert(out.end(), id, id + 4);
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<uint8_t>(id[i]));
 }
 
 struct chunks {
@@ -56,7 +50,7 @@ bool read_chunks(const uint8_t* data, size_t size, uint8_t* palette, chunks& c) 
         LOADGFX_FATAL("Not a PBM File");
         return false;
     }
-    uint32_t form = be32(data + 4);
+    uint32_t form = get_be32(data + 4);
     if (form < 4 || form > size - 8) {
         LOADGFX_FATAL("Picture file is shorter than its FORM length");
         return false;
@@ -68,7 +62,7 @@ bool read_chunks(const uint8_t* data, size_t size, uint8_t* palette, chunks& c) 
             return false;
         }
         const uint8_t* id = data + pos;
-        uint32_t len = be32(data + pos + 4);
+        uint32_t len = get_be32(data + pos + 4);
         pos += 8;
         if (len > end - pos) {
             LOADGFX_FATAL("Picture chunk longer than the FORM");
@@ -80,8 +74,8 @@ bool read_chunks(const uint8_t* data, size_t size, uint8_t* palette, chunks& c) 
                 LOADGFX_FATAL("Picture BMHD chunk too short");
                 return false;
             }
-            c.width = be16(chunk);
-            c.height = be16(chunk + 2);
+            c.width = get_be16(chunk);
+            c.height = get_be16(chunk + 2);
             c.compression = chunk[10];
             c.header = true;
         } else if (is_id(id, "CMAP")) {
