@@ -3,6 +3,7 @@
 // window thread, as the requests arrive.
 #include "library/graphics/drivers/ddraw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -96,19 +97,6 @@ void copy_at_origin(uint8_t* dst) {
         std::memcpy(dst + static_cast<intptr_t>(r) * display_width + x0, src + (x0 - scr.origin_x),
                     static_cast<size_t>(x1 - x0));
     }
-}
-
-void xor_pixel(int32_t x, int32_t y, bool dashed) {
-    if (dashed) {
-        // The one dash word of the line drawing, stored back so the dashes go on.
-        uint32_t out = gfx_dash_pattern >> 31;
-        gfx_dash_pattern = (gfx_dash_pattern << 1) | out;
-        if (!out) return;
-    }
-    if (x < display_clip_x1 || x > display_clip_x2 || y < display_clip_y1 || y > display_clip_y2)
-        return;
-    if (x < 0 || y < 0 || x >= display_width || y >= display_height) return;
-    surfaces[front][y * display_width + x] ^= 0xb9;
 }
 
 }  // namespace
@@ -216,26 +204,15 @@ void ddraw_wait_vblank() {
     if (device) platform::backend().display_wait_vblank();
 }
 
-// Stepped like every line of the system, so a front line covers the pixels a drawn one would:
-// the error starts at half the major delta rounded up, the minor step comes when it is no
-// longer above 0.
+// Stepped like every line of the system (the rasterizer's XOR line), inside the display clip
+// window, with the one shared dash word.
 void ddraw_front_line(int x1, int y1, int x2, int y2, int dashed) {
     if (!device || !mode_set) return;
-    int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
-    int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
-    bool x_major = adx > ady;
-    int64_t major = x_major ? adx : ady, minor = x_major ? ady : adx;
-    int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
-    int64_t x = x1, y = y1, err = (major + 1) >> 1;
-    for (int64_t i = 0; i <= major; i++) {
-        xor_pixel(static_cast<int32_t>(x), static_cast<int32_t>(y), dashed != 0);
-        (x_major ? x : y) += x_major ? sx : sy;
-        err -= minor;
-        if (err <= 0) {
-            err += major;
-            (x_major ? y : x) += x_major ? sy : sx;
-        }
-    }
+    int32_t clip[4] = {std::max(display_clip_x1, 0), std::max(display_clip_y1, 0),
+                       std::min(display_clip_x2, display_width - 1),
+                       std::min(display_clip_y2, display_height - 1)};
+    gfx_xor_line(surfaces[front], display_width, clip, x1, y1, x2, y2,
+                 dashed ? &gfx_dash_pattern : nullptr);
     show();
 }
 
