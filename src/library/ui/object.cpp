@@ -553,6 +553,15 @@ void ui_init() {
 }
 
 void ui_reset_for_tests() {
+    for (int i = 0; i < UI_POOL_SIZE; i++) {
+        if (!in_use[i]) continue;
+        ui_object& o = pool[i];
+        MEM_FREE(o.text);
+        MEM_FREE(o.line_starts);
+        MEM_FREE(o.selection);
+        ui_picture_free(&o);
+        MEM_FREE(o.picture_file);
+    }
     memset(in_use, 0, sizeof in_use);
     for (ui_object& o : pool) o = ui_object{};
     ui_root = ui_captured_object = ui_pointer_object = ui_key_focus = ui_joystick_focus = nullptr;
@@ -560,4 +569,6 @@ void ui_reset_for_tests() {
     ui_draw_count = 0;
     ui_caret = {};
     ui_repaint_free_all();
+    ui_repaint_reset_for_tests();
+    ui_window_reset_for_tests();
 }

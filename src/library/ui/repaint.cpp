@@ -568,3 +568,19 @@ void ui_set_palette(const uint8_t* table) {
 void ui_set_default_font(const font* f) {
     if (f) ui_menu_font = f;
 }
+
+void ui_repaint_reset_for_tests() {
+    if (ui_display_bitmap) screen_destroy(ui_display_bitmap);
+    ui_display_bitmap = nullptr;
+    if (fade) pal_effect_destroy(fade);
+    fade = nullptr;
+    ui_dirty[0] = ui_dirty_previous[0] = UI_DISPLAY_WIDTH;
+    ui_dirty[1] = ui_dirty_previous[1] = UI_DISPLAY_HEIGHT;
+    ui_dirty[2] = ui_dirty[3] = ui_dirty_previous[2] = ui_dirty_previous[3] = -1;
+    ui_screen_count = 0;
+    ui_display_active = 0;
+    ui_redisplay_semaphore = 0;
+    box = {};
+    for (overlay_line& l : lines) l = {};
+    line_count = 0;
+}

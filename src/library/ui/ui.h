@@ -279,6 +279,7 @@ void ui_present_main();
 // Builds the display bitmap (the Update Screen thread does it when it starts).
 void ui_display_setup();
 void ui_repaint_free_all();
+void ui_repaint_reset_for_tests();
 
 // --- attributes and per-type tables (setattr.cpp) ---
 using ui_type_event_fn = void (*)(ui_object* obj, event* ev);
@@ -400,3 +401,4 @@ int ui_line_selected(const ui_object* o, int32_t line);
 
 // Tests only: every object, area and state back to the start (threads are not touched).
 void ui_reset_for_tests();
+void ui_window_reset_for_tests();

@@ -163,6 +163,14 @@ void ui_boxes_load() {
 
 void ui_boxes_free() {}
 
+void ui_window_reset_for_tests() {
+    drag = {};
+    sizing = {};
+    wheel = wheel_state{};
+    popup_owner = nullptr;
+    popup_choose = nullptr;
+}
+
 void ui_window_event(ui_object* o, event* ev) {
     if (!drag.dragging) {
         if (press(ev) && (o->flags & UIF_DRAGGABLE)) {
@@ -246,7 +254,8 @@ void ui_resize_event(ui_object* o, event* ev) {
         open_popup(o, ev, resize_choose, {{A_MENU_ITEM, {1, "Resize"}}});
         return;
     }
-    if (!sizing.dragging || ui_captured_object != o) return;
+    // Only the pointer's own events: the box also hears of its own moves.
+    if (!sizing.dragging || ui_captured_object != o || (ev->type != EV_MOUSE_MOVE && !release(ev))) return;
     int32_t width = ev->b - w->x1 + sizing.grab_x, height = ev->c - w->y1 + sizing.grab_y;
     if (width < MIN_WINDOW) {
         sizing.grab_x += MIN_WINDOW - width;
