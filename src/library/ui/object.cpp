@@ -452,6 +452,7 @@ void ui_dispatch_event(event* ev) {
 }
 
 void ui_object_manager() {
+    thread_set_stride(50);
     thread_wait_for(&event_count);
     for (;;) {
         if (ui_take_repaint_all()) ui_repaint_rect(0, 0, UI_DISPLAY_WIDTH - 1, UI_DISPLAY_HEIGHT - 1, 1);
@@ -485,15 +486,8 @@ void ui_set_caret_after(ui_object* obj) {
         return;
     }
     font_select(obj->text_font);
-    ui_text_layout(obj);
-    // After the last line of the text.
-    const char* last = obj->line_count ? ui_text_line(obj, obj->line_count - 1) : nullptr;
-    int32_t w = 0;
-    if (last)
-        for (const char* p = last; *p && *p != '\n'; p++) w += font_char_width(static_cast<uint8_t>(*p));
-    int32_t line = obj->line_count > 0 ? obj->line_count - 1 - obj->first_line : 0;
-    int32_t y = obj->y1 + std::max(line, int32_t{0}) * font_height();
-    ui_set_caret(obj->x1 + w + ((obj->flags & UIF_OPTION17) ? 4 : 1), y, 1);
+    int32_t w = font_string_width(obj->text);
+    ui_set_caret(obj->x1 + w + ((obj->flags & UIF_OPTION17) ? 4 : 1), obj->y1, 1);
 }
 
 void ui_caret_toggle() {
