@@ -206,12 +206,16 @@ int clip_line_to(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2, int32_t cx1
 
 }  // namespace
 
+int32_t ui_yields = 0;
+
 void ui_yield() {
-    if (thread_current() >= 0) thread_yield();
+    if (thread_current() < 0) return;
+    thread_yield();
+    ui_yields++;
 }
 
 void ui_yield_if_due() {
-    if (thread_current() >= 0) thread_yield_if_due();
+    if (thread_current() >= 0 && thread_yield_if_due()) ui_yields++;
 }
 
 ui_object* ui_object_create(int32_t type, ui_object* parent, const char* name, ui_attrs attrs) {

@@ -293,6 +293,7 @@ void ui_update_pass() {
     area_free(a);
     int32_t active = ui_display_active;
     ui_display_active = 0;
+    int32_t yields_before = ui_yields;
     for (int32_t i = 0; i < ui_draw_count; i++) {
         const ui_draw_entry e = ui_draw_list[i];
         int32_t x1 = std::max(e.x1, area.x1), y1 = std::max(e.y1, area.y1);
@@ -306,14 +307,16 @@ void ui_update_pass() {
             ui_draw_handlers[e.obj->type](e.obj);
         }
         if (thread_current() >= 0 && thread_yield_if_due()) {
+            ui_yields++;
             mouse_pointer_update();
-            // The tree changed meanwhile: the list may name freed objects, so draw it all again.
-            if (ui_layout_dirty) {
-                screen_reset_clip();
-                ui_display_active = active;
-                ui_repaint_rect(area.x1, area.y1, area.x2, area.y2, 1);
-                return;
-            }
+        }
+        // The tree changed while a draw or this pass let others run: the list may name freed
+        // objects, so the area is drawn again from a fresh layout.
+        if (ui_yields != yields_before && ui_layout_dirty) {
+            screen_reset_clip();
+            ui_display_active = active;
+            ui_repaint_rect(area.x1, area.y1, area.x2, area.y2, 1);
+            return;
         }
     }
     screen_reset_clip();

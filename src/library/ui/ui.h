@@ -212,6 +212,9 @@ int ui_object_count();
 // Yields when a cooperative thread is running (tests call the library without one).
 void ui_yield();
 void ui_yield_if_due();
+// Counts the yields of the library's own code (a repaint pass draws again when the tree changed
+// while it let others run).
+extern int32_t ui_yields;
 
 // Line clippers: endpoints clipped in place, non-zero when something is left.
 int ui_clip_line_axis(int32_t* x1, int32_t* y1, int32_t* x2, int32_t* y2);
