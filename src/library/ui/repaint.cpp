@@ -33,6 +33,11 @@ int32_t ui_dirty_previous[4] = {UI_DISPLAY_WIDTH, UI_DISPLAY_HEIGHT, -1, -1};
 int32_t ui_continuous_move = 1;
 ui_object* ui_screen_stack[UI_STACK_SIZE];
 int32_t ui_screen_count = 0;
+namespace {
+constexpr uint8_t default_palette[7 * 3] = {0x42, 0x61, 0x64, 0x4c, 0x70, 0x74, 0x87,
+                                            0xa9, 0xab, 0x66, 0x97, 0x9a, 0xb2, 0xcb,
+                                            0xcc, 0xff, 0xff, 0xff, 0x00, 0x7f, 0x7f};
+}
 uint8_t ui_palette[7 * 3] = {0x42, 0x61, 0x64, 0x4c, 0x70, 0x74, 0x87, 0xa9, 0xab, 0x66, 0x97,
                              0x9a, 0xb2, 0xcb, 0xcc, 0xff, 0xff, 0xff, 0x00, 0x7f, 0x7f};
 const font* ui_menu_font = &font_5x9;
@@ -581,6 +586,7 @@ void ui_repaint_reset_for_tests() {
     ui_dirty[1] = ui_dirty_previous[1] = UI_DISPLAY_HEIGHT;
     ui_dirty[2] = ui_dirty[3] = ui_dirty_previous[2] = ui_dirty_previous[3] = -1;
     ui_screen_count = 0;
+    memcpy(ui_palette, default_palette, sizeof ui_palette);
     ui_display_active = 0;
     ui_redisplay_semaphore = 0;
     box = {};

@@ -225,3 +225,26 @@ TEST_F(UiRepaint, TheAreaPoolAndTheOverlayLines) {
     ui_overlay_hide();
     EXPECT_EQ(front[160 * 640 + 165], 0x10);
 }
+
+TEST_F(UiRepaint, EveryPresentPutsTheUiColoursBack) {
+    ui_redisplay_on();
+    repaint();
+    ui_present_pass();
+    EXPECT_EQ(memcmp(pal_master + 246 * 3, ui_palette, sizeof ui_palette), 0);
+    EXPECT_EQ(pal_master[251 * 3], 0xff) << "the library's white";
+    uint8_t picture[7 * 3] = {};
+    pal_set_colours(picture, 246, 7, 1);  // a picture took them over
+    uint8_t own[7 * 3];
+    for (int i = 0; i < 21; i++) own[i] = static_cast<uint8_t>(10 * i);
+    ui_set_palette(own);
+    ui_repaint_rect(0, 0, 9, 9);
+    repaint();
+    ui_present_pass();
+    EXPECT_EQ(memcmp(pal_master + 246 * 3, own, sizeof own), 0);
+    ui_redisplay_off();
+    ui_repaint_rect(0, 0, 9, 9);
+    repaint();
+    int before = presented();
+    ui_present_pass();
+    EXPECT_EQ(presented(), before) << "nothing is presented while redisplay is off";
+}
