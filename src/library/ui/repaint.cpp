@@ -381,6 +381,10 @@ void ui_present_main() {
     thread_set_stride(STRIDE_LOWER);
     wait_for_root();
     thread_set_stride(STRIDE_RAISE);
+    // The first present takes every row.
+    ui_dirty_previous[0] = ui_dirty_previous[1] = 0;
+    ui_dirty_previous[2] = UI_DISPLAY_WIDTH - 1;
+    ui_dirty_previous[3] = UI_DISPLAY_HEIGHT - 1;
     thread_wait_for(&ui_redisplay_semaphore);
     for (;;) {
         if (ui_display_active && !global_exiting)
