@@ -26,6 +26,7 @@ int32_t ui_layout_dirty = 1;
 ui_draw_entry ui_draw_list[UI_POOL_SIZE];
 int32_t ui_draw_count = 0;
 int32_t ui_mouse_x = 0, ui_mouse_y = 0;
+int32_t ui_root_made = 0;
 ui_caret_state ui_caret = {};
 
 namespace {
@@ -239,6 +240,7 @@ ui_object* ui_object_create(int32_t type, ui_object* parent, const char* name, u
         link_front(parent, o);
     else
         ui_root = o;
+    ui_root_made = ui_root ? 1 : 0;
     snprintf(o->name, sizeof o->name, "%s", name ? name : "");
     o->flags = UIF_VISIBLE | UIF_DRAGGABLE | UIF_TYPE_EVENTS | UIF_PICKABLE | (1u << 18);
     o->mask = 0xffffffffu;
@@ -289,6 +291,7 @@ void ui_object_destroy(ui_object* obj) {
         unlink(obj);
     else if (ui_root == obj)
         ui_root = nullptr;
+    ui_root_made = ui_root ? 1 : 0;
     if (owns_texts(obj->type)) {
         MEM_FREE(obj->text);
         MEM_FREE(obj->line_starts);
@@ -563,6 +566,7 @@ void ui_reset_for_tests() {
     memset(in_use, 0, sizeof in_use);
     for (ui_object& o : pool) o = ui_object{};
     ui_root = ui_captured_object = ui_pointer_object = ui_key_focus = ui_joystick_focus = nullptr;
+    ui_root_made = 0;
     ui_layout_dirty = 1;
     ui_draw_count = 0;
     ui_caret = {};

@@ -182,8 +182,9 @@ void free_at_exit() {
     }
 }
 
+// The repaint threads sleep, without polling, until the front end has made its root.
 void wait_for_root() {
-    while (!ui_root) thread_sleep(10);
+    while (!ui_root) thread_wait_on(&ui_root_made);
 }
 
 void hide_other_screens(ui_object* keep) {

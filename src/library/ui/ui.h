@@ -176,6 +176,8 @@ extern ui_object* ui_pointer_object;
 extern ui_object* ui_key_focus;
 extern ui_object* ui_joystick_focus;
 extern int32_t ui_layout_dirty;
+// 1 while the root exists (a word that threads can wait on).
+extern int32_t ui_root_made;
 struct ui_draw_entry {
     int32_t x1, y1, x2, y2;
     ui_object* obj;
