@@ -300,7 +300,6 @@ char* ui_text_file_entry(const char* file_name, const char* key);
 
 // --- windows, menus, digit wheels (window.cpp, menu.cpp) ---
 void ui_boxes_load();
-void ui_boxes_free();
 extern uint8_t ui_box_images[4][256];  // close on, close off, resizing, resize
 ui_object* ui_menu_popup(ui_object* owner, int32_t x, int32_t y, ui_attrs attrs);
 void ui_menu_open(ui_object* menu, int32_t x, int32_t y);

@@ -82,6 +82,7 @@ void close_choose(ui_object* box, int32_t value) {
     hide_parent(box);
 }
 
+// The box is resized by dragging it: its one choice starts nothing of its own.
 void resize_choose(ui_object*, int32_t) {}
 
 int32_t wheel_get(const ui_object* o) { return o->variable ? *o->variable : 0; }
@@ -133,19 +134,14 @@ void digit_choose(ui_object* o, int32_t d) {
     ui_send(o, EV_STOP);
 }
 
-void open_popup(ui_object* owner, const event* ev, void (*choose)(ui_object*, int32_t),
-                std::initializer_list<ui_attr> items) {
-    popup_owner = owner;
-    popup_choose = choose;
-    ui_object* m = ui_menu_popup(owner, ev->b, ev->c, items);
-    if (m) ui_set_attr(m, {{A_HANDLER, {popup_select}}});
-}
-
 }  // namespace
 
 void ui_open_type_popup(ui_object* owner, const event* ev, void (*choose)(ui_object*, int32_t),
                         std::initializer_list<ui_attr> items) {
-    open_popup(owner, ev, choose, items);
+    popup_owner = owner;
+    popup_choose = choose;
+    ui_object* m = ui_menu_popup(owner, ev->b, ev->c, items);
+    if (m) ui_set_attr(m, {{A_HANDLER, {popup_select}}});
 }
 
 void ui_boxes_load() {
@@ -160,8 +156,6 @@ void ui_boxes_load() {
         for (uint8_t& p : ui_box_images[i]) p = static_cast<uint8_t>(p + 4);
     }
 }
-
-void ui_boxes_free() {}
 
 void ui_window_reset_for_tests() {
     drag = {};
@@ -181,11 +175,11 @@ void ui_window_event(ui_object* o, event* ev) {
             ev->type = 0;
         } else if (right_press(ev) && (o->flags & UIF_POPUP)) {
             if (o->flags & UIF_CLOSE_BOX)
-                open_popup(o, ev, window_choose,
+                ui_open_type_popup(o, ev, window_choose,
                            {{A_MENU_ITEM, {1, "To Top"}}, {A_MENU_ITEM, {2, "To Back"}},
                             {A_MENU_LINE}, {A_MENU_ITEM, {3, "Close"}}});
             else
-                open_popup(o, ev, window_choose,
+                ui_open_type_popup(o, ev, window_choose,
                            {{A_MENU_ITEM, {1, "To Top"}}, {A_MENU_ITEM, {2, "To Back"}}});
             ev->type = 0;
         }
@@ -232,7 +226,7 @@ void ui_close_event(ui_object* o, event* ev) {
         mouse_set_pointer(drag.saved_pointer ? drag.saved_pointer : mouse_images[MOUSE_ARROW]);
         ui_yield();
     } else if (right_press(ev) && (o->flags & UIF_POPUP)) {
-        open_popup(o, ev, close_choose, {{A_MENU_ITEM, {1, "Close"}}});
+        ui_open_type_popup(o, ev, close_choose, {{A_MENU_ITEM, {1, "Close"}}});
     }
 }
 
@@ -251,7 +245,7 @@ void ui_resize_event(ui_object* o, event* ev) {
         return;
     }
     if (right_press(ev) && (o->flags & UIF_POPUP)) {
-        open_popup(o, ev, resize_choose, {{A_MENU_ITEM, {1, "Resize"}}});
+        ui_open_type_popup(o, ev, resize_choose, {{A_MENU_ITEM, {1, "Resize"}}});
         return;
     }
     // Only the pointer's own events: the box also hears of its own moves.
@@ -315,7 +309,7 @@ void ui_digit_event(ui_object* o, event* ev) {
     }
     if (right_press(ev)) {
         close_sibling_wheels(o, true);
-        open_popup(o, ev, digit_choose,
+        ui_open_type_popup(o, ev, digit_choose,
                    {{A_MENU_ITEM, {0, "0"}}, {A_MENU_ITEM, {1, "1"}}, {A_MENU_ITEM, {2, "2"}},
                     {A_MENU_ITEM, {3, "3"}}, {A_MENU_ITEM, {4, "4"}}, {A_MENU_ITEM, {5, "5"}},
                     {A_MENU_ITEM, {6, "6"}}, {A_MENU_ITEM, {7, "7"}}, {A_MENU_ITEM, {8, "8"}},
