@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -377,4 +378,49 @@ TEST_F(UiControls, PicturesLoadOnShowDrawBlackWhenMissingAndRefuseOtherFiles) {
     ui_set_attr(bad, {{A_PICTURE, {"form.lbm"}}});
     ui_set_visible(bad, 0);
     EXPECT_FATAL(ui_set_visible(bad, 1), "form.lbm Not a PBM File");
+}
+
+TEST_F(UiControls, ScrolledPicturesAndTheLowMemoryHandler) {
+    temp_dir dir(true);
+    uint8_t pixels[8 * 20], palette[768] = {};
+    for (int y = 0; y < 20; y++)
+        for (int x = 0; x < 8; x++) pixels[y * 8 + x] = static_cast<uint8_t>(y ? 100 + y : 0);
+    std::vector<uint8_t> file = picture_encode(pixels, 8, 20, 8, palette, false);
+    std::ofstream("tall.lbm", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    ui_object* page = ui_object_create(UI_AREA, root, "Page", {{A_RECT, {0, 0, 100, 100}}, {A_COLOURS, {0x05050505u}}});
+    ui_object* p = ui_object_create(UI_PICTURE, page, "P",
+                                    {{A_RECT, {10, 10, 17, 14}}, {A_SCROLLED, {1}}, {A_FIRST_ROW, {10}}, {A_ROWS, {3}},
+                                     {A_PICTURE, {"tall.lbm"}}});
+    repaint();
+    EXPECT_EQ(at(10, 10), 110) << "row 10 of the picture at the top";
+    EXPECT_EQ(at(12, 12), 112);
+    EXPECT_EQ(at(12, 13), 0x05) << "three rows shown";
+    ui_set_attr(p, {{A_FIRST_ROW, {0}}});
+    repaint();
+    EXPECT_EQ(at(10, 10), 251) << "holes of colour 0 are filled";
+    // Hiding the page leaves the picture undisplayed: the low-memory handler frees it.
+    ui_set_visible(page, 0);
+    ASSERT_NE(p->picture_data, nullptr);
+    EXPECT_EQ(ui_free_hidden_pictures(root), 1);
+    EXPECT_EQ(p->picture_data, nullptr);
+    EXPECT_EQ(p->bitmap, nullptr);
+    EXPECT_EQ(ui_free_hidden_pictures(root), 0) << "nothing more to free";
+}
+
+TEST_F(UiControls, BoxImagesAreReadWholeOrRefused) {
+    temp_dir dir(true);
+    std::filesystem::create_directories("uidata");
+    std::vector<char> image(256);
+    for (int i = 0; i < 256; i++) image[i] = static_cast<char>(i);
+    std::ofstream("uidata/closeoff.bm", std::ios::binary).write(image.data(), 256);
+    ui_boxes_load();
+    EXPECT_EQ(ui_box_images[1][0], 4);
+    EXPECT_EQ(ui_box_images[1][255], 3) << "4 added, wrapping";
+    EXPECT_EQ(ui_box_images[0][17], 0) << "a missing image stays colour 0";
+    ui_object* w = ui_object_create(UI_WINDOW, root, "W", {{A_RECT, {100, 100, 200, 200}}, {A_CLOSE_BOX}});
+    repaint();
+    EXPECT_EQ(at(101, 100), 5);
+    (void)w;
+    std::ofstream("uidata/resize.bm", std::ios::binary).write(image.data(), 100);
+    EXPECT_FATAL(ui_boxes_load(), "uidata\\resize.bm is not a 16 x 16 box image");
 }
