@@ -327,7 +327,8 @@ void ui_send_event(ui_object* obj, event* ev) {
         ui_event_handlers[obj->type](obj, ev);
     // A handler may have destroyed the object itself.
     if (obj->magic != UI_MAGIC) return;
-    if (obj->handler && !(obj->flags & UIF_DESTROY_LATER) && ev->type >= 0 && ev->type < 32 &&
+    // Type 0: an event its type handler hid from the owner.
+    if (obj->handler && !(obj->flags & UIF_DESTROY_LATER) && ev->type > 0 && ev->type < 32 &&
         (obj->mask & (1u << ev->type)))
         obj->handler(obj, ev);
     if (obj->magic == UI_MAGIC && (obj->flags & UIF_DESTROY_LATER)) ui_object_destroy(obj);

@@ -321,6 +321,7 @@ TEST_F(UiControls, AWindowDragsAndItsResizeBoxStopsAt64) {
         move(150, 110);
         press(150, 110);
         EXPECT_TRUE(ui_seen_of(EV_MOUSE_CLICK).empty()) << "the press that starts a drag is hidden";
+        EXPECT_TRUE(ui_seen_of(0).empty()) << "hidden, not passed on as an event of type 0";
         move(180, 150);
         EXPECT_EQ(w->x1, continuous ? 130 : 100) << continuous;
         release(180, 150);
