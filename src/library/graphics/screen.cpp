@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/gfx.h"
 #include "library/system/memory.h"
 

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/gfx.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/picture.h"
@@ -17,7 +17,7 @@
 #include "library/system/memory.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 
 pointer_image* mouse_images[MOUSE_IMAGES] = {};
 pointer_image* mouse_pointer = nullptr;

@@ -14,7 +14,7 @@
 #include "library/graphics/screen.h"
 #include "library/graphics/view2d.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 
 int32_t thread_idle_ran = 0;
 

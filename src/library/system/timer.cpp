@@ -8,7 +8,7 @@
 #include "library/debug/debug.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 
 std::atomic<int32_t> timer_ticks{0};
 

@@ -9,12 +9,10 @@
 #include <mutex>
 #include <vector>
 
-#include "library/system/key.h"
-#include "library/system/mouse.h"
-#include "library/system/winmain.h"
 #include "platform/keymap.h"
 #include "platform/png.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keymap.h"
 
 namespace platform {
 
@@ -135,17 +133,16 @@ public:
     void cursor_set_position(int x, int y) override {
         int w = 0, h = 0;
         mode_size(&w, &h);
-        cursor_x_ = std::clamp(x, 0, w - 1);
-        cursor_y_ = std::clamp(y, 0, h - 1);
+        int cx = std::clamp(x, 0, w - 1), cy = std::clamp(y, 0, h - 1);
         int lw = 0, lh = 0;
         SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
         if (lw > 0 && lh > 0) {
             int wx = 0, wy = 0;
-            SDL_RenderLogicalToWindow(renderer_, cursor_x_ * lw / static_cast<float>(w),
-                                      cursor_y_ * lh / static_cast<float>(h), &wx, &wy);
+            SDL_RenderLogicalToWindow(renderer_, cx * lw / static_cast<float>(w), cy * lh / static_cast<float>(h),
+                                      &wx, &wy);
             SDL_WarpMouseInWindow(window_, wx, wy);
         }
-        mouse_move_message(buttons_, pack(cursor_x_, cursor_y_));
+        mouse_.move_to(cx, cy);
     }
 
     joystick_snapshot joystick_read() override {
@@ -236,28 +233,21 @@ private:
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 uint32_t code = keymap_set1_from_sdl(e.key.keysym.scancode);
-                if (!code) break;
+                if (!code || !library().key) break;
                 bool numlock = (e.key.keysym.mod & KMOD_NUM) != 0;
-                key_message m = keymap_from_set1(code, numlock);
-                if (e.type == SDL_KEYDOWN)
-                    key_down_message(m.vk, m.key_data);
-                else
-                    key_up_message(m.vk, m.key_data);
+                library().key(keymap_stroke(code, numlock), e.type == SDL_KEYDOWN);
                 break;
             }
             case SDL_MOUSEMOTION:
                 cursor_from_window(e.motion.x, e.motion.y);
-                mouse_move_message(buttons_, pack(cursor_x_, cursor_y_));
+                mouse_.move_to(mouse_.x, mouse_.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 int right = e.button.button == SDL_BUTTON_RIGHT;
                 if (!right && e.button.button != SDL_BUTTON_LEFT) break;
-                int down = e.type == SDL_MOUSEBUTTONDOWN;
-                uint32_t bit = right ? 2u : 1u;
-                buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
                 cursor_from_window(e.button.x, e.button.y);
-                mouse_button_message(right, down, buttons_, pack(cursor_x_, cursor_y_));
+                mouse_.button(right, e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }
             case SDL_JOYDEVICEADDED:
@@ -265,8 +255,9 @@ private:
                 open_joystick();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) win_activate(1);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) win_activate(0);
+                if (!library().activate) break;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) library().activate(1);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) library().activate(0);
                 break;
             case SDL_QUIT:  // the window has no close control: ignored, as is Alt+F4
             default:
@@ -291,14 +282,8 @@ private:
             x = static_cast<int>(static_cast<int64_t>(x) * w / lw);
             y = static_cast<int>(static_cast<int64_t>(y) * h / lh);
         }
-        cursor_x_ = std::clamp(x, 0, w - 1);
-        cursor_y_ = std::clamp(y, 0, h - 1);
-    }
-
-    static uint32_t pack(int x, int y) {
-        if (x < 0) x = 0;
-        if (y < 0) y = 0;
-        return static_cast<uint32_t>((x & 0xFFFF) | ((y & 0xFFFF) << 16));
+        mouse_.x = std::clamp(x, 0, w - 1);
+        mouse_.y = std::clamp(y, 0, h - 1);
     }
 
     void update_joystick() {
@@ -351,10 +336,9 @@ private:
     int tex_w_ = 0, tex_h_ = 0, up_factor_ = 0, logical_h_ = 0;
     bool mode_set_ = false;
     uint32_t wake_event_ = 0;
-    uint32_t buttons_ = 0;
     SDL_Joystick* joystick_ = nullptr;
     int joy_axis_map_[4] = {0, 1, 3, 2};
-    int cursor_x_ = 160, cursor_y_ = 100;
+    mouse_report mouse_{0, 160, 100};
     std::mutex joy_lock_;
     joystick_snapshot joy_;
 };

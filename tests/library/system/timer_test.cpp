@@ -10,7 +10,7 @@
 #include "library/debug/debug.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 
 namespace {
 
