@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "library/debug/debug.h"
-#include "library/graphics/screen.h"
-#include "library/graphics/view2d.h"
 #include "library/system/timer.h"
 #include "library/system/window.h"
 
@@ -31,7 +29,7 @@ int current = -1;
 int slot_count = 1;
 int lock_count = 0;
 int32_t last_switch = 0;
-screen* last_saved_screen = nullptr;
+thread_context_hooks context_hooks;
 uint32_t next_id = 1;
 uint32_t clock_seen = 0;
 int decisions_without_tick = 0;
@@ -65,16 +63,15 @@ void recount_slots() {
 }
 
 void save_context(thread_slot& s) {
-    last_saved_screen = screen_current();
-    s.saved_screen = last_saved_screen;
-    view2d_save(s.saved_view);
-    screen_get_clip(s.saved_clip);
+    if (context_hooks.save) context_hooks.save(&s.context);
 }
 
 void restore_context(const thread_slot& s) {
-    if (s.saved_screen != last_saved_screen) screen_select(s.saved_screen);
-    view2d_restore(s.saved_view);
-    screen_set_clip(s.saved_clip[0], s.saved_clip[1], s.saved_clip[2], s.saved_clip[3]);
+    if (context_hooks.restore) context_hooks.restore(&s.context);
+}
+
+void init_context(thread_slot& s, bool current_one) {
+    if (context_hooks.init) context_hooks.init(&s.context, current_one);
 }
 
 bool others_ready(int me) {
@@ -235,8 +232,7 @@ void thread_system_init() {
     s = thread_slot{};
     s.id = new_id();
     s.stride = s.base_stride = STRIDE_DEFAULT;
-    s.saved_screen = screen_current();
-    view2d_save(s.saved_view);
+    init_context(s, true);
     snprintf(s.name, sizeof s.name, "%s", "System");
     s.semaphore = new semaphore(0);
     current = 0;
@@ -259,7 +255,7 @@ int thread_create(const char* name, thread_fn fn) {
     s = thread_slot{};
     s.id = new_id();
     s.stride = s.base_stride = s.pass = STRIDE_DEFAULT;
-    view2d_save(s.saved_view);
+    init_context(s, false);
     snprintf(s.name, sizeof s.name, "%s", name ? name : "");
     auto* sem = new semaphore(0);
     s.semaphore = sem;
@@ -391,6 +387,10 @@ void thread_boost(int id) {
     set_stride_by_id(id, STRIDE_BOOST);
 }
 
+void thread_set_context_hooks(const thread_context_hooks& hooks) {
+    context_hooks = hooks;
+}
+
 void thread_no_gfx_context() {
     if (my_slot >= 0) slots[my_slot].no_gfx = 1;
 }
@@ -429,7 +429,7 @@ void thread_reset_for_tests() {
     slot_count = 1;
     lock_count = 0;
     last_switch = 0;
-    last_saved_screen = nullptr;
+    if (context_hooks.forget) context_hooks.forget();
     clock_seen = 0;
     decisions_without_tick = 0;
     thread_idle_ran = 0;
