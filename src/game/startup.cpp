@@ -24,7 +24,7 @@
 #include "library/system/event.h"
 #include "library/system/joystick.h"
 #include "library/system/key.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
 #include "library/ui/ui.h"

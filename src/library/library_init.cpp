@@ -7,7 +7,7 @@
 #include "library/network/net.h"
 #include "library/os/file.h"
 #include "library/system/joystick.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/ui/ui.h"
 

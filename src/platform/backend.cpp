@@ -14,7 +14,7 @@ std::unique_ptr<Backend> current;
 library_side side;
 }  // namespace
 
-void library_side_set(const library_side& s) { side = s; }
+library_side& library_side_entries() { return side; }
 const library_side& library() { return side; }
 
 std::string env_get(const char* name, const char* fallback) {

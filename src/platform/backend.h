@@ -20,8 +20,8 @@ struct key_stroke {
     bool keypad;    // a keypad key that its own virtual key tells apart (digits with NumLock, * + - /)
 };
 
-// What the backends call in the library. The library fills it in when it is loaded; the
-// backends include nothing of it. Every entry may be null (a backend tested alone).
+// What the backends call in the library. Each library module fills in its entries when it is
+// loaded; the backends include nothing of it. Every entry may be null (a backend tested alone).
 struct library_side {
     void (*key)(key_stroke key, bool down) = nullptr;
     void (*mouse_move)(uint32_t buttons, int32_t x, int32_t y) = nullptr;
@@ -38,7 +38,7 @@ struct library_side {
     // Writes one line per event taken from the queue to path; false when it cannot.
     bool (*event_log_to)(const char* path) = nullptr;
 };
-void library_side_set(const library_side& side);
+library_side& library_side_entries();
 const library_side& library();
 
 // Fills frames of interleaved left/right 16-bit samples.

@@ -6,7 +6,7 @@
 #include <cassert>
 
 #include "library/graphics/display.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/window.h"
 
 namespace {

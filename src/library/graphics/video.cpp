@@ -7,7 +7,7 @@
 #include "library/debug/debug.h"
 #include "library/graphics/frame_clock.h"
 #include "library/graphics/palette.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/system/window.h"
 

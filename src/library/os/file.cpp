@@ -13,7 +13,7 @@
 
 #include "library/debug/debug.h"
 #include "library/system/memory.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 
 namespace fs = std::filesystem;
 

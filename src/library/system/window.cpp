@@ -8,10 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "library/graphics/font.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
-#include "library/system/mouse.h"
 #include "library/system/timer.h"
 #include "platform/backend.h"
 
@@ -35,6 +33,7 @@ std::atomic<bool> quit_done{false};
 int cursor_shape = 1;
 
 wm_handler handlers[WM_REQUEST_COUNT];
+window_text_painter text_painter = nullptr;
 constexpr int FOCUS_HANDLERS = 8;
 window_focus_handler focus_handlers[FOCUS_HANDLERS];
 
@@ -82,10 +81,6 @@ void register_cursor_requests() {
     });
 }
 
-uint32_t pack(int32_t x, int32_t y) {
-    return static_cast<uint32_t>((x & 0xFFFF) | ((y & 0xFFFF) << 16));
-}
-
 FILE* event_log_file = nullptr;
 
 // One line per event taken, "<time_now> <type> <a> <b> <c> <time>".
@@ -93,19 +88,16 @@ void log_event(const event* ev) {
     fprintf(event_log_file, "%d %d %d %d %d %d\n", time_now(), ev->type, ev->a, ev->b, ev->c, ev->time);
 }
 
-// What the backends call: input as the window procedure would pass it on, the clock, the channel.
-platform::library_side backend_side() {
-    platform::library_side s;
+// What the backends call: keys as the window procedure would pass them on, the focus, the clock,
+// the channel.
+void fill_backend_side() {
+    platform::library_side& s = platform::library_side_entries();
     s.key = [](platform::key_stroke k, bool down) {
         uint32_t flags = (k.extended ? KEY_MSG_EXTENDED : 0) | (k.keypad ? KEY_MSG_KEYPAD : 0);
         if (down)
             key_down_message(k.scan, flags);
         else
             key_up_message(k.scan, flags);
-    };
-    s.mouse_move = [](uint32_t buttons, int32_t x, int32_t y) { mouse_move_message(buttons, pack(x, y)); };
-    s.mouse_button = [](int right, int down, uint32_t buttons, int32_t x, int32_t y) {
-        mouse_button_message(right, down, buttons, pack(x, y));
     };
     s.activate = window_activate;
     s.call = [](void (*fn)(void*), void* data) { window_call(fn, data); };
@@ -119,13 +111,12 @@ platform::library_side backend_side() {
         if (event_log_file) event_set_log(log_event);
         return event_log_file != nullptr;
     };
-    return s;
 }
 
 struct window_registered {
     window_registered() {
         register_cursor_requests();
-        platform::library_side_set(backend_side());
+        fill_backend_side();
     }
 } registered;
 
@@ -159,6 +150,10 @@ void window_call(void (*fn)(void*), void* data) {
     }
     platform::backend().wake();
     r.done.acquire();
+}
+
+void window_set_text_painter(window_text_painter painter) {
+    text_painter = painter;
 }
 
 void window_on_focus(window_focus_handler handler) {
@@ -199,7 +194,7 @@ void startup_log(const char* text) {
     window_call([](void*) { window_draw_startup(); }, nullptr);
 }
 
-// The start-up window: its lines in the built-in 5 x 9 font, black on white, the newest at the
+// The start-up window: its lines in the painter's font (the built-in 5 x 9 one), black on white, the newest at the
 // bottom once they no longer fit.
 void window_draw_startup() {
     enum { W = 320, H = 200, LINE = 10, TOP = 4, LEFT = 6 };
@@ -211,7 +206,7 @@ void window_draw_startup() {
     int fit = (H - 2 * TOP) / LINE;
     int first = startup_count > fit ? startup_count - fit : 0;
     for (int i = first; i < startup_count; i++)
-        font_5x9_text_into(image, W, H, W, LEFT, TOP + (i - first) * LINE, startup_text[i], 1);
+        if (text_painter) text_painter(image, W, H, LEFT, TOP + (i - first) * LINE, startup_text[i]);
     platform::backend().window_show_startup_text(image, W, H, palette);
 }
 

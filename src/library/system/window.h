@@ -98,6 +98,10 @@ void window_quit();
 
 void window_set_fullscreen();
 void startup_log(const char* text);
+// Draws a line of text into an 8-bit image in colour 1; the graphics library registers its small
+// font for the start-up window.
+using window_text_painter = void (*)(uint8_t* image, int width, int height, int x, int y, const char* text);
+void window_set_text_painter(window_text_painter painter);
 // Draws the start-up lines into the start-up window (window thread).
 void window_draw_startup();
 // Focus change from the platform, on the window thread.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "library/graphics/display.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "support/graphics_fixture.h"
 
 namespace {
