@@ -188,6 +188,7 @@ struct backend_registered {
         s.mouse_button = [](int right, int down, uint32_t buttons, int32_t x, int32_t y) {
             mouse_button_message(right, down, buttons, pack(x, y));
         };
+        file_set_piece_hook(mouse_pointer_update);
     }
 } backend_registered_entries;
 

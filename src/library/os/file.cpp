@@ -13,7 +13,6 @@
 
 #include "library/debug/debug.h"
 #include "library/system/memory.h"
-#include "library/graphics/mouse.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +38,8 @@ namespace {
 constexpr int32_t READ_PIECE = 8192;
 enum { DIR_NONE = 0, DIR_READ = 1, DIR_WRITE = 2 };
 
-void (*piece_hook)() = mouse_pointer_update;
+void (*default_piece_hook)() = nullptr;  // the pointer's update, which the mouse registers
+void (*piece_hook)() = nullptr;
 file_handle* open_files = nullptr;
 
 // ---- DOS names to host paths ----
@@ -195,7 +195,7 @@ int32_t read_pieces(FILE* f, void* buffer, int32_t count) {
         int32_t piece = std::min(READ_PIECE, count - done);
         size_t got = fread(out + done, 1, static_cast<size_t>(piece), f);
         done += static_cast<int32_t>(got);
-        if (piece_hook) piece_hook();
+        if (void (*hook)() = piece_hook ? piece_hook : default_piece_hook) hook();
         if (got < static_cast<size_t>(piece)) break;
     }
     return done;
@@ -217,7 +217,11 @@ std::string file_host_path(const char* name) {
 }
 
 void file_set_piece_hook_for_tests(void (*hook)()) {
-    piece_hook = hook ? hook : mouse_pointer_update;
+    piece_hook = hook;
+}
+
+void file_set_piece_hook(void (*hook)()) {
+    default_piece_hook = hook;
 }
 
 // ---- File records ----
