@@ -2,6 +2,7 @@
 #include "library/os/file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "library/debug/debug.h"
 #include "library/system/memory.h"
+#include "library/system/thread.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +43,16 @@ enum { DIR_NONE = 0, DIR_READ = 1, DIR_WRITE = 2 };
 void (*default_piece_hook)() = nullptr;  // the pointer's update, which the mouse registers
 void (*piece_hook)() = nullptr;
 file_handle* open_files = nullptr;
+// Set by every write; "Idle" flushes only then.
+std::atomic<bool> unflushed{false};
+
+struct idle_registered {
+    idle_registered() {
+        thread_set_idle_work([] {
+            if (unflushed.exchange(false)) fflush(nullptr);  // the buffered output of every open file
+        });
+    }
+} idle_registered_entry;
 
 // ---- DOS names to host paths ----
 
@@ -339,6 +351,7 @@ int32_t file_write(file_handle* h, const void* buffer, int32_t count, const char
     turn_to(h, DIR_WRITE);
     auto put = static_cast<int32_t>(
         fwrite(buffer, 1, static_cast<size_t>(transfer_room(h, count)), h->stream));
+    unflushed = true;
     return finish_transfer(h, count, put, "Write failed on file %s (%s:%d)", file, line);
 }
 

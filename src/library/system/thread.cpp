@@ -30,6 +30,7 @@ int slot_count = 1;
 int lock_count = 0;
 int32_t last_switch = 0;
 thread_context_hooks context_hooks;
+void (*idle_work)() = nullptr;
 uint32_t next_id = 1;
 uint32_t clock_seen = 0;
 int decisions_without_tick = 0;
@@ -157,14 +158,10 @@ void idle_main() {
     monitor_add("Had Been Idle", 0, &thread_idle_ran);
     for (;;) {
         thread_idle_ran = 1;
-        fflush(nullptr);  // the buffered output of every open file
-        if (!others_ready(my_slot)) {
-            // Nothing else can run: the virtual clock moves on; in real time, spare the CPU.
-            if (timer_virtual())
-                timer_advance(1);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        if (idle_work) idle_work();
+        // Nothing else can run: the virtual clock moves on; in real time the process sleeps
+        // until the clock's next step.
+        if (!others_ready(my_slot)) timer_wait_change();
         thread_yield();
     }
 }
@@ -385,6 +382,10 @@ void thread_raise(int id) {
 }
 void thread_boost(int id) {
     set_stride_by_id(id, STRIDE_BOOST);
+}
+
+void thread_set_idle_work(void (*work)()) {
+    idle_work = work;
 }
 
 void thread_set_context_hooks(const thread_context_hooks& hooks) {

@@ -22,6 +22,8 @@ struct thread_context_hooks {
     void (*forget)() = nullptr;  // the table was emptied (tests)
 };
 void thread_set_context_hooks(const thread_context_hooks& hooks);
+// What "Idle" does on each turn (the file layer flushes what was written).
+void thread_set_idle_work(void (*work)());
 enum : uint32_t {
     STRIDE_DEFAULT = 100,
     STRIDE_BOOST = 1,
