@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/gfx.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/os/file.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 #include "library/ui/ui.h"
 #include "platform/backend.h"
 #include "platform/headless/headless_backend.h"

@@ -4,7 +4,7 @@
 #include "library/graphics/font.h"
 #include "library/graphics/gfx.h"
 #include "library/graphics/screen.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/ui/ui.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/font.h"
 #include "library/graphics/screen.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
 #include "library/system/memory.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
 #include "library/ui/ui.h"

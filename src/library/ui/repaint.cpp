@@ -8,16 +8,16 @@
 
 #include "library/config/prefs.h"
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/font.h"
 #include "library/graphics/gfx.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/os/file.h"
 #include "library/system/key.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 #include "library/ui/ui.h"
 
 #define REPAINT_FATAL(msg) fatal_error(msg, "library\\ui\\repaint", __LINE__)
@@ -113,16 +113,16 @@ void grow_dirty(const ui_area& a) {
 }
 
 void show_front(void*) {
-    ddraw_show_front();
+    display_show_front();
 }
 
 void xor_line(const overlay_line& l) {
-    uint8_t* front = video_front_surface();
+    uint8_t* front = display_front_surface();
     if (!front) return;
     int32_t clip[4] = {std::max(display_clip_x1, 0), std::max(display_clip_y1, 0),
                        std::min(display_clip_x2, display_width - 1),
                        std::min(display_clip_y2, display_height - 1)};
-    gfx_xor_line(front, video_surface_pitch(), clip, l.x1, l.y1, l.x2, l.y2, nullptr);
+    gfx_xor_line(front, display_surface_pitch(), clip, l.x1, l.y1, l.x2, l.y2, nullptr);
 }
 
 void xor_box() {
@@ -147,13 +147,13 @@ template <class Fn>
 void change_front(Fn fn) {
     mouse_lift();
     fn();
-    if (!mouse_put_back()) wm_call(show_front, nullptr);
+    if (!mouse_put_back()) window_call(show_front, nullptr);
 }
 
 void copy_rows(int32_t y1, int32_t y2) {
-    uint8_t* front = video_front_surface();
+    uint8_t* front = display_front_surface();
     if (!front || !ui_display_bitmap) return;
-    int32_t pitch = video_surface_pitch();
+    int32_t pitch = display_surface_pitch();
     int32_t w = std::min(display_width, int32_t{UI_DISPLAY_WIDTH});
     y1 = std::max(y1, 0);
     y2 = std::min({y2, display_height - 1, int32_t{UI_DISPLAY_HEIGHT - 1}});
@@ -265,6 +265,17 @@ void ui_refresh(ui_object* obj, int keep_whole) {
     if (obj->vx1 > obj->vx2 || obj->vy1 > obj->vy2) return;
     ui_repaint_rect(obj->vx1, obj->vy1, obj->vx2, obj->vy2, keep_whole);
 }
+
+namespace {
+// What the focus coming back covered is drawn again.
+struct focus_registered {
+    focus_registered() {
+        window_on_focus([](bool gained) {
+            if (gained) ui_repaint_all_async();
+        });
+    }
+} registered;
+}  // namespace
 
 void ui_repaint_all_async() { repaint_all = 1; }
 int ui_take_repaint_all() { return repaint_all.exchange(0); }

@@ -6,7 +6,7 @@
 #include "library/graphics/font.h"
 #include "library/os/file.h"
 #include "library/system/memory.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/ui/ui.h"
 

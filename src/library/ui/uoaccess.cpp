@@ -1,7 +1,7 @@
 // One small function per field of an object; setters repaint as the matching attribute does.
 #include <algorithm>
 
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/ui/ui.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "library/graphics/font.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/picture.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/timer.h"
 #include "library/ui/ui.h"
 #include "support/expect_fatal.h"

@@ -105,7 +105,7 @@ TEST_F(UiRepaint, TheDirtyBoxGrowsAndOnlyChangedRowsArePresented) {
     repaint();
     ui_present_pass();
     ui_present_pass();  // the previous box too: nothing pending afterwards
-    uint8_t* front = video_front_surface();
+    uint8_t* front = display_front_surface();
     memset(front, 0x77, static_cast<size_t>(640) * 480);
     ui_object* spot = ui_object_create(UI_AREA, root, "Spot", {{A_RECT, {300, 50, 310, 60}}, {A_COLOURS, {0x22222222u}}});
     ui_object* low = ui_object_create(UI_AREA, root, "Low", {{A_RECT, {10, 300, 20, 310}}, {A_COLOURS, {0x33333333u}}});
@@ -210,7 +210,7 @@ TEST_F(UiRepaint, TheScreenshotIsA640By480PictureOfTheDisplay) {
 
 TEST_F(UiRepaint, TheAreaPoolAndTheOverlayLines) {
     // The pointer overlay XORs straight onto the visible image: twice is nothing.
-    uint8_t* front = video_front_surface();
+    uint8_t* front = display_front_surface();
     memset(front, 0x10, static_cast<size_t>(640) * 480);
     ui_overlay_set(3, 10, 10, 100, 10);
     EXPECT_EQ(front[10 * 640 + 50], 0x10 ^ 0xb9);

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
 #include "library/ui/ui.h"
