@@ -41,6 +41,15 @@ void record(ui_object* o, event* ev) {
     if (ev->type == EV_DISPLAY && !ev->a) displays_off[o->name]++;
 }
 
+// Closing the window takes the typing away with it.
+void on_window(ui_object* o, event* ev) {
+    record(o, ev);
+    if (ev->type == EV_DISPLAY && !ev->a && ui_key_focus == field) {
+        ui_key_focus = nullptr;
+        ui_set_caret_after(nullptr);
+    }
+}
+
 void on_list_bar(ui_object* o, event* ev) {
     record(o, ev);
     if (ev->type == EV_SELECT || ev->type == EV_SCROLL) ui_set_attr(list, {{A_FIRST_LINE, {o->value}}});
@@ -86,7 +95,7 @@ void build_screen() {
                       {A_HANDLER, {record}}});
     ui_object* win = ui_object_create(UI_WINDOW, desk, "Log",
                                       {{A_RECT, {40, 80, 360, 360}}, {A_POPUP, {1}}, {A_CLOSE_BOX}, {A_RESIZE_BOX},
-                                       {A_HANDLER, {record}}});
+                                       {A_HANDLER, {on_window}}});
     ui_object_create(UI_TEXT, win, "Label", {{A_RECT, {20, 24, 95, 34}}, {A_TEXT, {"Callsign:"}}});
     ui_object_create(UI_FRAME, win, "Box", {{A_RECT, {100, 20, 250, 36}}});
     field = ui_object_create(UI_TEXT, win, "Field",
@@ -228,16 +237,24 @@ TEST(UiScreen, EveryObjectTypeDrivenByScriptedInput) {
     // The last frame: the window is gone and the desk's own picture shows where it was.
     png_frame last;
     std::filesystem::path newest;
-    int count = 0;
+    int count = 0, caret_frames = 0;
     for (const auto& e : std::filesystem::directory_iterator(frames))
         if (e.path().extension() == ".png") {
             count++;
             if (e.path() > newest) newest = e.path();
+            png_frame f;
+            // The caret's mark one pixel after "viper1", before the window moved.
+            if (png_read_indexed(e.path(), f) && f.width == 640) caret_frames += f.pixels[110 * 640 + 184] == 251;
         }
     ASSERT_GT(count, 10);
+    EXPECT_GT(caret_frames, 0) << "the caret blinked";
     ASSERT_TRUE(png_read_indexed(newest, last));
     ASSERT_EQ(last.width, 640);
     int desk_sky = 0;
     for (int y = 90; y < 250; y++) desk_sky += last.pixels[static_cast<size_t>(y) * 640 + 100] < 100;
     EXPECT_EQ(desk_sky, 160) << "the sky of the desk picture";
+    // The caret blinked after the typed text while the field had the keys, and went with it.
+    int32_t caret_x = 80 + 103 + 36 + 4 + 1, caret_y = 100 + 23 + 7;
+    EXPECT_NE(last.pixels[static_cast<size_t>(caret_y) * 640 + caret_x], 251);
+    EXPECT_FALSE(ui_caret.shown);
 }
