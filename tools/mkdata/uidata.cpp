@@ -56,7 +56,8 @@ std::vector<uint8_t> resize_box(bool pressed) {
 
 constexpr int W = 640, H = 480;
 
-void text(std::vector<uint8_t>& px, int width, int x, int y, int scale, const char* s, uint8_t colour) {
+void text(std::vector<uint8_t>& px, int width, int x, int y, int scale, const char* s,
+          uint8_t colour) {
     mkdata_text(px, width, x, y, scale, s, colour);
 }
 
@@ -79,20 +80,25 @@ void desk_palette(uint8_t* pal) {
         pal[(100 + i) * 3 + 2] = static_cast<uint8_t>(40 + i / 2);
     }
     for (int i = 0; i < 40; i++)
-        for (int c = 0; c < 3; c++) pal[(160 + i) * 3 + c] = static_cast<uint8_t>(50 + i * 4 + c * 3);
-    const uint8_t fixed[][3] = {{255, 255, 255}, {255, 200, 40}, {0, 0, 0}, {200, 30, 30}, {40, 200, 60}};
+        for (int c = 0; c < 3; c++)
+            pal[(160 + i) * 3 + c] = static_cast<uint8_t>(50 + i * 4 + c * 3);
+    const uint8_t fixed[][3] = {
+        {255, 255, 255}, {255, 200, 40}, {0, 0, 0}, {200, 30, 30}, {40, 200, 60}};
     for (int i = 0; i < 5; i++) memcpy(pal + (200 + i) * 3, fixed[i], 3);
 }
 
 std::vector<uint8_t> desk_screen() {
     std::vector<uint8_t> px(static_cast<size_t>(W) * H);
     // Dusk over an airfield: the sky, the far hills, the field, then the desk across the bottom.
-    for (int y = 0; y < 300; y++) fill(px, W, 0, y, W - 1, y, static_cast<uint8_t>(99 - y * 99 / 299));
+    for (int y = 0; y < 300; y++)
+        fill(px, W, 0, y, W - 1, y, static_cast<uint8_t>(99 - y * 99 / 299));
     for (int x = 0; x < W; x++) {
-        int top = 270 + static_cast<int>(12 * ((x * 7919 / 97) % 5) / 4) - (x % 160 < 80 ? x % 80 : 80 - x % 80) / 4;
+        int top = 270 + static_cast<int>(12 * ((x * 7919 / 97) % 5) / 4) -
+                  (x % 160 < 80 ? x % 80 : 80 - x % 80) / 4;
         fill(px, W, x, top, x, 299, 105);
     }
-    for (int y = 300; y < 380; y++) fill(px, W, 0, y, W - 1, y, static_cast<uint8_t>(110 + (y - 300) * 49 / 79));
+    for (int y = 300; y < 380; y++)
+        fill(px, W, 0, y, W - 1, y, static_cast<uint8_t>(110 + (y - 300) * 49 / 79));
     fill(px, W, 0, 335, W - 1, 343, 165);  // the runway
     for (int x = 10; x < W; x += 40) fill(px, W, x, 338, x + 19, 339, 200);
     fill(px, W, 0, 380, W - 1, H - 1, 170);
@@ -124,8 +130,10 @@ bool mkdata_uidata(const fs::path& dir) {
     uint8_t pal[768];
     desk_palette(pal);
     std::vector<uint8_t> screen = desk_screen();
-    ok = ok && mkdata_write(dir, "menuscrn/deskscrn.lbm", picture_encode(screen.data(), W, H, W, pal, true));
+    ok = ok && mkdata_write(dir, "menuscrn/deskscrn.lbm",
+                            picture_encode(screen.data(), W, H, W, pal, true));
     std::vector<uint8_t> button = desk_button();
-    ok = ok && mkdata_write(dir, "menuscrn/deskgo.bbm", picture_encode(button.data(), 120, 40, 120, pal, true));
+    ok = ok && mkdata_write(dir, "menuscrn/deskgo.bbm",
+                            picture_encode(button.data(), 120, 40, 120, pal, true));
     return ok;
 }

@@ -3,8 +3,8 @@
 
 #include "library/graphics/font.h"
 #include "library/graphics/gfx.h"
-#include "library/graphics/screen.h"
 #include "library/graphics/mouse.h"
+#include "library/graphics/screen.h"
 #include "library/ui/ui.h"
 
 namespace {
@@ -13,10 +13,18 @@ int32_t on_before_press = 0;
 int32_t slider_part = 0;  // -1 above the thumb, 1 below, 0 on it
 int32_t slider_grab = 0;
 
-bool press(const event* ev) { return ev->type == EV_MOUSE_CLICK && ev->a == 1; }
-bool right_press(const event* ev) { return ev->type == EV_MOUSE_CLICK && ev->a == 2; }
-bool release(const event* ev) { return ev->type == EV_MOUSE_CLICK && ev->a == 0; }
-bool over(const ui_object* o, const event* ev) { return ui_object_at(ev->b, ev->c) == o; }
+bool press(const event* ev) {
+    return ev->type == EV_MOUSE_CLICK && ev->a == 1;
+}
+bool right_press(const event* ev) {
+    return ev->type == EV_MOUSE_CLICK && ev->a == 2;
+}
+bool release(const event* ev) {
+    return ev->type == EV_MOUSE_CLICK && ev->a == 0;
+}
+bool over(const ui_object* o, const event* ev) {
+    return ui_object_at(ev->b, ev->c) == o;
+}
 
 // Showing loads the pressed-look picture; hiding frees its bitmap.
 void display_event(ui_object* o, const event* ev) {
@@ -65,8 +73,12 @@ void draw_label(ui_object* o, int32_t lift) {
     font_draw_string(o->text);
 }
 
-bool vertical(const ui_object* o) { return o->type == UI_VSLIDER; }
-int32_t along(const ui_object* o, const event* ev) { return vertical(o) ? ev->c : ev->b; }
+bool vertical(const ui_object* o) {
+    return o->type == UI_VSLIDER;
+}
+int32_t along(const ui_object* o, const event* ev) {
+    return vertical(o) ? ev->c : ev->b;
+}
 
 void slider_select(ui_object* o, int32_t direction) {
     ui_set_value(o, o->value + direction * o->page, o->page);
@@ -127,7 +139,8 @@ void ui_toggle_event(ui_object* o, event* ev) {
         ui_send(o, EV_SELECT, o->on, ev->b, ev->c);
         ui_yield();
     } else if (right_press(ev) && (o->flags & UIF_POPUP)) {
-        ui_open_type_popup(o, ev, toggle_choose, {{A_MENU_ITEM, {1, "On"}}, {A_MENU_ITEM, {0, "Off"}}});
+        ui_open_type_popup(o, ev, toggle_choose,
+                           {{A_MENU_ITEM, {1, "On"}}, {A_MENU_ITEM, {0, "Off"}}});
     }
 }
 
@@ -223,7 +236,8 @@ void ui_slider_event(ui_object* o, event* ev) {
 }
 
 void ui_slider_draw(ui_object* o) {
-    if (!(o->flags & UIF_TRANSPARENT)) gfx_fill_rect_clipped(o->x1, o->y1, o->x2, o->y2, 0xf9f9f9f9u);
+    if (!(o->flags & UIF_TRANSPARENT))
+        gfx_fill_rect_clipped(o->x1, o->y1, o->x2, o->y2, 0xf9f9f9f9u);
     gfx_bevel_raised(o->x1, o->y1, o->x2, o->y2);
     int32_t top, length;
     ui_slider_thumb(o, &top, &length);
@@ -254,7 +268,8 @@ void ui_sprite_draw(ui_object* o) {
 }
 
 void ui_area_draw(ui_object* o) {
-    if (!(o->flags & UIF_TRANSPARENT)) gfx_fill_rect_clipped(o->x1, o->y1, o->x2, o->y2, o->colours);
+    if (!(o->flags & UIF_TRANSPARENT))
+        gfx_fill_rect_clipped(o->x1, o->y1, o->x2, o->y2, o->colours);
 }
 
 void ui_frame_draw(ui_object* o) {

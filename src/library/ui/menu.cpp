@@ -32,19 +32,21 @@ void ui_menu_reset_counter() {
 }
 
 ui_object* ui_make_menu_item(ui_object* menu, int32_t value, const char* text) {
-    ui_object* item = ui_object_create(
-        UI_MENU_ITEM, menu, "MenuItem",
-        {{A_RECT, {2, item_position, 202, item_position + 11}}, {A_TEXT, {text}},
-         {A_USER_VALUE, {value}}, {A_PICKABLE, {0}}, {A_FONT, {ui_menu_font}}});
+    ui_object* item = ui_object_create(UI_MENU_ITEM, menu, "MenuItem",
+                                       {{A_RECT, {2, item_position, 202, item_position + 11}},
+                                        {A_TEXT, {text}},
+                                        {A_USER_VALUE, {value}},
+                                        {A_PICKABLE, {0}},
+                                        {A_FONT, {ui_menu_font}}});
     ui_lower(item);
     item_position += 12;
     return item;
 }
 
 ui_object* ui_make_menu_line(ui_object* menu) {
-    ui_object* line = ui_object_create(UI_MENU_LINE, menu, "MenuLine",
-                                       {{A_RECT, {2, item_position, 202, item_position + 3}},
-                                        {A_PICKABLE, {0}}});
+    ui_object* line =
+        ui_object_create(UI_MENU_LINE, menu, "MenuLine",
+                         {{A_RECT, {2, item_position, 202, item_position + 3}}, {A_PICKABLE, {0}}});
     ui_lower(line);
     item_position += 4;
     return line;
@@ -53,8 +55,8 @@ ui_object* ui_make_menu_line(ui_object* menu) {
 ui_object* ui_menu_popup(ui_object* owner, int32_t x, int32_t y, ui_attrs attrs) {
     ui_object* parent = screen_of(owner ? owner : ui_root);
     if (!parent) return nullptr;
-    ui_object* menu = ui_object_create(UI_MENU, parent, "Menu",
-                                       {{A_FRONT, {1}}, {A_MASK_ONLY, {EV_SELECT}}});
+    ui_object* menu =
+        ui_object_create(UI_MENU, parent, "Menu", {{A_FRONT, {1}}, {A_MASK_ONLY, {EV_SELECT}}});
     menu->owner = owner;
     ui_set_attr(menu, attrs);
     ui_menu_open(menu, x, y);

@@ -6,11 +6,11 @@
 #include "library/debug/debug.h"
 #include "library/graphics/display.h"
 #include "library/graphics/font.h"
+#include "library/graphics/mouse.h"
 #include "library/graphics/screen.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
 #include "library/system/memory.h"
-#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
 #include "library/ui/ui.h"
@@ -34,7 +34,6 @@ namespace {
 ui_object pool[UI_POOL_SIZE];
 int32_t in_use[UI_POOL_SIZE];
 int32_t draw_high = 0, layout_passes = 0;
-int caret_thread = 0;
 
 bool owns_texts(int32_t type) {
     return type == UI_TOGGLE || type == UI_MENU_ITEM || type == UI_PUSH_BUTTON ||
@@ -70,9 +69,15 @@ ui_object* first_where(ui_object* head, ui_object* skip, bool (*test)(const ui_o
     return nullptr;
 }
 
-bool has_back(const ui_object* o) { return (o->flags & UIF_BACK) != 0; }
-bool not_front(const ui_object* o) { return !(o->flags & UIF_FRONT); }
-bool back_not_front(const ui_object* o) { return (o->flags & UIF_BACK) && !(o->flags & UIF_FRONT); }
+bool has_back(const ui_object* o) {
+    return (o->flags & UIF_BACK) != 0;
+}
+bool not_front(const ui_object* o) {
+    return !(o->flags & UIF_FRONT);
+}
+bool back_not_front(const ui_object* o) {
+    return (o->flags & UIF_BACK) && !(o->flags & UIF_FRONT);
+}
 
 void place(ui_object* obj, bool raise) {
     ui_object* old_next = obj->next;
@@ -109,7 +114,7 @@ bool meets(int32_t ax1, int32_t ay1, int32_t ax2, int32_t ay2, int32_t bx1, int3
 void layout_list(ui_object* head, int32_t cx1, int32_t cy1, int32_t cx2, int32_t cy2,
                  bool parent_shown) {
     ui_object* tail = nullptr;
-    for (ui_object* o = head, *prev = nullptr; o; prev = o, o = o->next) {
+    for (ui_object *o = head, *prev = nullptr; o; prev = o, o = o->next) {
         o->prev = prev;
         tail = o;
     }
@@ -463,7 +468,8 @@ void ui_object_manager() {
     thread_set_stride(50);
     thread_wait_for(&event_count);
     for (;;) {
-        if (ui_take_repaint_all()) ui_repaint_rect(0, 0, UI_DISPLAY_WIDTH - 1, UI_DISPLAY_HEIGHT - 1, 1);
+        if (ui_take_repaint_all())
+            ui_repaint_rect(0, 0, UI_DISPLAY_WIDTH - 1, UI_DISPLAY_HEIGHT - 1, 1);
         event ev;
         if (!event_get(&ev)) {
             mouse_pointer_update();
@@ -550,7 +556,7 @@ void ui_init() {
     thread_create("Object Manager", ui_object_manager);
     thread_create("Update Screen", ui_display_main);
     thread_create("Display Screen", ui_present_main);
-    caret_thread = thread_create("Cursor Flash", cursor_flash_main);
+    thread_create("Cursor Flash", cursor_flash_main);
     exit_add_handler(destroy_tree_at_exit);
 }
 

@@ -11,11 +11,11 @@
 #include "library/graphics/display.h"
 #include "library/graphics/font.h"
 #include "library/graphics/gfx.h"
+#include "library/graphics/mouse.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/os/file.h"
 #include "library/system/key.h"
-#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/system/window.h"
 #include "library/ui/ui.h"
@@ -277,8 +277,12 @@ struct focus_registered {
 } registered;
 }  // namespace
 
-void ui_repaint_all_async() { repaint_all = 1; }
-int ui_take_repaint_all() { return repaint_all.exchange(0); }
+void ui_repaint_all_async() {
+    repaint_all = 1;
+}
+int ui_take_repaint_all() {
+    return repaint_all.exchange(0);
+}
 
 void ui_repaint_free_all() {
     for (ui_area& a : areas) a = ui_area{};
@@ -291,7 +295,9 @@ void ui_redisplay_on() {
     whole_display();
 }
 
-void ui_redisplay_off() { ui_display_active = 0; }
+void ui_redisplay_off() {
+    ui_display_active = 0;
+}
 
 void ui_display_setup() {
     if (!ui_display_bitmap) ui_display_bitmap = screen_create(UI_DISPLAY_WIDTH, UI_DISPLAY_HEIGHT);
@@ -500,8 +506,10 @@ void ui_overlay_set(int slot, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     if (slot < 0 || slot >= UI_OVERLAY_LINES) return;
     change_front([&] {
         overlay_line& l = lines[slot];
-        if (l.in_use) xor_line(l);
-        else line_count++;
+        if (l.in_use)
+            xor_line(l);
+        else
+            line_count++;
         l = {x1, y1, x2, y2, 1};
         xor_line(l);
     });
@@ -563,12 +571,12 @@ int32_t ui_screenshot(int32_t) {
     be16(H);
     be16(0);
     be16(0);
-    *p++ = 8;   // planes
-    *p++ = 0;   // masking
-    *p++ = 0;   // compression
-    *p++ = 0;   // pad
-    be16(80);   // transparent colour
-    *p++ = 1;   // aspect 1:1
+    *p++ = 8;  // planes
+    *p++ = 0;  // masking
+    *p++ = 0;  // compression
+    *p++ = 0;  // pad
+    be16(80);  // transparent colour
+    *p++ = 1;  // aspect 1:1
     *p++ = 1;
     be16(W);
     be16(H);

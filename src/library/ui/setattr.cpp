@@ -4,9 +4,9 @@
 
 #include "library/debug/debug.h"
 #include "library/graphics/font.h"
+#include "library/graphics/mouse.h"
 #include "library/os/file.h"
 #include "library/system/memory.h"
-#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/ui/ui.h"
 
@@ -21,31 +21,45 @@ void none_draw(ui_object*) {}
 // The values each id takes, one letter a value: i integer, t text, o object, h handler,
 // b bitmap (or a sprite record), p pointer image, f font, v integer variable.
 const char* const signatures[A_COUNT] = {
-    "",   "iiii", "iiii", "ii", "ii", "ii", "",   "",   "",   "",    // 0..9
-    "ii", "ii",   "o",    "i",  "i",  "i",  "",   "i",  "i",  "i",   // 10..19
-    "i",  "i",    "i",    "i",  "i",  "i",  "i",  "i",  "i",  "i",   // 20..29
-    "i",  "",     "",     "h",  "i",  "i",  "i",  "i",  "p",  "b",   // 30..39
-    "f",  "t",    "t",    "t",  "tt", "i",  "i",  "i",  "i",  "ii",  // 40..49
-    "i",  "",     "it",   "",   "",   "i",  "v",  "i",  "i",  "t",   // 50..59
-    "b",  "",     "i",    "i",  "i",  "",                            // 60..65
+    "",   "iiii", "iiii", "ii", "ii", "ii", "",  "",  "",  "",    // 0..9
+    "ii", "ii",   "o",    "i",  "i",  "i",  "",  "i", "i", "i",   // 10..19
+    "i",  "i",    "i",    "i",  "i",  "i",  "i", "i", "i", "i",   // 20..29
+    "i",  "",     "",     "h",  "i",  "i",  "i", "i", "p", "b",   // 30..39
+    "f",  "t",    "t",    "t",  "tt", "i",  "i", "i", "i", "ii",  // 40..49
+    "i",  "",     "it",   "",   "",   "i",  "v", "i", "i", "t",   // 50..59
+    "b",  "",     "i",    "i",  "i",  "",                         // 60..65
 };
 
 bool fits(char letter, const ui_val& v) {
     switch (letter) {
-        case 'i': return v.kind == ui_kind::integer;
-        case 't': return v.kind == ui_kind::text || v.kind == ui_kind::none;
-        case 'o': return v.kind == ui_kind::object || v.kind == ui_kind::none;
-        case 'h': return v.kind == ui_kind::handler || v.kind == ui_kind::none;
-        case 'b': return v.kind == ui_kind::bitmap || v.kind == ui_kind::sprite || v.kind == ui_kind::none;
-        case 'p': return v.kind == ui_kind::image || v.kind == ui_kind::none;
-        case 'f': return v.kind == ui_kind::font || v.kind == ui_kind::none;
-        case 'v': return v.kind == ui_kind::variable || v.kind == ui_kind::none;
-        default: return false;
+        case 'i':
+            return v.kind == ui_kind::integer;
+        case 't':
+            return v.kind == ui_kind::text || v.kind == ui_kind::none;
+        case 'o':
+            return v.kind == ui_kind::object || v.kind == ui_kind::none;
+        case 'h':
+            return v.kind == ui_kind::handler || v.kind == ui_kind::none;
+        case 'b':
+            return v.kind == ui_kind::bitmap || v.kind == ui_kind::sprite ||
+                   v.kind == ui_kind::none;
+        case 'p':
+            return v.kind == ui_kind::image || v.kind == ui_kind::none;
+        case 'f':
+            return v.kind == ui_kind::font || v.kind == ui_kind::none;
+        case 'v':
+            return v.kind == ui_kind::variable || v.kind == ui_kind::none;
+        default:
+            return false;
     }
 }
 
-int32_t I(const ui_attr& a, int n) { return static_cast<int32_t>(a.v[n].i); }
-const char* T(const ui_attr& a, int n) { return static_cast<const char*>(a.v[n].p); }
+int32_t I(const ui_attr& a, int n) {
+    return static_cast<int32_t>(a.v[n].i);
+}
+const char* T(const ui_attr& a, int n) {
+    return static_cast<const char*>(a.v[n].p);
+}
 
 void set_flag(ui_object* o, uint32_t flag, int32_t on) {
     if (on)
@@ -138,7 +152,8 @@ void add_box(ui_object* o, int32_t type, const char* name, uint32_t flag) {
 }
 
 void clamp_variable(ui_object* o) {
-    if (o->variable) *o->variable = std::clamp(*o->variable, o->minimum, std::max(o->minimum, o->maximum));
+    if (o->variable)
+        *o->variable = std::clamp(*o->variable, o->minimum, std::max(o->minimum, o->maximum));
     ui_refresh(o->parent);
 }
 
@@ -157,15 +172,27 @@ void apply_one(ui_object* o, const ui_attr& a) {
                 ui_flush_layout();
             }
             break;
-        case A_POS: ui_object_move(o, I(a, 0), I(a, 1)); break;
-        case A_CENTRE: ui_object_move(o, I(a, 0) - ui_width(o) / 2, I(a, 1) - ui_height(o) / 2); break;
-        case A_SIZE: ui_object_resize(o, I(a, 0), I(a, 1)); break;
-        case A_FILL_PARENT_INSET: fill_parent(o, 1); break;
-        case A_FILL_PARENT: fill_parent(o, 0); break;
+        case A_POS:
+            ui_object_move(o, I(a, 0), I(a, 1));
+            break;
+        case A_CENTRE:
+            ui_object_move(o, I(a, 0) - ui_width(o) / 2, I(a, 1) - ui_height(o) / 2);
+            break;
+        case A_SIZE:
+            ui_object_resize(o, I(a, 0), I(a, 1));
+            break;
+        case A_FILL_PARENT_INSET:
+            fill_parent(o, 1);
+            break;
+        case A_FILL_PARENT:
+            fill_parent(o, 0);
+            break;
         case A_AUTOSIZE:
             if (ui_autosize_handlers[o->type]) ui_autosize_handlers[o->type](o);
             break;
-        case A_KEEP_INSIDE: keep_inside(o); break;
+        case A_KEEP_INSIDE:
+            keep_inside(o);
+            break;
         case A_RANGE:
             if (o->minimum != I(a, 0) || o->maximum != I(a, 1)) {
                 o->minimum = I(a, 0);
@@ -173,13 +200,27 @@ void apply_one(ui_object* o, const ui_attr& a) {
                 ui_refresh(o);
             }
             break;
-        case A_VALUE: ui_set_value(o, I(a, 0), I(a, 1)); break;
-        case A_SCROLL_BAR: link_slider(o, static_cast<ui_object*>(const_cast<void*>(a.v[0].p))); break;
-        case A_ON: ui_set_on(o, I(a, 0)); break;
-        case A_COLOURS: ui_set_colours(o, static_cast<uint32_t>(a.v[0].i)); break;
-        case A_USER_VALUE: ui_set_user_value(o, I(a, 0)); break;
-        case A_RAISE: ui_raise(o); break;
-        case A_PICKABLE: set_flag(o, UIF_PICKABLE, I(a, 0)); break;
+        case A_VALUE:
+            ui_set_value(o, I(a, 0), I(a, 1));
+            break;
+        case A_SCROLL_BAR:
+            link_slider(o, static_cast<ui_object*>(const_cast<void*>(a.v[0].p)));
+            break;
+        case A_ON:
+            ui_set_on(o, I(a, 0));
+            break;
+        case A_COLOURS:
+            ui_set_colours(o, static_cast<uint32_t>(a.v[0].i));
+            break;
+        case A_USER_VALUE:
+            ui_set_user_value(o, I(a, 0));
+            break;
+        case A_RAISE:
+            ui_raise(o);
+            break;
+        case A_PICKABLE:
+            set_flag(o, UIF_PICKABLE, I(a, 0));
+            break;
         case A_FRONT:
             set_flag(o, UIF_FRONT, I(a, 0));
             if (I(a, 0)) {
@@ -198,9 +239,15 @@ void apply_one(ui_object* o, const ui_attr& a) {
                 ui_raise(o);
             }
             break;
-        case A_VISIBLE: ui_set_visible(o, I(a, 0)); break;
-        case A_DRAGGABLE: set_flag(o, UIF_DRAGGABLE, I(a, 0)); break;
-        case A_OPTION4: set_flag(o, UIF_OPTION4, I(a, 0)); break;
+        case A_VISIBLE:
+            ui_set_visible(o, I(a, 0));
+            break;
+        case A_DRAGGABLE:
+            set_flag(o, UIF_DRAGGABLE, I(a, 0));
+            break;
+        case A_OPTION4:
+            set_flag(o, UIF_OPTION4, I(a, 0));
+            break;
         case A_MULTI_SELECT:
             MEM_FREE(o->selection);
             o->selection = nullptr;
@@ -214,25 +261,43 @@ void apply_one(ui_object* o, const ui_attr& a) {
         case A_TRANSPARENT:
             if (set_flag_changed(o, UIF_TRANSPARENT, I(a, 0))) ui_refresh(o);
             break;
-        case A_USER_VALUE2: o->user_value2 = I(a, 0); break;
-        case A_OPTION16: set_flag(o, UIF_OPTION16, I(a, 0)); break;
-        case A_OPTION17: set_flag(o, UIF_OPTION17, I(a, 0)); break;
-        case A_POPUP: set_flag(o, UIF_POPUP, I(a, 0)); break;
-        case A_TYPE_EVENTS: set_flag(o, UIF_TYPE_EVENTS, I(a, 0)); break;
-        case A_THREAD: o->thread = I(a, 0); break;
+        case A_USER_VALUE2:
+            o->user_value2 = I(a, 0);
+            break;
+        case A_OPTION16:
+            set_flag(o, UIF_OPTION16, I(a, 0));
+            break;
+        case A_OPTION17:
+            set_flag(o, UIF_OPTION17, I(a, 0));
+            break;
+        case A_POPUP:
+            set_flag(o, UIF_POPUP, I(a, 0));
+            break;
+        case A_TYPE_EVENTS:
+            set_flag(o, UIF_TYPE_EVENTS, I(a, 0));
+            break;
+        case A_THREAD:
+            o->thread = I(a, 0);
+            break;
         case A_BOOST:
         case A_BOOST2:
             if (o->thread) thread_boost(o->thread);
             break;
-        case A_HANDLER: o->handler = a.v[0].fn; break;
-        case A_MASK_ONLY: o->mask = (I(a, 0) >= 0 && I(a, 0) < 32) ? 1u << I(a, 0) : 0; break;
+        case A_HANDLER:
+            o->handler = a.v[0].fn;
+            break;
+        case A_MASK_ONLY:
+            o->mask = (I(a, 0) >= 0 && I(a, 0) < 32) ? 1u << I(a, 0) : 0;
+            break;
         case A_MASK_ADD:
             if (I(a, 0) >= 0 && I(a, 0) < 32) o->mask |= 1u << I(a, 0);
             break;
         case A_MASK_REMOVE:
             if (I(a, 0) >= 0 && I(a, 0) < 32) o->mask &= ~(1u << I(a, 0));
             break;
-        case A_OWNER_DRAWN: set_flag(o, UIF_OWNER_DRAWN, I(a, 0)); break;
+        case A_OWNER_DRAWN:
+            set_flag(o, UIF_OWNER_DRAWN, I(a, 0));
+            break;
         case A_POINTER:
             ui_set_pointer(o, static_cast<pointer_image*>(const_cast<void*>(a.v[0].p)));
             break;
@@ -249,17 +314,27 @@ void apply_one(ui_object* o, const ui_attr& a) {
             o->flags &= ~UIF_LAID_OUT;
             ui_refresh(o);
             break;
-        case A_TEXT: ui_set_text(o, T(a, 0)); break;
-        case A_APPEND_TEXT: ui_append_text(o, T(a, 0)); break;
-        case A_TEXT_FILE: ui_set_text_file(o, T(a, 0)); break;
-        case A_TEXT_FILE_INDEX: ui_set_text_file_index(o, T(a, 0), T(a, 1)); break;
+        case A_TEXT:
+            ui_set_text(o, T(a, 0));
+            break;
+        case A_APPEND_TEXT:
+            ui_append_text(o, T(a, 0));
+            break;
+        case A_TEXT_FILE:
+            ui_set_text_file(o, T(a, 0));
+            break;
+        case A_TEXT_FILE_INDEX:
+            ui_set_text_file_index(o, T(a, 0), T(a, 1));
+            break;
         case A_FIRST_LINE:
             o->first_line = I(a, 0);
             o->flags &= ~UIF_LAID_OUT;
             ui_text_layout(o);
             ui_refresh(o);
             break;
-        case A_SELECTED_LINE: ui_set_selected_line(o, I(a, 0)); break;
+        case A_SELECTED_LINE:
+            ui_set_selected_line(o, I(a, 0));
+            break;
         case A_WRAP:
             set_flag(o, UIF_WRAP, I(a, 0));
             o->flags &= ~UIF_LAID_OUT;
@@ -270,18 +345,30 @@ void apply_one(ui_object* o, const ui_attr& a) {
             o->colours2 = static_cast<uint32_t>(a.v[0].i);
             ui_refresh(o);
             break;
-        case A_SELECT_LINE: select_line(o, I(a, 0), I(a, 1)); break;
+        case A_SELECT_LINE:
+            select_line(o, I(a, 0), I(a, 1));
+            break;
         case A_TEXT_OPTION:
             if (o->text_option != I(a, 0)) {
                 o->text_option = I(a, 0);
                 ui_refresh(o);
             }
             break;
-        case A_MENU_LINE: ui_make_menu_line(o); break;
-        case A_MENU_ITEM: ui_make_menu_item(o, I(a, 0), T(a, 1)); break;
-        case A_CLOSE_BOX: add_box(o, UI_CLOSE_BOX, "CloseBox", UIF_CLOSE_BOX); break;
-        case A_RESIZE_BOX: add_box(o, UI_RESIZE_BOX, "ResizeBox", UIF_RESIZE_BOX); break;
-        case A_STEP: o->step = I(a, 0); break;
+        case A_MENU_LINE:
+            ui_make_menu_line(o);
+            break;
+        case A_MENU_ITEM:
+            ui_make_menu_item(o, I(a, 0), T(a, 1));
+            break;
+        case A_CLOSE_BOX:
+            add_box(o, UI_CLOSE_BOX, "CloseBox", UIF_CLOSE_BOX);
+            break;
+        case A_RESIZE_BOX:
+            add_box(o, UI_RESIZE_BOX, "ResizeBox", UIF_RESIZE_BOX);
+            break;
+        case A_STEP:
+            o->step = I(a, 0);
+            break;
         case A_VARIABLE:
             o->variable = static_cast<int32_t*>(const_cast<void*>(a.v[0].p));
             ui_refresh(o->parent);
@@ -294,35 +381,64 @@ void apply_one(ui_object* o, const ui_attr& a) {
             o->maximum = I(a, 0);
             clamp_variable(o);
             break;
-        case A_PICTURE: ui_set_picture(o, T(a, 0)); break;
-        case A_SCROLLED: o->scroll_on = I(a, 0); ui_refresh(o); break;
-        case A_FIRST_ROW: o->scroll_first = I(a, 0); ui_refresh(o); break;
-        case A_ROWS: o->scroll_rows = I(a, 0); ui_refresh(o); break;
-        case A_NO_BEVEL: o->flags |= UIF_NO_BEVEL; break;
-        default: break;
+        case A_PICTURE:
+            ui_set_picture(o, T(a, 0));
+            break;
+        case A_SCROLLED:
+            o->scroll_on = I(a, 0);
+            ui_refresh(o);
+            break;
+        case A_FIRST_ROW:
+            o->scroll_first = I(a, 0);
+            ui_refresh(o);
+            break;
+        case A_ROWS:
+            o->scroll_rows = I(a, 0);
+            ui_refresh(o);
+            break;
+        case A_NO_BEVEL:
+            o->flags |= UIF_NO_BEVEL;
+            break;
+        default:
+            break;
     }
 }
 
 }  // namespace
 
 const ui_type_event_fn ui_event_handlers[UI_TYPE_COUNT] = {
-    none_event,      none_event,      ui_window_event, ui_toggle_event, ui_close_event,
-    none_event,      ui_menu_event,   none_event,      none_event,      ui_push_event,
-    ui_radio_event,  ui_resize_event, none_event,      ui_slider_event, ui_slider_event,
-    ui_digit_event,  ui_picture_event, ui_sprite_event,
+    none_event,     none_event,       ui_window_event, ui_toggle_event, ui_close_event,
+    none_event,     ui_menu_event,    none_event,      none_event,      ui_push_event,
+    ui_radio_event, ui_resize_event,  none_event,      ui_slider_event, ui_slider_event,
+    ui_digit_event, ui_picture_event, ui_sprite_event,
 };
 
 const ui_draw_fn ui_draw_handlers[UI_TYPE_COUNT] = {
-    ui_area_draw,     ui_frame_draw,     ui_window_draw, ui_button_draw,     ui_close_draw,
-    ui_view_draw,     ui_menu_draw,      ui_menu_line_draw, ui_menu_item_draw, ui_button_draw,
-    ui_button_draw,   ui_resize_draw,    ui_text_draw,   ui_slider_draw,     ui_slider_draw,
-    ui_digit_draw,    ui_picture_draw,   ui_sprite_draw,
+    ui_area_draw,   ui_frame_draw,   ui_window_draw,    ui_button_draw,    ui_close_draw,
+    ui_view_draw,   ui_menu_draw,    ui_menu_line_draw, ui_menu_item_draw, ui_button_draw,
+    ui_button_draw, ui_resize_draw,  ui_text_draw,      ui_slider_draw,    ui_slider_draw,
+    ui_digit_draw,  ui_picture_draw, ui_sprite_draw,
 };
 
 const ui_autosize_fn ui_autosize_handlers[UI_TYPE_COUNT] = {
-    none_draw, none_draw, none_draw,  none_draw, none_draw, none_draw,
-    ui_menu_autosize, ui_menu_line_autosize, ui_menu_item_autosize, none_draw, none_draw, none_draw,
-    ui_text_autosize, none_draw, none_draw, none_draw, none_draw, none_draw,
+    none_draw,
+    none_draw,
+    none_draw,
+    none_draw,
+    none_draw,
+    none_draw,
+    ui_menu_autosize,
+    ui_menu_line_autosize,
+    ui_menu_item_autosize,
+    none_draw,
+    none_draw,
+    none_draw,
+    ui_text_autosize,
+    none_draw,
+    none_draw,
+    none_draw,
+    none_draw,
+    none_draw,
 };
 
 void ui_apply_attrs(ui_object* obj, const ui_attr* list, size_t count, size_t* pos) {

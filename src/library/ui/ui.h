@@ -108,7 +108,7 @@ struct ui_object {
     int32_t* variable;
     const sprite* sprite_image;
     // Pictures and buttons with a picture file.
-    char* picture_file;  // owned
+    char* picture_file;     // owned
     uint8_t* picture_data;  // the file as read, still packed (owned)
     int32_t picture_size;
     uint8_t* picture_palette;  // 768 bytes (owned)
@@ -117,7 +117,18 @@ struct ui_object {
 };
 
 // A typed attribute value: every value is pointer-sized and knows what it holds.
-enum class ui_kind : uint8_t { none, integer, text, object, handler, bitmap, image, font, variable, sprite };
+enum class ui_kind : uint8_t {
+    none,
+    integer,
+    text,
+    object,
+    handler,
+    bitmap,
+    image,
+    font,
+    variable,
+    sprite
+};
 struct ui_val {
     ui_kind kind = ui_kind::none;
     intptr_t i = 0;
@@ -145,28 +156,83 @@ struct ui_attr {
     constexpr ui_attr(int32_t attr_id) : id(attr_id) {}
     constexpr ui_attr(int32_t attr_id, std::initializer_list<ui_val> values) : id(attr_id) {
         for (const ui_val& x : values)
-            if (count < UI_ATTR_VALUES) v[count++] = x;
-            else count = UI_ATTR_VALUES + 1;  // too many: refused by the interpreter
+            if (count < UI_ATTR_VALUES)
+                v[count++] = x;
+            else
+                count = UI_ATTR_VALUES + 1;  // too many: refused by the interpreter
     }
 };
 using ui_attrs = std::initializer_list<ui_attr>;
 
 // Attribute ids.
 enum : int32_t {
-    A_END = 0, A_RECT = 1, A_RECT_CLIPPED = 2, A_POS = 3, A_CENTRE = 4, A_SIZE = 5,
-    A_FILL_PARENT_INSET = 6, A_FILL_PARENT = 7, A_AUTOSIZE = 8, A_KEEP_INSIDE = 9, A_RANGE = 10,
-    A_VALUE = 11, A_SCROLL_BAR = 12, A_ON = 13, A_COLOURS = 14, A_USER_VALUE = 15, A_RAISE = 16,
-    A_PICKABLE = 17, A_FRONT = 18, A_BACK = 19, A_VISIBLE = 20, A_DRAGGABLE = 21, A_OPTION4 = 22,
-    A_MULTI_SELECT = 23, A_TRANSPARENT = 24, A_USER_VALUE2 = 25, A_OPTION16 = 26,
-    A_OPTION17 = 27, A_POPUP = 28, A_TYPE_EVENTS = 29, A_THREAD = 30, A_BOOST = 31,
-    A_BOOST2 = 32, A_HANDLER = 33, A_MASK_ONLY = 34, A_MASK_ADD = 35, A_MASK_REMOVE = 36,
-    A_OWNER_DRAWN = 37, A_POINTER = 38, A_BITMAP = 39, A_FONT = 40, A_TEXT = 41,
-    A_APPEND_TEXT = 42, A_TEXT_FILE = 43, A_TEXT_FILE_INDEX = 44, A_FIRST_LINE = 45,
-    A_SELECTED_LINE = 46, A_WRAP = 47, A_TEXT_COLOURS = 48, A_SELECT_LINE = 49,
-    A_TEXT_OPTION = 50, A_MENU_LINE = 51, A_MENU_ITEM = 52, A_CLOSE_BOX = 53,
-    A_RESIZE_BOX = 54, A_STEP = 55, A_VARIABLE = 56, A_WHEEL_MIN = 57, A_WHEEL_MAX = 58,
-    A_PICTURE = 59, A_BITMAP2 = 60, A_INVALID = 61, A_SCROLLED = 62, A_FIRST_ROW = 63,
-    A_ROWS = 64, A_NO_BEVEL = 65, A_COUNT = 66,
+    A_END = 0,
+    A_RECT = 1,
+    A_RECT_CLIPPED = 2,
+    A_POS = 3,
+    A_CENTRE = 4,
+    A_SIZE = 5,
+    A_FILL_PARENT_INSET = 6,
+    A_FILL_PARENT = 7,
+    A_AUTOSIZE = 8,
+    A_KEEP_INSIDE = 9,
+    A_RANGE = 10,
+    A_VALUE = 11,
+    A_SCROLL_BAR = 12,
+    A_ON = 13,
+    A_COLOURS = 14,
+    A_USER_VALUE = 15,
+    A_RAISE = 16,
+    A_PICKABLE = 17,
+    A_FRONT = 18,
+    A_BACK = 19,
+    A_VISIBLE = 20,
+    A_DRAGGABLE = 21,
+    A_OPTION4 = 22,
+    A_MULTI_SELECT = 23,
+    A_TRANSPARENT = 24,
+    A_USER_VALUE2 = 25,
+    A_OPTION16 = 26,
+    A_OPTION17 = 27,
+    A_POPUP = 28,
+    A_TYPE_EVENTS = 29,
+    A_THREAD = 30,
+    A_BOOST = 31,
+    A_BOOST2 = 32,
+    A_HANDLER = 33,
+    A_MASK_ONLY = 34,
+    A_MASK_ADD = 35,
+    A_MASK_REMOVE = 36,
+    A_OWNER_DRAWN = 37,
+    A_POINTER = 38,
+    A_BITMAP = 39,
+    A_FONT = 40,
+    A_TEXT = 41,
+    A_APPEND_TEXT = 42,
+    A_TEXT_FILE = 43,
+    A_TEXT_FILE_INDEX = 44,
+    A_FIRST_LINE = 45,
+    A_SELECTED_LINE = 46,
+    A_WRAP = 47,
+    A_TEXT_COLOURS = 48,
+    A_SELECT_LINE = 49,
+    A_TEXT_OPTION = 50,
+    A_MENU_LINE = 51,
+    A_MENU_ITEM = 52,
+    A_CLOSE_BOX = 53,
+    A_RESIZE_BOX = 54,
+    A_STEP = 55,
+    A_VARIABLE = 56,
+    A_WHEEL_MIN = 57,
+    A_WHEEL_MAX = 58,
+    A_PICTURE = 59,
+    A_BITMAP2 = 60,
+    A_INVALID = 61,
+    A_SCROLLED = 62,
+    A_FIRST_ROW = 63,
+    A_ROWS = 64,
+    A_NO_BEVEL = 65,
+    A_COUNT = 66,
 };
 
 // --- object tree (object.cpp) ---
@@ -235,7 +301,12 @@ void ui_caret_toggle();
 void ui_init();
 
 // --- repaint, display and screen stack (repaint.cpp) ---
-enum : int32_t { UI_AREA_POOL = 128, UI_AREA_COLLAPSE = 64, UI_STACK_SIZE = 32, UI_OVERLAY_LINES = 64 };
+enum : int32_t {
+    UI_AREA_POOL = 128,
+    UI_AREA_COLLAPSE = 64,
+    UI_STACK_SIZE = 32,
+    UI_OVERLAY_LINES = 64
+};
 struct ui_area {
     ui_area* next;
     int32_t in_use;

@@ -20,7 +20,7 @@ struct palette_part {
     int32_t first, count;
 };
 // Chosen by the second user value; entries 246..255 always stay the UI's own.
-const palette_part parts[8] = {{0, 246}, {168, 78}, {0, 64}, {64, 182},
+const palette_part parts[8] = {{0, 246}, {168, 78}, {0, 64},  {64, 182},
                                {0, 0},   {0, 192},  {0, 112}, {112, 134}};
 
 void apply_palette(const ui_object* o) {
@@ -50,8 +50,8 @@ void unpack(ui_object* o) {
         o->bitmap = screen_create(bw, bh);
         memset(o->bitmap->pixels, 0, static_cast<size_t>(bw) * bh);
         for (int32_t y = 0; y < std::min(bh, h); y++)
-            memcpy(o->bitmap->pixels + static_cast<size_t>(y) * bw, whole + static_cast<size_t>(y) * w,
-                   static_cast<size_t>(std::min(bw, w)));
+            memcpy(o->bitmap->pixels + static_cast<size_t>(y) * bw,
+                   whole + static_cast<size_t>(y) * w, static_cast<size_t>(std::min(bw, w)));
     }
     MEM_FREE(whole);
 }
@@ -59,7 +59,8 @@ void unpack(ui_object* o) {
 bool free_if_hidden(ui_object* o) {
     bool freed = false;
     for (ui_object* c = o->first_child; c; c = c->next) freed |= free_if_hidden(c);
-    if (!o->displayed && (o->picture_data || (o->bitmap && (o->type == UI_PICTURE || o->picture_file)))) {
+    if (!o->displayed &&
+        (o->picture_data || (o->bitmap && (o->type == UI_PICTURE || o->picture_file)))) {
         ui_picture_free(o);
         freed = true;
     }
@@ -85,7 +86,8 @@ void ui_set_picture(ui_object* o, const char* file_name) {
 void ui_picture_load(ui_object* o) {
     if (!o->picture_file || o->picture_data || !file_exists(o->picture_file)) return;
     int32_t size = 0;
-    auto* data = static_cast<uint8_t*>(load_variable_file(o->picture_file, &size, __FILE__, __LINE__));
+    auto* data =
+        static_cast<uint8_t*>(load_variable_file(o->picture_file, &size, __FILE__, __LINE__));
     if (!data) return;
     if (size < 12 || memcmp(data, "FORM", 4) != 0) {
         MEM_FREE(data);
@@ -144,7 +146,8 @@ void ui_picture_draw(ui_object* o) {
         gfx_fill_holes_clipped({b->height, first}, o->x1, o->y1, o->x1 + b->width - 1,
                                o->y1 + rows - 1, src, b->extra);
     } else {
-        gfx_clip_blit(o->x1, o->y1, o->x1 + b->width - 1, o->y1 + b->height - 1, b->pixels, b->extra);
+        gfx_clip_blit(o->x1, o->y1, o->x1 + b->width - 1, o->y1 + b->height - 1, b->pixels,
+                      b->extra);
     }
     ui_yield_if_due();
     apply_palette(o);

@@ -70,7 +70,8 @@ int32_t line_width(const char* p) {
 
 int32_t line_length(const ui_object* o, int32_t n) {
     int32_t start = o->line_starts[n];
-    int32_t end = n + 1 < o->line_count ? o->line_starts[n + 1] : static_cast<int32_t>(strlen(o->text));
+    int32_t end =
+        n + 1 < o->line_count ? o->line_starts[n + 1] : static_cast<int32_t>(strlen(o->text));
     int32_t len = end - start;
     while (len > 0 && (o->text[start + len - 1] == '\n')) len--;
     return len;
@@ -84,7 +85,8 @@ void ui_set_text(ui_object* o, const char* text) {
         if (o->text) replace_text(o, nullptr);
         return;
     }
-    if (o->text && strncmp(o->text, text, UI_TEXT_MAX - 1) == 0 && strlen(o->text) == strnlen(text, UI_TEXT_MAX - 1))
+    if (o->text && strncmp(o->text, text, UI_TEXT_MAX - 1) == 0 &&
+        strlen(o->text) == strnlen(text, UI_TEXT_MAX - 1))
         return;
     replace_text(o, bounded_copy(text, nullptr));
 }
@@ -119,7 +121,8 @@ void ui_text_layout(ui_object* o) {
     o->line_starts = nullptr;
     o->line_count = each_line(o, [](int32_t) {});
     if (o->line_count > 0) {
-        o->line_starts = static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * static_cast<size_t>(o->line_count)));
+        o->line_starts =
+            static_cast<int32_t*>(MEM_ALLOC(sizeof(int32_t) * static_cast<size_t>(o->line_count)));
         int32_t k = 0;
         each_line(o, [&](int32_t start) {
             if (k < o->line_count) o->line_starts[k++] = start;
@@ -184,7 +187,8 @@ void ui_text_draw(ui_object* o) {
         int32_t x = o->x1 + margin;
         if (o->flags & UIF_OPTION4) {
             bool marked = o->selection ? ui_line_selected(o, n) != 0 : n == o->selected;
-            if (marked) gfx_fill_rect_clipped(x, y, x + line_width(line) - 1, y + h - 1, 0xf8f8f8f8u);
+            if (marked)
+                gfx_fill_rect_clipped(x, y, x + line_width(line) - 1, y + h - 1, 0xf8f8f8f8u);
         }
         if (o->text_option) {
             text_cursor = {x + 1, y + 1, 0};
@@ -199,6 +203,7 @@ void ui_text_autosize(ui_object* o) {
     ui_text_layout(o);
     font_select(o->text_font);
     int32_t w = 0;
-    for (int32_t n = 0; n < o->line_count; n++) w = std::max(w, line_width(o->text + o->line_starts[n]));
+    for (int32_t n = 0; n < o->line_count; n++)
+        w = std::max(w, line_width(o->text + o->line_starts[n]));
     ui_object_resize(o, w, o->line_count * font_height());
 }

@@ -6,9 +6,9 @@
 #include "library/graphics/display.h"
 #include "library/graphics/font.h"
 #include "library/graphics/gfx.h"
+#include "library/graphics/mouse.h"
 #include "library/graphics/screen.h"
 #include "library/os/file.h"
-#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
 #include "library/ui/ui.h"
@@ -35,10 +35,18 @@ struct wheel_state {
     int32_t changed = 0;
 } wheel;
 
-bool press(const event* ev) { return ev->type == EV_MOUSE_CLICK && ev->a == 1; }
-bool right_press(const event* ev) { return ev->type == EV_MOUSE_CLICK && ev->a == 2; }
-bool release(const event* ev) { return ev->type == EV_MOUSE_CLICK && ev->a == 0; }
-bool over(const ui_object* o, const event* ev) { return ui_object_at(ev->b, ev->c) == o; }
+bool press(const event* ev) {
+    return ev->type == EV_MOUSE_CLICK && ev->a == 1;
+}
+bool right_press(const event* ev) {
+    return ev->type == EV_MOUSE_CLICK && ev->a == 2;
+}
+bool release(const event* ev) {
+    return ev->type == EV_MOUSE_CLICK && ev->a == 0;
+}
+bool over(const ui_object* o, const event* ev) {
+    return ui_object_at(ev->b, ev->c) == o;
+}
 
 pointer_image* pointer_cell(int n) {
     return mouse_images[n] ? mouse_images[n] : mouse_images[MOUSE_ARROW];
@@ -58,8 +66,7 @@ void popup_select(ui_object* menu, event* ev) {
     if (ev->type != EV_SELECT || !popup_choose) return;
     auto* owner = popup_owner;
     popup_owner = nullptr;
-    if (owner && owner->magic == UI_MAGIC && owner == menu->owner)
-        popup_choose(owner, ev->a);
+    if (owner && owner->magic == UI_MAGIC && owner == menu->owner) popup_choose(owner, ev->a);
 }
 
 void window_choose(ui_object* w, int32_t value) {
@@ -85,7 +92,9 @@ void close_choose(ui_object* box, int32_t value) {
 // The box is resized by dragging it: its one choice starts nothing of its own.
 void resize_choose(ui_object*, int32_t) {}
 
-int32_t wheel_get(const ui_object* o) { return o->variable ? *o->variable : 0; }
+int32_t wheel_get(const ui_object* o) {
+    return o->variable ? *o->variable : 0;
+}
 
 void wheel_store(ui_object* o, int32_t v) {
     v = std::clamp(v, o->minimum, std::max(o->minimum, o->maximum));
@@ -149,7 +158,8 @@ void ui_boxes_load() {
         memset(ui_box_images[i], 0, 256);
         if (!file_exists(box_files[i])) continue;
         if (file_size_by_name(box_files[i]) != 256) {
-            fatal_error("%s is not a 16 x 16 box image", "library\\ui\\uclose", __LINE__, box_files[i]);
+            fatal_error("%s is not a 16 x 16 box image", "library\\ui\\uclose", __LINE__,
+                        box_files[i]);
             continue;
         }
         if (!load_file(box_files[i], ui_box_images[i], 256, __FILE__, __LINE__)) continue;
@@ -176,11 +186,13 @@ void ui_window_event(ui_object* o, event* ev) {
         } else if (right_press(ev) && (o->flags & UIF_POPUP)) {
             if (o->flags & UIF_CLOSE_BOX)
                 ui_open_type_popup(o, ev, window_choose,
-                           {{A_MENU_ITEM, {1, "To Top"}}, {A_MENU_ITEM, {2, "To Back"}},
-                            {A_MENU_LINE}, {A_MENU_ITEM, {3, "Close"}}});
+                                   {{A_MENU_ITEM, {1, "To Top"}},
+                                    {A_MENU_ITEM, {2, "To Back"}},
+                                    {A_MENU_LINE},
+                                    {A_MENU_ITEM, {3, "Close"}}});
             else
                 ui_open_type_popup(o, ev, window_choose,
-                           {{A_MENU_ITEM, {1, "To Top"}}, {A_MENU_ITEM, {2, "To Back"}}});
+                                   {{A_MENU_ITEM, {1, "To Top"}}, {A_MENU_ITEM, {2, "To Back"}}});
             ev->type = 0;
         }
         return;
@@ -205,7 +217,8 @@ void ui_window_event(ui_object* o, event* ev) {
 }
 
 void ui_window_draw(ui_object* o) {
-    if (!(o->flags & UIF_TRANSPARENT)) gfx_fill_rect_clipped(o->x1, o->y1, o->x2, o->y2, o->colours);
+    if (!(o->flags & UIF_TRANSPARENT))
+        gfx_fill_rect_clipped(o->x1, o->y1, o->x2, o->y2, o->colours);
     if (o->on)
         gfx_bevel_sunken(o->x1, o->y1, o->x2, o->y2);
     else
@@ -231,7 +244,8 @@ void ui_close_event(ui_object* o, event* ev) {
 }
 
 void ui_close_draw(ui_object* o) {
-    gfx_clip_blit(o->x1, o->y1, o->x1 + 15, o->y1 + 15, ui_box_images[o->on ? CLOSE_ON : CLOSE_OFF], 0);
+    gfx_clip_blit(o->x1, o->y1, o->x1 + 15, o->y1 + 15, ui_box_images[o->on ? CLOSE_ON : CLOSE_OFF],
+                  0);
 }
 
 void ui_resize_event(ui_object* o, event* ev) {
@@ -249,7 +263,8 @@ void ui_resize_event(ui_object* o, event* ev) {
         return;
     }
     // Only the pointer's own events: the box also hears of its own moves.
-    if (!sizing.dragging || ui_captured_object != o || (ev->type != EV_MOUSE_MOVE && !release(ev))) return;
+    if (!sizing.dragging || ui_captured_object != o || (ev->type != EV_MOUSE_MOVE && !release(ev)))
+        return;
     int32_t width = ev->b - w->x1 + sizing.grab_x, height = ev->c - w->y1 + sizing.grab_y;
     if (width < MIN_WINDOW) {
         sizing.grab_x += MIN_WINDOW - width;
@@ -277,7 +292,8 @@ void ui_resize_event(ui_object* o, event* ev) {
 }
 
 void ui_resize_draw(ui_object* o) {
-    gfx_clip_blit(o->x1, o->y1, o->x1 + 15, o->y1 + 15, ui_box_images[o->on ? RESIZING : RESIZE], 0);
+    gfx_clip_blit(o->x1, o->y1, o->x1 + 15, o->y1 + 15, ui_box_images[o->on ? RESIZING : RESIZE],
+                  0);
 }
 
 void ui_view_draw(ui_object* o) {
@@ -310,10 +326,16 @@ void ui_digit_event(ui_object* o, event* ev) {
     if (right_press(ev)) {
         close_sibling_wheels(o, true);
         ui_open_type_popup(o, ev, digit_choose,
-                   {{A_MENU_ITEM, {0, "0"}}, {A_MENU_ITEM, {1, "1"}}, {A_MENU_ITEM, {2, "2"}},
-                    {A_MENU_ITEM, {3, "3"}}, {A_MENU_ITEM, {4, "4"}}, {A_MENU_ITEM, {5, "5"}},
-                    {A_MENU_ITEM, {6, "6"}}, {A_MENU_ITEM, {7, "7"}}, {A_MENU_ITEM, {8, "8"}},
-                    {A_MENU_ITEM, {9, "9"}}});
+                           {{A_MENU_ITEM, {0, "0"}},
+                            {A_MENU_ITEM, {1, "1"}},
+                            {A_MENU_ITEM, {2, "2"}},
+                            {A_MENU_ITEM, {3, "3"}},
+                            {A_MENU_ITEM, {4, "4"}},
+                            {A_MENU_ITEM, {5, "5"}},
+                            {A_MENU_ITEM, {6, "6"}},
+                            {A_MENU_ITEM, {7, "7"}},
+                            {A_MENU_ITEM, {8, "8"}},
+                            {A_MENU_ITEM, {9, "9"}}});
         return;
     }
     if (ui_captured_object != o) return;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "library/graphics/font.h"
+#include "library/graphics/mouse.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/picture.h"
-#include "library/graphics/mouse.h"
 #include "library/system/timer.h"
 #include "library/ui/ui.h"
 #include "support/expect_fatal.h"
@@ -66,10 +66,16 @@ int32_t variable = 0;
 TEST_F(UiControls, ADigitWheelRepeatsOnTimerEventsWhileHeld) {
     variable = 1234;
     ui_object* w = ui_object_create(UI_DIGIT, root, "Tens",
-                                    {{A_RECT, {100, 100, 112, 116}}, {A_STEP, {10}}, {A_VARIABLE, {&variable}},
-                                     {A_WHEEL_MAX, {9999}}, {A_WHEEL_MIN, {0}}, {A_HANDLER, {ui_record}}});
+                                    {{A_RECT, {100, 100, 112, 116}},
+                                     {A_STEP, {10}},
+                                     {A_VARIABLE, {&variable}},
+                                     {A_WHEEL_MAX, {9999}},
+                                     {A_WHEEL_MIN, {0}},
+                                     {A_HANDLER, {ui_record}}});
     ui_object* other = ui_object_create(UI_DIGIT, root, "Units",
-                                        {{A_RECT, {120, 100, 132, 116}}, {A_STEP, {1}}, {A_VARIABLE, {&variable}},
+                                        {{A_RECT, {120, 100, 132, 116}},
+                                         {A_STEP, {1}},
+                                         {A_VARIABLE, {&variable}},
                                          {A_WHEEL_MAX, {9999}}});
     click(126, 108);
     ASSERT_EQ(other->on, 1);
@@ -92,7 +98,8 @@ TEST_F(UiControls, ADigitWheelRepeatsOnTimerEventsWhileHeld) {
         EXPECT_EQ(variable, s.expected) << "after " << s.ticks;
     }
     release(106, 93);
-    EXPECT_EQ(ui_seen_of(EV_SELECT), (std::vector<std::string>{"Tens:1244", "Tens:1254", "Tens:1264", "Tens:1274"}));
+    EXPECT_EQ(ui_seen_of(EV_SELECT),
+              (std::vector<std::string>{"Tens:1244", "Tens:1254", "Tens:1264", "Tens:1274"}));
     EXPECT_EQ(ui_seen_of(EV_STOP).size(), 1u);
     EXPECT_EQ(w->on, 1) << "a release on an arrow keeps the wheel open";
     ui_log().clear();
@@ -119,18 +126,23 @@ TEST_F(UiControls, ADigitWheelRepeatsOnTimerEventsWhileHeld) {
 TEST_F(UiControls, ADigitChosenFromTheWheelsPopUp) {
     struct row {
         int32_t start, maximum, digit, expected;
-    } rows[] = {{1234, 9999, 7, 1274}, {1234, 1250, 7, 1250}, {1294, 9999, 0, 1204}, {5, 9999, 3, 35}};
+    } rows[] = {
+        {1234, 9999, 7, 1274}, {1234, 1250, 7, 1250}, {1294, 9999, 0, 1204}, {5, 9999, 3, 35}};
     for (const row& r : rows) {
         ui_log().clear();
         variable = r.start;
         ui_object* w = ui_object_create(UI_DIGIT, root, "Tens",
-                                        {{A_RECT, {100, 100, 112, 116}}, {A_STEP, {10}}, {A_VARIABLE, {&variable}},
-                                         {A_WHEEL_MAX, {r.maximum}}, {A_HANDLER, {ui_record}}});
+                                        {{A_RECT, {100, 100, 112, 116}},
+                                         {A_STEP, {10}},
+                                         {A_VARIABLE, {&variable}},
+                                         {A_WHEEL_MAX, {r.maximum}},
+                                         {A_HANDLER, {ui_record}}});
         move(106, 108);
         mouse(EV_MOUSE_CLICK, 2, 106, 108);
         choose(r.digit);
         EXPECT_EQ(variable, r.expected) << r.start << " " << r.digit;
-        EXPECT_EQ(ui_seen_of(EV_SELECT), std::vector<std::string>{"Tens:" + std::to_string(r.expected)});
+        EXPECT_EQ(ui_seen_of(EV_SELECT),
+                  std::vector<std::string>{"Tens:" + std::to_string(r.expected)});
         EXPECT_EQ(ui_seen_of(EV_STOP).size(), 1u);
         ui_object_destroy(w);
     }
@@ -146,7 +158,9 @@ TEST_F(UiControls, APopUpMenuReportsTheItemUnderTheReleaseOrNothing) {
         ui_log().clear();
         int before = ui_object_count();
         ui_object* menu = ui_menu_popup(owner, 250, 250,
-                                        {{A_MENU_ITEM, {1, "One"}}, {A_MENU_LINE}, {A_MENU_ITEM, {2, "Second"}},
+                                        {{A_MENU_ITEM, {1, "One"}},
+                                         {A_MENU_LINE},
+                                         {A_MENU_ITEM, {2, "Second"}},
                                          {A_HANDLER, {ui_record}}});
         ASSERT_EQ(ui_captured_object, menu);
         EXPECT_EQ(menu->owner, owner);
@@ -179,7 +193,9 @@ TEST_F(UiControls, APopUpMenuReportsTheItemUnderTheReleaseOrNothing) {
 
 TEST_F(UiControls, ASliderTakesItsValueFromTheDrag) {
     ui_object* s = ui_object_create(UI_VSLIDER, root, "S",
-                                    {{A_RECT, {500, 50, 515, 250}}, {A_RANGE, {0, 100}}, {A_VALUE, {0, 10}},
+                                    {{A_RECT, {500, 50, 515, 250}},
+                                     {A_RANGE, {0, 100}},
+                                     {A_VALUE, {0, 10}},
                                      {A_HANDLER, {ui_record}}});
     int32_t top, length;
     ui_slider_thumb(s, &top, &length);
@@ -222,8 +238,11 @@ TEST_F(UiControls, RadioButtonsAreExclusiveInTheirGroupAndTogglesFlip) {
     ui_object* r[3];
     for (int i = 0; i < 3; i++)
         r[i] = ui_object_create(UI_RADIO, group, ("R" + std::to_string(i)).c_str(),
-                                {{A_RECT, {10 + 50 * i, 10, 40 + 50 * i, 30}}, {A_HANDLER, {ui_record}}, {A_ON, {i == 0}}});
-    ui_object* far = ui_object_create(UI_RADIO, other, "Far", {{A_RECT, {10, 10, 40, 30}}, {A_ON, {1}}});
+                                {{A_RECT, {10 + 50 * i, 10, 40 + 50 * i, 30}},
+                                 {A_HANDLER, {ui_record}},
+                                 {A_ON, {i == 0}}});
+    ui_object* far =
+        ui_object_create(UI_RADIO, other, "Far", {{A_RECT, {10, 10, 40, 30}}, {A_ON, {1}}});
     click(70, 20);
     click(70, 20);
     EXPECT_EQ(ui_seen_of(EV_SELECT), (std::vector<std::string>{"R1:1", "R1:1"}));
@@ -237,7 +256,8 @@ TEST_F(UiControls, RadioButtonsAreExclusiveInTheirGroupAndTogglesFlip) {
     EXPECT_EQ(r[2]->on, 0);
 
     ui_log().clear();
-    ui_object* t = ui_object_create(UI_TOGGLE, root, "T", {{A_RECT, {400, 10, 440, 30}}, {A_HANDLER, {ui_record}}});
+    ui_object* t = ui_object_create(UI_TOGGLE, root, "T",
+                                    {{A_RECT, {400, 10, 440, 30}}, {A_HANDLER, {ui_record}}});
     click(420, 20);
     click(420, 20);
     EXPECT_EQ(ui_seen_of(EV_SELECT), (std::vector<std::string>{"T:1", "T:0"}));
@@ -255,7 +275,8 @@ TEST_F(UiControls, RadioButtonsAreExclusiveInTheirGroupAndTogglesFlip) {
 }
 
 TEST_F(UiControls, TextCaretScrollingAndATypedLineCutAtItsBuffer) {
-    ui_object* t = ui_object_create(UI_TEXT, root, "T", {{A_RECT, {10, 10, 110, 40}}, {A_TEXT, {"Hello"}}});
+    ui_object* t =
+        ui_object_create(UI_TEXT, root, "T", {{A_RECT, {10, 10, 110, 40}}, {A_TEXT, {"Hello"}}});
     ui_set_caret_after(t);
     EXPECT_EQ(ui_caret.shown, 1);
     EXPECT_EQ(ui_caret.x, 10 + font_string_width("Hello") + 1);
@@ -289,7 +310,8 @@ TEST_F(UiControls, TextCaretScrollingAndATypedLineCutAtItsBuffer) {
     // Scrolling by text offset, and the lines drawn from the first visible one.
     std::string lines;
     for (int i = 0; i < 10; i++) lines += "line" + std::to_string(i) + "\n";
-    ui_object* list = ui_object_create(UI_TEXT, root, "List", {{A_RECT, {300, 10, 400, 30}}, {A_TEXT, {lines.c_str()}}});
+    ui_object* list = ui_object_create(UI_TEXT, root, "List",
+                                       {{A_RECT, {300, 10, 400, 30}}, {A_TEXT, {lines.c_str()}}});
     ui_text_scroll_to(list, static_cast<int32_t>(lines.find("line4")));
     EXPECT_EQ(list->first_line, 4);
     EXPECT_EQ(list->line_count, 10);
@@ -299,8 +321,10 @@ TEST_F(UiControls, TextCaretScrollingAndATypedLineCutAtItsBuffer) {
     EXPECT_EQ(list->first_line, 5);
 
     // Word wrap breaks after the last space that fits.
-    ui_object* wrap = ui_object_create(UI_TEXT, root, "Wrap", {{A_RECT, {10, 100, 10 + 6 * 11, 200}}, {A_WRAP, {1}},
-                                                                {A_TEXT, {"alpha beta gamma delta"}}});
+    ui_object* wrap = ui_object_create(UI_TEXT, root, "Wrap",
+                                       {{A_RECT, {10, 100, 10 + 6 * 11, 200}},
+                                        {A_WRAP, {1}},
+                                        {A_TEXT, {"alpha beta gamma delta"}}});
     ui_text_layout(wrap);
     ASSERT_EQ(wrap->line_count, 2);
     EXPECT_EQ(std::string(ui_text_line(wrap, 1)), "gamma delta");
@@ -316,7 +340,9 @@ TEST_F(UiControls, TextCaretScrollingAndATypedLineCutAtItsBuffer) {
 TEST_F(UiControls, AWindowDragsAndItsResizeBoxStopsAt64) {
     for (int continuous : {1, 0}) {
         ui_continuous_move = continuous;
-        ui_object* w = ui_object_create(UI_WINDOW, root, "W", {{A_RECT, {100, 100, 300, 250}}, {A_RESIZE_BOX}, {A_HANDLER, {ui_record}}});
+        ui_object* w = ui_object_create(
+            UI_WINDOW, root, "W",
+            {{A_RECT, {100, 100, 300, 250}}, {A_RESIZE_BOX}, {A_HANDLER, {ui_record}}});
         ui_log().clear();
         move(150, 110);
         press(150, 110);
@@ -339,11 +365,14 @@ TEST_F(UiControls, AWindowDragsAndItsResizeBoxStopsAt64) {
         ui_object_destroy(w);
     }
     ui_continuous_move = 1;
-    ui_object* fixed = ui_object_create(UI_WINDOW, root, "Fixed", {{A_RECT, {100, 100, 300, 250}}, {A_DRAGGABLE, {0}}, {A_HANDLER, {ui_record}}});
+    ui_object* fixed = ui_object_create(
+        UI_WINDOW, root, "Fixed",
+        {{A_RECT, {100, 100, 300, 250}}, {A_DRAGGABLE, {0}}, {A_HANDLER, {ui_record}}});
     ui_log().clear();
     click(150, 110);
     EXPECT_EQ(fixed->x1, 100);
-    EXPECT_EQ(ui_seen_of(EV_MOUSE_CLICK).size(), 2u) << "its press and release reach the user handler";
+    EXPECT_EQ(ui_seen_of(EV_MOUSE_CLICK).size(), 2u)
+        << "its press and release reach the user handler";
 }
 
 TEST_F(UiControls, PicturesLoadOnShowDrawBlackWhenMissingAndRefuseOtherFiles) {
@@ -352,10 +381,14 @@ TEST_F(UiControls, PicturesLoadOnShowDrawBlackWhenMissingAndRefuseOtherFiles) {
     for (int i = 0; i < 8 * 6; i++) pixels[i] = static_cast<uint8_t>(10 + i % 8);
     palette[12 * 3] = 200;
     std::vector<uint8_t> file = picture_encode(pixels, 8, 6, 8, palette, true);
-    std::ofstream("pic.lbm", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::ofstream("pic.lbm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     std::ofstream("text.lbm", std::ios::binary) << "this is not a picture at all";
     std::ofstream("form.lbm", std::ios::binary) << std::string("FORM\0\0\0\4ILBM", 12);
-    ui_object* p = ui_object_create(UI_PICTURE, root, "P", {{A_RECT, {10, 10, 14, 14}}, {A_PICTURE, {"pic.lbm"}}, {A_VISIBLE, {0}}});
+    ui_object* p =
+        ui_object_create(UI_PICTURE, root, "P",
+                         {{A_RECT, {10, 10, 14, 14}}, {A_PICTURE, {"pic.lbm"}}, {A_VISIBLE, {0}}});
     EXPECT_EQ(p->picture_data, nullptr);
     ui_set_visible(p, 1);
     EXPECT_NE(p->picture_data, nullptr) << "read when shown";
@@ -368,13 +401,16 @@ TEST_F(UiControls, PicturesLoadOnShowDrawBlackWhenMissingAndRefuseOtherFiles) {
     EXPECT_EQ(p->picture_data, nullptr) << "freed when hidden";
     EXPECT_EQ(p->bitmap, nullptr);
 
-    ui_object* missing = ui_object_create(UI_PICTURE, root, "M", {{A_RECT, {20, 20, 30, 30}}, {A_PICTURE, {"none.lbm"}}});
-    ui_object_create(UI_AREA, root, "Under", {{A_RECT, {0, 0, 100, 100}}, {A_COLOURS, {0x55555555u}}});
+    ui_object* missing = ui_object_create(UI_PICTURE, root, "M",
+                                          {{A_RECT, {20, 20, 30, 30}}, {A_PICTURE, {"none.lbm"}}});
+    ui_object_create(UI_AREA, root, "Under",
+                     {{A_RECT, {0, 0, 100, 100}}, {A_COLOURS, {0x55555555u}}});
     ui_raise(missing);
     repaint();
     EXPECT_EQ(at(25, 25), 0);
     EXPECT_EQ(at(50, 50), 0x55);
-    ui_object* bad = ui_object_create(UI_PICTURE, root, "B", {{A_VISIBLE, {0}}, {A_PICTURE, {"text.lbm"}}});
+    ui_object* bad =
+        ui_object_create(UI_PICTURE, root, "B", {{A_VISIBLE, {0}}, {A_PICTURE, {"text.lbm"}}});
     EXPECT_FATAL(ui_set_visible(bad, 1), "text.lbm Not a FORM File");
     ui_set_attr(bad, {{A_PICTURE, {"form.lbm"}}});
     ui_set_visible(bad, 0);
@@ -387,10 +423,16 @@ TEST_F(UiControls, ScrolledPicturesAndTheLowMemoryHandler) {
     for (int y = 0; y < 20; y++)
         for (int x = 0; x < 8; x++) pixels[y * 8 + x] = static_cast<uint8_t>(y ? 100 + y : 0);
     std::vector<uint8_t> file = picture_encode(pixels, 8, 20, 8, palette, false);
-    std::ofstream("tall.lbm", std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    ui_object* page = ui_object_create(UI_AREA, root, "Page", {{A_RECT, {0, 0, 100, 100}}, {A_COLOURS, {0x05050505u}}});
+    std::ofstream("tall.lbm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+    ui_object* page = ui_object_create(UI_AREA, root, "Page",
+                                       {{A_RECT, {0, 0, 100, 100}}, {A_COLOURS, {0x05050505u}}});
     ui_object* p = ui_object_create(UI_PICTURE, page, "P",
-                                    {{A_RECT, {10, 10, 17, 14}}, {A_SCROLLED, {1}}, {A_FIRST_ROW, {10}}, {A_ROWS, {3}},
+                                    {{A_RECT, {10, 10, 17, 14}},
+                                     {A_SCROLLED, {1}},
+                                     {A_FIRST_ROW, {10}},
+                                     {A_ROWS, {3}},
                                      {A_PICTURE, {"tall.lbm"}}});
     repaint();
     EXPECT_EQ(at(10, 10), 110) << "row 10 of the picture at the top";
@@ -418,7 +460,8 @@ TEST_F(UiControls, BoxImagesAreReadWholeOrRefused) {
     EXPECT_EQ(ui_box_images[1][0], 4);
     EXPECT_EQ(ui_box_images[1][255], 3) << "4 added, wrapping";
     EXPECT_EQ(ui_box_images[0][17], 0) << "a missing image stays colour 0";
-    ui_object* w = ui_object_create(UI_WINDOW, root, "W", {{A_RECT, {100, 100, 200, 200}}, {A_CLOSE_BOX}});
+    ui_object* w =
+        ui_object_create(UI_WINDOW, root, "W", {{A_RECT, {100, 100, 200, 200}}, {A_CLOSE_BOX}});
     repaint();
     EXPECT_EQ(at(101, 100), 5);
     (void)w;

@@ -62,7 +62,8 @@ struct UiManager : ::testing::Test {
 
 TEST_F(UiManager, AHandlerThatYieldsKeepsTheManagerRunnableUntilItIsDone) {
     ui_object* root = ui_object_create(UI_AREA, nullptr, "Root", {{A_RECT, {0, 0, 639, 479}}});
-    ui_object_create(UI_PUSH_BUTTON, root, "Go", {{A_RECT, {10, 10, 50, 30}}, {A_HANDLER, {slow_select}}});
+    ui_object_create(UI_PUSH_BUTTON, root, "Go",
+                     {{A_RECT, {10, 10, 50, 30}}, {A_HANDLER, {slow_select}}});
     ASSERT_NE(thread_create("Object Manager", ui_object_manager), 0);
     post(EV_MOUSE_MOVE, 0, 20, 20);
     post(EV_MOUSE_CLICK, 1, 20, 20);

@@ -64,20 +64,22 @@ TEST_F(UiTree, HitTestThroughNestedHiddenAndUnpickableObjects) {
     ui_object_create(UI_AREA, inner, "Deep", {{A_RECT, {5, 5, 20, 20}}});
     // Reaching past its parent: only the part inside the parent can be hit.
     ui_object_create(UI_AREA, win, "Wide", {{A_RECT, {150, 150, 400, 400}}});
-    ui_object* glass = ui_object_create(UI_AREA, root, "Glass", {{A_RECT, {400, 100, 500, 200}}, {A_PICKABLE, {0}}});
+    ui_object* glass = ui_object_create(UI_AREA, root, "Glass",
+                                        {{A_RECT, {400, 100, 500, 200}}, {A_PICKABLE, {0}}});
     ui_object* under = ui_object_create(UI_AREA, root, "Under", {{A_RECT, {400, 100, 500, 200}}});
     ui_lower(under);
-    ui_object* shut = ui_object_create(UI_AREA, root, "Shut", {{A_RECT, {0, 400, 100, 470}}, {A_VISIBLE, {0}}});
+    ui_object* shut =
+        ui_object_create(UI_AREA, root, "Shut", {{A_RECT, {0, 400, 100, 470}}, {A_VISIBLE, {0}}});
     ui_object_create(UI_AREA, shut, "InShut", {{A_RECT, {10, 10, 50, 50}}});
     struct row {
         int32_t x, y;
         const char* expected;
     } rows[] = {
-        {110, 110, "Inner"}, {115, 115, "Deep"}, {120, 120, "Deep"}, {131, 131, "Inner"},
-        {160, 160, "Inner"},  // inclusive edges
-        {161, 161, "Win"},   {250, 250, "Wide"}, {300, 300, "Wide"}, {301, 301, "Root"},
-        {450, 150, "Under"},  // not pickable: the click falls through
-        {20, 420, "Root"},    // a hidden parent hides its child whatever the child's flag
+        {110, 110, "Inner"}, {115, 115, "Deep"},  {120, 120, "Deep"},
+        {131, 131, "Inner"}, {160, 160, "Inner"},  // inclusive edges
+        {161, 161, "Win"},   {250, 250, "Wide"},  {300, 300, "Wide"},
+        {301, 301, "Root"},  {450, 150, "Under"},  // not pickable: the click falls through
+        {20, 420, "Root"},  // a hidden parent hides its child whatever the child's flag
         {700, 10, "-"},
     };
     for (const row& r : rows) EXPECT_STREQ(name_at(r.x, r.y), r.expected) << r.x << "," << r.y;
@@ -96,8 +98,10 @@ TEST_F(UiTree, ASelectOnlyOnAReleaseOverThePressedObject) {
     };
     for (const row& r : rows) {
         ui_log().clear();
-        ui_object* a = ui_object_create(UI_PUSH_BUTTON, root, "A", {{A_RECT, {10, 10, 40, 30}}, {A_HANDLER, {ui_record}}});
-        ui_object* b = ui_object_create(UI_PUSH_BUTTON, root, "B", {{A_RECT, {60, 10, 90, 30}}, {A_HANDLER, {ui_record}}});
+        ui_object* a = ui_object_create(UI_PUSH_BUTTON, root, "A",
+                                        {{A_RECT, {10, 10, 40, 30}}, {A_HANDLER, {ui_record}}});
+        ui_object* b = ui_object_create(UI_PUSH_BUTTON, root, "B",
+                                        {{A_RECT, {60, 10, 90, 30}}, {A_HANDLER, {ui_record}}});
         move(20, 20);
         press(20, 20);
         EXPECT_EQ(ui_captured_object, a);
@@ -121,7 +125,9 @@ TEST_F(UiTree, KeysGoToTheHandlersFirstThenToTheFocus) {
         bool to_focus;
         int32_t character;
     } rows[] = {
-        {field, 0x2010, false, 0}, {field, 0x1e, true, 'a'}, {field, 0x401e, true, 'A'},
+        {field, 0x2010, false, 0},
+        {field, 0x1e, true, 'a'},
+        {field, 0x401e, true, 'A'},
         {nullptr, 0x1e, false, 0},
     };
     for (const row& r : rows) {
@@ -144,7 +150,8 @@ TEST_F(UiTree, KeysGoToTheHandlersFirstThenToTheFocus) {
 }
 
 TEST_F(UiTree, ADestroyedObjectLosesItsRolesAndReceivesNothing) {
-    ui_object* a = ui_object_create(UI_PUSH_BUTTON, root, "A", {{A_RECT, {10, 10, 40, 30}}, {A_HANDLER, {ui_record}}});
+    ui_object* a = ui_object_create(UI_PUSH_BUTTON, root, "A",
+                                    {{A_RECT, {10, 10, 40, 30}}, {A_HANDLER, {ui_record}}});
     move(20, 20);
     press(20, 20);
     ui_key_focus = a;
@@ -164,7 +171,8 @@ TEST_F(UiTree, ADestroyedObjectLosesItsRolesAndReceivesNothing) {
     EXPECT_EQ(ui_log().size(), seen);
 
     // An object that asks to go while handling its select is gone after it.
-    ui_object* b = ui_object_create(UI_PUSH_BUTTON, root, "B", {{A_RECT, {10, 10, 40, 30}}, {A_HANDLER, {destroy_self}}});
+    ui_object* b = ui_object_create(UI_PUSH_BUTTON, root, "B",
+                                    {{A_RECT, {10, 10, 40, 30}}, {A_HANDLER, {destroy_self}}});
     ui_object* child = ui_object_create(UI_AREA, b, "Child");
     int before = ui_object_count();
     click(20, 20);
@@ -176,7 +184,8 @@ TEST_F(UiTree, ADestroyedObjectLosesItsRolesAndReceivesNothing) {
 
 TEST_F(UiTree, APressRaisesItsObjectUnlessTheParentSaysNot) {
     for (int32_t parent_value : {0, int32_t{UI_PARENT_NO_RAISE}}) {
-        ui_object* p = ui_object_create(UI_AREA, root, "P", {{A_RECT, {0, 0, 200, 200}}, {A_USER_VALUE, {parent_value}}});
+        ui_object* p = ui_object_create(
+            UI_AREA, root, "P", {{A_RECT, {0, 0, 200, 200}}, {A_USER_VALUE, {parent_value}}});
         ui_object_create(UI_PUSH_BUTTON, p, "X", {{A_RECT, {10, 10, 40, 40}}});
         ui_object_create(UI_PUSH_BUTTON, p, "Y", {{A_RECT, {100, 10, 140, 40}}});
         click(20, 20);
@@ -186,7 +195,9 @@ TEST_F(UiTree, APressRaisesItsObjectUnlessTheParentSaysNot) {
 }
 
 TEST_F(UiTree, MovingTakesTheSubtreeAndResizingTheResizeBox) {
-    ui_object* w = ui_object_create(UI_WINDOW, root, "W", {{A_RECT, {100, 100, 300, 250}}, {A_RESIZE_BOX}, {A_HANDLER, {ui_record}}});
+    ui_object* w = ui_object_create(
+        UI_WINDOW, root, "W",
+        {{A_RECT, {100, 100, 300, 250}}, {A_RESIZE_BOX}, {A_HANDLER, {ui_record}}});
     ui_object* c = ui_object_create(UI_AREA, w, "C", {{A_RECT, {10, 20, 30, 40}}});
     ui_object* box = w->first_child->type == UI_RESIZE_BOX ? w->first_child : w->first_child->next;
     ASSERT_EQ(box->type, UI_RESIZE_BOX);
@@ -232,7 +243,8 @@ TEST_F(UiTree, LineClippers) {
         int32_t v[4] = {r.in[0], r.in[1], r.in[2], r.in[3]};
         EXPECT_EQ(r.clip(&v[0], &v[1], &v[2], &v[3]), r.result) << r.in[0] << "," << r.in[1];
         if (r.result) {
-            for (int i = 0; i < 4; i++) EXPECT_EQ(v[i], r.out[i]) << r.in[0] << "," << r.in[1] << " #" << i;
+            for (int i = 0; i < 4; i++)
+                EXPECT_EQ(v[i], r.out[i]) << r.in[0] << "," << r.in[1] << " #" << i;
         }
     }
     int32_t d[4] = {-5, -5, 50, 60};

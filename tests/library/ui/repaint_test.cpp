@@ -80,7 +80,8 @@ TEST_F(UiRepaint, PendingAreasNeverOverlap) {
             EXPECT_EQ(now.size(), r.count) << r.name;
         }
         for (size_t i = 0; i < now.size(); i++)
-            for (size_t j = i + 1; j < now.size(); j++) EXPECT_FALSE(overlap(now[i], now[j])) << r.name;
+            for (size_t j = i + 1; j < now.size(); j++)
+                EXPECT_FALSE(overlap(now[i], now[j])) << r.name;
         std::vector<rect> all = r.before;
         all.push_back(r.added);
         for (const rect& b : all) EXPECT_TRUE(covered(now, b)) << r.name;
@@ -100,15 +101,18 @@ TEST_F(UiRepaint, MoreThanSixtyFourPendingAreasCollapseIntoOneBox) {
 }
 
 TEST_F(UiRepaint, TheDirtyBoxGrowsAndOnlyChangedRowsArePresented) {
-    ui_object_create(UI_AREA, root, "Band", {{A_RECT, {100, 200, 200, 220}}, {A_COLOURS, {0x11111111u}}});
+    ui_object_create(UI_AREA, root, "Band",
+                     {{A_RECT, {100, 200, 200, 220}}, {A_COLOURS, {0x11111111u}}});
     ui_redisplay_on();
     repaint();
     ui_present_pass();
     ui_present_pass();  // the previous box too: nothing pending afterwards
     uint8_t* front = display_front_surface();
     memset(front, 0x77, static_cast<size_t>(640) * 480);
-    ui_object* spot = ui_object_create(UI_AREA, root, "Spot", {{A_RECT, {300, 50, 310, 60}}, {A_COLOURS, {0x22222222u}}});
-    ui_object* low = ui_object_create(UI_AREA, root, "Low", {{A_RECT, {10, 300, 20, 310}}, {A_COLOURS, {0x33333333u}}});
+    ui_object* spot = ui_object_create(UI_AREA, root, "Spot",
+                                       {{A_RECT, {300, 50, 310, 60}}, {A_COLOURS, {0x22222222u}}});
+    ui_object* low = ui_object_create(UI_AREA, root, "Low",
+                                      {{A_RECT, {10, 300, 20, 310}}, {A_COLOURS, {0x33333333u}}});
     repaint();
     EXPECT_EQ(ui_dirty[0], 10);
     EXPECT_EQ(ui_dirty[1], 50);
@@ -143,7 +147,8 @@ TEST_F(UiRepaint, TheDirtyBoxGrowsAndOnlyChangedRowsArePresented) {
 TEST_F(UiRepaint, TheScreenStackPushesUnwindsAndGoesBack) {
     std::vector<ui_object*> s;
     for (int i = 0; i < 34; i++)
-        s.push_back(ui_object_create(UI_AREA, root, ("S" + std::to_string(i)).c_str(), {{A_RECT, {0, 0, 639, 479}}}));
+        s.push_back(ui_object_create(UI_AREA, root, ("S" + std::to_string(i)).c_str(),
+                                     {{A_RECT, {0, 0, 639, 479}}}));
     ui_screen_show(s[0]);
     ui_screen_show(s[1]);
     ui_screen_show(s[2]);
@@ -176,7 +181,8 @@ TEST_F(UiRepaint, AShowFadesToBlackInTenStepsAndBack) {
     EXPECT_EQ(platform::headless_vblank_waits() - waits, 10);
     EXPECT_EQ(pal_working[30], 255) << "faded in again";
     ui_screen_show_no_fade(a);
-    EXPECT_EQ(platform::headless_vblank_waits() - waits, 10) << "the no-fade change waits for nothing";
+    EXPECT_EQ(platform::headless_vblank_waits() - waits, 10)
+        << "the no-fade change waits for nothing";
 }
 
 TEST_F(UiRepaint, TheScreenshotIsA640By480PictureOfTheDisplay) {
@@ -189,7 +195,8 @@ TEST_F(UiRepaint, TheScreenshotIsA640By480PictureOfTheDisplay) {
     ui_screenshot(0x101f);
     for (const char* name : {"shot0000.lbm", "shot0001.lbm"}) {
         std::ifstream in(dir.path / name, std::ios::binary);
-        std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
         ASSERT_EQ(d.size(), 308024u) << name;
         EXPECT_EQ(get_be32(&d[4]), 0x0004b330u);
         EXPECT_EQ(memcmp(&d[8], "PBM BMHD", 8), 0);

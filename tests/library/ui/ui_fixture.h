@@ -8,9 +8,9 @@
 
 #include "library/debug/debug.h"
 #include "library/graphics/display.h"
+#include "library/graphics/mouse.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
-#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
 #include "library/ui/ui.h"
@@ -48,7 +48,8 @@ struct UiTest : GraphicsTest {
         ui_reset_for_tests();
         ui_display_setup();
         ui_log().clear();
-        root = ui_object_create(UI_AREA, nullptr, "Root", {{A_RECT, {0, 0, 639, 479}}, {A_COLOURS, {0}}});
+        root = ui_object_create(UI_AREA, nullptr, "Root",
+                                {{A_RECT, {0, 0, 639, 479}}, {A_COLOURS, {0}}});
     }
     void TearDown() override {
         ui_reset_for_tests();
