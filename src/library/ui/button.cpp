@@ -13,19 +13,6 @@ int32_t on_before_press = 0;
 int32_t slider_part = 0;  // -1 above the thumb, 1 below, 0 on it
 int32_t slider_grab = 0;
 
-bool press(const event* ev) {
-    return ev->type == EV_MOUSE_CLICK && ev->a == 1;
-}
-bool right_press(const event* ev) {
-    return ev->type == EV_MOUSE_CLICK && ev->a == 2;
-}
-bool release(const event* ev) {
-    return ev->type == EV_MOUSE_CLICK && ev->a == 0;
-}
-bool over(const ui_object* o, const event* ev) {
-    return ui_object_at(ev->b, ev->c) == o;
-}
-
 // Showing loads the pressed-look picture; hiding frees its bitmap.
 void display_event(ui_object* o, const event* ev) {
     if (ev->type != EV_DISPLAY) return;
@@ -101,16 +88,16 @@ void slider_put_pointer_back(ui_object* o) {
 
 void ui_push_event(ui_object* o, event* ev) {
     display_event(o, ev);
-    if (press(ev)) {
+    if (ui_left_press(ev)) {
         ui_captured_object = o;
         ui_set_on(o, 1);
         ui_yield();
-    } else if (release(ev) && ui_captured_object == o) {
+    } else if (ui_release(ev) && ui_captured_object == o) {
         ui_captured_object = nullptr;
         ui_set_on(o, 0);
-        if (over(o, ev)) ui_send(o, EV_SELECT, 0, ev->b, ev->c);
+        if (ui_over(o, ev)) ui_send(o, EV_SELECT, 0, ev->b, ev->c);
         ui_yield();
-    } else if (right_press(ev) && (o->flags & UIF_POPUP)) {
+    } else if (ui_right_press(ev) && (o->flags & UIF_POPUP)) {
         ui_open_type_popup(o, ev, push_choose, {{A_MENU_ITEM, {1, "Push Button"}}});
     }
 }
@@ -118,14 +105,14 @@ void ui_push_event(ui_object* o, event* ev) {
 // The press protocol of toggles and radio buttons: true for a release over the object; a
 // release elsewhere puts the state from before the press back.
 static bool two_state_protocol(ui_object* o, const event* ev) {
-    if (press(ev)) {
+    if (ui_left_press(ev)) {
         on_before_press = o->on;
         ui_captured_object = o;
         ui_set_on(o, 1);
         ui_yield();
-    } else if (release(ev) && ui_captured_object == o) {
+    } else if (ui_release(ev) && ui_captured_object == o) {
         ui_captured_object = nullptr;
-        if (over(o, ev)) return true;
+        if (ui_over(o, ev)) return true;
         ui_set_on(o, on_before_press);
         ui_yield();
     }
@@ -138,7 +125,7 @@ void ui_toggle_event(ui_object* o, event* ev) {
         ui_set_on(o, on_before_press ? 0 : 1);
         ui_send(o, EV_SELECT, o->on, ev->b, ev->c);
         ui_yield();
-    } else if (right_press(ev) && (o->flags & UIF_POPUP)) {
+    } else if (ui_right_press(ev) && (o->flags & UIF_POPUP)) {
         ui_open_type_popup(o, ev, toggle_choose,
                            {{A_MENU_ITEM, {1, "On"}}, {A_MENU_ITEM, {0, "Off"}}});
     }
@@ -150,7 +137,7 @@ void ui_radio_event(ui_object* o, event* ev) {
         radio_on(o);
         ui_send(o, EV_SELECT, 1, ev->b, ev->c);
         ui_yield();
-    } else if (right_press(ev) && (o->flags & UIF_POPUP)) {
+    } else if (ui_right_press(ev) && (o->flags & UIF_POPUP)) {
         ui_open_type_popup(o, ev, radio_choose, {{A_MENU_ITEM, {1, "Push"}}});
     }
 }
@@ -196,7 +183,7 @@ void ui_slider_thumb(const ui_object* o, int32_t* top, int32_t* length) {
 }
 
 void ui_slider_event(ui_object* o, event* ev) {
-    if (press(ev)) {
+    if (ui_left_press(ev)) {
         int32_t top, length;
         ui_slider_thumb(o, &top, &length);
         int32_t at = along(o, ev);
@@ -223,12 +210,12 @@ void ui_slider_event(ui_object* o, event* ev) {
         ui_set_value(o, along(o, ev), o->page);
         ui_send(o, EV_SCROLL, 0, o->value, 0);
         ui_refresh(o);
-    } else if (release(ev)) {
+    } else if (ui_release(ev)) {
         ui_captured_object = nullptr;
         if (slider_part == 0) {
             ui_send(o, EV_SCROLL, 0, o->value, 0);
             slider_put_pointer_back(o);
-        } else if (over(o, ev)) {
+        } else if (ui_over(o, ev)) {
             slider_select(o, slider_part);
         }
         ui_set_on(o, 0);
@@ -256,7 +243,7 @@ void ui_slider_draw(ui_object* o) {
 }
 
 void ui_sprite_event(ui_object* o, event* ev) {
-    if (release(ev) && over(o, ev)) {
+    if (ui_release(ev) && ui_over(o, ev)) {
         ui_send(o, EV_SELECT, 0, ev->b, ev->c);
         ui_yield();
         ui_yield();

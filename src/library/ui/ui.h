@@ -258,6 +258,19 @@ void ui_send_event(ui_object* obj, event* ev);
 // An event built inside the library, stamped with the coarse clock.
 void ui_send(ui_object* obj, int32_t type, int32_t a = 0, int32_t b = 0, int32_t c = 0);
 ui_object* ui_object_at(int32_t x, int32_t y);
+// The mouse events of the press protocols; ui_over: the event's point finds the object itself.
+inline bool ui_left_press(const event* ev) {
+    return ev->type == EV_MOUSE_CLICK && ev->a == 1;
+}
+inline bool ui_right_press(const event* ev) {
+    return ev->type == EV_MOUSE_CLICK && ev->a == 2;
+}
+inline bool ui_release(const event* ev) {
+    return ev->type == EV_MOUSE_CLICK && ev->a == 0;
+}
+inline bool ui_over(const ui_object* o, const event* ev) {
+    return ui_object_at(ev->b, ev->c) == o;
+}
 void ui_raise(ui_object* obj);
 void ui_lower(ui_object* obj);
 void ui_object_move(ui_object* obj, int32_t x, int32_t y);

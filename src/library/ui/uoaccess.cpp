@@ -20,10 +20,10 @@ int32_t ui_rel_y(const ui_object* o) {
     return o->y1 - parent_y(o);
 }
 int32_t ui_rel_x1(const ui_object* o) {
-    return o->x1 - parent_x(o);
+    return ui_rel_x(o);
 }
 int32_t ui_rel_y1(const ui_object* o) {
-    return o->y1 - parent_y(o);
+    return ui_rel_y(o);
 }
 int32_t ui_rel_x2(const ui_object* o) {
     return o->x2 - parent_x(o);

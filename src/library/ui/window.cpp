@@ -35,19 +35,6 @@ struct wheel_state {
     int32_t changed = 0;
 } wheel;
 
-bool press(const event* ev) {
-    return ev->type == EV_MOUSE_CLICK && ev->a == 1;
-}
-bool right_press(const event* ev) {
-    return ev->type == EV_MOUSE_CLICK && ev->a == 2;
-}
-bool release(const event* ev) {
-    return ev->type == EV_MOUSE_CLICK && ev->a == 0;
-}
-bool over(const ui_object* o, const event* ev) {
-    return ui_object_at(ev->b, ev->c) == o;
-}
-
 pointer_image* pointer_cell(int n) {
     return mouse_images[n] ? mouse_images[n] : mouse_images[MOUSE_ARROW];
 }
@@ -126,7 +113,7 @@ void close_sibling_wheels(ui_object* o, bool self_too) {
 }
 
 int32_t wheel_zone(const ui_object* o, const event* ev) {
-    if (!over(o, ev)) return 3;
+    if (!ui_over(o, ev)) return 3;
     if (ev->c < o->y1 + 9) return 0;
     if (ev->c > o->y2 - 9) return 1;
     return wheel.zone == 2 ? 2 : 3;
@@ -177,13 +164,13 @@ void ui_window_reset_for_tests() {
 
 void ui_window_event(ui_object* o, event* ev) {
     if (!drag.dragging) {
-        if (press(ev) && (o->flags & UIF_DRAGGABLE)) {
+        if (ui_left_press(ev) && (o->flags & UIF_DRAGGABLE)) {
             drag = {1, ev->b - o->x1, ev->c - o->y1, mouse_get_pointer()};
             ui_captured_object = o;
             confine_to_parent(o);
             mouse_set_pointer(pointer_cell(POINTER_MOVE));
             ev->type = 0;
-        } else if (right_press(ev) && (o->flags & UIF_POPUP)) {
+        } else if (ui_right_press(ev) && (o->flags & UIF_POPUP)) {
             if (o->flags & UIF_CLOSE_BOX)
                 ui_open_type_popup(o, ev, window_choose,
                                    {{A_MENU_ITEM, {1, "To Top"}},
@@ -206,7 +193,7 @@ void ui_window_event(ui_object* o, event* ev) {
         } else {
             ui_overlay_box(nx, ny, nx + ui_width(o), ny + ui_height(o));
         }
-    } else if (release(ev)) {
+    } else if (ui_release(ev)) {
         ui_object_move(o, nx - px, ny - py);
         drag.dragging = 0;
         ui_captured_object = nullptr;
@@ -226,19 +213,19 @@ void ui_window_draw(ui_object* o) {
 }
 
 void ui_close_event(ui_object* o, event* ev) {
-    if (press(ev)) {
+    if (ui_left_press(ev)) {
         ui_captured_object = o;
         ui_set_on(o, 1);
         drag.saved_pointer = mouse_get_pointer();
         mouse_set_pointer(pointer_cell(POINTER_CLOSE));
         ui_yield();
-    } else if (release(ev) && ui_captured_object == o) {
-        if (over(o, ev)) hide_parent(o);
+    } else if (ui_release(ev) && ui_captured_object == o) {
+        if (ui_over(o, ev)) hide_parent(o);
         ui_captured_object = nullptr;
         ui_set_on(o, 0);
         mouse_set_pointer(drag.saved_pointer ? drag.saved_pointer : mouse_images[MOUSE_ARROW]);
         ui_yield();
-    } else if (right_press(ev) && (o->flags & UIF_POPUP)) {
+    } else if (ui_right_press(ev) && (o->flags & UIF_POPUP)) {
         ui_open_type_popup(o, ev, close_choose, {{A_MENU_ITEM, {1, "Close"}}});
     }
 }
@@ -251,19 +238,20 @@ void ui_close_draw(ui_object* o) {
 void ui_resize_event(ui_object* o, event* ev) {
     ui_object* w = o->parent;
     if (!w) return;
-    if (press(ev)) {
+    if (ui_left_press(ev)) {
         ui_captured_object = o;
         ui_set_on(o, 1);
         sizing = {1, o->x2 - ev->b, o->y2 - ev->c, mouse_get_pointer()};
         mouse_set_pointer(pointer_cell(POINTER_RESIZE));
         return;
     }
-    if (right_press(ev) && (o->flags & UIF_POPUP)) {
+    if (ui_right_press(ev) && (o->flags & UIF_POPUP)) {
         ui_open_type_popup(o, ev, resize_choose, {{A_MENU_ITEM, {1, "Resize"}}});
         return;
     }
     // Only the pointer's own events: the box also hears of its own moves.
-    if (!sizing.dragging || ui_captured_object != o || (ev->type != EV_MOUSE_MOVE && !release(ev)))
+    if (!sizing.dragging || ui_captured_object != o ||
+        (ev->type != EV_MOUSE_MOVE && !ui_release(ev)))
         return;
     int32_t width = ev->b - w->x1 + sizing.grab_x, height = ev->c - w->y1 + sizing.grab_y;
     if (width < MIN_WINDOW) {
@@ -279,7 +267,7 @@ void ui_resize_event(ui_object* o, event* ev) {
             ui_object_resize(w, width, height);
         else
             ui_overlay_box(w->x1, w->y1, w->x1 + width, w->y1 + height);
-    } else if (release(ev)) {
+    } else if (ui_release(ev)) {
         ui_overlay_hide();
         ui_object_resize(w, width, height);
         ui_send(w, EV_SIZE, 0, ui_width(w), ui_height(w));
@@ -305,7 +293,7 @@ void ui_view_draw(ui_object* o) {
 }
 
 void ui_digit_event(ui_object* o, event* ev) {
-    if (press(ev)) {
+    if (ui_left_press(ev)) {
         if (!o->on) {
             close_sibling_wheels(o, false);
             wheel_open(o, true);
@@ -323,7 +311,7 @@ void ui_digit_event(ui_object* o, event* ev) {
         wheel.repeat_at = time_now() + 100;
         return;
     }
-    if (right_press(ev)) {
+    if (ui_right_press(ev)) {
         close_sibling_wheels(o, true);
         ui_open_type_popup(o, ev, digit_choose,
                            {{A_MENU_ITEM, {0, "0"}},
@@ -347,11 +335,11 @@ void ui_digit_event(ui_object* o, event* ev) {
     } else if (ev->type == EV_MOUSE_MOVE) {
         wheel.zone = wheel_zone(o, ev);
         ui_refresh(o);
-    } else if (release(ev)) {
+    } else if (ui_release(ev)) {
         ui_captured_object = nullptr;
         if (wheel.changed) ui_send(o, EV_STOP);
         wheel.changed = 0;
-        if (!over(o, ev) || wheel.zone == 3) close_sibling_wheels(o, true);
+        if (!ui_over(o, ev) || wheel.zone == 3) close_sibling_wheels(o, true);
         wheel.zone = 3;
         ui_refresh(o);
     }
