@@ -297,4 +297,12 @@ TEST(UiScreen, EveryObjectTypeDrivenByScriptedInput) {
     int32_t caret_x = 80 + 103 + 36 + 4 + 1, caret_y = 100 + 23 + 7;
     EXPECT_NE(last.pixels[static_cast<size_t>(caret_y) * 640 + caret_x], 251);
     EXPECT_FALSE(ui_caret.shown);
+    // Every present copies the changed rows under the pointer and puts the pointer back on top.
+    int pointer = 0;
+    for (int y = 107; y < 139; y++)
+        for (int x = 87; x < 119; x++) {
+            uint8_t p = last.pixels[static_cast<size_t>(y) * 640 + x];
+            pointer += p == 0xfd || p == 0xfe;
+        }
+    EXPECT_GT(pointer, 20) << "the arrow where the mouse last was";
 }
