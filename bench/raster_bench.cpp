@@ -3,6 +3,7 @@
 // the perspective fill, and one synthetic 640 x 480 frame of textured Gouraud triangles.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -121,18 +122,33 @@ poly_vertex vertex(int32_t x, int32_t y, int32_t u, int32_t v, int32_t shade, in
 // A rectangle of `length` pixels by ROWS rows: items are pixels, so the rate is pixels a second.
 constexpr int ROWS = 200;
 
-// The baseline: the same rectangle drawn by a plain 16.16 span loop from a span list made
-// beforehand (each row's ends stepped down the edges in 16.16). Each span divides for its steps
-// and every pixel does the style's look-ups with nothing else.
-struct plain_span {
-    int32_t l, r, lu, ru, lv, rv, ls, rs;
-};
-
+// The baseline: the same rectangle drawn from its four corners by a plain 16.16 scanline loop.
+// Both sides step down their edges in 16.16 (x, u, v and shade), each span divides for its
+// steps, and every pixel does the style's look-ups with nothing else.
 struct plain_quad {
-    std::vector<plain_span> spans;
+    const poly_vertex* corners;  // top left, top right, bottom right, bottom left
     const uint8_t* texels;
     const uint8_t* table;  // shade or brightness table
     const uint8_t* remap;
+};
+
+struct plain_edge {
+    int32_t x, u, v, s, dx, du, dv, ds;
+    plain_edge(const poly_vertex& a, const poly_vertex& b, int32_t rows)
+        : x(a.sx << 16),
+          u(a.u),
+          v(a.v),
+          s(a.shade),
+          dx(((b.sx - a.sx) << 16) / rows),
+          du((b.u - a.u) / rows),
+          dv((b.v - a.v) / rows),
+          ds((b.shade - a.shade) / rows) {}
+    void step() {
+        x += dx;
+        u += du;
+        v += dv;
+        s += ds;
+    }
 };
 
 template <int Kind, int LogW>
@@ -144,18 +160,19 @@ void plain_spans(const plain_quad& q) {
     const uint8_t pat[2] = {0x03, 0x04};
     const uint32_t one_shade = (0x40000000u >> 23) & 0xff;
     uint8_t smear = 0xcc;
-    const int32_t count = static_cast<int32_t>(q.spans.size());
-    for (int32_t y = 0; y < count; y++) {
-        const plain_span& sp = q.spans[static_cast<size_t>(y)];
+    const poly_vertex* c = q.corners;
+    const int32_t y0 = c[0].sy, y1 = c[3].sy, height = std::max(y1 - y0, 1);
+    plain_edge le(c[0], c[3], height), re(c[1], c[2], height);
+    for (int32_t y = y0; y <= y1; y++, le.step(), re.step()) {
         uint8_t* row = rows[y];
-        const int32_t l = sp.l, r = sp.r, n = r - l;
+        const int32_t l = le.x >> 16, r = re.x >> 16, n = r - l;
         int32_t du = 0, dv = 0, ds = 0;
         if (n) {
-            du = (sp.ru - sp.lu) / n;
-            dv = (sp.rv - sp.lv) / n;
-            ds = (sp.rs - sp.ls) / n;
+            du = (re.u - le.u) / n;
+            dv = (re.v - le.v) / n;
+            ds = (re.s - le.s) / n;
         }
-        const int32_t lu = sp.lu, lv = sp.lv, ls = sp.ls;
+        const int32_t lu = le.u, lv = le.v, ls = le.s;
         uint32_t u = static_cast<uint32_t>(lu), v = static_cast<uint32_t>(lv),
                  s = static_cast<uint32_t>(ls);
         if constexpr (Kind == PLAIN_SMEAR) {
@@ -272,11 +289,7 @@ void fill_rate(benchmark::State& state, const style* s, int code, int length) {
                            vertex(0, ROWS - 1, 0, v_end, 0, 100)};
     for (int i = 0; i < 3; i++) quad[i].next = &quad[i + 1];
     const uint8_t* table = code >= 6 ? &colour_bright_tables[code - 6][0][0] : &shade_table[0][0];
-    plain_quad pq{{}, r.texels.data(), table, r.remap};
-    for (int y = 0; y < ROWS; y++) {
-        int32_t v = static_cast<int32_t>((int64_t(v_end) << 16) / (ROWS - 1) * y >> 16);
-        pq.spans.push_back({0, length - 1, 0, u_end, v, v, 0, 0x7fffffff});
-    }
+    plain_quad pq{quad, r.texels.data(), table, r.remap};
     plain_fn plain = plain_for(s->plain, code);
     // Short fills are repeated between clock reads so the clock costs little beside them.
     const int reps = length < 64 ? 8 : 1;
