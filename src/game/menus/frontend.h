@@ -9,10 +9,15 @@ extern int32_t mission_planner_option;
 extern int32_t animations_option;
 extern int32_t control_deadband_size;
 extern int32_t visual_resolution;
+// Start of the flight in 5 ms ticks since midnight, set by the mission reader.
+extern int32_t mission_time_of_day;
 extern ui_object* main_screen;
 
 void quickstart_runs_set(int32_t count);
 void prefscrn_set_visual_detail(int32_t preset);
+// Applies "Cyclic control", "Tailrotor control" and "Collective control" to the flight controls,
+// putting values it does not know back to 0.
+void prefscrn_apply_devices();
 void war_zone_set(int zone);
 int current_war_zone();
 void menus_create();
