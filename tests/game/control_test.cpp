@@ -367,7 +367,8 @@ TEST_F(Controls, DeviceSettingsFromThePreferences) {
         {3, 0, 6, 3, 0, 6, 2, 1, 0, 2, 0, 1, false},
         {4, 5, 0, 4, 5, 0, 2, 2, 0, 2, 1, 0, false},
         {0, 5, 0, 0, 5, 0, 1, 0, 0, 3, 1, 0, false},  // pedals with the keyboard stick
-        {0, 0, 6, 0, 0, 6, 1, 0, 0, 3, 0, 1, false},
+        {0, 0, 6, 0, 0, 6, 1, 0, 0, 0, 0, 1, false},  // the lever, not the hat, on B-y
+        {1, 5, 6, 1, 5, 6, 2, 0, 0, 0, 1, 1, false},
         {5, 4, 7, 0, 0, 0, 1, 0, 0, 3, 0, 0, true},  // unknown values back to 0
         {-1, -5, -6, 0, 0, 0, 1, 0, 0, 3, 0, 0, true},
     };

@@ -44,10 +44,11 @@ void prefscrn_apply_devices() {
     control_type = cyclic_control == 0 ? 1 : 2;
     control_hat_axis = cyclic_control == 2;
     control_button_mode = cyclic_control == 3 ? 1 : cyclic_control == 4 ? 2 : 0;
-    // The programmable sticks report the hat as button combinations; the others on B-y.
-    joy_hat_type = control_button_mode ? 2 : 3;
     control_rudder_pedals = tailrotor_control == 5;
     control_throttle_device = collective_control == 6;
+    // The programmable sticks report the hat as button combinations, the others on B-y; but
+    // B-y is the throttle lever when one is fitted, and a hat code there would hold it still.
+    joy_hat_type = control_button_mode ? 2 : control_throttle_device ? 0 : 3;
 }
 
 void war_zone_set(int zone) {
