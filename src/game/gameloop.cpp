@@ -1,4 +1,4 @@
-// The flight clock and the end-of-flight state; the loop itself comes with the game loop module.
+// One flight's loop and its flight clock.
 #include "game/gameloop.h"
 
 int32_t global_time = 0;
@@ -18,7 +18,7 @@ int32_t visual_range_limit = 0;
 int32_t show_statistics = 0;
 
 int32_t game_running = 0;
-int32_t end_reason = END_NONE;
+int32_t end_reason = 0;
 int32_t end_detail = 0;
 int32_t end_countdown = 0;
 int32_t end_countdown_running = 0;
