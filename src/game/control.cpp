@@ -9,6 +9,7 @@
 #include "library/system/event.h"
 #include "library/system/joystick.h"
 #include "library/system/key.h"
+#include "library/system/timer.h"
 
 int32_t throttle_reversal = 0;
 int32_t collective_control = 0;
@@ -368,7 +369,7 @@ void control_get_aux_xy(int32_t* y, int32_t* x) {
 }
 
 void control_post_key(int32_t code) {
-    event ev{EV_KEY, code, 0, 0, 0};
+    event ev{EV_KEY, code, 0, 0, timer_ticks.load()};
     event_post(&ev);
 }
 
