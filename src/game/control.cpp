@@ -193,13 +193,6 @@ void hand_over(const int32_t holds[4]) {
     }
 }
 
-// The electrics come back after ten seconds and fail for good after ten minutes.
-bool electrics_dark() {
-    if (!(failure_flags[0] & FAIL_ELECTRIC)) return false;
-    int64_t since = int64_t{global_time} - electric_fail_time[0];
-    return since < 2000 || since >= 120000;
-}
-
 enum button_action : uint8_t { NONE, KEYS, KEYS_REPEAT, PAN_LEFT, PAN_RIGHT, PAN_FLAG };
 struct button_entry {
     int32_t mode;
@@ -302,7 +295,7 @@ void control_init() {
 }
 
 void control_update() {
-    if (electrics_dark()) {
+    if (electric_fail_restricted(global_time)) {
         model_throttle = model_heading = model_pitch = model_roll = 0;
         return;
     }

@@ -10,3 +10,7 @@ enum : int32_t { VIEW_MODE_NONE = 13 };
 extern uint8_t failure_flags[5];
 extern int32_t electric_fail_time[2];
 enum : uint8_t { FAIL_ELECTRIC = 0x02 };  // first byte
+
+// While the electrics have failed: true in the first ten seconds and again from ten minutes on,
+// when the key drain lets only the always-available keys through and the stick goes dead.
+bool electric_fail_restricted(int32_t now);
