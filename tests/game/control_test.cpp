@@ -267,7 +267,9 @@ TEST_F(Controls, HandOverByViewAndModifiers) {
         EXPECT_EQ(model_roll, r.model_roll) << r.what;
         EXPECT_EQ(extrn_throttle, r.extrn_throttle) << r.what;
         EXPECT_EQ(extrn_roll, r.extrn_roll) << r.what;
-        if (r.model_roll == 0) EXPECT_EQ(model_pitch, 0) << r.what;
+        if (r.model_roll == 0) {
+            EXPECT_EQ(model_pitch, 0) << r.what;
+        }
     }
 }
 
@@ -526,7 +528,7 @@ TEST_F(Controls, BackslashKeysToggleTheTypeAndRecentreTheStick) {
     } rows[] = {{1, 2}, {2, 1}, {3, 1}, {0, 1}};
     for (const row& r : rows) {
         control_type = r.before;
-        key_dispatch(static_cast<int32_t>(KEY_CTRL | BACKSLASH));
+        key_dispatch(static_cast<int32_t>(KEY_CTRL | uint32_t{BACKSLASH}));
         EXPECT_EQ(control_type, r.after) << r.before;
     }
     joy_set_source([] {
@@ -537,7 +539,7 @@ TEST_F(Controls, BackslashKeysToggleTheTypeAndRecentreTheStick) {
         s.axes[2] = s.axes[3] = 32768;
         return s;
     });
-    key_dispatch(static_cast<int32_t>(KEY_ALT | BACKSLASH));
+    key_dispatch(static_cast<int32_t>(KEY_ALT | uint32_t{BACKSLASH}));
     joy_set_source(nullptr);
     EXPECT_EQ(joy_calibration[JOY_AX][JOY_MID], 20000);
     EXPECT_EQ(joy_calibration[JOY_AY][JOY_MID], 40000);
