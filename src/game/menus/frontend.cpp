@@ -35,7 +35,7 @@ void war_zone_set(int zone) {
     if (zone < 1 || zone > 4) return;
     war_zone = zone;
     prefs_set_int("Set Map", zone);
-    terrain_load_textures();
+    terrain_load_textures("KOREA.WZ\\");
     terrain_max_height();
 }
 

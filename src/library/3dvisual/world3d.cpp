@@ -38,7 +38,6 @@ void mobobj_draw(const display_entry* e) {
     inst->distance = e->depth;
     object_draw(inst);
 }
-void terrain_draw_tile(const display_entry*) {}
 void shadow_draw(const display_entry*) {}
 void gndmark_draw(const display_entry*) {}
 void explo_draw(const display_entry*) {}
