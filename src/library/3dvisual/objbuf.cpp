@@ -59,7 +59,10 @@ void objbuf_reset() {
 }
 
 display_entry* objbuf_alloc() {
-    if (objbuf_counts.used >= OBJBUF_ENTRIES) return nullptr;
+    if (objbuf_counts.used >= OBJBUF_ENTRIES) {
+        objbuf_counts.dropped++;
+        return nullptr;
+    }
     display_entry* e = &pool[objbuf_counts.used++];
     *e = {};
     return e;
