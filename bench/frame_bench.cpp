@@ -133,6 +133,7 @@ void frame(benchmark::State& state, int mode, int preset, int cam) {
     viewpoint camera = ws::camera(cam);
     int32_t posts = 0, filed = 0, dropped = 0;
     auto one = [&] {
+        terrain_frame.posts_transformed = 0;
         view3d_set_params(params);
         render_world_view(camera);
         posts = terrain_frame.posts_transformed;
