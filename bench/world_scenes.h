@@ -60,6 +60,7 @@ constexpr binary_angle degrees(int d) {
 inline void hilliest_post(int* pi, int* pj) {
     int best = -1;
     *pi = *pj = 128;
+    if (!terrain_grid) return;
     for (int i = 32; i <= 224; i += 4)
         for (int j = 32; j <= 224; j += 4) {
             int lo = 1 << 30, hi = 0;
