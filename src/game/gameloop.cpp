@@ -16,6 +16,7 @@
 #include "game/netplay/netplay.h"
 #include "game/sound/sound.h"
 #include "game/temporary.h"
+#include "library/3dvisual/world3d.h"
 #include "game/warmodel/war.h"
 #include "game/weapons/weapons.h"
 #include "library/3dvisual/objbuf.h"

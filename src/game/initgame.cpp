@@ -16,7 +16,8 @@
 #include "game/temporary.h"
 #include "game/warmodel/war.h"
 #include "game/weapons/weapons.h"
-#include "library/3dvisual/mapview.h"
+#include "library/3dvisual/pal3d.h"
+#include "library/3dvisual/planmap.h"
 #include "library/3dvisual/world3d.h"
 #include "library/debug/debug.h"
 #include "library/graphics/palette.h"
@@ -63,7 +64,7 @@ void game_init() {
     targeting_reset();
     control_init();
     views_init();
-    flight_world_init();
+    world3d_init(&world3d_setup);
     war_init();
     movement_start();
     drone_link_all();

@@ -4,8 +4,8 @@
 
 namespace {
 constexpr int W = 248, H = 40;
-// Palette indices that read as a light panel with dark text in the 3D palette.
-constexpr uint8_t PANEL = 15, EDGE = 8, TEXT = 1;
+// A light grey panel with dark text, in the colours of the 3D palette.
+constexpr uint8_t PANEL = 220, EDGE = 209, TEXT = 1;  // greys and near black of the 3D palette
 
 void centred(std::vector<uint8_t>& p, int y, const char* text) {
     int width = 0;

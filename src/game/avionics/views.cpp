@@ -7,6 +7,7 @@
 #include "game/gameloop.h"
 #include "game/netplay/netplay.h"
 #include "game/temporary.h"
+#include "library/3dvisual/world3d.h"
 #include "library/graphics/screen.h"
 
 int32_t view_mode = VIEW_NONE;

@@ -16,6 +16,7 @@
 #include "game/netplay/netplay.h"
 #include "game/sound/sound.h"
 #include "game/temporary.h"
+#include "library/3dvisual/pal3d.h"
 #include "game/weapons/weapons.h"
 #include "library/config/prefs.h"
 #include "library/debug/debug.h"
