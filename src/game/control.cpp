@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/avionics/avionics.h"
+#include "game/avionics/views.h"
 #include "game/gameloop.h"
 #include "game/menus/frontend.h"
 #include "library/debug/debug.h"
@@ -295,7 +296,7 @@ void control_init() {
 }
 
 void control_update() {
-    if (electric_fail_restricted(global_time)) {
+    if (gameloop_keys_restricted()) {
         model_throttle = model_heading = model_pitch = model_roll = 0;
         return;
     }

@@ -15,7 +15,7 @@ extern int32_t acceleration_request;
 extern int32_t quit_request;
 extern int32_t paused;
 extern int32_t link_players;
-extern int32_t link_frame_ticks;
+extern int32_t link_frame_ticks;  // hand-over slot of linked play
 extern int32_t visual_range_limit;
 extern int32_t show_statistics;
 
@@ -58,3 +58,33 @@ void gameloop_start_end_countdown();
 void gameloop_clear_end_reason();
 void gameloop_quit_prompt();
 bool game_abort_keys_down();
+
+// The flight model's share of one step: n sub-steps of step seconds (delta in 1.31 seconds).
+struct gameloop_substeps {
+    int32_t n;
+    double step;
+    int32_t delta;
+};
+gameloop_substeps gameloop_split_step(double step, int32_t delta);
+// frame_step, frame_rate, delta_time, average_frame_rate and frame_count from frame_ticks.
+void gameloop_derive_clock();
+void gameloop_adapt_visual_range();
+void gameloop_mode_updates();
+// Whether the electric failure restricts the keys to the always-available set now.
+bool gameloop_keys_restricted();
+// Before the first frame, one frame, after the last frame: game_loop is these three.
+void gameloop_begin();
+void gameloop_frame();
+void gameloop_finish();
+
+int32_t gameloop_quit_key(int32_t code);
+int32_t gameloop_accel_key(int32_t code);
+int32_t gameloop_detail_key(int32_t code);
+int32_t pause_key(int32_t code);
+
+// Frame ticks measured here in linked play, kept for the link records.
+extern int32_t link_local_ticks;
+extern int32_t link_ticks_delay[2];
+// Hidden developer mode's level (the statistics keys need 5 or more).
+extern int32_t special_mode_level;
+void gameloop_bind_chat_key();

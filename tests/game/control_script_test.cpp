@@ -6,6 +6,7 @@
 #include <map>
 
 #include "game/avionics/avionics.h"
+#include "game/avionics/views.h"
 #include "game/control.h"
 #include "game/gameloop.h"
 #include "library/system/event.h"

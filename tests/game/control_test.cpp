@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/avionics/avionics.h"
+#include "game/avionics/views.h"
 #include "game/gameloop.h"
 #include "game/menus/frontend.h"
 #include "library/system/event.h"
