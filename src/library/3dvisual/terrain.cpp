@@ -88,6 +88,16 @@ void terrain_load(const char* zone_dir, const char* common_dir) {
                     name.c_str(), static_cast<int>(top), TERRAIN_HEIGHT_LIMIT - 1);
         return;
     }
+    // Cells name Gouraud ramps 0..6; the last row and column describe no cell.
+    for (int i = 0; i < 256; i++)
+        for (int j = 0; j < 256; j++) {
+            uint8_t f = posts[static_cast<size_t>(i) * TERRAIN_POSTS + j].flags;
+            if ((f & 7) == 7 || ((f >> 3) & 7) == 7) {
+                fatal_error("Terrain file %s names colour ramp 7 at cell (%d, %d)", __FILE__,
+                            __LINE__, name.c_str(), i, j);
+                return;
+            }
+        }
     grid_storage = std::move(posts);
     terrain_grid = grid_storage.data();
     load_textures_and_maps(zone_dir, common_dir);

@@ -86,9 +86,10 @@ TEST_F(TerrainGrid, HeightIsContinuousAcrossEveryEdgeAndDiagonal) {
         if (k % 3 == 2) y = (y & ~(CELL - 1)) + (x & (CELL - 1));  // on a diagonal
         int32_t h = terrain_height(x, y);
         for (auto [dx, dy] : {std::pair{-1, 0}, {0, -1}, {-1, -1}, {1, -1}})
-            if (x + dx >= 0 && y + dy >= 0)
+            if (x + dx >= 0 && y + dy >= 0) {
                 ASSERT_LE(std::abs(terrain_height(x + dx, y + dy) - h), 2)
                     << std::hex << x << " " << y << " " << dx << dy;
+            }
     }
 }
 
@@ -126,16 +127,22 @@ TEST_F(TerrainGrid, ALoadReplacesTheGridAndAFaultyOneKeepsTheOld) {
     const struct {
         size_t size;
         uint16_t top;
+        uint8_t flags;
         const char* message;
     } faults[] = {
-        {grid.size() - 1, 0, "File Z.WZ\\GRIDPOST.BIN is 528391 bytes long, not 528392"},
-        {grid.size() + 8, 0, "File Z.WZ\\GRIDPOST.BIN is 528400 bytes long, not 528392"},
-        {grid.size(), 33279, "Terrain file Z.WZ\\GRIDPOST.BIN holds a height of 33279 ft"},
+        {grid.size() - 1, 0, 0x40, "File Z.WZ\\GRIDPOST.BIN is 528391 bytes long, not 528392"},
+        {grid.size() + 8, 0, 0x40, "File Z.WZ\\GRIDPOST.BIN is 528400 bytes long, not 528392"},
+        {grid.size(), 33279, 0x40, "Terrain file Z.WZ\\GRIDPOST.BIN holds a height of 33279 ft"},
+        {grid.size(), 0, 0x47,
+         "Terrain file Z.WZ\\GRIDPOST.BIN names colour ramp 7 at cell (0, 77)"},
+        {grid.size(), 0, 0x78,
+         "Terrain file Z.WZ\\GRIDPOST.BIN names colour ramp 7 at cell (0, 77)"},
     };
     for (const auto& f : faults) {
         std::vector<uint8_t> b = grid;
         b.resize(f.size);
         if (f.top) b[8 * 77] = static_cast<uint8_t>(f.top), b[8 * 77 + 1] = f.top >> 8;
+        b[8 * 77 + 5] = f.flags;
         terrain_files::write_bytes("z.wz/GRIDPOST.BIN", b);
         EXPECT_FATAL(terrain_load("Z.WZ\\", "3D\\"), f.message);
         EXPECT_EQ(terrain_height(3 * CELL, 3 * CELL), 2000 << 8) << f.message;
