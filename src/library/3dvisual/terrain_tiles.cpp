@@ -128,7 +128,7 @@ void draw_gouraud(const triangle& t, int32_t distance) {
         pattern = dither(RAMP_PAIRS[r][0], RAMP_PAIRS[r][1]);
     } else {
         int v = std::clamp((5 * TILE - distance) >> 19, 0, 7);
-        pattern = colour_replicate[pal3d_remap[FADE_BASE[r] + v]];
+        pattern = pal3d_remap[FADE_BASE[r] + v] * 0x01010101u;
     }
     poly_vertex* c = visible_chain(t, CLIP_GOURAUD);
     if (c) poly_gouraud(c, pattern);
@@ -256,7 +256,7 @@ void draw_colourmap_near(const triangle& t) {
     if (n >= TERRAIN_FIRST_SPECIAL) n = 0;
     const uint8_t* map = terrain_colour_maps[(t.bank0 ? 0 : 2) + (t.first ? 0 : 1)][n];
     if (!map) return;
-    draw_near(t, [map](int k, int l) { return colour_replicate[shade_table[map[k]][l]]; });
+    draw_near(t, [map](int k, int l) { return shade_table[map[k]][l] * 0x01010101u; });
 }
 
 // Files or draws one triangle of a cell.

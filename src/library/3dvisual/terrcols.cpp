@@ -31,7 +31,7 @@ constexpr uint32_t HAZE_START = 5u << 22;  // two tiles short of the drawing lim
 constexpr uint32_t FADE_BAND = 0x600000;
 
 uint32_t solid(int colour) {
-    return colour_replicate[pal3d_remap[colour & 255]];
+    return pal3d_remap[colour & 255] * 0x01010101u;
 }
 }  // namespace
 
