@@ -117,7 +117,9 @@ int32_t viewgrid_setup() {
     int32_t vr = std::clamp(s.params.visual_range, 0, MAX_VISUAL_RANGE);
     make_empty(r);
     tiles_of_square(r, 0, vr);
-    tiles_of_square(r, RAISED_Z, vr);
+    // The tops of the tile boxes count when seen from above; below them the low-camera rule
+    // takes over (a camera looking up at them sees only the strip across its heading).
+    if (s.camera.z > RAISED_Z) tiles_of_square(r, RAISED_Z, vr);
     if (s.in_world && s.camera.z <= RAISED_Z) {
         uint32_t a = s.heading + 0x20000000u;
         if (!is_empty(r)) {
