@@ -10,6 +10,7 @@
 #include "support/render3d.h"
 #include "support/temp_dir.h"
 #include "support/terrain_files.h"
+#include "support/terrain_frame.h"
 
 constexpr int32_t TS_TILE = 1 << 22;
 constexpr int32_t TS_CELL = 1 << 20;
@@ -50,22 +51,8 @@ struct TerrainScene : ::testing::Test {
         matrix_from_angles(heading, pitch, 0, cam.m);
         view3d_set_camera(cam);
     }
-    // One frame of terrain: the pipeline's tile loop, then the display list.
     void frame() {
         scene.clear(0);
-        objbuf_reset();
-        if (viewgrid_setup()) {
-            terrain_tiles_prepare();
-            const grid_range& r = viewgrid_range;
-            for (int dx = r.x_first; dx <= r.x_last; dx++)
-                for (int dy = r.y_first; dy <= r.y_last; dy++) {
-                    viewgrid_tile.x = view3d.tile_x + dx;
-                    viewgrid_tile.y = view3d.tile_y + dy;
-                    view3d_world_to_view(viewgrid_tile.x * TS_TILE, viewgrid_tile.y * TS_TILE, 0,
-                                         viewgrid_tile.origin);
-                    if (viewgrid_tile_visible()) terrain_collect_tile();
-                }
-        }
-        objbuf_draw();
+        terrain_frame_draw();
     }
 };

@@ -20,3 +20,7 @@ bool mkdata_anims(const fs::path& dir);
 bool mkdata_objects3d(const fs::path& dir);
 std::vector<uint8_t> mkdata_objects3d_file();
 std::vector<uint8_t> mkdata_objtext_file();
+
+// The four theatres' terrain ("israel.wz" and the others: height grid, textures, terrain colours)
+// and the common "3DDATA\TERRTEXT.CMP".
+bool mkdata_theatres(const fs::path& dir);
