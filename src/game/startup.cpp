@@ -10,6 +10,7 @@
 #include "game/models/models.h"
 #include "game/sound/sound.h"
 #include "game/weapons/winfo.h"
+#include "library/3dvisual/smoke.h"
 #include "library/3dvisual/view3d.h"
 #include "library/3dvisual/world3d.h"
 #include "library/animplay/anim.h"

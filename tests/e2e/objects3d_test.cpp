@@ -10,6 +10,8 @@
 
 #include "library/3dvisual/inst3d.h"
 #include "library/3dvisual/pal3d.h"
+#include "library/3dvisual/world3d.h"
+#include "library/os/file.h"
 #include "support/render3d.h"
 #include "support/temp_dir.h"
 
@@ -29,7 +31,10 @@ struct demo_objects : ::testing::Test {
         std::filesystem::create_directories(frames);
         objects3d_unload();
         objects3d_load();
-        pal3d_load_glass("israel.wz\\");
+        // The theatre's glass table comes with the palette set.
+        string_concat(world3d_setup.zone_dir, sizeof world3d_setup.zone_dir, "israel.wz\\", "");
+        world3d_setup_ptr = &world3d_setup;
+        pal3d_load();
     }
     void TearDown() override { objects3d_unload(); }
 };

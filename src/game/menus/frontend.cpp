@@ -1,10 +1,14 @@
 // Stand-in front end: the least the start-up needs until the menus are built.
 #include "game/menus/frontend.h"
 
+#include "library/3dvisual/planmap.h"
+#include "library/3dvisual/smoke.h"
 #include "library/3dvisual/terrain.h"
 #include "library/3dvisual/view3d.h"
 #include "library/3dvisual/world3d.h"
 #include "library/config/prefs.h"
+#include "library/os/file.h"
+#include "library/system/mouse.h"
 
 int32_t quickstart_runs = 0;
 int32_t mission_planner_option = 0;
@@ -17,7 +21,9 @@ namespace {
 int war_zone = 0;
 }
 
-void quickstart_runs_set(int32_t count) { quickstart_runs = count; }
+void quickstart_runs_set(int32_t count) {
+    quickstart_runs = count;
+}
 
 void prefscrn_set_visual_detail(int32_t preset) {
     // Only the top preset is known here; the preference screens bring the others.
@@ -32,15 +38,30 @@ void prefscrn_set_visual_detail(int32_t preset) {
 }
 
 void war_zone_set(int zone) {
-    if (zone < 1 || zone > 4) return;
+    static const char* const directories[4] = {"israel.wz", "korea.wz", "cyprus.wz", "nevada.wz"};
+    if (zone < 1 || zone > 4 || zone == war_zone) return;
     war_zone = zone;
+    string_concat(world3d_setup.common_dir, sizeof world3d_setup.common_dir, "3ddata\\", "");
+    string_concat(world3d_setup.zone_dir, sizeof world3d_setup.zone_dir, directories[zone - 1],
+                  "\\");
+    map_base_colour = 99;
     prefs_set_int("Set Map", zone);
-    terrain_load_textures("KOREA.WZ\\");
+    mouse_set_pointer(mouse_images[MOUSE_WAIT]);
+    // The zone's world only: the palette set is loaded by whoever draws with it.
+    world3d_setup.flags =
+        static_cast<uint8_t>((world3d_setup.flags | WORLD3D_LOAD_WORLD) & ~WORLD3D_LOAD_PALETTE);
+    world3d_init(&world3d_setup);
+    world3d_setup.flags &= static_cast<uint8_t>(~WORLD3D_LOAD_WORLD);
+    terrain_load_textures(world3d_setup.zone_dir);
     terrain_max_height();
 }
 
-int current_war_zone() { return war_zone; }
-void menus_create() {}
+int current_war_zone() {
+    return war_zone;
+}
+void menus_create() {
+    mouse_set_pointer(mouse_images[MOUSE_ARROW]);
+}
 void pylon_data_load() {}
 void wpn_data_load() {}
 void topten_load() {}
