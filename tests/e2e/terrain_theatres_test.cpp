@@ -2,22 +2,25 @@
 // pictures (VYR_FRAMES keeps them for a person to look at), with a map of each theatre.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <vector>
 
+#include "bench/world_scenes.h"
 #include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/pal3d.h"
 #include "library/3dvisual/terrain.h"
 #include "library/3dvisual/terrcols.h"
 #include "library/3dvisual/viewgrid.h"
+#include "library/3dvisual/world3d.h"
 #include "library/graphics/palette.h"
 #include "platform/png.h"
 #include "support/render3d.h"
 #include "support/temp_dir.h"
-#include "support/terrain_frame.h"
 
 namespace {
 
@@ -36,25 +39,6 @@ struct demo_terrain : ::testing::Test {
         for (int c = 0; c < 256; c++) pal3d_remap[c] = static_cast<uint8_t>(c);
     }
 };
-
-// The palette of the pictures: the theatre's terrain colours, a haze toward grey blue, sky.
-void picture_palette(uint8_t* pal) {
-    for (int c = 0; c < 256; c++) pal[c * 3] = pal[c * 3 + 1] = pal[c * 3 + 2] = 0;
-    for (int c = 71; c <= 134; c++)
-        for (int k = 0; k < 3; k++) pal[c * 3 + k] = pal_master[c * 3 + k];
-    const int haze[3] = {170, 180, 195};
-    const int fade_from[4] = {93, 105, 121, 78};
-    for (int c = 135; c <= 154; c++) {
-        int far = c < 139 ? 3 - (c - 135) : 0, step = c < 139 ? 0 : (c - 139) % 4;
-        int from = c < 139 ? 93 : fade_from[(c - 139) / 4];
-        for (int k = 0; k < 3; k++) {
-            int t = c < 139 ? 4 - far : step + 1;
-            pal[c * 3 + k] =
-                static_cast<uint8_t>(pal[from * 3 + k] + (haze[k] - pal[from * 3 + k]) * t / 5);
-        }
-    }
-    pal[0] = 110, pal[1] = 150, pal[2] = 215;  // sky
-}
 
 TEST_F(demo_terrain, every_theatre_has_sea_land_an_airfield_and_every_kind_of_cell) {
     for (const char* t : THEATRES) {
@@ -90,28 +74,41 @@ TEST_F(demo_terrain, every_theatre_has_sea_land_an_airfield_and_every_kind_of_ce
     }
 }
 
+// A place over each theatre's water, looking at its shore.
+struct coast {
+    int32_t x, y;
+    binary_angle heading;
+};
+const coast COASTS[4] = {{26 * TILE, 32 * TILE, 0x40000000u},
+                         {27 * TILE + TILE / 2, 32 * TILE, 0x40000000u},
+                         {32 * TILE, 23 * TILE, 0},
+                         {32 * TILE, 25 * TILE, 0}};
+
 TEST_F(demo_terrain, theatres_are_drawn_from_the_benchmark_cameras) {
     render3d_scene scene(320, 200);
     struct camera {
         const char* name;
-        int32_t x, y, z_above;  // feet above the ground under it
+        int32_t x, y, z_above;  // feet above the ground under it; x 0: a benchmark camera
         binary_angle heading, pitch;
         int detail;
     };
+    // The airfield and three places of the benchmark's cameras (over the hilliest land).
     const camera cameras[] = {
         {"airfield_3000ft", 32 * TILE, 30 * TILE, 3000, 0x10000000, 0xf8000000u, 3},
-        {"hills_200ft", 38 * TILE, 36 * TILE, 200, 0xe0000000u, 0xfe000000u, 3},
-        {"high_20000ft", 32 * TILE, 24 * TILE, 20000, 0x00000000, 0xe8000000u, 2},
-        {"down_85", 32 * TILE, 32 * TILE, 3000, 0x20000000, 0xc3e93e94u, 2},
-        {"up_85", 32 * TILE, 32 * TILE, 3000, 0x20000000, 0x3c16c16cu, 3},
+        {"hills_200ft", 0, 0, world_scenes::HILLS_200, 0, 0, 3},
+        {"3000ft", 0, 0, world_scenes::AT_3000, 0, 0, 2},
+        {"20000ft", 0, 0, world_scenes::AT_20000, 0, 0, 2},
+        {"down_85", 0, 0, world_scenes::DOWN_85, 0, 0, 2},
+        {"up_85", 0, 0, world_scenes::UP_85, 0, 0, 3},
         {"gouraud_3000ft", 30 * TILE, 34 * TILE, 3000, 0xa0000000u, 0xf8000000u, 1},
     };
-    for (const char* t : THEATRES) {
-        std::string zone = std::string(t) + "\\";
-        pal_reset_for_tests();
-        terrain_load(zone.c_str(), "3DDATA\\");
-        terrain_load_colours(zone.c_str());
-        picture_palette(scene.palette);
+    for (const char* const& t : THEATRES) {
+        // The whole world set-up and frame, with the theatre's own 3D palette.
+        world3d_setup_t setup = world3d_setup;
+        setup.flags = WORLD3D_LOAD_PALETTE | WORLD3D_LOAD_WORLD;
+        snprintf(setup.zone_dir, sizeof setup.zone_dir, "%s\\", t);
+        world3d_init(&setup);
+        memcpy(scene.palette, pal_master, sizeof scene.palette);
         // A map of the theatre: each cell's far colour, lit.
         std::vector<uint8_t> map(256 * 256);
         for (int i = 0; i < 256; i++)
@@ -122,16 +119,40 @@ TEST_F(demo_terrain, theatres_are_drawn_from_the_benchmark_cameras) {
             }
         platform::png_write_indexed((frames / (std::string("map_") + t + ".png")).string(),
                                     map.data(), 256, 256, 256, scene.palette);
+        // From over the water toward the coast: sea (ramp E), shore and land.
+        {
+            const coast& k = COASTS[&t - THEATRES];
+            view3d_params p = view3d_default_params;
+            p.visual_range = 7;
+            view3d_set_params(p);
+            viewpoint cam = {k.x, k.y, 3000 * FT, {}};
+            matrix_from_angles(k.heading, 0xf0000000u, 0, cam.m);
+            scene.clear(0);
+            render_world_view(cam);
+            int water = 0, land = 0;
+            for (uint8_t px : scene.pixels) {
+                water += px >= 127 && px <= 134;
+                land += px >= 71 && px <= 126;
+            }
+            EXPECT_GT(water, 320 * 200 / 10) << t;
+            EXPECT_GT(land, 320 * 200 / 20) << t;
+            scene.write_png((frames / (std::string(t) + "_coast.png")).string());
+        }
         for (const camera& c : cameras) {
             view3d_params p = view3d_default_params;
             p.visual_range = 7;
             p.terrain_detail = c.detail;
             view3d_set_params(p);
-            viewpoint cam = {c.x, c.y, terrain_height(c.x, c.y) + c.z_above * FT, {}};
-            matrix_from_angles(c.heading, c.pitch, 0, cam.m);
+            viewpoint cam;
+            if (c.x) {
+                cam = {c.x, c.y, terrain_height(c.x, c.y) + c.z_above * FT, {}};
+                matrix_from_angles(c.heading, c.pitch, 0, cam.m);
+            } else {
+                cam = world_scenes::camera(c.z_above);
+            }
             view3d_set_camera(cam);
             scene.clear(0);
-            terrain_frame_draw();
+            render_world_view(cam);
             int ground = 0;
             for (uint8_t px : scene.pixels) ground += px >= 71 && px <= 154;
             std::string what = std::string(t) + " " + c.name;

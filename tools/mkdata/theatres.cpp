@@ -381,8 +381,8 @@ std::vector<uint8_t> grid_file(const theatre& t) {
                     cls = SNOW;
                 else if (slope > 0.3 || top > t.rock_line)
                     cls = ROCK;
-                else if (t.desert && wet < 0.55 - 0.25 * (y > 0.45))
-                    cls = wet < 0.4 ? SAND : SCRUB;
+                else if (t.desert && wet < 0.62 - 0.12 * (y > 0.45))
+                    cls = wet < 0.42 ? SAND : (wet < 0.48 || top > 600) ? SCRUB : GRASS;
                 else if (top < 900 && wet > 0.45)
                     cls = FIELDS;
                 else if (wet < 0.3)

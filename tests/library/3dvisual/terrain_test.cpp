@@ -156,8 +156,11 @@ TEST(TerrainGridDeath, QueriesBeforeTheFirstLoadAnswerSeaLevel) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, no grid loaded
     EXPECT_EXIT(
         {
+            // Nothing to reload into yet: no file is looked for.
+            terrain_load_textures("MISSING.WZ\\");
+            terrain_max_height();
             bool none = !terrain_grid && terrain_height(0x100000, 0x100000) == 0 &&
-                        terrain_cell_max_height(5, 5) == 0;
+                        terrain_cell_max_height(5, 5) == 0 && terrain_peak_ft == 0;
             _Exit(none ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

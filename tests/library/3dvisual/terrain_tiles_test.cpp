@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "support/expect_fatal.h"
 #include "support/terrain_scene.h"
 
 namespace {
@@ -210,6 +211,59 @@ TEST_F(TerrainTiles, ABackFacingFiledTriangleIsDroppedButUnderlayIsDrawn) {
     EXPECT_EQ(terrain_frame.drawn_at_once, 2);
     for (const auto& t : filed) EXPECT_FALSE(t.i == 128 && t.j == 66);
     EXPECT_GT(scene.count(200), 0);
+}
+
+TEST_F(TerrainTiles, TheCloudGridIsThePostsLiftedToTheCloudHeight) {
+    for (int i = 0; i < 80; i++)
+        for (int j = 0; j < 80; j++) files.at(i, j).light = static_cast<uint8_t>(i * 3 + j);
+    load();
+    look(100, 10 * TS_TILE + 5000, 2000 * TS_FT, 0, 0, 2);  // over tile 0
+    view3d.cloud_grid_height = 14007;                       // 14000 ft and 7 ft: rounds down
+    for (auto& row : cloud_vertex_grid)
+        for (auto& v : row) v.x = 0x12345678;
+    ASSERT_GT(cloudgrid_setup(), 0);
+    cloudgrid_prepare();
+    // Tiles 1..18 in x and 1..28 in y (offsets -9..18 from tile 10): posts 4..76 by 4..116.
+    const struct {
+        int i, j;
+        bool filled;
+    } cases[] = {{4, 4, true},   {76, 116, true}, {40, 60, true},  {4, 3, false},
+                 {3, 40, false}, {77, 40, false}, {40, 117, false}};
+    for (const auto& c : cases) {
+        const poly_vertex& v = cloud_vertex_grid[c.i][c.j];
+        if (!c.filled) {
+            EXPECT_EQ(v.x, 0x12345678) << c.i << " " << c.j;
+            continue;
+        }
+        vector3 want;
+        view3d_world_to_view(c.i * TS_CELL, c.j * TS_CELL, 14000 * TS_FT, want);
+        EXPECT_EQ(v.x, want.x) << c.i << " " << c.j;
+        EXPECT_EQ(v.y, want.y) << c.i << " " << c.j;
+        EXPECT_EQ(v.z, view3d_scale_z(want.z)) << c.i << " " << c.j;
+        EXPECT_EQ(v.shade, (c.i < 80 && c.j < 80 ? c.i * 3 + c.j : 255) << 23) << c.i << " " << c.j;
+    }
+}
+
+TEST_F(TerrainTiles, TexturesReloadIntoTheSameBuffers) {
+    load();
+    const uint8_t* before = terrain_tex64[1][5].texels;
+    uint8_t first = before[0];
+    EXPECT_EQ(terrain_tex64[1][5].width_code, 2);
+    EXPECT_EQ(terrain_tex32[0][96].size, 32);
+    EXPECT_EQ(terrain_tex_special[1][30].size, 64);
+    std::vector<uint8_t> other(2 * 97 * 64 * 64, 0x77);
+    terrain_files::write_bytes("y.wz/TEXT64.RAW", other);
+    std::filesystem::copy_file("z.wz/TERRTEXT.BMP", "y.wz/TERRTEXT.BMP");
+    std::filesystem::copy_file("z.wz/TEXT64SP.RAW", "y.wz/TEXT64SP.RAW");
+    terrain_load_textures("Y.WZ\\");
+    EXPECT_EQ(terrain_tex64[1][5].texels, before);
+    EXPECT_EQ(before[0], 0x77);
+    EXPECT_NE(first, 0x77);
+    // A texture file of the wrong size is refused whole.
+    terrain_files::write_bytes("y.wz/TEXT64.RAW", std::vector<uint8_t>(100, 1));
+    EXPECT_FATAL(terrain_load_textures("Y.WZ\\"),
+                 "File Y.WZ\\TEXT64.RAW is 100 bytes long, not 794624");
+    EXPECT_EQ(before[0], 0x77);
 }
 
 }  // namespace
