@@ -26,3 +26,7 @@ bool mkdata_cockpit(const fs::path& dir);
 std::vector<uint8_t> mkdata_quit_prompt_picture();
 // The 3D palette set: "3DDATA\3DPAL.RGB", the sky and fog sets, and each theatre's "GLASS.CMP".
 bool mkdata_palettes3d(const fs::path& dir);
+
+// The four theatres' terrain ("israel.wz" and the others: height grid, textures, terrain colours)
+// and the common "3DDATA\TERRTEXT.CMP".
+bool mkdata_theatres(const fs::path& dir);
