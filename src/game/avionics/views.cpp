@@ -6,7 +6,6 @@
 #include "game/drone/userdr.h"
 #include "game/gameloop.h"
 #include "game/netplay/netplay.h"
-#include "game/temporary.h"
 #include "library/3dvisual/world3d.h"
 #include "library/graphics/screen.h"
 

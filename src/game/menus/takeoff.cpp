@@ -15,7 +15,6 @@
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
 #include "game/sound/sound.h"
-#include "game/temporary.h"
 #include "library/3dvisual/pal3d.h"
 #include "game/weapons/weapons.h"
 #include "library/config/prefs.h"
