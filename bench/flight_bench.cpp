@@ -9,7 +9,7 @@
 #include "game/initgame.h"
 #include "game/menus/frontend.h"
 #include "game/menus/missions.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "library/system/joystick.h"
 #include "library/system/key.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 #include "platform/headless/headless_backend.h"
 #include "support/temp_dir.h"
 

@@ -30,7 +30,7 @@ void clock_of(int32_t ticks) {
     gameloop_derive_clock();
 }
 
-// The aircraft stand-in on the quick-start runway, rolling north at its start speed.
+// The aircraft stand-in on the quick-start runway, rolling along it at its start speed.
 void aircraft_on_runway() {
     mission_start_quick();
     userdr_assign();
@@ -65,7 +65,7 @@ TEST(FlightClock, StepsSubStepsAndAdvanceByFrameTicksAndAcceleration) {
             EXPECT_DOUBLE_EQ(sub.step, r.model_step);
             EXPECT_LT(sub.delta, 0x40000000);
 
-            int32_t y0 = user_drone->vp.y;
+            int32_t x0 = user_drone->vp.x, y0 = user_drone->vp.y;
             double whole_step = frame_step;
             int32_t whole_delta = delta_time;
             gameloop_simulate();
@@ -77,7 +77,8 @@ TEST(FlightClock, StepsSubStepsAndAdvanceByFrameTicksAndAcceleration) {
             EXPECT_EQ(delta_time, whole_delta);
             // The sub-steps together cover the whole step, accel times over.
             double want = static_cast<double>(user_drone->speed) * whole_step * accel;
-            EXPECT_NEAR(user_drone->vp.y - y0, want, 2.0 * accel * r.n);
+            double moved = std::hypot(double(user_drone->vp.x - x0), double(user_drone->vp.y - y0));
+            EXPECT_NEAR(moved, want, 2.0 * accel * r.n);
         }
 }
 

@@ -19,7 +19,7 @@
 #include "library/system/event.h"
 #include "library/system/key.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 #include "support/graphics_fixture.h"
 #include "support/temp_dir.h"
 

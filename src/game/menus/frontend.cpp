@@ -11,7 +11,7 @@
 #include "library/config/prefs.h"
 #include "library/os/file.h"
 #include "library/system/joystick.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 
 int32_t quickstart_runs = 0;

@@ -21,7 +21,7 @@
 #include "library/debug/debug.h"
 #include "library/graphics/palette.h"
 #include "library/system/key.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/ui/ui.h"
 
