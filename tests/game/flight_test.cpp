@@ -291,3 +291,35 @@ TEST_F(FlightTest, OptionsSwitchedOnForAFlightAreSwitchedBackAfterIt) {
     EXPECT_EQ(player_invulnerable, 0);
     gameflow_set(FLOW_NONE);
 }
+
+TEST_F(FlightTest, TheStatisticsLineIsDrawnWhileOnAndItsKeysNeedTheDeveloperLevel) {
+    game_init();
+    screen_clear(0);
+    frame_rate = 50.0;
+    average_frame_rate = 40.0;
+    show_statistics = 1;
+    gameloop_draw_statistics();
+    int lit = 0;
+    for (int y = 0; y < 9; y++)
+        for (int x = 0; x < 300; x++) lit += scr.rows[y][x] == 1;
+    EXPECT_GT(lit, 100) << "the line at the top left in colour 1";
+    for (int x = 0; x < 640; x++) ASSERT_EQ(scr.rows[20][x], 0) << "one line of the 5 x 9 font";
+
+    // F with Ctrl held clears it, with Alt sets it, only from developer level 5 on.
+    struct row {
+        int32_t level, modifier, before, after;
+    } rows[] = {{4, 0x1D, 1, 1}, {5, 0x1D, 1, 0}, {4, 0x38, 0, 0}, {5, 0x38, 0, 1}, {9, 0x38, 0, 1}};
+    for (const row& r : rows) {
+        special_mode_level = r.level;
+        show_statistics = r.before;
+        key_post_code(static_cast<uint32_t>(r.modifier));
+        key_post_code(0x21);
+        gameloop_draw_statistics();
+        key_post_code(0x21 | 0x80);
+        key_post_code(static_cast<uint32_t>(r.modifier) | 0x80);
+        EXPECT_EQ(show_statistics, r.after) << "level " << r.level << ", modifier " << r.modifier;
+    }
+    special_mode_level = 0;
+    show_statistics = 0;
+    game_shutdown();
+}
