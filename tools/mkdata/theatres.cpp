@@ -367,7 +367,7 @@ std::vector<uint8_t> grid_file(const theatre& t) {
                 double top = std::max({c00, c01, c10, c11}), low = std::min({c00, c01, c10, c11});
                 double slope = (top - low) / 4096;
                 double x = i / 256.0, y = j / 256.0;
-                double wet = fbm(x * 10, y * 10, 77, 4);
+                double wet = fbm(x * 10, y * 10, 77 + static_cast<uint32_t>(t.snow_line), 4);
                 double snow = t.snow_line + 600 * (fbm(x * 30, y * 30, 78, 3) - 0.5);
                 // Split along the diagonal whose ends differ least; flat ground alternates.
                 bool diagonal = std::fabs(c00 - c11) < std::fabs(c10 - c01) ||
