@@ -470,6 +470,15 @@ void gameloop_begin() {
     speech_stack_clear();
 }
 
+void gameloop_simulate() {
+    acceleration = acceleration_request;
+    gameloop_adapt_visual_range();
+    gameloop_substeps sub = gameloop_split_step(frame_step, delta_time);
+    read_joystick();
+    links_send_frame();
+    for (int32_t i = 0; i < acceleration; i++) simulation_step(sub);
+}
+
 void gameloop_frame() {
     key_numpad_release_tick();
     if (paused) {
@@ -495,12 +504,7 @@ void gameloop_frame() {
         else if (!(warning_flags & WARN_NO_CONTROLS))
             gameloop_drain_keys();
         if (!key_is_down(KEY_SPACE)) weapons_clear_select_latch();
-        acceleration = acceleration_request;
-        gameloop_adapt_visual_range();
-        gameloop_substeps sub = gameloop_split_step(frame_step, delta_time);
-        read_joystick();
-        links_send_frame();
-        for (int32_t i = 0; i < acceleration; i++) simulation_step(sub);
+        gameloop_simulate();
 
         view_pan_update();
         views_update_camera();

@@ -75,6 +75,8 @@ bool gameloop_keys_restricted();
 // Before the first frame, one frame, after the last frame: game_loop is these three.
 void gameloop_begin();
 void gameloop_frame();
+// The frame's simulation: acceleration, visual range, sub-steps, then the steps themselves.
+void gameloop_simulate();
 void gameloop_finish();
 
 int32_t gameloop_quit_key(int32_t code);

@@ -12,6 +12,7 @@
 #include "library/3dvisual/pal3d.h"
 #include "library/3dvisual/world3d.h"
 #include "library/os/file.h"
+#include "support/demo_data.h"
 #include "support/render3d.h"
 #include "support/temp_dir.h"
 
@@ -22,13 +23,7 @@ struct demo_objects : ::testing::Test {
     std::filesystem::path frames;
 
     void SetUp() override {
-        std::string cmd = std::string(MKDATA_BINARY) + " '" + dir.path.string() + "' >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        std::filesystem::current_path(dir.path);
-        // VYR_FRAMES keeps the pictures for a person to look at.
-        const char* keep = std::getenv("VYR_FRAMES");
-        frames = keep ? std::filesystem::path(keep) : dir.path / "frames";
-        std::filesystem::create_directories(frames);
+        ASSERT_TRUE(demo_data_enter(dir.path, frames));
         objects3d_unload();
         objects3d_load();
         // The theatre's glass table comes with the palette set.

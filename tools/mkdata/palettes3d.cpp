@@ -99,18 +99,20 @@ std::vector<uint8_t> glass_file() {
 }  // namespace
 
 bool mkdata_palettes3d(const fs::path& dir) {
-    const rgb haze = {176, 190, 206};
+    // The far haze ends in the ground colour of its sky set, so the land dissolves into the
+    // ground painted beyond the drawing limit.
+    const rgb clear_ground = {150, 166, 170}, overcast_ground = {132, 136, 134};
     bool ok =
         mkdata_write(dir, "3DDATA/3DPAL.RGB", palette_file()) &&
         mkdata_write(dir, "3DDATA/CLEAR.RGB",
-                     sky_file({52, 92, 180}, {96, 146, 222}, {150, 166, 170}, haze)) &&
+                     sky_file({52, 92, 180}, {96, 146, 222}, clear_ground, {176, 190, 206})) &&
         mkdata_write(
             dir, "3DDATA/OVERCAST.RGB",
-            sky_file({128, 132, 140}, {150, 154, 162}, {132, 136, 134}, {176, 178, 182})) &&
+            sky_file({128, 132, 140}, {150, 154, 162}, overcast_ground, {176, 178, 182})) &&
         mkdata_write(dir, "3DDATA/ABOVE.RGB",
                      sky_file({30, 64, 160}, {70, 120, 214}, {236, 238, 242}, {200, 214, 236})) &&
-        mkdata_write(dir, "3DDATA/FOG.RGB", fog_file({150, 166, 170}, haze, 0)) &&
-        mkdata_write(dir, "3DDATA/FOGDULL.RGB", fog_file({136, 140, 140}, {170, 172, 176}, 2));
+        mkdata_write(dir, "3DDATA/FOG.RGB", fog_file({122, 140, 128}, clear_ground, 0)) &&
+        mkdata_write(dir, "3DDATA/FOGDULL.RGB", fog_file({118, 124, 120}, overcast_ground, 2));
     for (const char* zone : {"israel.wz", "korea.wz", "cyprus.wz", "nevada.wz"})
         ok = ok && mkdata_write(dir, std::string(zone) + "/GLASS.CMP", glass_file());
     return ok;

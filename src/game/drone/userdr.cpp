@@ -4,6 +4,7 @@
 
 #include "game/drone/drone.h"
 #include "game/models/models.h"
+#include "library/3dvisual/objects3d.h"
 #include "library/3dvisual/terrain.h"
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
@@ -22,7 +23,9 @@ void userdr_assign() {
         return;
     }
     t->user_task = 1;
-    if (!d->inst.vp) inst3d_create(USER_AIRCRAFT_OBJECT, &d->inst, &d->vp, nullptr, 0);
+    if (!d->inst.vp && objects3d_get(USER_AIRCRAFT_OBJECT))
+        inst3d_create(USER_AIRCRAFT_OBJECT, &d->inst, &d->vp, nullptr, 0);
+    d->inst.vp = &d->vp;
     d->inst.object = USER_AIRCRAFT_OBJECT;
     d->inst.user_type = 1;
     d->inst.owner = d;

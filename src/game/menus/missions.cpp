@@ -9,8 +9,9 @@ int32_t recon_reports_sent = 0;
 int32_t mission_log_number = 0;
 
 namespace {
-// The demo airfield's runway: its threshold and a point 8000 ft along it, due north.
-constexpr int32_t RUNWAY_X = 0x08000000, RUNWAY_Y = 0x07E00000;
+// The demo airfield (posts 124..132 east and 128..132 north, flat at sea level): a runway
+// threshold near its west end and a point 8000 ft along it, due east.
+constexpr int32_t RUNWAY_X = 0x07D00000, RUNWAY_Y = 0x08200000;
 constexpr int32_t RUNWAY_LENGTH = 8000 * 256;
 constexpr int32_t START_SPEED = 150 * 432;  // 150 knots in world units a second (1 kt = 1.6878 ft/s)
 constexpr int32_t START_TIME = 200;         // one second after the clock starts
@@ -22,7 +23,7 @@ task user_task;
 
 void mission_start_quick() {
     route[0] = {&route[1], 0, RUNWAY_X, RUNWAY_Y, 0, 0};
-    route[1] = {nullptr, 0, RUNWAY_X, RUNWAY_Y + RUNWAY_LENGTH, 0, 0};
+    route[1] = {nullptr, 0, RUNWAY_X + RUNWAY_LENGTH, RUNWAY_Y, 0, 0};
     // The instance lives on from flight to flight; the rest of the drone starts afresh.
     player.inst.object = USER_AIRCRAFT_OBJECT;
     player.drone_class = 1;

@@ -141,4 +141,5 @@ void takeoff_run() {
     player_invulnerable = saved_invulnerable;
     unlimited_fuel = saved_fuel;
     prefs_get_int("Forces Type", &forces_type);
+    mouse_set_pointer(mouse_images[MOUSE_ARROW]);
 }

@@ -62,7 +62,9 @@ struct terrain_frame_t {
     int32_t first_post_x, first_post_y;  // post of grid index (0, 0)
     int32_t posts_x, posts_y;            // posts prepared per axis
     int32_t camera_cell_x, camera_cell_y;
-    int32_t posts_transformed;  // statistics of the last frame
+    // Statistics: posts transformed since the last reset, triangles of the last frame.
+    int32_t posts_transformed;
+    int32_t filed, dropped, drawn_at_once;
 };
 extern terrain_frame_t terrain_frame;
 // The cloud layer's grid over the cloud range, by absolute post.
