@@ -172,12 +172,14 @@ wave gun_burst(int rate, double seconds, int period, double pitch, bool loop, ui
     wave crack = noise(n, seed);
     highpass(crack, 600, rate);
     noise_gen jitter{seed + 7};
+    // Each round dies before the next, so a fast gun rattles rather than roars.
+    double decay = std::max(60.0, 88000.0 / period);
     wave w(n, 0.0);
     for (size_t start = 0; start < n; start += static_cast<size_t>(period)) {
         double level = 0.8 + 0.2 * jitter.next();
         for (int k = 0; k < period && start + static_cast<size_t>(k) < n; k++) {
             double t = static_cast<double>(k) / rate;
-            double env = std::exp(-t * 90);
+            double env = std::exp(-t * decay);
             w[start + static_cast<size_t>(k)] =
                 level * env * (0.7 * crack[start + static_cast<size_t>(k)] + 0.6 * std::sin(2 * PI * pitch * t));
         }
@@ -418,7 +420,12 @@ wave make_sample(int row, int rate) {
         case 19: return gun_burst(rate, 0.6, 1102, 300, false, seed);
         case 20: return gun_burst(rate, 0.8, 5512, 120, false, seed);  // a slow flak gun
         case 21: return launch(rate, 1.5, 900, seed);
-        case 22: return hiss_loop(rate, 0.8, 2500, 0, seed);
+        case 22: {  // fuel dumped: a rush of air that trails off
+            wave w = hiss_loop(rate, 0.8, 2500, 0, seed);
+            for (size_t i = 0; i < w.size(); i++) w[i] *= 1.0 - static_cast<double>(i) / static_cast<double>(w.size());
+            fade_ends(w, 300);
+            return w;
+        }
         case 23: return launch(rate, 0.4, 3000, seed);
         case 24: return launch(rate, 0.5, 2000, seed);
         case 25: return tones(rate, {{1000, 0.08, 0.06}}, 3, true);
