@@ -108,8 +108,9 @@ void fade_out(void (*wait)(int32_t)) {
     close_file();
 }
 
-void busy_wait_ticks(int32_t ticks) {
-    busy_delay(2 * ticks);
+// busy_delay waits until more than its count of time units has passed.
+void busy_wait(int32_t units) {
+    busy_delay(units - 1);
 }
 
 void write_silence(uint8_t* p, int32_t from) {
@@ -240,7 +241,7 @@ void music_fade_out() {
 }
 
 void music_fade_out_busy() {
-    fade_out(busy_wait_ticks);
+    fade_out(busy_wait);
 }
 
 void music_resume_previous() {

@@ -154,6 +154,17 @@ TEST_F(Music, StopBeforeAFlightAndResumeAfterItRestartTheFrontEndTrack) {
     EXPECT_FALSE(music_is_playing());
 }
 
+TEST_F(Music, StoppingFadesTheStreamOutIn64StepsOfTwoTimeUnits) {
+    std::string theme = stream_file("theme.raw", 2 * 1024 * 1024);
+    music_restart();
+    snd_set_volume(music_buffer, 63);
+    uint32_t before = timer_virtual_elapsed();
+    music_stop();
+    EXPECT_EQ(timer_virtual_elapsed() - before, 64u) << "10 ms periods: 128 units of 5 ms";
+    EXPECT_EQ(music_fading, 0);
+    EXPECT_EQ(music_file, nullptr);
+}
+
 TEST_F(Music, ASetAsideTrackWhoseFileIsGoneStaysSilent) {
     std::string track = stream_file("loop.raw", 100 * 1024);
     std::string jingle = stream_file("fail.raw", 4 * 1024);
