@@ -128,7 +128,8 @@ TEST_F(DemoSound, TheMusicTracksAreStereoTunesLongEnoughToStream) {
         const char* name;
         double seconds;
     } tracks[] = {{"theme.raw", 24}, {"syria.raw", 10}, {"china.raw", 10}, {"greek.raw", 10},
-                  {"death.raw", 3},  {"fail.raw", 3},   {"medal.raw", 3}};
+                  {"death.raw", 3},  {"fail.raw", 3},   {"medal.raw", 3},
+                  {"success.raw", 3}, {"outstand.raw", 3}};
     for (const track& t : tracks) {
         std::vector<int> v = centred(f->data / "sound" / t.name);
         ASSERT_EQ(v.size() % 2, 0u) << t.name;

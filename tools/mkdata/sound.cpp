@@ -585,6 +585,10 @@ const int DIRGE_CHORDS[] = {0, 5, 3, 0};
 const int DIRGE_MELODY[] = {7, -1, 6, -1, 4, -1, 3, -1, 2, -1, 1, -1, 0, -1, -1, -1};
 const int FAIL_CHORDS[] = {0, 4};
 const int FAIL_MELODY[] = {4, 3, 2, 1, 0, -1, -3, -1};
+const int SUCCESS_CHORDS[] = {0, 4};
+const int SUCCESS_MELODY[] = {0, 2, 4, -1, 4, 5, 7, -1, 4, -1, 6, 5, 7, -1, -1, -1};
+const int OUTSTAND_MELODY[] = {0, 4, 7, 4, 9, 7, 11, 9, 7, -1, 9, 11, 14, -1, 11, -1,
+                               12, 11, 9, 7, 9, 11, 12, -1, 14, -1, 11, -1, 14, -1, -1, -1};
 
 const song SONGS[] = {
     {"sound/theme.raw", 112, 12, 57, MAJOR, THEME_CHORDS, 4, THEME_MELODY, 32, 0.2, true},
@@ -594,6 +598,8 @@ const song SONGS[] = {
     {"sound/medal.raw", 132, 2, 60, MAJOR, FANFARE_CHORDS, 4, FANFARE_MELODY, 16, 1.0, false},
     {"sound/death.raw", 60, 2, 45, MINOR, DIRGE_CHORDS, 4, DIRGE_MELODY, 16, 0.0, false},
     {"sound/fail.raw", 90, 2, 48, MINOR, FAIL_CHORDS, 2, FAIL_MELODY, 8, 0.6, false},
+    {"sound/success.raw", 120, 2, 62, MAJOR, SUCCESS_CHORDS, 2, SUCCESS_MELODY, 16, 0.7, true},
+    {"sound/outstand.raw", 140, 4, 60, MAJOR, FANFARE_CHORDS, 4, OUTSTAND_MELODY, 32, 1.0, true},
 };
 
 }  // namespace
