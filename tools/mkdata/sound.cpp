@@ -8,6 +8,7 @@
 
 #include "game/sound/sound.h"
 #include "tools/mkdata/mkdata.h"
+#include "tools/mkdata/speech.h"
 
 namespace {
 
@@ -320,6 +321,28 @@ wave mechanism(int rate, double whirr_seconds, double motor_hz, double clunk_lev
     return w;
 }
 
+// A voice through the radio: its narrow band, clipped a little, over a bed of static with a
+// squelch burst at each end (squelch off: the cockpit's own voice, clean).
+void radio_channel(wave& w, int rate, uint32_t seed, bool squelch) {
+    size_t n = w.size();
+    highpass(w, 350, rate);
+    lowpass(w, 2800, rate, false);
+    normalise(w, 1.0);
+    noise_gen s{seed + 99};
+    for (size_t k = 0; k < n; k++) {
+        double v = std::tanh(2.0 * w[k]) * 0.8;
+        if (squelch) {
+            v += 0.04 * s.next();
+            double head = static_cast<double>(samples_of(0.05, rate));
+            if (k < head) v += 0.5 * s.next() * (1 - k / head);
+            size_t tail = samples_of(0.06, rate);
+            if (k + tail >= n) v += 0.4 * s.next() * static_cast<double>(k + tail - n) / static_cast<double>(tail);
+        }
+        w[k] = v;
+    }
+    fade_ends(w, 48);
+}
+
 // Formant synthesis of a radio voice: a pitched buzz shaped by vowel formants, broken by
 // consonant hiss and stops, through a radio's narrow band, opened and closed by squelch.
 wave radio_voice(int rate, double seconds, double pitch, uint32_t seed, bool squelch) {
@@ -364,23 +387,20 @@ wave radio_voice(int rate, double seconds, double pitch, uint32_t seed, bool squ
         // A short gap between words now and then.
         if (g.next() > 0.4) i += samples_of(0.03 + 0.05 * (g.next() + 1) / 2, rate);
     }
-    highpass(w, 350, rate);
-    lowpass(w, 2800, rate, false);
-    normalise(w, 1.0);
-    // The radio: clipped a little, with a bed of static and a squelch burst at each end.
-    noise_gen s{seed + 99};
-    for (size_t k = 0; k < n; k++) {
-        double v = std::tanh(2.0 * w[k]) * 0.8;
-        if (squelch) {
-            v += 0.04 * s.next();
-            double head = static_cast<double>(samples_of(0.05, rate));
-            if (k < head) v += 0.5 * s.next() * (1 - k / head);
-            size_t tail = samples_of(0.06, rate);
-            if (k + tail >= n) v += 0.4 * s.next() * static_cast<double>(k + tail - n) / static_cast<double>(tail);
-        }
-        w[k] = v;
-    }
-    fade_ends(w, 48);
+    radio_channel(w, rate, seed, squelch);
+    return w;
+}
+
+// A recorded voice put on the air: its own silence trimmed, room for the squelch at each end.
+wave on_the_air(const wave& voice, int rate, int row) {
+    size_t a = 0, z = voice.size();
+    while (a < z && std::fabs(voice[a]) < 0.01) a++;
+    while (z > a && std::fabs(voice[z - 1]) < 0.01) z--;
+    bool radio = speech_line_of(row).radio;
+    wave w(samples_of(radio ? 0.07 : 0.02, rate), 0.0);
+    w.insert(w.end(), voice.begin() + static_cast<long>(a), voice.begin() + static_cast<long>(z));
+    w.insert(w.end(), samples_of(radio ? 0.09 : 0.03, rate), 0.0);
+    radio_channel(w, rate, static_cast<uint32_t>(row), radio);
     return w;
 }
 
@@ -605,11 +625,15 @@ const song SONGS[] = {
 }  // namespace
 
 bool mkdata_sound(const fs::path& dir) {
+    std::vector<wave> spoken = speech_render(dir / "sound" / "speech.tmp", SOUND_SAMPLES, 11025);
     for (int row = 0; row < SOUND_SAMPLES; row++) {
         const sound_sample& s = sound_sample_table[row];
         std::string name = s.file;
         std::replace(name.begin(), name.end(), '\\', '/');
-        if (!mkdata_write(dir, name, to_pcm(make_sample(row, s.rate)))) return false;
+        wave w = spoken[static_cast<size_t>(row)].empty() || s.rate != 11025
+                     ? make_sample(row, s.rate)
+                     : on_the_air(spoken[static_cast<size_t>(row)], s.rate, row);
+        if (!mkdata_write(dir, name, to_pcm(w))) return false;
     }
     for (const song& s : SONGS)
         if (!mkdata_write(dir, s.file, render_song(s))) return false;
