@@ -233,25 +233,23 @@ bool sample_file_read(int32_t row, std::vector<uint8_t>* bytes, bool required) {
     return true;
 }
 
-void put_int(file_handle* f, int32_t v) {
+void put_int(std::vector<uint8_t>* out, int32_t v) {
     uint8_t b[4];
     put_le32(b, static_cast<uint32_t>(v));
-    file_write(f, b, 4, __FILE__, __LINE__);
+    out->insert(out->end(), b, b + 4);
 }
 
-// Rebuilds a block file from the sample files, loading every row it writes. The file is
-// written under a temporary name and renamed at the end, so a write cut short never leaves
-// a half block file behind.
+// Rebuilds a block file from the sample files, loading every row it writes. The file is saved
+// under a temporary name and renamed, so a write cut short never leaves a half block file; a
+// folder that cannot take it only costs the next start the same rebuild.
 void block_write(const char* name, bool minimal) {
-    char temp[64];
-    snprintf(temp, sizeof temp, "%.*s.tmp", static_cast<int>(strlen(name) - 4), name);
-    file_handle* f = file_open(temp, FILE_WRITE, FILE_CREATE, __FILE__, __LINE__);
+    std::vector<uint8_t> block;
     if (!minimal) {
         int64_t total = 0;
         for (int32_t row = 0; row < SOUND_SAMPLES; row++)
             if (file_exists(sound_sample_table[row].file))
                 total += std::min(file_size_by_name(sound_sample_table[row].file), MAX_SAMPLE_BYTES);
-        put_int(f, static_cast<int32_t>(total));
+        put_int(&block, static_cast<int32_t>(total));
     }
     std::vector<uint8_t> bytes;
     for (int32_t row = 0; row < SOUND_SAMPLES; row++) {
@@ -259,14 +257,17 @@ void block_write(const char* name, bool minimal) {
         // A flagged row of the minimal set must exist: opening it is fatal otherwise.
         if (!sample_file_read(row, &bytes, minimal)) continue;
         int32_t length = static_cast<int32_t>(bytes.size());
-        put_int(f, row);
-        put_int(f, length);
+        put_int(&block, row);
+        put_int(&block, length);
         fill_row(row, bytes.data(), length);
-        file_write(f, bytes.data(), length, __FILE__, __LINE__);
+        block.insert(block.end(), bytes.begin(), bytes.end());
     }
-    put_int(f, -1);
-    file_close(f);
-    if (!file_rename(temp, name)) file_delete(temp);
+    put_int(&block, -1);
+    char temp[64];
+    snprintf(temp, sizeof temp, "%.*s.tmp", static_cast<int>(strlen(name) - 4), name);
+    if (!save_file(temp, block.data(), static_cast<int32_t>(block.size()), __FILE__, __LINE__) ||
+        !file_rename(temp, name))
+        file_delete(temp);
 }
 
 void load_set(const char* name, bool minimal) {

@@ -3,6 +3,7 @@
 
 #include "game/sound/sound_fixture.h"
 #include "library/sound/mixer.h"
+#include "library/system/memory.h"
 #include "support/expect_fatal.h"
 
 namespace {
@@ -463,4 +464,22 @@ TEST_F(GameSound, MasterVolumeIsStoredAndReachesThePlayingStream) {
     EXPECT_EQ(sound_music_volume, 31);
     sound_set_master_volume(500);
     EXPECT_EQ(sound_volume, 63);
+}
+
+TEST_F(GameSound, SamplesOnTheCdRomPlayEvenWithNoFolderToCacheThemIn) {
+    fs::path cd = dir.path / "cd";
+    fs::create_directories(cd / "sound");
+    std::ofstream(cd / "sound" / "XPLBIG11.raw", std::ios::binary) << std::string(600, '\x30');
+    fs::remove_all(dir.path / "sound");
+    setenv("VYR_DRIVE_D", cd.c_str(), 1);
+    cd_set_path("D:\\");
+    sound_load_samples();
+    EXPECT_EQ(sound_samples_loaded, 1);
+    ASSERT_NE(sound_sample_table[8].buffer, nullptr);
+    EXPECT_EQ(buffer_bytes(sound_sample_table[8].buffer, 600), std::vector<uint8_t>(600, 0x30));
+    EXPECT_GE(sound_play(8, 63, 0x8000), 0);
+    EXPECT_FALSE(fs::exists(dir.path / "sound"));
+    mem_free(global_cd_path, __FILE__, __LINE__);
+    global_cd_path = nullptr;
+    unsetenv("VYR_DRIVE_D");
 }
