@@ -6,7 +6,6 @@
 #include "game/forces.h"
 #include "game/menus/frontend.h"
 #include "game/models/models.h"
-#include "game/sound/music.h"
 #include "game/sound/sound.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/view3d.h"
