@@ -68,7 +68,9 @@ TEST(Sound, TheFirstStartCachesTheDemoSamplesAndLaterStartsReadOrRebuildTheCache
     ASSERT_FALSE(f.data.empty());
     fs::path block = f.data / "sound" / "maximal.blk";
     ASSERT_FALSE(fs::exists(block)) << "the demo data ships no block file";
-    auto script = f.write("quit.txt", script_skip_intro() + script_ctrl_q(1400));
+    // Ctrl+Q quits, or, in a flight, asks first: Y ends the flight and the next Ctrl+Q quits.
+    auto script = f.write("quit.txt", script_skip_intro() + script_ctrl_q(1400) + "1420 key 0x15 down\n1422 key 0x15 up\n" +
+                                          script_ctrl_q(1500));
 
     vyr_run silent = f.run("VYR_AUDIO=none VYR_SCRIPT=" + script.string());
     EXPECT_EQ(silent.status, 16) << silent.stderr_text;
