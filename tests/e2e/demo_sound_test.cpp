@@ -34,7 +34,8 @@ double rms(const std::vector<int>& v, size_t from, size_t to) {
 // their mean.
 double level_spread(const std::vector<int>& v, size_t window) {
     std::vector<double> levels;
-    for (size_t at = 0; at + window <= v.size(); at += window) levels.push_back(rms(v, at, at + window));
+    for (size_t at = 0; at + window <= v.size(); at += window)
+        levels.push_back(rms(v, at, at + window));
     double mean = 0, var = 0;
     for (double l : levels) mean += l;
     mean /= static_cast<double>(levels.size());
@@ -85,7 +86,8 @@ TEST_F(DemoSound, EverySampleIsThereAtItsRateAndStartsAndEndsOnSilence) {
         if (s.looping) {
             // The wrap from the end to the start is no bigger a step than the sound makes itself.
             int largest = 0;
-            for (size_t i = 1; i < v.size(); i++) largest = std::max(largest, std::abs(v[i] - v[i - 1]));
+            for (size_t i = 1; i < v.size(); i++)
+                largest = std::max(largest, std::abs(v[i] - v[i - 1]));
             EXPECT_LE(std::abs(v.front() - v.back()), largest) << s.file;
         } else {
             EXPECT_LE(std::abs(v.front()), 6) << s.file;
@@ -127,9 +129,9 @@ TEST_F(DemoSound, TheMusicTracksAreStereoTunesLongEnoughToStream) {
     struct track {
         const char* name;
         double seconds;
-    } tracks[] = {{"theme.raw", 24}, {"syria.raw", 10}, {"china.raw", 10}, {"greek.raw", 10},
-                  {"death.raw", 3},  {"fail.raw", 3},   {"medal.raw", 3},
-                  {"success.raw", 3}, {"outstand.raw", 3}};
+    } tracks[] = {{"theme.raw", 24}, {"syria.raw", 10},  {"china.raw", 10},
+                  {"greek.raw", 10}, {"death.raw", 3},   {"fail.raw", 3},
+                  {"medal.raw", 3},  {"success.raw", 3}, {"outstand.raw", 3}};
     for (const track& t : tracks) {
         std::vector<int> v = centred(f->data / "sound" / t.name);
         ASSERT_EQ(v.size() % 2, 0u) << t.name;

@@ -40,7 +40,8 @@ std::vector<uint8_t> bytes_of(const fs::path& p) {
 }
 
 int32_t le32(const std::vector<uint8_t>& b, size_t at) {
-    return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24);
+    return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                static_cast<uint32_t>(b[at + 3]) << 24);
 }
 
 // The rows and lengths of a full block file; empty when it is not well formed.
@@ -69,8 +70,8 @@ TEST(Sound, TheFirstStartCachesTheDemoSamplesAndLaterStartsReadOrRebuildTheCache
     fs::path block = f.data / "sound" / "maximal.blk";
     ASSERT_FALSE(fs::exists(block)) << "the demo data ships no block file";
     // Ctrl+Q quits, or, in a flight, asks first: Y ends the flight and the next Ctrl+Q quits.
-    auto script = f.write("quit.txt", script_skip_intro() + script_ctrl_q(1400) + "1420 key 0x15 down\n1422 key 0x15 up\n" +
-                                          script_ctrl_q(1500));
+    auto script = f.write("quit.txt", script_skip_intro() + script_ctrl_q(1400) +
+                                          "1420 key 0x15 down\n1422 key 0x15 up\n" + script_ctrl_q(1500));
 
     vyr_run silent = f.run("VYR_AUDIO=none VYR_SCRIPT=" + script.string());
     EXPECT_EQ(silent.status, 16) << silent.stderr_text;

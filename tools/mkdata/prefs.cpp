@@ -1,7 +1,8 @@
 // The preferences a new player starts with: sound effects, music and speech on.
+#include "library/config/prefs.h"
+
 #include <system_error>
 
-#include "library/config/prefs.h"
 #include "tools/mkdata/mkdata.h"
 
 bool mkdata_preferences(const fs::path& dir) {

@@ -1,12 +1,13 @@
 // The game's sound samples and music tracks, made procedurally: headerless unsigned 8-bit PCM
 // (0x80 is silence), mono samples at the table's rates, stereo music at 22000 Hz.
+#include "game/sound/sound.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "game/sound/sound.h"
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/speech.h"
 
@@ -99,7 +100,8 @@ size_t samples_of(double seconds, int rate) {
 // Loops hold whole periods: the length is rounded to a multiple of period samples.
 size_t loop_length(double seconds, int rate, int period) {
     size_t n = samples_of(seconds, rate);
-    return std::max<size_t>(static_cast<size_t>(period), n / static_cast<size_t>(period) * static_cast<size_t>(period));
+    return std::max<size_t>(static_cast<size_t>(period),
+                            n / static_cast<size_t>(period) * static_cast<size_t>(period));
 }
 
 // A jet: broadband roar with a turbine whine on top. The whine's period divides the loop.
@@ -159,7 +161,8 @@ wave explosion(int rate, double seconds, double brightness, double thump, uint32
         double f = 30 + 70 * std::exp(-t * 6);
         ph += 2 * PI * f / rate;
         double early = std::exp(-t * 25);
-        w[i] = env * (0.7 * body[i] + 0.5 * early * crack[i] + thump * std::sin(ph) * std::exp(-t * 5));
+        w[i] = env *
+               (0.7 * body[i] + 0.5 * early * crack[i] + thump * std::sin(ph) * std::exp(-t * 5));
     }
     normalise(w, 0.95);
     fade_ends(w, 64);
@@ -182,7 +185,8 @@ wave gun_burst(int rate, double seconds, int period, double pitch, bool loop, ui
             double t = static_cast<double>(k) / rate;
             double env = std::exp(-t * decay);
             w[start + static_cast<size_t>(k)] =
-                level * env * (0.7 * crack[start + static_cast<size_t>(k)] + 0.6 * std::sin(2 * PI * pitch * t));
+                level * env *
+                (0.7 * crack[start + static_cast<size_t>(k)] + 0.6 * std::sin(2 * PI * pitch * t));
         }
     }
     normalise(w, 0.9);
@@ -223,7 +227,8 @@ wave tones(int rate, const std::vector<beep>& pattern, int repeat, bool square) 
             for (size_t i = 0; i < on; i++) {
                 double ph = 2 * PI * b.freq * static_cast<double>(i) / rate;
                 double s = square ? (std::sin(ph) >= 0 ? 0.6 : -0.6) : std::sin(ph);
-                double edge = std::min({1.0, static_cast<double>(i) / 40, static_cast<double>(on - i) / 40});
+                double edge =
+                    std::min({1.0, static_cast<double>(i) / 40, static_cast<double>(on - i) / 40});
                 w.push_back(0.7 * s * edge);
             }
             w.insert(w.end(), off, 0.0);
@@ -238,7 +243,8 @@ wave warble_loop(int tone_period, int warble_periods, int tone_periods_per_warbl
     wave w(n);
     for (size_t i = 0; i < n; i++) {
         double ph = 2 * PI * static_cast<double>(i) / tone_period;
-        double am = 0.6 + 0.4 * std::sin(2 * PI * static_cast<double>(i) / static_cast<double>(warble));
+        double am =
+            0.6 + 0.4 * std::sin(2 * PI * static_cast<double>(i) / static_cast<double>(warble));
         w[i] = 0.7 * am * (std::sin(ph) + 0.3 * std::sin(3 * ph));
     }
     normalise(w, 0.8);
@@ -280,7 +286,8 @@ wave rotor(int rate, double seconds, int blade_period, uint32_t seed) {
     for (size_t i = 0; i < n; i++) {
         double k = static_cast<double>(i % static_cast<size_t>(blade_period)) / blade_period;
         double env = std::exp(-k * 6);
-        w[i] = env * thump[i] + 0.15 * turbine[i] + 0.3 * env * std::sin(2 * PI * 70 * k * blade_period / rate);
+        w[i] = env * thump[i] + 0.15 * turbine[i] +
+               0.3 * env * std::sin(2 * PI * 70 * k * blade_period / rate);
     }
     normalise(w, 0.85);
     return w;
@@ -310,11 +317,13 @@ wave mechanism(int rate, double whirr_seconds, double motor_hz, double clunk_lev
     for (size_t i = 0; i < whirr; i++) {
         double t = static_cast<double>(i) / rate;
         double env = std::min(1.0, t * 20) * std::min(1.0, (whirr_seconds - t) * 20);
-        w[i] = env * (0.4 * std::sin(2 * PI * motor_hz * t) + 0.2 * std::sin(4 * PI * motor_hz * t) + 0.2 * n[i]);
+        w[i] = env * (0.4 * std::sin(2 * PI * motor_hz * t) +
+                      0.2 * std::sin(4 * PI * motor_hz * t) + 0.2 * n[i]);
     }
     for (size_t i = 0; i < tail; i++) {
         double t = static_cast<double>(i) / rate;
-        w[whirr + i] += clunk_level * std::exp(-t * 30) * (std::sin(2 * PI * 90 * t) + 0.8 * n[whirr + i]);
+        w[whirr + i] +=
+            clunk_level * std::exp(-t * 30) * (std::sin(2 * PI * 90 * t) + 0.8 * n[whirr + i]);
     }
     normalise(w, 0.85);
     fade_ends(w, 64);
@@ -336,7 +345,8 @@ void radio_channel(wave& w, int rate, uint32_t seed, bool squelch) {
             double head = static_cast<double>(samples_of(0.05, rate));
             if (k < head) v += 0.5 * s.next() * (1 - k / head);
             size_t tail = samples_of(0.06, rate);
-            if (k + tail >= n) v += 0.4 * s.next() * static_cast<double>(k + tail - n) / static_cast<double>(tail);
+            if (k + tail >= n)
+                v += 0.4 * s.next() * static_cast<double>(k + tail - n) / static_cast<double>(tail);
         }
         w[k] = v;
     }
@@ -408,9 +418,12 @@ wave on_the_air(const wave& voice, int rate, int row) {
 wave make_sample(int row, int rate) {
     uint32_t seed = 1000u + static_cast<uint32_t>(row) * 77u;
     switch (row) {
-        case 0: return jet_engine(rate, 1.0, 8, 0.22, seed);    // whine at rate/8
-        case 1: return engine_spool(rate, 2.0, 200, 1400, true, seed);
-        case 2: return engine_spool(rate, 2.0, 200, 1400, false, seed);
+        case 0:
+            return jet_engine(rate, 1.0, 8, 0.22, seed);  // whine at rate/8
+        case 1:
+            return engine_spool(rate, 2.0, 200, 1400, true, seed);
+        case 2:
+            return engine_spool(rate, 2.0, 200, 1400, false, seed);
         case 3: {  // afterburner: a deep rumble with crackle
             size_t n = loop_length(1.2, rate, 1);
             wave w = noise(n, seed);
@@ -418,68 +431,114 @@ wave make_sample(int row, int rate) {
             normalise(w, 1.0);
             wave crackle = noise(n, seed + 5);
             noise_gen g{seed + 9};
-            for (size_t i = 0; i < n; i++) w[i] = 0.85 * w[i] + (g.next() > 0.96 ? 0.6 : 0.08) * crackle[i];
+            for (size_t i = 0; i < n; i++)
+                w[i] = 0.85 * w[i] + (g.next() > 0.96 ? 0.6 : 0.08) * crackle[i];
             normalise(w, 0.9);
             return w;
         }
-        case 4: return tones(rate, {{2600, 0.12, 0.0}, {2300, 0.1, 0.0}}, 1, false);
-        case 5: return explosion(rate, 1.6, 1.6, 0.6, seed);
-        case 6: return explosion(rate, 0.45, 2.0, 0.4, seed);
-        case 7: return explosion(rate, 0.25, 2.5, 0.2, seed);
-        case 8: return explosion(rate, 2.0, 0.8, 1.0, seed);
-        case 9: return explosion(rate, 1.5, 1.0, 0.8, seed);
-        case 10: return explosion(rate, 1.0, 1.3, 0.6, seed);
-        case 11: return explosion(rate, 0.6, 1.7, 0.4, seed);
-        case 12: return gun_burst(rate, 0.5, 221, 180, true, seed);  // 100 rounds a second
-        case 13: return launch(rate, 1.4, 1500, seed);
-        case 14: return launch(rate, 1.2, 1200, seed);
-        case 15: return mechanism(rate, 0.05, 60, 1.0, seed);
-        case 16: return explosion(rate, 2.4, 0.6, 1.0, seed);
+        case 4:
+            return tones(rate, {{2600, 0.12, 0.0}, {2300, 0.1, 0.0}}, 1, false);
+        case 5:
+            return explosion(rate, 1.6, 1.6, 0.6, seed);
+        case 6:
+            return explosion(rate, 0.45, 2.0, 0.4, seed);
+        case 7:
+            return explosion(rate, 0.25, 2.5, 0.2, seed);
+        case 8:
+            return explosion(rate, 2.0, 0.8, 1.0, seed);
+        case 9:
+            return explosion(rate, 1.5, 1.0, 0.8, seed);
+        case 10:
+            return explosion(rate, 1.0, 1.3, 0.6, seed);
+        case 11:
+            return explosion(rate, 0.6, 1.7, 0.4, seed);
+        case 12:
+            return gun_burst(rate, 0.5, 221, 180, true, seed);  // 100 rounds a second
+        case 13:
+            return launch(rate, 1.4, 1500, seed);
+        case 14:
+            return launch(rate, 1.2, 1200, seed);
+        case 15:
+            return mechanism(rate, 0.05, 60, 1.0, seed);
+        case 16:
+            return explosion(rate, 2.4, 0.6, 1.0, seed);
         case 17:
-        case 18: return explosion(rate, 0.9, 1.2, 0.9, seed);
-        case 19: return gun_burst(rate, 0.6, 1102, 300, false, seed);
-        case 20: return gun_burst(rate, 0.8, 5512, 120, false, seed);  // a slow flak gun
-        case 21: return launch(rate, 1.5, 900, seed);
+        case 18:
+            return explosion(rate, 0.9, 1.2, 0.9, seed);
+        case 19:
+            return gun_burst(rate, 0.6, 1102, 300, false, seed);
+        case 20:
+            return gun_burst(rate, 0.8, 5512, 120, false, seed);  // a slow flak gun
+        case 21:
+            return launch(rate, 1.5, 900, seed);
         case 22: {  // fuel dumped: a rush of air that trails off
             wave w = hiss_loop(rate, 0.8, 2500, 0, seed);
-            for (size_t i = 0; i < w.size(); i++) w[i] *= 1.0 - static_cast<double>(i) / static_cast<double>(w.size());
+            for (size_t i = 0; i < w.size(); i++)
+                w[i] *= 1.0 - static_cast<double>(i) / static_cast<double>(w.size());
             fade_ends(w, 300);
             return w;
         }
-        case 23: return launch(rate, 0.4, 3000, seed);
-        case 24: return launch(rate, 0.5, 2000, seed);
-        case 25: return tones(rate, {{1000, 0.08, 0.06}}, 3, true);
-        case 26: return tones(rate, {{1500, 0.1, 0.05}, {1000, 0.1, 0.05}}, 2, true);
-        case 27: return tones(rate, {{800, 0.25, 0.05}}, 2, false);
-        case 28: return tones(rate, {{1800, 0.05, 0.03}}, 5, true);
-        case 29: return tones(rate, {{600, 0.15, 0.02}, {900, 0.15, 0.02}}, 2, false);
-        case 30: return warble_loop(7, 4, 315);        // the lock growl: 1575 Hz, 5 Hz warble
-        case 31: return warble_loop(14, 6, 158);       // stall horn: 787 Hz, 5 Hz pulses
-        case 32: return {0.99, -0.99};                       // a 2-byte click
-        case 33: return rotor(rate, 1.2, 2205, seed);        // five blade passes a second
-        case 34: return vehicle(rate, 1.6, 245, 0.5, 9, seed);
-        case 35: return vehicle(rate, 1.2, 315, 0.6, 4, seed);
-        case 36: return vehicle(rate, 1.0, 189, 0.4, 0, seed);
-        case 37: return hiss_loop(rate, 1.0, 1800, 7, seed);  // a falling bomb's whistle
-        case 38: return hiss_loop(rate, 1.0, 3500, 0, seed);
-        case 39: return hiss_loop(rate, 1.0, 700, 0, seed);
-        case 40: return gun_burst(rate, 0.7, 1102, 220, false, seed);
-        case 41: return gun_burst(rate, 0.6, 1102, 260, false, seed);
-        case 42: return explosion(rate, 0.7, 0.9, 1.0, seed);
-        case 43: return explosion(rate, 1.3, 0.9, 1.0, seed);
-        case 44: return launch(rate, 1.2, 1800, seed);
-        case 45: return mechanism(rate, 0.9, 140, 0.6, seed);
-        case 46: return mechanism(rate, 0.2, 200, 1.0, seed);
-        case 47: return mechanism(rate, 0.5, 300, 0.3, seed);
+        case 23:
+            return launch(rate, 0.4, 3000, seed);
+        case 24:
+            return launch(rate, 0.5, 2000, seed);
+        case 25:
+            return tones(rate, {{1000, 0.08, 0.06}}, 3, true);
+        case 26:
+            return tones(rate, {{1500, 0.1, 0.05}, {1000, 0.1, 0.05}}, 2, true);
+        case 27:
+            return tones(rate, {{800, 0.25, 0.05}}, 2, false);
+        case 28:
+            return tones(rate, {{1800, 0.05, 0.03}}, 5, true);
+        case 29:
+            return tones(rate, {{600, 0.15, 0.02}, {900, 0.15, 0.02}}, 2, false);
+        case 30:
+            return warble_loop(7, 4, 315);  // the lock growl: 1575 Hz, 5 Hz warble
+        case 31:
+            return warble_loop(14, 6, 158);  // stall horn: 787 Hz, 5 Hz pulses
+        case 32:
+            return {0.99, -0.99};  // a 2-byte click
+        case 33:
+            return rotor(rate, 1.2, 2205, seed);  // five blade passes a second
+        case 34:
+            return vehicle(rate, 1.6, 245, 0.5, 9, seed);
+        case 35:
+            return vehicle(rate, 1.2, 315, 0.6, 4, seed);
+        case 36:
+            return vehicle(rate, 1.0, 189, 0.4, 0, seed);
+        case 37:
+            return hiss_loop(rate, 1.0, 1800, 7, seed);  // a falling bomb's whistle
+        case 38:
+            return hiss_loop(rate, 1.0, 3500, 0, seed);
+        case 39:
+            return hiss_loop(rate, 1.0, 700, 0, seed);
+        case 40:
+            return gun_burst(rate, 0.7, 1102, 220, false, seed);
+        case 41:
+            return gun_burst(rate, 0.6, 1102, 260, false, seed);
+        case 42:
+            return explosion(rate, 0.7, 0.9, 1.0, seed);
+        case 43:
+            return explosion(rate, 1.3, 0.9, 1.0, seed);
+        case 44:
+            return launch(rate, 1.2, 1800, seed);
+        case 45:
+            return mechanism(rate, 0.9, 140, 0.6, seed);
+        case 46:
+            return mechanism(rate, 0.2, 200, 1.0, seed);
+        case 47:
+            return mechanism(rate, 0.5, 300, 0.3, seed);
         case 48: {
             wave bang = explosion(rate, 0.5, 2.0, 0.5, seed);
             wave wind = hiss_loop(rate, 1.0, 900, 0, seed + 1);
-            for (size_t i = 0; i < wind.size(); i++) wind[i] *= std::min(1.0, static_cast<double>(i) / rate * 3);
+            for (size_t i = 0; i < wind.size(); i++)
+                wind[i] *= std::min(1.0, static_cast<double>(i) / rate * 3);
             bang.insert(bang.end(), wind.begin(), wind.end());
             fade_ends(bang, 200);
             return bang;
         }
-        default: break;
+        default:
+            break;
     }
     // Speech: ground control, chatter, drone calls, call signs and the other radio voices.
     noise_gen g{seed};
@@ -492,7 +551,7 @@ wave make_sample(int row, int rate) {
 
 struct song {
     const char* file;
-    double tempo;       // beats a minute
+    double tempo;  // beats a minute
     int bars;
     int root;           // MIDI note of the key
     const int* scale;   // seven semitone steps from the root
@@ -534,7 +593,8 @@ std::vector<uint8_t> render_song(const song& s) {
         double ph = 0;
         for (size_t k = 0; k < len && a + k < n; k++) {
             double t = static_cast<double>(k) / rate;
-            double env = std::min(1.0, t / attack) * std::exp(-t * decay) * std::min(1.0, (dur_s - t) * 60);
+            double env =
+                std::min(1.0, t / attack) * std::exp(-t * decay) * std::min(1.0, (dur_s - t) * 60);
             ph += hz / rate;
             double v = level * env * osc(ph, shape);
             left[a + k] += v * (1 - pan);
@@ -546,18 +606,20 @@ std::vector<uint8_t> render_song(const song& s) {
         int chord = s.chords[bar % s.chord_count];
         // Chords: a soft pad of the triad, held for the bar.
         for (int k = 0; k < 3; k++)
-            note(t0, 4 * beat, midi_hz(degree_note(s, chord + 2 * k, 0)), 0.10, 0.0, 0.35, 0.08, 0.3);
+            note(t0, 4 * beat, midi_hz(degree_note(s, chord + 2 * k, 0)), 0.10, 0.0, 0.35, 0.08,
+                 0.3);
         // Bass: root and fifth on the beats.
         for (int b = 0; b < 4; b++) {
             int deg = b % 2 == 0 ? chord : chord + 4;
-            note(t0 + b * beat, beat * 0.9, midi_hz(degree_note(s, deg, -2)), 0.30, 0.3, 0.0, 0.005, 2.0);
+            note(t0 + b * beat, beat * 0.9, midi_hz(degree_note(s, deg, -2)), 0.30, 0.3, 0.0, 0.005,
+                 2.0);
         }
         // Lead: eight notes a bar.
         for (int k = 0; k < 8; k++) {
             int deg = s.melody[(bar * 8 + k) % s.melody_count];
             if (deg < 0) continue;
-            note(t0 + k * beat / 2, beat / 2 * 0.95, midi_hz(degree_note(s, deg, 1)), 0.22, s.lead_shape,
-                 -0.3, 0.01, 1.5);
+            note(t0 + k * beat / 2, beat / 2 * 0.95, midi_hz(degree_note(s, deg, 1)), 0.22,
+                 s.lead_shape, -0.3, 0.01, 1.5);
         }
         if (!s.drums) continue;
         for (int b = 0; b < 8; b++) {
@@ -566,7 +628,9 @@ std::vector<uint8_t> render_song(const song& s) {
             for (size_t k = 0; k < samples_of(0.2, rate) && a + k < n; k++) {
                 double t = static_cast<double>(k) / rate;
                 double v = 0;
-                if (kick) v += 0.5 * std::sin(2 * PI * (50 + 80 * std::exp(-t * 30)) * t) * std::exp(-t * 14);
+                if (kick)
+                    v += 0.5 * std::sin(2 * PI * (50 + 80 * std::exp(-t * 30)) * t) *
+                         std::exp(-t * 14);
                 if (snare) v += 0.25 * g.next() * std::exp(-t * 22);
                 v += 0.06 * g.next() * std::exp(-t * 80);  // hat
                 left[a + k] += v;
@@ -591,8 +655,8 @@ const int HIJAZ[7] = {0, 1, 4, 5, 7, 8, 10};
 const int PENTA[7] = {0, 2, 4, 7, 9, 12, 14};  // major pentatonic, spread over seven steps
 
 const int THEME_CHORDS[] = {0, 4, 5, 3};
-const int THEME_MELODY[] = {4, -1, 4, 5, 7, 5, 4, 2, 1, 2, 4, -1, 2, 1, 0, -1,
-                            5, -1, 5, 4, 5, 7, 9, 7, 3, 4, 5, 4, 2, -1, 1, -1};
+const int THEME_MELODY[] = {4, -1, 4, 5, 7, 5, 4, 2, 1, 2, 4, -1, 2, 1,  0, -1,
+                            5, -1, 5, 4, 5, 7, 9, 7, 3, 4, 5, 4,  2, -1, 1, -1};
 const int SYRIA_CHORDS[] = {0, 0, 6, 0};
 const int SYRIA_MELODY[] = {0, 1, 2, 1, 0, -1, 1, 2, 3, 4, 3, 2, 1, -1, 0, -1};
 const int CHINA_CHORDS[] = {0, 3, 4, 0};
@@ -607,7 +671,7 @@ const int FAIL_CHORDS[] = {0, 4};
 const int FAIL_MELODY[] = {4, 3, 2, 1, 0, -1, -3, -1};
 const int SUCCESS_CHORDS[] = {0, 4};
 const int SUCCESS_MELODY[] = {0, 2, 4, -1, 4, 5, 7, -1, 4, -1, 6, 5, 7, -1, -1, -1};
-const int OUTSTAND_MELODY[] = {0, 4, 7, 4, 9, 7, 11, 9, 7, -1, 9, 11, 14, -1, 11, -1,
+const int OUTSTAND_MELODY[] = {0,  4,  7, 4, 9, 7,  11, 9,  7,  -1, 9,  11, 14, -1, 11, -1,
                                12, 11, 9, 7, 9, 11, 12, -1, 14, -1, 11, -1, 14, -1, -1, -1};
 
 const song SONGS[] = {

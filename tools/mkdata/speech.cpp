@@ -91,18 +91,31 @@ const char* const CHATTER[80] = {
     "That is a kill.",
 };
 
-const char* const CLOCK[12] = {"One o'clock",   "Two o'clock",    "Three o'clock", "Four o'clock",
-                               "Five o'clock",  "Six o'clock",    "Seven o'clock", "Eight o'clock",
-                               "Nine o'clock",  "Ten o'clock",    "Eleven o'clock", "Twelve o'clock"};
+const char* const CLOCK[12] = {"One o'clock",  "Two o'clock", "Three o'clock",  "Four o'clock",
+                               "Five o'clock", "Six o'clock", "Seven o'clock",  "Eight o'clock",
+                               "Nine o'clock", "Ten o'clock", "Eleven o'clock", "Twelve o'clock"};
 
 const char* const WINGMAN[16] = {
-    "Missile!",     "Bandit",     "high.",      "low.",         "Roger, engaging.",
-    "Two, copy.",   "Cover me.",  "I'm hit!",   "Rejoining.",   "Bingo fuel, returning to base.",
-    "Winchester.",  "Target in sight.", "Designate!", "Illuminated.", "Breaking left.",
+    "Missile!",
+    "Bandit",
+    "high.",
+    "low.",
+    "Roger, engaging.",
+    "Two, copy.",
+    "Cover me.",
+    "I'm hit!",
+    "Rejoining.",
+    "Bingo fuel, returning to base.",
+    "Winchester.",
+    "Target in sight.",
+    "Designate!",
+    "Illuminated.",
+    "Breaking left.",
     "Mission accomplished. Return to base.",
 };
 
-const char* const REPLIES[5] = {"Affirmative.", "Negative.", "Wilco.", "Say again?", "Standing by."};
+const char* const REPLIES[5] = {"Affirmative.", "Negative.", "Wilco.", "Say again?",
+                                "Standing by."};
 
 // The radio call signs of the pilots.
 const char* const CALLSIGNS[20] = {"Ace",     "Bullet",   "Cougar",  "Dagger", "Elvis",
@@ -110,14 +123,21 @@ const char* const CALLSIGNS[20] = {"Ace",     "Bullet",   "Cougar",  "Dagger", "
                                    "Mad Dog", "Maverick", "New One", "Rebel",  "Seal",
                                    "Shooter", "T-bone",   "Trigger", "Viper",  "Wizard"};
 
-const char* const TEAM[10] = {"Two, engaging the leader.", "Three, on your wing.", "Four, tally the trailer.",
-                              "Two, I'm defensive!",       "Three, splash.",       "Four, bingo.",
-                              "Two, in hot.",              "Three, off, egressing south.",
-                              "Four, say again.",          "Flight, check in."};
+const char* const TEAM[10] = {"Two, engaging the leader.",
+                              "Three, on your wing.",
+                              "Four, tally the trailer.",
+                              "Two, I'm defensive!",
+                              "Three, splash.",
+                              "Four, bingo.",
+                              "Two, in hot.",
+                              "Three, off, egressing south.",
+                              "Four, say again.",
+                              "Flight, check in."};
 
 // The cockpit's own voice warnings.
-const char* const COCKPIT[6] = {"Pull up. Pull up.", "Warning. Fuel low.", "Warning. Engine fire.",
-                                "Altitude. Altitude.", "Bingo. Bingo.", "Warning. Missile."};
+const char* const COCKPIT[6] = {"Pull up. Pull up.",     "Warning. Fuel low.",
+                                "Warning. Engine fire.", "Altitude. Altitude.",
+                                "Bingo. Bingo.",         "Warning. Missile."};
 
 const char* const GROUND[8] = {"Tower to flight, you are cleared for take off, runway two seven.",
                                "Flight, contact departure. Good hunting.",
@@ -128,7 +148,8 @@ const char* const GROUND[8] = {"Tower to flight, you are cleared for take off, r
                                "Hold your fire!",
                                "Friendly fire! Friendly fire!"};
 
-const char* const VOICES[6] = {"en-us+m1", "en-us+m3", "en-gb+m2", "en-us+m5", "en-us+m7", "en-gb+m4"};
+const char* const VOICES[6] = {"en-us+m1", "en-us+m3", "en-gb+m2",
+                               "en-us+m5", "en-us+m7", "en-gb+m4"};
 
 }  // namespace
 
@@ -151,7 +172,8 @@ namespace {
 
 uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
     uint32_t v = 0;
-    for (int i = 0; i < bytes; i++) v |= static_cast<uint32_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
+    for (int i = 0; i < bytes; i++)
+        v |= static_cast<uint32_t>(b[at + static_cast<size_t>(i)]) << (8 * i);
     return v;
 }
 
@@ -181,7 +203,8 @@ std::vector<double> wav_samples(const fs::path& p, int rate) {
             for (size_t i = 0; i < n; i++) {
                 // Averaging over the step keeps what is above the new rate's band out.
                 size_t a = static_cast<size_t>(static_cast<double>(i) * step);
-                size_t z = std::min(frames, static_cast<size_t>(static_cast<double>(i + 1) * step) + 1);
+                size_t z =
+                    std::min(frames, static_cast<size_t>(static_cast<double>(i + 1) * step) + 1);
                 double sum = 0;
                 for (size_t k = a; k < z; k++) sum += src[k];
                 out[i] = z > a ? sum / static_cast<double>(z - a) : 0;
@@ -209,7 +232,8 @@ std::vector<std::vector<double>> speech_render(const fs::path& scratch, int coun
             speech_line line = speech_line_of(row);
             if (!line.text) continue;
             // Several at a time: each run is mostly the synthesiser starting up.
-            sh << "espeak-ng -v " << line.voice << " -s 170 -w " << row << ".wav \"" << line.text << "\" &\n";
+            sh << "espeak-ng -v " << line.voice << " -s 170 -w " << row << ".wav \"" << line.text
+               << "\" &\n";
             if (++running % 16 == 0) sh << "wait\n";
         }
         sh << "wait\n";
@@ -217,7 +241,9 @@ std::vector<std::vector<double>> speech_render(const fs::path& scratch, int coun
     std::string command = "sh '" + script.string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0)
         for (int row = 0; row < count; row++)
-            if (speech_line_of(row).text) out[static_cast<size_t>(row)] = wav_samples(scratch / (std::to_string(row) + ".wav"), rate);
+            if (speech_line_of(row).text)
+                out[static_cast<size_t>(row)] =
+                    wav_samples(scratch / (std::to_string(row) + ".wav"), rate);
     fs::remove_all(scratch, ec);
     return out;
 }

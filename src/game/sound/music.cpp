@@ -231,7 +231,8 @@ void music_update_space() {
     if (could_play >= MUSIC_RING)
         music_free_space = MUSIC_RING;
     else
-        music_free_space = static_cast<int32_t>(std::min<int64_t>(MUSIC_RING, music_free_space + played));
+        music_free_space =
+            static_cast<int32_t>(std::min<int64_t>(MUSIC_RING, music_free_space + played));
     music_last_position = p;
     last_update_time = now;
 }
@@ -284,7 +285,8 @@ void music_close() {
 }
 
 bool music_is_playing() {
-    return sound_ready && (sound_music || sound_speech) && buffer_playing() && !music_current.looping;
+    return sound_ready && (sound_music || sound_speech) && buffer_playing() &&
+           !music_current.looping;
 }
 
 void music_set_stream_volume(int32_t volume) {

@@ -248,7 +248,8 @@ void block_write(const char* name, bool minimal) {
         int64_t total = 0;
         for (int32_t row = 0; row < SOUND_SAMPLES; row++)
             if (file_exists(sound_sample_table[row].file))
-                total += std::min(file_size_by_name(sound_sample_table[row].file), MAX_SAMPLE_BYTES);
+                total +=
+                    std::min(file_size_by_name(sound_sample_table[row].file), MAX_SAMPLE_BYTES);
         put_int(&block, static_cast<int32_t>(total));
     }
     std::vector<uint8_t> bytes;

@@ -39,19 +39,22 @@ std::vector<uint8_t> wav_of(const std::vector<int16_t>& frames) {
 
 // The frames of a 16-bit stereo WAV file at the capture rate; empty when it is not one.
 std::vector<int16_t> frames_of(const std::vector<uint8_t>& b) {
-    if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" || get_le16(b.data() + 22) != 2 ||
-        get_le32(b.data() + 24) != static_cast<uint32_t>(RATE) || get_le16(b.data() + 34) != 16)
+    if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
+        get_le16(b.data() + 22) != 2 || get_le32(b.data() + 24) != static_cast<uint32_t>(RATE) ||
+        get_le16(b.data() + 34) != 16)
         return {};
     uint32_t n = get_le32(b.data() + 40);
     if (44 + n > b.size()) return {};
     std::vector<int16_t> out(n / 2);
-    for (size_t i = 0; i < out.size(); i++) out[i] = static_cast<int16_t>(get_le16(b.data() + 44 + 2 * i));
+    for (size_t i = 0; i < out.size(); i++)
+        out[i] = static_cast<int16_t>(get_le16(b.data() + 44 + 2 * i));
     return out;
 }
 
 // Root-mean-square level of the left channel from second a to second b.
 double rms(const std::vector<int16_t>& f, double a, double b) {
-    size_t from = static_cast<size_t>(a * RATE), to = std::min(f.size() / 2, static_cast<size_t>(b * RATE));
+    size_t from = static_cast<size_t>(a * RATE),
+           to = std::min(f.size() / 2, static_cast<size_t>(b * RATE));
     double sum = 0;
     for (size_t i = from; i < to; i++) sum += static_cast<double>(f[2 * i]) * f[2 * i];
     return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0;
@@ -63,7 +66,8 @@ TEST_F(GameSound, AFlightsEngineGunAndExplosionAreHeardWhereTheyArePlayed) {
     // The engine: a soft buzz holding whole periods; the gun: a crack every 220 samples; the
     // explosion: a loud burst of noise dying away.
     std::vector<uint8_t> engine(1100);
-    for (size_t i = 0; i < engine.size(); i++) engine[i] = static_cast<uint8_t>(128 + (i % 100 < 50 ? 30 : -30));
+    for (size_t i = 0; i < engine.size(); i++)
+        engine[i] = static_cast<uint8_t>(128 + (i % 100 < 50 ? 30 : -30));
     std::vector<uint8_t> gun(2200, 0x80);
     for (size_t i = 0; i < gun.size(); i++)
         if (i % 220 < 40) gun[i] = static_cast<uint8_t>(i % 2 ? 250 : 6);
@@ -72,7 +76,8 @@ TEST_F(GameSound, AFlightsEngineGunAndExplosionAreHeardWhereTheyArePlayed) {
     for (size_t i = 0; i < blast.size(); i++) {
         seed = seed * 1103515245u + 12345u;
         double env = 1.0 - static_cast<double>(i) / blast.size();
-        blast[i] = static_cast<uint8_t>(128 + static_cast<int>((static_cast<int>((seed >> 16) % 255) - 127) * env));
+        blast[i] = static_cast<uint8_t>(
+            128 + static_cast<int>((static_cast<int>((seed >> 16) % 255) - 127) * env));
     }
     write_file(path_of(SND_ENGINE), engine);
     write_file(path_of(SND_GUN), gun);
@@ -92,7 +97,8 @@ TEST_F(GameSound, AFlightsEngineGunAndExplosionAreHeardWhereTheyArePlayed) {
     }
     std::filesystem::path wav = dir.path / "flight.wav";
     write_file(wav, wav_of(all));
-    if (const char* keep = std::getenv("VYR_WAV")) std::filesystem::copy_file(wav, keep, std::filesystem::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("VYR_WAV"))
+        std::filesystem::copy_file(wav, keep, std::filesystem::copy_options::overwrite_existing);
 
     std::vector<int16_t> heard = frames_of(read_host(wav));
     ASSERT_EQ(heard.size(), static_cast<size_t>(150 * (RATE / 50) * 2));

@@ -45,7 +45,8 @@ struct Music : GameSound {
     }
     // Plays the stream on for the given seconds, the clock with it.
     void play_for(double seconds) {
-        int32_t frames = static_cast<int32_t>(seconds * static_cast<double>(platform::HEADLESS_AUDIO_RATE));
+        int32_t frames =
+            static_cast<int32_t>(seconds * static_cast<double>(platform::HEADLESS_AUDIO_RATE));
         for (int32_t done = 0; done < frames; done += 22050) mix(std::min(22050, frames - done));
         timer_advance(static_cast<int>(seconds * 100));
     }
@@ -214,17 +215,28 @@ TEST(MusicTrackChoice, FollowsTheFlowTheWarZoneAndTheScreensShown) {
         uint32_t shown;
         const char* file;  // null: the saved track is left alone
     } rows[] = {
-        {0, 1, 0, "sound\\theme.raw"},     {1, 2, 0, "sound\\theme.raw"},
-        {2, 4, 0, "sound\\theme.raw"},     {5, 1, europe, "sound\\theme.raw"},
-        {6, 3, 0, "sound\\theme.raw"},     {3, 1, 0, "sound\\syria.raw"},
-        {3, 2, 0, "sound\\china.raw"},     {3, 3, 0, "sound\\greek.raw"},
-        {3, 4, 0, "sound\\theme.raw"},     {4, 1, 0, "sound\\syria.raw"},
-        {4, 2, 0, "sound\\china.raw"},     {4, 3, 0, "sound\\greek.raw"},
-        {4, 4, 0, "sound\\theme.raw"},     {3, 2, europe, "sound\\theme.raw"},
-        {3, 2, error, "sound\\theme.raw"}, {3, 2, quit, "sound\\theme.raw"},
-        {3, 3, prefs, "sound\\theme.raw"}, {3, 1, aircraft, "sound\\theme.raw"},
-        {3, 1, scores, "sound\\theme.raw"}, {4, 2, europe, nullptr},
-        {4, 2, error, nullptr},            {4, 2, quit, "sound\\china.raw"},
+        {0, 1, 0, "sound\\theme.raw"},
+        {1, 2, 0, "sound\\theme.raw"},
+        {2, 4, 0, "sound\\theme.raw"},
+        {5, 1, europe, "sound\\theme.raw"},
+        {6, 3, 0, "sound\\theme.raw"},
+        {3, 1, 0, "sound\\syria.raw"},
+        {3, 2, 0, "sound\\china.raw"},
+        {3, 3, 0, "sound\\greek.raw"},
+        {3, 4, 0, "sound\\theme.raw"},
+        {4, 1, 0, "sound\\syria.raw"},
+        {4, 2, 0, "sound\\china.raw"},
+        {4, 3, 0, "sound\\greek.raw"},
+        {4, 4, 0, "sound\\theme.raw"},
+        {3, 2, europe, "sound\\theme.raw"},
+        {3, 2, error, "sound\\theme.raw"},
+        {3, 2, quit, "sound\\theme.raw"},
+        {3, 3, prefs, "sound\\theme.raw"},
+        {3, 1, aircraft, "sound\\theme.raw"},
+        {3, 1, scores, "sound\\theme.raw"},
+        {4, 2, europe, nullptr},
+        {4, 2, error, nullptr},
+        {4, 2, quit, "sound\\china.raw"},
         {4, 1, scores | prefs, "sound\\syria.raw"},
     };
     for (const row& r : rows) {

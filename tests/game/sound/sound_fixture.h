@@ -51,17 +51,22 @@ struct GameSound : ::testing::Test {
     }
     void write_file(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) const {
         std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     // A row's file of n bytes of one value.
-    void write_sample(int row, size_t n, uint8_t value) const { write_file(path_of(row), std::vector<uint8_t>(n, value)); }
+    void write_sample(int row, size_t n, uint8_t value) const {
+        write_file(path_of(row), std::vector<uint8_t>(n, value));
+    }
     // Every row of the table, each a distinct level, the rows first .. last.
     void write_rows(int first, int last, size_t n = 300) const {
-        for (int row = first; row <= last; row++) write_sample(row, n, static_cast<uint8_t>(0x90 + row % 64));
+        for (int row = first; row <= last; row++)
+            write_sample(row, n, static_cast<uint8_t>(0x90 + row % 64));
     }
     std::vector<uint8_t> read_host(const std::filesystem::path& p) const {
         std::ifstream in(p, std::ios::binary);
-        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     }
     // The bytes a loaded row's buffer holds.
     static std::vector<uint8_t> buffer_bytes(snd_buffer* b, int32_t length) {

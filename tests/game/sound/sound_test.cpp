@@ -16,7 +16,8 @@ struct record {
 };
 
 // The records of a block file; false when it does not end in -1 exactly at its end.
-bool parse_block(const std::vector<uint8_t>& b, bool with_total, int32_t* total, std::vector<record>* out) {
+bool parse_block(const std::vector<uint8_t>& b, bool with_total, int32_t* total,
+                 std::vector<record>* out) {
     size_t at = 0;
     if (with_total) {
         if (b.size() < 4) return false;
@@ -31,7 +32,9 @@ bool parse_block(const std::vector<uint8_t>& b, bool with_total, int32_t* total,
         int32_t length = static_cast<int32_t>(get_le32(b.data() + at));
         at += 4;
         if (length < 0 || at + static_cast<size_t>(length) > b.size()) return false;
-        out->push_back({row, length, std::vector<uint8_t>(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + length)});
+        out->push_back({row, length,
+                        std::vector<uint8_t>(b.begin() + static_cast<long>(at),
+                                             b.begin() + static_cast<long>(at) + length)});
         at += static_cast<size_t>(length);
     }
     return false;
@@ -77,7 +80,8 @@ TEST_F(GameSound, TheFirstStartWritesTheBlockFileAndTheNextLoadsTheSameFromIt) {
     EXPECT_EQ(records[2].bytes, (std::vector<uint8_t>{0xFF, 0x00, 0x80, 0x80}));
 
     std::vector<std::vector<uint8_t>> first;
-    for (const want& w : wants) first.push_back(buffer_bytes(sound_sample_table[w.row].buffer, w.length));
+    for (const want& w : wants)
+        first.push_back(buffer_bytes(sound_sample_table[w.row].buffer, w.length));
     EXPECT_EQ(first[0], std::vector<uint8_t>(1000, 0xA0));
     EXPECT_EQ(sound_sample_table[5].buffer, nullptr) << "a missing file stays unloaded";
 
@@ -92,7 +96,8 @@ TEST_F(GameSound, TheFirstStartWritesTheBlockFileAndTheNextLoadsTheSameFromIt) {
         EXPECT_EQ(s.length, wants[i].length);
         EXPECT_EQ(buffer_bytes(s.buffer, wants[i].length), first[i]) << wants[i].row;
     }
-    EXPECT_EQ(read_host(dir.path / "sound" / "maximal.blk"), block) << "a good block file is only read";
+    EXPECT_EQ(read_host(dir.path / "sound" / "maximal.blk"), block)
+        << "a good block file is only read";
 }
 
 TEST_F(GameSound, ADamagedBlockFileIsRebuiltFromTheSampleFiles) {
@@ -123,7 +128,8 @@ TEST_F(GameSound, ADamagedBlockFileIsRebuiltFromTheSampleFiles) {
         {"length past the end", with_end(rec(total, 3, 5000, 10))},
         {"huge length", with_end(rec(total, 3, 0x7FFFFFFF, 10))},
         {"no end mark", rec(total, 3, 10, 10)},
-        {"bytes after the end mark", [&] {
+        {"bytes after the end mark",
+         [&] {
              std::vector<uint8_t> b = with_end(rec(total, 3, 10, 10));
              b.push_back(0);
              return b;
@@ -137,11 +143,13 @@ TEST_F(GameSound, ADamagedBlockFileIsRebuiltFromTheSampleFiles) {
         sound_load_samples();
         int32_t t = 0;
         std::vector<record> records;
-        ASSERT_TRUE(parse_block(read_host(dir.path / "sound" / "maximal.blk"), true, &t, &records)) << d.what;
+        ASSERT_TRUE(parse_block(read_host(dir.path / "sound" / "maximal.blk"), true, &t, &records))
+            << d.what;
         ASSERT_EQ(records.size(), 2u) << d.what;
         EXPECT_EQ(records[0].row, 3) << d.what;
         EXPECT_EQ(records[1].row, 12) << d.what;
-        EXPECT_EQ(buffer_bytes(sound_sample_table[3].buffer, 400), std::vector<uint8_t>(400, 0xB0)) << d.what;
+        EXPECT_EQ(buffer_bytes(sound_sample_table[3].buffer, 400), std::vector<uint8_t>(400, 0xB0))
+            << d.what;
         EXPECT_EQ(sound_sample_table[12].length, 300) << d.what;
         EXPECT_FALSE(fs::exists(dir.path / "sound" / "maximal.tmp")) << d.what;
     }
@@ -184,7 +192,8 @@ TEST_F(GameSound, TheMinimalSetHasOnlyItsRowsAndNeedsEveryOne) {
     sound_load_samples_minimal();
     EXPECT_EQ(sound_samples_loaded, 1);
     std::vector<record> records;
-    ASSERT_TRUE(parse_block(read_host(dir.path / "sound" / "minimal.blk"), false, nullptr, &records));
+    ASSERT_TRUE(
+        parse_block(read_host(dir.path / "sound" / "minimal.blk"), false, nullptr, &records));
     ASSERT_EQ(records.size(), 45u);
     for (size_t i = 0; i < records.size(); i++) EXPECT_EQ(records[i].row, static_cast<int32_t>(i));
     EXPECT_NE(sound_sample_table[44].buffer, nullptr);
@@ -215,7 +224,8 @@ TEST_F(GameSound, VolumesAreScaledByTheMasterVolume) {
         sound_volume = r.master;
         int32_t c = sound_play(5, r.volume, 0x8000);
         ASSERT_GE(c, 0);
-        EXPECT_NEAR(level(mix(50)), expected_level(0xC0, r.device), 3) << r.volume << " " << r.master;
+        EXPECT_NEAR(level(mix(50)), expected_level(0xC0, r.device), 3)
+            << r.volume << " " << r.master;
         snd_channel_stop(c);
     }
 }
@@ -245,7 +255,8 @@ TEST_F(GameSound, OneSampleSoundsOnSeveralChannelsUntilAllSixteenAreBusy) {
 TEST_F(GameSound, PlayIsRefusedForRowsOutsideTheTableUnloadedRowsOrEffectsOff) {
     write_sample(1, 500, 0xA0);
     sound_load_samples();
-    for (int32_t sample : {-1, 207, 130 + 100000, 164 + 500}) EXPECT_EQ(sound_play(sample, 30, 0x8000), -1) << sample;
+    for (int32_t sample : {-1, 207, 130 + 100000, 164 + 500})
+        EXPECT_EQ(sound_play(sample, 30, 0x8000), -1) << sample;
     EXPECT_EQ(sound_play(2, 30, 0x8000), -1) << "not loaded";
     sound_effects = 0;
     EXPECT_EQ(sound_play(1, 30, 0x8000), -1);
@@ -361,7 +372,8 @@ TEST_F(GameSound, ViewLoopsFollowTheCameraOneAtATime) {
     EXPECT_EQ(sound_view_loop_channel, engine) << "the same loop again changes nothing";
 
     sound_view_loop_tank();
-    for (int c = 0; c < SND_CHANNELS; c++) EXPECT_NE(sound_channel_sample(c), SND_ENGINE) << "the old loop stops";
+    for (int c = 0; c < SND_CHANNELS; c++)
+        EXPECT_NE(sound_channel_sample(c), SND_ENGINE) << "the old loop stops";
     EXPECT_EQ(sound_channel_sample(sound_view_loop_channel), SND_TANK);
     EXPECT_EQ(sound_view_loop_state, SND_TANK);
 
@@ -387,7 +399,8 @@ TEST_F(GameSound, TheOwnEngineLoopTakesItsPitchAndIsQuietBelow5000Hertz) {
     sound_view_loop_engine();
     struct row {
         int32_t frequency, volume;
-    } rows[] = {{11025, 30}, {5000, 30}, {2500, 15}, {50, 0}};  // 50 is raised to 100: 30 x 100 / 5000
+    } rows[] = {
+        {11025, 30}, {5000, 30}, {2500, 15}, {50, 0}};  // 50 is raised to 100: 30 x 100 / 5000
     for (const row& r : rows) {
         sound_update_view_loop(r.frequency);
         EXPECT_NEAR(level(mix(20)), expected_level(0xC0, r.volume), 3) << r.frequency;

@@ -110,7 +110,8 @@ TEST_F(Speech, ChatterIsHeardOnlyInMissionFlightsAtNormalSpeedWhenDue) {
         seed_for(53);
         speech_radio_chatter();
         if (r.heard) {
-            EXPECT_EQ(sound_channel_sample(sound_message_channel), 59) << r.what << ": the first call";
+            EXPECT_EQ(sound_channel_sample(sound_message_channel), 59)
+                << r.what << ": the first call";
             EXPECT_GE(speech_next_chatter_time, r.time + 1000) << r.what;
             EXPECT_LT(speech_next_chatter_time, r.time + 3000) << r.what;
         } else {
@@ -127,10 +128,10 @@ TEST_F(Speech, SomeCallsAreNeverDrawnAndSomeNotInTheFirstTwoMinutes) {
         bool first_done;
         int32_t heard;  // -1: excluded, the next step draws again
     } rows[] = {
-        {59, 30000, true, -1},    {61, 30000, true, -1},    {130, 30000, true, -1},
-        {99, 6000, true, -1},     {52, 23999, true, -1},    {128, 6000, true, -1},
-        {52, 24000, true, 52},    {128, 30000, true, 128},  {53, 6000, true, 53},
-        {129, 6000, true, 129},   {52, 6000, false, -1},    {53, 6000, false, 59},
+        {59, 30000, true, -1},  {61, 30000, true, -1},   {130, 30000, true, -1},
+        {99, 6000, true, -1},   {52, 23999, true, -1},   {128, 6000, true, -1},
+        {52, 24000, true, 52},  {128, 30000, true, 128}, {53, 6000, true, 53},
+        {129, 6000, true, 129}, {52, 6000, false, -1},   {53, 6000, false, 59},
         {60, 30000, false, 59},
     };
     for (const row& r : rows) {
@@ -146,7 +147,8 @@ TEST_F(Speech, SomeCallsAreNeverDrawnAndSomeNotInTheFirstTwoMinutes) {
             EXPECT_EQ(speech_next_chatter_time, 6000) << r.sample;
             EXPECT_EQ(speech_first_chatter, r.first_done ? 1 : 0) << r.sample;
         } else {
-            EXPECT_EQ(sound_channel_sample(sound_message_channel), r.heard) << r.sample << " at " << r.time;
+            EXPECT_EQ(sound_channel_sample(sound_message_channel), r.heard)
+                << r.sample << " at " << r.time;
             EXPECT_EQ(speech_first_chatter, 1);
         }
     }
