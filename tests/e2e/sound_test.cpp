@@ -70,8 +70,9 @@ TEST(Sound, TheFirstStartCachesTheDemoSamplesAndLaterStartsReadOrRebuildTheCache
     fs::path block = f.data / "sound" / "maximal.blk";
     ASSERT_FALSE(fs::exists(block)) << "the demo data ships no block file";
     // Ctrl+Q quits, or, in a flight, asks first: Y ends the flight and the next Ctrl+Q quits.
-    auto script = f.write("quit.txt", script_skip_intro() + script_ctrl_q(1400) +
-                                          "1420 key 0x15 down\n1422 key 0x15 up\n" + script_ctrl_q(1500));
+    std::string yes = "1420 key 0x15 down\n1422 key 0x15 up\n";
+    auto script =
+        f.write("quit.txt", script_skip_intro() + script_ctrl_q(1400) + yes + script_ctrl_q(1500));
 
     vyr_run silent = f.run("VYR_AUDIO=none VYR_SCRIPT=" + script.string());
     EXPECT_EQ(silent.status, 16) << silent.stderr_text;
