@@ -351,8 +351,11 @@ int32_t sound_play(int32_t sample, int32_t volume, int32_t pan) {
     if (!s.buffer) return -1;
     int32_t c = snd_find_free_channel();
     if (c < 0) return -1;
-    if (c == sound_message_channel) sound_message_channel = -1;
-    if (c == sound_speech_channel) sound_speech_channel = -1;
+    // A slot whose sound has ended must not steer what plays on its channel next.
+    for (int32_t* slot :
+         {&sound_message_channel, &sound_speech_channel, &sound_warning_channel,
+          &sound_view_loop_channel, &sound_afterburner_channel, &sound_stall_channel})
+        if (*slot == c) *slot = -1;
     // Each play gets its own copy, so one sample can sound on several channels at once.
     snd_buffer* copy = snd_duplicate_buffer(s.buffer);
     if (!copy) return -1;
@@ -503,6 +506,7 @@ void sound_set_view_loop_pan(int32_t pan) {
 void sound_stop_view_loops() {
     stop_channels_playing(is_view_loop_row);
     sound_view_loop_state = -1;
+    sound_view_loop_channel = -1;
 }
 
 void sound_stop_all() {

@@ -496,3 +496,30 @@ TEST_F(GameSound, SamplesOnTheCdRomPlayEvenWithNoFolderToCacheThemIn) {
     global_cd_path = nullptr;
     unsetenv("VYR_DRIVE_D");
 }
+
+TEST_F(GameSound, ASlotWhoseSoundEndedLeavesTheNextSoundOnItsChannelAlone) {
+    write_sample(0, 1000, 0xA0);
+    write_sample(25, 100, 0xA0);
+    write_sample(9, 4000, 0xC0);
+    sound_load_samples();
+    // A warning tone ends and a blast takes its channel: the next tone is not held back by it.
+    sound_play_throttled(25);
+    int32_t tone = sound_warning_channel;
+    mix(500);
+    int32_t blast = sound_play(9, 63, 0x8000);
+    ASSERT_EQ(blast, tone);
+    sound_play_throttled(25);
+    EXPECT_EQ(sound_channel_sample(sound_warning_channel), 25);
+    sound_stop_all();
+
+    // The view loops stop (free fall above level 0) and a blast takes the loop's channel: the
+    // per-frame loop update no longer sets its volume or pitch.
+    sound_view_loop_engine();
+    int32_t loop = sound_view_loop_channel;
+    sound_effects_level = 1;
+    sound_view_loop_freefall();
+    ASSERT_EQ(sound_play(9, 63, 0x8000), loop);
+    double before = level(mix(20));
+    sound_update_view_loop(11025);
+    EXPECT_NEAR(level(mix(20)), before, 3);
+}
