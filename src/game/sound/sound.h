@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "game/sound/music.h"      // music and speech streams are part of game sound
-#include "game/sound/speech.h"     // and so are the speech stack and the chatter
-#include "library/sound/dsound.h"  // sound_ready, sound_card, sound_address, sound_irq, sound_dma
+#include "game/sound/music.h"             // music and speech streams are part of game sound
+#include "game/sound/speech.h"            // and so are the speech stack and the chatter
+#include "library/sound/sound_device.h"  // sound_ready, sound_card, sound_address, sound_irq, sound_dma
 
 struct snd_buffer;
 

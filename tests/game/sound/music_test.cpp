@@ -1,6 +1,6 @@
 #include "game/sound/sound_fixture.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "game/sound/sound.h"
 #include "game/sound/speech.h"
 #include "library/os/file.h"
-#include "library/sound/dsound.h"
+#include "library/sound/sound_device.h"
 #include "platform/headless/headless_audio.h"
 #include "support/temp_dir.h"
 
