@@ -11,6 +11,7 @@
 #include "library/os/file.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
+#include "library/ui/ui.h"
 
 file_handle* music_file = nullptr;
 snd_buffer* music_buffer = nullptr;

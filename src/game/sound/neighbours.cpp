@@ -36,11 +36,6 @@ VYR_STANDIN void gameflow_set(int32_t flow) {
     standin_flow = flow;
 }
 
-// Without the UI library nothing is on screen.
-VYR_STANDIN int32_t ui_is_displayed(ui_object*) {
-    return 0;
-}
-
 // Two steps of the library generator per draw; the second is left in lib_random_seed.
 VYR_STANDIN int32_t game_random() {
     uint32_t before = static_cast<uint32_t>(standin_seed);

@@ -19,7 +19,6 @@ int32_t view_get_mode();
 // 5 deathmatch, 6 capture the flag) and the screens the music's track choice asks about.
 int32_t gameflow_get();
 void gameflow_set(int32_t flow);
-int32_t ui_is_displayed(ui_object* object);
 extern ui_object* europe_map_button;
 extern ui_object* log_error_box;
 extern ui_object* quit_game_box;
