@@ -15,6 +15,7 @@
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
 #include "game/sound/sound.h"
+#include "game/sound/speech.h"
 #include "game/control.h"
 #include "game/daytime.h"
 #include "library/3dvisual/world3d.h"

@@ -110,6 +110,10 @@ flight_shape shape_of(const flight_frames& s) {
 TEST(Flight, AQuickStartAfterTheIntroFliesPausesAndEndsThroughTheQuitPrompt) {
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());
+    // The first start writes the sound samples' cache, which later starts read: the run without
+    // the pause goes first, so that the two compared runs start alike.
+    run_result c2 = fly(f, "unpaused", false);
+    ASSERT_EQ(c2.status, 16);
     run_result a = fly(f, "first", true);
     ASSERT_EQ(a.status, 16);
     flight_shape shape = shape_of(a.seen);
@@ -140,8 +144,6 @@ TEST(Flight, AQuickStartAfterTheIntroFliesPausesAndEndsThroughTheQuitPrompt) {
 
     // Without the pause, about two seconds more are flown before the first prompt: while paused
     // the flight shows nothing and its clock stands still.
-    run_result c2 = fly(f, "unpaused", false);
-    ASSERT_EQ(c2.status, 16);
     flight_shape unpaused = shape_of(c2.seen);
     ASSERT_EQ(unpaused.prompts.size(), 2u);
     auto before_prompt = [](const flight_shape& s) {

@@ -14,6 +14,7 @@
 #include "game/menus/topten.h"
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
+#include "game/sound/music.h"
 #include "game/sound/sound.h"
 #include "library/3dvisual/pal3d.h"
 #include "game/weapons/weapons.h"
