@@ -369,12 +369,11 @@ inline void smear_row(uint8_t* d, int32_t n, bool to_right) {
     }
 }
 
-// One textured pixel at d from the texture point (u, v) and the shade s.
-template <int Style, int LogW>
-inline void texture_pixel(uint8_t* d, uint32_t u, uint32_t v, uint32_t s, const uint8_t* tex,
+// One textured pixel at d from the texel address and the shade-table column.
+template <int Style>
+inline void texture_pixel(uint8_t* d, uint32_t at, uint32_t column, const uint8_t* tex,
                           const uint8_t* table, const uint8_t* table_b,
                           [[maybe_unused]] int32_t texels_size) {
-    uint32_t at = ((v >> 16) << LogW) + (u >> 16);
     assert(texels_size <= 0 || at < static_cast<uint32_t>(texels_size));
     uint8_t t = tex[at];
     if constexpr (Style == ST_TEXTURE) {
@@ -386,9 +385,9 @@ inline void texture_pixel(uint8_t* d, uint32_t u, uint32_t v, uint32_t s, const 
     } else if constexpr (Style == ST_TEXTURE_FLAT_HOLES) {
         if (t) *d = table[uint32_t(t) << 8];
     } else if constexpr (Style == ST_TEXTURE_GOURAUD) {
-        *d = table[(uint32_t(t) << 8) | shade_column(s)];
+        *d = table[(uint32_t(t) << 8) | column];
     } else if constexpr (Style == ST_TEXTURE_GOURAUD_HOLES) {
-        if (t) *d = table[(uint32_t(t) << 8) | shade_column(s)];
+        if (t) *d = table[(uint32_t(t) << 8) | column];
     } else {
         if (t < 0xfd)
             *d = t;
@@ -399,32 +398,45 @@ inline void texture_pixel(uint8_t* d, uint32_t u, uint32_t v, uint32_t s, const 
     }
 }
 
+template <int LogW, class T>
+inline T texel_address(T u, T v) {
+    return ((v >> 16) << LogW) + (u >> 16);
+}
+
+// Four lanes of 32 bits: the compiler's portable vectors (SSE2 on x86-64, NEON elsewhere).
+typedef uint32_t lanes4 __attribute__((vector_size(16)));
+
 // The pixels of one textured span, the row's state held in locals so that nothing is reloaded
-// after a pixel store; four pixels a turn from points stepped off one base, then the rest.
+// after a pixel store. Four pixels a turn take their texel addresses and shade columns from
+// lanes holding the points of pixels i .. i + 3, stepped by four steps: the same sums, in the
+// same wrapping arithmetic, as stepping one pixel at a time.
 template <int Style, int LogW>
 inline void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s, uint32_t du,
                          uint32_t dv, uint32_t ds, const uint8_t* tex, const uint8_t* table,
                          const uint8_t* table_b, int32_t texels_size) {
     int32_t i = 0;
     if (count >= 4) {
-        const uint32_t du2 = du * 2, dv2 = dv * 2, ds2 = ds * 2;
-        const uint32_t du3 = du * 3, dv3 = dv * 3, ds3 = ds * 3;
+        const lanes4 k = {0, 1, 2, 3};
+        lanes4 lu = u + k * du, lv = v + k * dv, ls = s + k * ds;
         const uint32_t du4 = du * 4, dv4 = dv * 4, ds4 = ds * 4;
         for (; i + 4 <= count; i += 4) {
-            texture_pixel<Style, LogW>(d + i, u, v, s, tex, table, table_b, texels_size);
-            texture_pixel<Style, LogW>(d + i + 1, u + du, v + dv, s + ds, tex, table, table_b,
-                                       texels_size);
-            texture_pixel<Style, LogW>(d + i + 2, u + du2, v + dv2, s + ds2, tex, table, table_b,
-                                       texels_size);
-            texture_pixel<Style, LogW>(d + i + 3, u + du3, v + dv3, s + ds3, tex, table, table_b,
-                                       texels_size);
-            u += du4;
-            v += dv4;
-            s += ds4;
+            lanes4 at = texel_address<LogW>(lu, lv);
+            lanes4 column = (ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
+            lu += du4;
+            lv += dv4;
+            ls += ds4;
+            texture_pixel<Style>(d + i, at[0], column[0], tex, table, table_b, texels_size);
+            texture_pixel<Style>(d + i + 1, at[1], column[1], tex, table, table_b, texels_size);
+            texture_pixel<Style>(d + i + 2, at[2], column[2], tex, table, table_b, texels_size);
+            texture_pixel<Style>(d + i + 3, at[3], column[3], tex, table, table_b, texels_size);
         }
+        u = lu[0];
+        v = lv[0];
+        s = ls[0];
     }
     for (; i < count; i++, u += du, v += dv, s += ds)
-        texture_pixel<Style, LogW>(d + i, u, v, s, tex, table, table_b, texels_size);
+        texture_pixel<Style>(d + i, texel_address<LogW>(u, v), shade_column(s), tex, table, table_b,
+                             texels_size);
 }
 
 // One template over style and texture width: the texel address is a shift and an add, and the
