@@ -28,6 +28,9 @@ struct row_end {
     int32_t a[ATTRS];
 };
 row_end sides[2][POLY_ROWS];
+
+// Four lanes of 32 bits: the compiler's portable vectors (SSE2 on x86-64, NEON elsewhere).
+typedef uint32_t lanes4 __attribute__((vector_size(16)));
 int32_t row_min, row_max;
 
 // The perspective fill's values per row and side: 1/depth, u/depth, v/depth, shade/depth.
@@ -92,8 +95,9 @@ inline uint32_t span_step(int32_t left, int32_t right, int32_t n) {
 // Integer attributes in slots [A0, A1) of u, v, shade.
 template <int A0, int A1>
 struct int_attrs {
-    uint32_t cur[ATTRS];
-    uint32_t step[ATTRS];
+    // A row_end's four words: lane 0 takes x when stored, lanes 1..3 hold u, v and shade, so
+    // that a row is one add and one store.
+    lanes4 cur = {}, step = {};
 
     static void vertex_values(const poly_vertex* p, int32_t out[ATTRS]) {
         out[ATTR_U] = p->u;
@@ -112,17 +116,22 @@ struct int_attrs {
         vertex_values(a, va);
         vertex_values(b, vb);
         for (int i = A0; i < A1; i++) {
-            cur[i] = static_cast<uint32_t>(va[i]);
-            step[i] = span_step(va[i], vb[i], major);
+            cur[1 + i] = static_cast<uint32_t>(va[i]);
+            step[1 + i] = span_step(va[i], vb[i], major);
         }
     }
     void add() {
-        for (int i = A0; i < A1; i++) cur[i] += step[i];
+        if constexpr (A1 > A0) cur += step;
     }
+    // The attributes this variant does not step are stored as 0.
     void store(int side, int32_t row, int32_t x) const {
-        row_end& e = sides[side][row];
-        e.x = x;
-        for (int i = A0; i < A1; i++) e.a[i] = static_cast<int32_t>(cur[i]);
+        if constexpr (A1 > A0) {
+            lanes4 v = cur;
+            v[0] = static_cast<uint32_t>(x);
+            memcpy(&sides[side][row], &v, sizeof v);
+        } else {
+            sides[side][row].x = x;
+        }
     }
     void end(int, const poly_vertex*) const {}
 };
@@ -369,6 +378,19 @@ inline void smear_row(uint8_t* d, int32_t n, bool to_right) {
     }
 }
 
+// pixel = table[pixel] over n pixels, four a turn through one word read and one word write.
+inline void remap_row(uint8_t* d, int32_t n, const uint8_t* table) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t w;
+        memcpy(&w, d + i, 4);
+        w = uint32_t(table[w & 0xff]) | uint32_t(table[(w >> 8) & 0xff]) << 8 |
+            uint32_t(table[(w >> 16) & 0xff]) << 16 | uint32_t(table[w >> 24]) << 24;
+        memcpy(d + i, &w, 4);
+    }
+    for (; i < n; i++) d[i] = table[d[i]];
+}
+
 // One textured pixel at d from the texel address and the shade-table column.
 template <int Style>
 inline void texture_pixel(uint8_t* d, uint32_t at, uint32_t column, const uint8_t* tex,
@@ -403,9 +425,6 @@ inline T texel_address(T u, T v) {
     return ((v >> 16) << LogW) + (u >> 16);
 }
 
-// Four lanes of 32 bits: the compiler's portable vectors (SSE2 on x86-64, NEON elsewhere).
-typedef uint32_t lanes4 __attribute__((vector_size(16)));
-
 // The pixels of one textured span, the row's state held in locals so that nothing is reloaded
 // after a pixel store. Four pixels a turn take their texel addresses and shade columns from
 // lanes holding the points of pixels i .. i + 3, stepped by four steps: the same sums, in the
@@ -415,7 +434,7 @@ inline void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint
                          uint32_t dv, uint32_t ds, const uint8_t* tex, const uint8_t* table,
                          const uint8_t* table_b, int32_t texels_size) {
     int32_t i = 0;
-    if (count >= 4) {
+    if (count >= 8) {
         const lanes4 k = {0, 1, 2, 3};
         lanes4 lu = u + k * du, lv = v + k * dv, ls = s + k * ds;
         const uint32_t du4 = du * 4, dv4 = dv * 4, ds4 = ds * 4;
@@ -483,7 +502,7 @@ void fill_rows(const fill_args& fa) {
             }
             for (; x <= n; x += stride) d[x] = colour;
         } else if constexpr (Style == ST_REMAP) {
-            for (int32_t i = 0; i <= n; i++) d[i] = table[d[i]];
+            remap_row(d, n + 1, table);
         } else if constexpr (Style == ST_SMEAR) {
             uint8_t out = smear & 1;
             smear = static_cast<uint8_t>((smear >> 1) | (out << 7));
