@@ -187,16 +187,21 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
     int32_t x = a->sx, y = a->sy;
     int32_t err = (major + 1) >> 1;
     if (ady >= adx) {
+        // The error term steps x after i rows by floor((i * adx + ady - err) / ady) pixels. That
+        // quotient is stepped in 32.32 fixed point from a slope and a start rounded up by under
+        // 2^-30 each: over fewer than 1024 rows the excess stays below 1/ady, the distance from
+        // any other multiple of 1/ady to the next integer, so every row gets the same x.
+        static_assert(POLY_ROWS <= RECIPROCALS, "edges longer than the reciprocal table");
+        const uint64_t r = reciprocals.wide[ady];
+        const uint64_t slope = (uint64_t(adx) * r + 1023) >> 10;
+        uint64_t acc = (uint64_t(ady - err) * r + 1023) >> 10;
+        const int32_t x0 = x, flip = step_x < 0 ? -1 : 0;
         for (int32_t i = 0;; i++) {
-            at.store(side, y, x);
+            int32_t k = static_cast<int32_t>(acc >> 32);
+            at.store(side, y, x0 + ((k ^ flip) - flip));
             if (i == ady) break;
             y += step_y;
-            // The x step without a branch: the pattern of steps follows the slope, which no
-            // predictor learns on a short edge.
-            err -= adx;
-            int32_t step = (err - 1) >> 31;
-            err += ady & step;
-            x += step_x & step;
+            acc += slope;
             at.add();
         }
     } else if ((dy > 0) == (dx > 0)) {
