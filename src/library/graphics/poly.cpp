@@ -340,11 +340,10 @@ constexpr bool textured(int s) {
     return s >= ST_TEXTURE;
 }
 
-// Bytes c0, c1, c0, c1 ... over n pixels. Short spans are a few overlapping word stores chosen by
-// length; longer ones are 8-byte stores with one overlapping store for the rest.
-inline void fill_dither_row(uint8_t* d, int32_t n, uint8_t c0, uint8_t c1) {
-    const uint64_t even = (uint64_t(c1) << 8 | c0) * 0x0001000100010001ull;
-    const uint64_t odd = (uint64_t(c0) << 8 | c1) * 0x0001000100010001ull;
+// The words even (bytes c0, c1, c0 ...) and odd (c1, c0, c1 ...) over n pixels. Short spans are a
+// few overlapping word stores chosen by length; longer ones are 8-byte stores with one overlapping
+// store for the rest.
+inline void fill_dither_row(uint8_t* d, int32_t n, uint64_t even, uint64_t odd) {
     // The word that starts at byte k of the span.
     auto at = [&](int32_t k) { return (k & 1) ? odd : even; };
     if (n >= 8) {
@@ -363,7 +362,7 @@ inline void fill_dither_row(uint8_t* d, int32_t n, uint8_t c0, uint8_t c1) {
         memcpy(d, &a, 2);
         memcpy(d + n - 2, &b, 2);
     } else if (n == 1) {
-        d[0] = c0;
+        d[0] = static_cast<uint8_t>(even);
     }
 }
 
@@ -479,6 +478,13 @@ void fill_rows(const fill_args& fa) {
     [[maybe_unused]] const int32_t texels_size = fa.texels_size;
     if constexpr (Style == ST_TEXTURE_FLAT || Style == ST_TEXTURE_FLAT_HOLES)
         table += shade_column(fa.shade);
+    // The dither pattern as words starting with either byte, made once per polygon.
+    [[maybe_unused]] uint64_t dither_words[2] = {};
+    if constexpr (Style == ST_DITHER) {
+        const uint64_t c0 = fa.pattern[0], c1 = fa.pattern[1];
+        dither_words[0] = (c1 << 8 | c0) * 0x0001000100010001ull;
+        dither_words[1] = (c0 << 8 | c1) * 0x0001000100010001ull;
+    }
     [[maybe_unused]] uint8_t smear = 0;
     if constexpr (Style == ST_SMEAR) {
         static const uint8_t starts[4] = {0xcc, 0x66, 0x33, 0x99};
@@ -493,7 +499,10 @@ void fill_rows(const fill_args& fa) {
         const int32_t l = a.x, r = b.x, n = r - l;
         uint8_t* const d = rows[y] + l;
         if constexpr (Style == ST_DITHER) {
-            fill_dither_row(d, n + 1, fa.pattern[(l + y) & 1], fa.pattern[(l + y + 1) & 1]);
+            if ((l + y) & 1)
+                fill_dither_row(d, n + 1, dither_words[1], dither_words[0]);
+            else
+                fill_dither_row(d, n + 1, dither_words[0], dither_words[1]);
         } else if constexpr (Style == ST_CHECKER || Style == ST_MESH || Style == ST_QUARTER) {
             int32_t x = 0, stride = 2;
             if constexpr (Style == ST_CHECKER) {
