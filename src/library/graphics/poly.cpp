@@ -437,29 +437,48 @@ template <int Style, int LogW>
 inline void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s, uint32_t du,
                          uint32_t dv, uint32_t ds, const uint8_t* tex, const uint8_t* table,
                          const uint8_t* table_b, int32_t texels_size) {
-    int32_t i = 0;
-    if (count >= 8) {
-        const lanes4 k = {0, 1, 2, 3};
-        lanes4 lu = u + k * du, lv = v + k * dv, ls = s + k * ds;
-        const uint32_t du4 = du * 4, dv4 = dv * 4, ds4 = ds * 4;
-        for (; i + 4 <= count; i += 4) {
-            lanes4 at = texel_address<LogW>(lu, lv);
-            lanes4 column = (ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
-            lu += du4;
-            lv += dv4;
-            ls += ds4;
-            texture_pixel<Style>(d + i, at[0], column[0], tex, table, table_b, texels_size);
-            texture_pixel<Style>(d + i + 1, at[1], column[1], tex, table, table_b, texels_size);
-            texture_pixel<Style>(d + i + 2, at[2], column[2], tex, table, table_b, texels_size);
-            texture_pixel<Style>(d + i + 3, at[3], column[3], tex, table, table_b, texels_size);
-        }
-        u = lu[0];
-        v = lv[0];
-        s = ls[0];
+    if (count < 4) {
+        for (int32_t i = 0; i < count; i++, u += du, v += dv, s += ds)
+            texture_pixel<Style>(d + i, texel_address<LogW>(u, v), shade_column(s), tex, table,
+                                 table_b, texels_size);
+        return;
     }
-    for (; i < count; i++, u += du, v += dv, s += ds)
-        texture_pixel<Style>(d + i, texel_address<LogW>(u, v), shade_column(s), tex, table, table_b,
-                             texels_size);
+    // Lanes 0..3 start at 0, 1, 2 and 3 steps.
+    auto spread = [](uint32_t step) {
+        const lanes4 odd = {0, ~0u, 0, ~0u}, high = {0, 0, ~0u, ~0u};
+        lanes4 b = lanes4{} + step;
+        return (b & odd) + ((b + b) & high);
+    };
+    lanes4 lu = u + spread(du), lv = v + spread(dv), ls = s + spread(ds);
+    const uint32_t du4 = du * 4, dv4 = dv * 4, ds4 = ds * 4;
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        lanes4 at = texel_address<LogW>(lu, lv);
+        lanes4 column = (ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
+        lu += du4;
+        lv += dv4;
+        ls += ds4;
+        texture_pixel<Style>(d + i, at[0], column[0], tex, table, table_b, texels_size);
+        texture_pixel<Style>(d + i + 1, at[1], column[1], tex, table, table_b, texels_size);
+        texture_pixel<Style>(d + i + 2, at[2], column[2], tex, table, table_b, texels_size);
+        texture_pixel<Style>(d + i + 3, at[3], column[3], tex, table, table_b, texels_size);
+    }
+    // The last one to three pixels from the lanes of one more turn.
+    lanes4 at = texel_address<LogW>(lu, lv);
+    lanes4 column = (ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
+    switch (count - i) {
+        case 3:
+            texture_pixel<Style>(d + i + 2, at[2], column[2], tex, table, table_b, texels_size);
+            [[fallthrough]];
+        case 2:
+            texture_pixel<Style>(d + i + 1, at[1], column[1], tex, table, table_b, texels_size);
+            [[fallthrough]];
+        case 1:
+            texture_pixel<Style>(d + i, at[0], column[0], tex, table, table_b, texels_size);
+            break;
+        default:
+            break;
+    }
 }
 
 // One template over style and texture width: the texel address is a shift and an add, and the
