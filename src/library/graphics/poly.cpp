@@ -432,12 +432,13 @@ inline T texel_address(T u, T v) {
 // The pixels of one textured span, the row's state held in locals so that nothing is reloaded
 // after a pixel store. Four pixels a turn take their texel addresses and shade columns from
 // lanes holding the points of pixels i .. i + 3, stepped by four steps: the same sums, in the
-// same wrapping arithmetic, as stepping one pixel at a time.
+// same wrapping arithmetic, as stepping one pixel at a time. Spans under eight pixels are
+// cheaper stepped one pixel at a time than through the lanes' set-up.
 template <int Style, int LogW>
 inline void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s, uint32_t du,
                          uint32_t dv, uint32_t ds, const uint8_t* tex, const uint8_t* table,
                          const uint8_t* table_b, int32_t texels_size) {
-    if (count < 4) {
+    if (count < 8) {
         for (int32_t i = 0; i < count; i++, u += du, v += dv, s += ds)
             texture_pixel<Style>(d + i, texel_address<LogW>(u, v), shade_column(s), tex, table,
                                  table_b, texels_size);
