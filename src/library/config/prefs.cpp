@@ -176,6 +176,9 @@ void prefs_save_except(const char* left_out) {
     std::unordered_set<std::string> written;
     for (prefs_entry* e = prefs_list; e; e = e->next) {
         if (left_out && same_key(e->key, left_out)) continue;
+        // Only a file's first key can start with a line end (it matches nothing); after another
+        // line the reading would drop that line end and the key would come into force.
+        if (!e->key.empty() && (e->key[0] == '\r' || e->key[0] == '\n')) continue;
         if (!written.insert(lower_key(e->key)).second) continue;
         text += e->key + "=" + e->value + "\r\n";
     }

@@ -124,7 +124,7 @@ TEST_F(PrefsTest, SaveOrderIsNewestFirst) {
     EXPECT_FALSE(fs::exists(dir.path / "prefs.cfg.tmp"));
 }
 
-TEST_F(PrefsTest, AKeyTwiceSavesOnceWithTheValueInForce) {
+TEST_F(PrefsTest, ASaveAndAReloadNeverChangeAValue) {
     struct {
         const char* what;
         const char* file;
@@ -149,6 +149,16 @@ TEST_F(PrefsTest, AKeyTwiceSavesOnceWithTheValueInForce) {
             std::string text = saved();
             EXPECT_EQ(text.size(), strlen(c.saved)) << c.what << ", run " << run << ": " << text;
         }
+    }
+    // A file that starts with a line end gives its first key that line end: it matches
+    // nothing, and a save must not turn it into a key that does.
+    load("\r\nSound Volume=40\r\nA=1\r\n");
+    EXPECT_EQ(prefs_lookup("Sound Volume"), nullptr);
+    for (int run = 0; run < 2; run++) {
+        prefs_save();
+        prefs_load("prefs.cfg");
+        EXPECT_EQ(prefs_lookup("Sound Volume"), nullptr) << "run " << run;
+        EXPECT_STREQ(prefs_lookup("A"), "1") << "run " << run;
     }
     // The key left out of a save goes whatever its spellings.
     load("B=1\r\nb=2\r\nC=3\r\n");
