@@ -11,6 +11,7 @@
 #include "library/system/event.h"
 #include "library/system/timer.h"
 #include "platform/headless/headless_backend.h"
+#include "support/anim_display.h"
 #include "support/anim_file.h"
 #include "support/temp_dir.h"
 
@@ -31,13 +32,7 @@ void record(const platform::headless_frame& f) {
 struct AnimPlayer : ::testing::Test {
     temp_dir dir{true};
     void SetUp() override {
-        timer_set_virtual(true, nullptr);
-        timer_start();
-        ddraw_reset_for_tests();
-        screen_reset_for_tests();
-        pal_reset_for_tests();
-        platform::headless_set_mode_present(320, 200, true);
-        ASSERT_EQ(ddraw_create(), 1);
+        ASSERT_EQ(anim_display_start(), 1);
         drain();
         presents.clear();
         platform::headless_set_present_hook(record);
