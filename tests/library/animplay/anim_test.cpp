@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/system/event.h"
