@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     ok &= write_all(corpus / "picture" / "small_runs.lbm", picture_encode(pixels.data(), 7, 5, 7, palette.data(), true));
 
     // Tables: the choice byte (table, exact size), then the table as the game writes it; the
-    // demo's translucency table.
+    // demo's translucency table and UI box images.
     struct {
         const char* name;
         int count;
@@ -109,6 +109,13 @@ int main(int argc, char** argv) {
             bytes glass = read_all(e.path());
             b.insert(b.end(), glass.begin(), glass.end());
             ok &= write_all(corpus / "tables" / "glass", b);
+        }
+    for (const auto& e : fs::recursive_directory_iterator(data))
+        if (e.path().extension() == ".bm") {
+            bytes b = {1};
+            bytes image = read_all(e.path());
+            b.insert(b.end(), image.begin(), image.end());
+            ok &= write_all(corpus / "tables" / e.path().filename(), b);
         }
     if (!ok) fprintf(stderr, "%s: a seed could not be written\n", argv[0]);
     return ok ? 0 : 1;

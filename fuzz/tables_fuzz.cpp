@@ -1,6 +1,6 @@
 // The table files: a trigonometry table is taken from its file only at its exact size and is
 // computed (and written anew) otherwise; "GLASS.CMP" and a palette file are read only when they
-// hold enough bytes, else the table stays as it was.
+// hold enough bytes, else the table stays as it was; a UI box image only at 256 bytes.
 #include <cstring>
 #include <vector>
 
@@ -8,6 +8,7 @@
 #include "library/3dvisual/pal3d.h"
 #include "library/graphics/palette.h"
 #include "library/maths/maths.h"
+#include "library/ui/ui.h"
 
 namespace {
 
@@ -81,5 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool read = raw.size() >= static_cast<size_t>(count) * 3;
     if (read) memcpy(master + first * 3, raw.data(), static_cast<size_t>(count) * 3);
     FUZZ_CHECK(memcmp(pal_master, master, 768) == 0);
+
+    // A UI box image: its bytes 4 up, or nothing (a fatal error) at any other size.
+    std::filesystem::create_directories("uidata");
+    fuzz_write("uidata/closeon.bm", raw.data(), raw.size());
+    ui_boxes_load();
+    for (size_t i = 0; i < 256; i++)
+        FUZZ_CHECK(ui_box_images[0][i] == (raw.size() == 256 ? static_cast<uint8_t>(raw[i] + 4) : 0));
     return 0;
 }
