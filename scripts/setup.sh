@@ -3,7 +3,8 @@
 # the missing packages are installed: nothing already there is upgraded, no recommended extras.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev llvm-14)
+          libbenchmark-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev llvm-14
+          espeak-ng)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
