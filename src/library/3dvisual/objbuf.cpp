@@ -1,7 +1,15 @@
 #include "library/3dvisual/objbuf.h"
 
 #include "library/3dvisual/objects3d.h"
-#include "library/3dvisual/world3d.h"
+#include "library/3dvisual/clouds.h"
+#include "library/3dvisual/explode.h"
+#include "library/3dvisual/fireball.h"
+#include "library/3dvisual/gndmarks.h"
+#include "library/3dvisual/gndobjs.h"
+#include "library/3dvisual/mobobjs.h"
+#include "library/3dvisual/shadows.h"
+#include "library/3dvisual/smoke.h"
+#include "library/3dvisual/terrain.h"
 #include "library/debug/debug.h"
 
 objbuf_counts_t objbuf_counts;
@@ -17,10 +25,10 @@ display_entry* near_list = nullptr;
 
 constexpr objbuf_drawer stock_drawers[DISPLAY_TYPES] = {
     terrain_draw_tile, gndobj_draw, mobobj_draw,   shadow_draw, gndmark_draw,
-    explo_draw,        smoke_draw,  fireball_draw, cloud_draw};
+    explosion_draw,        smoke_draw,  fireball_draw, clouds_draw};
 objbuf_drawer drawers[DISPLAY_TYPES] = {terrain_draw_tile, gndobj_draw,   mobobj_draw,
-                                        shadow_draw,       gndmark_draw,  explo_draw,
-                                        smoke_draw,        fireball_draw, cloud_draw};
+                                        shadow_draw,       gndmark_draw,  explosion_draw,
+                                        smoke_draw,        fireball_draw, clouds_draw};
 
 bool is_flat_ground_object(const display_entry* e) {
     if (e->type != DISPLAY_GROUND_OBJECT) return false;
@@ -51,7 +59,10 @@ void objbuf_reset() {
 }
 
 display_entry* objbuf_alloc() {
-    if (objbuf_counts.used >= OBJBUF_ENTRIES) return nullptr;
+    if (objbuf_counts.used >= OBJBUF_ENTRIES) {
+        objbuf_counts.dropped++;
+        return nullptr;
+    }
     display_entry* e = &pool[objbuf_counts.used++];
     *e = {};
     return e;

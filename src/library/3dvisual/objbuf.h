@@ -31,6 +31,7 @@ struct display_entry {
 struct objbuf_counts_t {
     int32_t used;
     int32_t near_count;
+    int32_t dropped;  // entries asked for with the pool full
 };
 extern objbuf_counts_t objbuf_counts;
 
