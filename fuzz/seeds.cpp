@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     ok &= write_all(corpus / "picture" / "small_runs.lbm", picture_encode(pixels.data(), 7, 5, 7, palette.data(), true));
 
     // Tables: the choice byte (table, exact size), then the table as the game writes it; the
-    // demo's translucency table and UI box images.
+    // demo's UI box images.
     struct {
         const char* name;
         int count;
@@ -103,9 +103,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < tables[t].count; i++) put_le32(b, static_cast<uint32_t>(tables[t].compute(i)));
         ok &= write_all(corpus / "tables" / tables[t].name, b);
     }
+    // A 256-byte table (a palette's worth for entries from 171 on, a translucency table).
     for (const auto& e : fs::recursive_directory_iterator(data))
         if (e.path().filename() == "GLASS.CMP") {
-            bytes b = {0};
+            bytes b = {171};
             bytes glass = read_all(e.path());
             b.insert(b.end(), glass.begin(), glass.end());
             ok &= write_all(corpus / "tables" / "glass", b);

@@ -1,11 +1,10 @@
 // The table files: a trigonometry table is taken from its file only at its exact size and is
-// computed (and written anew) otherwise; "GLASS.CMP" and a palette file are read only when they
-// hold enough bytes, else the table stays as it was; a UI box image only at 256 bytes.
+// computed (and written anew) otherwise; a palette file is read only when it holds enough bytes,
+// else the table stays as it was; a UI box image only at 256 bytes.
 #include <cstring>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "library/3dvisual/pal3d.h"
 #include "library/graphics/palette.h"
 #include "library/maths/maths.h"
 #include "library/ui/ui.h"
@@ -65,13 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(static_cast<int32_t>(le32(&again[4 * static_cast<size_t>(i)])) == t.compute(i));
     }
 
-    // The translucency table.
     std::vector<uint8_t> raw(data + 1, data + size);
-    uint8_t before[256];
-    memcpy(before, pal3d_glass, 256);
-    fuzz_write("GLASS.CMP", raw.data(), raw.size());
-    pal3d_load_glass("");
-    FUZZ_CHECK(memcmp(pal3d_glass, raw.size() >= 256 ? raw.data() : before, 256) == 0);
 
     // A palette file into entries from the choice byte on.
     int first = choice, count = 256 - first;

@@ -25,7 +25,7 @@ TEST(Startup, AKeyWrittenTwiceKeepsItsValueOverRuns) {
     // A line a user added under another spelling: the later one is in force.
     std::ofstream(f.data / "prefs.cfg", std::ios::binary)
         << "Sound Volume=40\r\nVisual Detail=3\r\nsound volume=50\r\n";
-    auto script = f.write("quit.txt", script_skip_intro() + script_ctrl_q(1400));
+    auto script = f.write("quit.txt", script_skip_intro() + script_end_flight(1300) + script_ctrl_q(1400));
     for (int run = 1; run <= 3; run++) {
         vyr_run r = f.run("VYR_SCRIPT=" + script.string());
         ASSERT_EQ(r.status, 16) << "run " << run << ": " << r.stderr_text;
