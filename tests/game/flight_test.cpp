@@ -15,6 +15,7 @@
 #include "game/menus/takeoff.h"
 #include "game/menus/topten.h"
 #include "game/models/models.h"
+#include "game/sound/speech.h"
 #include "game/weapons/weapons.h"
 #include "library/3dvisual/planmap.h"
 #include "library/graphics/palette.h"
@@ -322,4 +323,20 @@ TEST_F(FlightTest, TheStatisticsLineIsDrawnWhileOnAndItsKeysNeedTheDeveloperLeve
     special_mode_level = 0;
     show_statistics = 0;
     game_shutdown();
+}
+
+TEST_F(FlightTest, AFlightStartsWithTheFirstRadioChatterDueAfterThirtySeconds) {
+    speech_next_chatter_time = 123;
+    speech_first_chatter = 1;
+    static int32_t due, first;
+    gameflow_set(FLOW_QUICK_START);
+    fly_one_flight([] {
+        if (frame_count == 1) {
+            due = speech_next_chatter_time;
+            first = speech_first_chatter;
+        }
+    });
+    EXPECT_EQ(due, 6000);
+    EXPECT_EQ(first, 0);
+    gameflow_set(FLOW_NONE);
 }
