@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr int32_t CTRL_Q = 0x2010, ALT_X = 0x102D, KEY_Y = 0x15, KEY_N = 0x31, KEY_P = 0x19, KEY_A = 0x1E;
+constexpr int32_t CTRL_Q = 0x2010, ALT_X = 0x102D, KEY_Y = 0x15, KEY_N = 0x31, KEY_P = 0x19,
+                  KEY_A = 0x1E;
 
 // What the virtual clock's tick hook does while a flight runs in the test.
 struct flight_script {
@@ -230,7 +231,8 @@ TEST_F(FlightTest, ASecondFlightStartsCleanAndTheFirstFlightsKeysAreGone) {
     first_frame = seen{};
     fly_one_flight([] {
         if (!first_frame.taken && frame_count == 1) {
-            first_frame = {true, end_reason, global_time, view_mode, flight_model.knots, user_drone->vp.y};
+            first_frame = {true,      end_reason,         global_time,
+                           view_mode, flight_model.knots, user_drone->vp.y};
         }
     });
     ASSERT_TRUE(first_frame.taken);
@@ -309,7 +311,8 @@ TEST_F(FlightTest, TheStatisticsLineIsDrawnWhileOnAndItsKeysNeedTheDeveloperLeve
     // F with Ctrl held clears it, with Alt sets it, only from developer level 5 on.
     struct row {
         int32_t level, modifier, before, after;
-    } rows[] = {{4, 0x1D, 1, 1}, {5, 0x1D, 1, 0}, {4, 0x38, 0, 0}, {5, 0x38, 0, 1}, {9, 0x38, 0, 1}};
+    } rows[] = {
+        {4, 0x1D, 1, 1}, {5, 0x1D, 1, 0}, {4, 0x38, 0, 0}, {5, 0x38, 0, 1}, {9, 0x38, 0, 1}};
     for (const row& r : rows) {
         special_mode_level = r.level;
         show_statistics = r.before;

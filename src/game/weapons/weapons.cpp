@@ -16,6 +16,8 @@ void weapons_compute_stores() {}
 void weapons_bind_keys() {}
 void weapons_decoy_check() {}
 void weapons_update_frame() {}
-void weapons_clear_select_latch() { weapons_select_latch = 0; }
+void weapons_clear_select_latch() {
+    weapons_select_latch = 0;
+}
 void mines_reset() {}
 void wpn_count_recon_objects() {}
