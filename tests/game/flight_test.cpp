@@ -113,6 +113,7 @@ TEST_F(FlightTest, TimeInThePauseOrTheQuitPromptIsNotOneLongFrame) {
         int32_t end_reason_after, quit_request_after;
     } rows[] = {
         {"pause, then P", KEY_P, false, 0, 0},
+        {"pause, then Ctrl+Q: the prompt follows", CTRL_Q, false, 0, 1},
         {"prompt, then N", KEY_N, true, 0, 0},
         {"prompt, then Y", KEY_Y, true, END_QUIT, 1},
     };
