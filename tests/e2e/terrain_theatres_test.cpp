@@ -95,6 +95,7 @@ TEST_F(demo_terrain, theatres_are_drawn_from_the_benchmark_cameras) {
     // The airfield and three places of the benchmark's cameras (over the hilliest land).
     const camera cameras[] = {
         {"airfield_3000ft", 32 * TILE, 30 * TILE, 3000, 0x10000000, 0xf8000000u, 3},
+        {"airfield_from_above", 32 * TILE, 32 * TILE + TILE / 2, 14000, 0, 0xc0000000u, 3},
         {"hills_200ft", 0, 0, world_scenes::HILLS_200, 0, 0, 3},
         {"3000ft", 0, 0, world_scenes::AT_3000, 0, 0, 2},
         {"20000ft", 0, 0, world_scenes::AT_20000, 0, 0, 2},

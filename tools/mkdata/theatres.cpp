@@ -90,7 +90,7 @@ uint8_t class_texel(int cls, int u, int v, uint32_t s) {
             // A patchwork of plots with hedges, each plot its own crop and furrows.
             int a = 18 + static_cast<int>(hash(1, 2, s) % 28),
                 b = 18 + static_cast<int>(hash(3, 4, s) % 28);
-            if (u == 0 || v == 0 || u == a || v == b) return shade(RAMP_B, 16, 3 + fine * 2);
+            if (u == a || v == b) return shade(RAMP_B, 16, 4 + fine * 2);  // hedges
             int plot = (u > a) + 2 * (v > b);
             uint32_t h = hash(plot, 7, s);
             bool furrow = ((h & 1 ? u : v) % 3) == 0;
@@ -367,7 +367,7 @@ std::vector<uint8_t> grid_file(const theatre& t) {
                 double top = std::max({c00, c01, c10, c11}), low = std::min({c00, c01, c10, c11});
                 double slope = (top - low) / 4096;
                 double x = i / 256.0, y = j / 256.0;
-                double wet = fbm(x * 10, y * 10, 77, 4);
+                double wet = fbm(x * 10, y * 10, 77 + static_cast<uint32_t>(t.snow_line), 4);
                 double snow = t.snow_line + 600 * (fbm(x * 30, y * 30, 78, 3) - 0.5);
                 // Split along the diagonal whose ends differ least; flat ground alternates.
                 bool diagonal = std::fabs(c00 - c11) < std::fabs(c10 - c01) ||
@@ -383,7 +383,7 @@ std::vector<uint8_t> grid_file(const theatre& t) {
                     cls = ROCK;
                 else if (t.desert && wet < 0.62 - 0.12 * (y > 0.45))
                     cls = wet < 0.42 ? SAND : (wet < 0.48 || top > 600) ? SCRUB : GRASS;
-                else if (top < 900 && wet > 0.45)
+                else if (top < 900 && wet > 0.45 && hash(i, j, 300) % 5 != 0)
                     cls = FIELDS;
                 else if (wet < 0.3)
                     cls = SCRUB;

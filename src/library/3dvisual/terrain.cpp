@@ -31,7 +31,8 @@ bool textures_loaded = false;
 
 void build_descriptors(poly_texture* table, int count, int32_t code, int32_t size,
                        const uint8_t* texels) {
-    for (int k = 0; k < count; k++) table[k] = {code, size, texels + k * size * size};
+    // The rasterizer checks texel indices against the whole texture.
+    for (int k = 0; k < count; k++) table[k] = {code, size * size, texels + k * size * size};
 }
 
 // Replaced whole by each load; the previous grid goes with it.

@@ -249,8 +249,8 @@ TEST_F(TerrainTiles, TexturesReloadIntoTheSameBuffers) {
     const uint8_t* before = terrain_tex64[1][5].texels;
     uint8_t first = before[0];
     EXPECT_EQ(terrain_tex64[1][5].width_code, 2);
-    EXPECT_EQ(terrain_tex32[0][96].size, 32);
-    EXPECT_EQ(terrain_tex_special[1][30].size, 64);
+    EXPECT_EQ(terrain_tex32[0][96].size, 32 * 32);
+    EXPECT_EQ(terrain_tex_special[1][30].size, 64 * 64);
     std::vector<uint8_t> other(2 * 97 * 64 * 64, 0x77);
     terrain_files::write_bytes("y.wz/TEXT64.RAW", other);
     std::filesystem::copy_file("z.wz/TERRTEXT.BMP", "y.wz/TERRTEXT.BMP");

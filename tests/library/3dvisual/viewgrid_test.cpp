@@ -112,10 +112,28 @@ TEST_F(ViewGrid, WorldEdgesEmptyRangesAndTheLowCameraStrip) {
 }
 
 TEST_F(ViewGrid, TheCamerasOwnRowJoinsARangeThatStartsNextToIt) {
-    // Low and looking down along +y at a steep angle: the view starts a tile ahead.
-    look(30 * TILE + TILE - 2000, 30 * TILE + TILE - 2000, 300 * FT, 0, 0xd0000000u);
-    viewgrid_setup();
-    EXPECT_EQ(viewgrid_range.y_first, 0);
+    // Low, a few feet short of the tile's edge ahead, looking 10 degrees down: the ground in
+    // view begins in the next tile, yet the camera's own row or column is kept.
+    constexpr int32_t EDGE = TILE - 2000;
+    const struct {
+        binary_angle heading;
+        int32_t x, y;
+        int32_t grid_range::*bound;
+    } cases[] = {
+        {0, 30 * TILE + TILE / 2, 30 * TILE + EDGE, &grid_range::y_first},
+        {UP, 30 * TILE + EDGE, 30 * TILE + TILE / 2, &grid_range::x_first},
+        {0x80000000u, 30 * TILE + TILE / 2, 30 * TILE + 2000, &grid_range::y_last},
+        {DOWN, 30 * TILE + 2000, 30 * TILE + TILE / 2, &grid_range::x_last},
+    };
+    for (const auto& c : cases) {
+        look(c.x, c.y, 300 * FT, c.heading, 0xf8e38e39u);
+        ASSERT_GT(viewgrid_setup(), 0) << std::hex << c.heading;
+        EXPECT_EQ(viewgrid_range.*c.bound, 0) << std::hex << c.heading;
+        // Higher up, above the raised square, nothing is added.
+        look(c.x, c.y, 17000 * FT, c.heading, 0xf8e38e39u);
+        viewgrid_setup();
+        EXPECT_NE(viewgrid_range.*c.bound, 0) << std::hex << c.heading << " high";
+    }
 }
 
 TEST_F(ViewGrid, TileBoxesAreTestedAgainstTheView) {
