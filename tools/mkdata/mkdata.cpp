@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     ok = ok && mkdata_objects3d(dir);
     ok = ok && mkdata_palettes3d(dir);
     ok = ok && mkdata_theatres(dir);
+    ok = ok && mkdata_theatre_world(dir);
     if (!ok) {
         fprintf(stderr, "mkdata: writing %s failed\n", dir.c_str());
         return 1;
