@@ -121,7 +121,10 @@ struct record_builder {
             // Sector and coarse steps of 2^26 and 2^18 units.
             auto split = [](double u, uint8_t& s, uint8_t& c) {
                 int64_t q = std::clamp<int64_t>(std::llround(u / (1 << 18)), 0, 256);
-                s = static_cast<uint8_t>(8 + q / 256), c = static_cast<uint8_t>(128 + q % 256);
+                // The coarse byte reaches -128..127 steps, so the sector rounds.
+                int64_t sector = (q + 128) / 256;
+                s = static_cast<uint8_t>(8 + sector);
+                c = static_cast<uint8_t>(128 + q - 256 * sector);
             };
             split(units_x, v.xc, v.xf);
             split(units_y, v.yc, v.yf);
@@ -216,7 +219,6 @@ void feature_files(const std::map<int, record_builder>& cells, int layer_cells,
 constexpr double RW_Y = 532480, RW_X0 = 519500, RW_X1 = 528500, RW_W = 150;
 constexpr double TW_Y = 531200;
 constexpr pt TOWN = {560000, 532000};
-constexpr double RIVER_X = 545000;
 
 struct ground_object {
     int object;
@@ -253,7 +255,7 @@ std::vector<shape> theatre_shapes(std::vector<pt>& road_points) {
     s.push_back({2, TAXIWAY, 52, rect(520800, 529200, 526200, 530400), false});
     s.push_back({2, TAXIWAY, 52, rect(RW_X0 + 200, TW_Y - 40, RW_X1 - 200, TW_Y + 40), false});
     for (double x : {RW_X0 + 250, 524000.0, RW_X1 - 250}) {
-        s.push_back({2, TAXIWAY, 52, rect(x - 40, TW_Y, x + 40, RW_Y), false});
+        s.push_back({2, TAXIWAY, 52, rect(x - 40, TW_Y, x + 40, RW_Y - RW_W / 2), false});
     }
     s.push_back({2, TAXIWAY, 52, rect(523500, 530400, 523580, TW_Y), false});
     s.push_back({2, RUNWAY, 51, rect(RW_X0, RW_Y - RW_W / 2, RW_X1, RW_Y + RW_W / 2), true});
@@ -284,7 +286,7 @@ std::vector<ground_object> theatre_objects(const std::vector<pt>& road) {
                          k * 120 + 60, 4});
         }
     // The bridge where the road crosses the river, heading along the road.
-    g.push_back({BRIDGE, RIVER_X - 160, 528100, 86, 0});
+    g.push_back({BRIDGE, 544925, 528770, 79, 0});
     // Vehicles along the road and a tank column by the town.
     for (size_t i = 1; i + 1 < road.size(); i++)
         g.push_back({TRUCK, (road[i].x + road[i + 1].x) / 2, (road[i].y + road[i + 1].y) / 2,
