@@ -10,6 +10,7 @@
 #include "game/models/models.h"
 #include "game/sound/sound.h"
 #include "game/weapons/winfo.h"
+#include "library/library_init.h"
 #include "library/3dvisual/smoke.h"
 #include "library/3dvisual/view3d.h"
 #include "library/3dvisual/world3d.h"
@@ -17,7 +18,7 @@
 #include "library/animplay/movie.h"
 #include "library/config/prefs.h"
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/picture.h"
 #include "library/graphics/screen.h"
@@ -26,7 +27,7 @@
 #include "library/system/event.h"
 #include "library/system/joystick.h"
 #include "library/system/key.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
 #include "library/ui/ui.h"
@@ -117,7 +118,8 @@ void prefs_load_all() {
     prefscrn_set_visual_detail(v);
     prefs_get_int("Visual Resolution", &visual_resolution);
     prefs_get_int("Model ID", &model_id);
-    prefs_get_int("Forces Type", &forces_type);
+    v = forces_type;
+    if (prefs_get_int("Forces Type", &v)) forces_set_type(v);
     prefs_get_int("Mission Planner", &mission_planner_option);
     prefs_get_int("Animations", &animations_option);
     prefs_get_real("Rotor direction", &rotor_direction);

@@ -22,10 +22,13 @@ enum : uint32_t {
 
 using key_handler_fn = int32_t (*)(int32_t code);
 
-// Window thread: virtual key and key data as a key message carries them (scan code in bits
-// 16..23, extended flag in bit 24).
-void key_down_message(uint32_t vk, uint32_t key_data);
-void key_up_message(uint32_t vk, uint32_t key_data);
+// Window thread: a key's set-1 scan code and its flags, as the backends hand them over.
+enum : uint32_t {
+    KEY_MSG_EXTENDED = 1,  // the 0xE0 prefix
+    KEY_MSG_KEYPAD = 2,    // a keypad key that its own virtual key tells apart
+};
+void key_down_message(uint32_t scan, uint32_t flags);
+void key_up_message(uint32_t scan, uint32_t flags);
 // c: scan code, + 0x80 for a release, or 0xE0. Updates the key table, then posts the code with
 // the modifiers held after the update.
 void key_post_code(uint32_t c);
@@ -45,6 +48,9 @@ int key_is_blockable(int32_t code);
 int key_is_down(int scan);
 int32_t key_hold_time(int scan);
 void key_clear_hold(int scan);
+// Reads and clears the hold time in one step, so that a tick of the timer between the two is
+// neither lost nor counted twice.
+int32_t key_take_hold_time(int scan);
 void key_age_held();  // timer: one more tick for every held key
 int32_t key_to_ascii(int32_t code);
 // Once per frame: two frames after a keypad key's release, right Shift is released.

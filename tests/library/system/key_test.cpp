@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "library/system/event.h"
@@ -23,11 +25,12 @@ class Keys : public ::testing::Test {
 
     // A key as a backend delivers it: through the one set-1 table, NumLock on.
     static void press(uint32_t set1, bool down) {
-        platform::key_message m = platform::keymap_from_set1(set1, true);
+        platform::key_stroke k = platform::keymap_stroke(set1, true);
+        uint32_t flags = (k.extended ? KEY_MSG_EXTENDED : 0) | (k.keypad ? KEY_MSG_KEYPAD : 0);
         if (down)
-            key_down_message(m.vk, m.key_data);
+            key_down_message(k.scan, flags);
         else
-            key_up_message(m.vk, m.key_data);
+            key_up_message(k.scan, flags);
     }
     static std::vector<event> taken() {
         std::vector<event> out;
@@ -226,3 +229,21 @@ TEST_F(Keys, CharactersFollowTheFixedTables) {
 }
 
 }  // namespace
+
+TEST_F(Keys, TakingTheHoldTimeLosesNoTickOfTheTimer) {
+    // The timer thread ages the held key while the flight reads and clears it: every tick is
+    // taken exactly once.
+    key_post_code(0x4D);
+    constexpr int TICKS = 200000;
+    std::atomic<bool> done{false};
+    std::thread timer([&] {
+        for (int i = 0; i < TICKS; i++) key_age_held();
+        done = true;
+    });
+    int64_t taken = 0;
+    while (!done) taken += key_take_hold_time(0x4D);
+    timer.join();
+    taken += key_take_hold_time(0x4D);
+    EXPECT_EQ(taken, TICKS);
+    EXPECT_EQ(key_take_hold_time(0x4D), 0);
+}
