@@ -215,8 +215,9 @@ void feature_files(const std::map<int, record_builder>& cells, int layer_cells,
 
 // ---- One theatre ----------------------------------------------------------------------------
 
-// Feet of the airfield's features; the site is tiles (31, 32) and (32, 32).
-constexpr double RW_Y = 532480, RW_X0 = 519500, RW_X1 = 528500, RW_W = 150;
+// Feet of the airfield's features; the site is tiles (31, 32) and (32, 32), and the flight
+// starts on the runway 1000 ft from its west end, at (512000, 532480) ft, heading east.
+constexpr double RW_Y = 532480, RW_X0 = 511000, RW_X1 = 521000, RW_W = 150;
 constexpr double TW_Y = 531200;
 constexpr pt TOWN = {560000, 532000};
 
@@ -236,7 +237,7 @@ std::vector<shape> theatre_shapes(std::vector<pt>& road_points) {
     for (size_t i = 0; i + 1 < river.size(); i++)
         s.push_back({2, RIVER, 130, strip(river[i], river[i + 1], 260 + 40 * i), true});
     // The road from the apron to the town, over the river.
-    road_points = {{525800, 529600}, {532000, 528200}, {540000, 527800},
+    road_points = {{517800, 529600}, {526000, 528400}, {540000, 527800},
                    {548000, 529400}, {553000, 531200}, TOWN};
     for (size_t i = 0; i + 1 < road_points.size(); i++)
         s.push_back({2, ROAD, 53, strip(road_points[i], road_points[i + 1], 60), false});
@@ -252,12 +253,12 @@ std::vector<shape> theatre_shapes(std::vector<pt>& road_points) {
                      false});
     }
     // Apron, parallel taxiway and its links, then the runway with its markings on top.
-    s.push_back({2, TAXIWAY, 52, rect(520800, 529200, 526200, 530400), false});
+    s.push_back({2, TAXIWAY, 52, rect(512800, 529200, 518200, 530400), false});
     s.push_back({2, TAXIWAY, 52, rect(RW_X0 + 200, TW_Y - 40, RW_X1 - 200, TW_Y + 40), false});
-    for (double x : {RW_X0 + 250, 524000.0, RW_X1 - 250}) {
+    for (double x : {RW_X0 + 250, 516000.0, RW_X1 - 250}) {
         s.push_back({2, TAXIWAY, 52, rect(x - 40, TW_Y, x + 40, RW_Y - RW_W / 2), false});
     }
-    s.push_back({2, TAXIWAY, 52, rect(523500, 530400, 523580, TW_Y), false});
+    s.push_back({2, TAXIWAY, 52, rect(515500, 530400, 515580, TW_Y), false});
     s.push_back({2, RUNWAY, 51, rect(RW_X0, RW_Y - RW_W / 2, RW_X1, RW_Y + RW_W / 2), true});
     for (double x0 : {RW_X0 + 40, RW_X1 - 190})
         for (int k = -3; k <= 3; k++)
@@ -271,14 +272,14 @@ std::vector<shape> theatre_shapes(std::vector<pt>& road_points) {
 std::vector<ground_object> theatre_objects(const std::vector<pt>& road) {
     std::vector<ground_object> g;
     // Airfield: hangars on the apron's south edge, the tower, fuel stores and a radar.
-    for (int k = 0; k < 4; k++) g.push_back({HANGAR, 521600.0 + k * 1300, 528500, 0, 0});
-    g.push_back({TOWER, 526800, 529800, 0, 0});
-    g.push_back({OFFICE, 527600, 529000, 0, 0});
-    for (int k = 0; k < 3; k++) g.push_back({FUEL_TANK, 518600.0 + k * 90, 528400, 0, 0});
-    g.push_back({FUEL_TANK, 518640, 528520, 0, 0});
-    g.push_back({RADAR, 530500, 528600, 0, 0});
+    for (int k = 0; k < 4; k++) g.push_back({HANGAR, 513600.0 + k * 1300, 528500, 0, 0});
+    g.push_back({TOWER, 518800, 529800, 0, 0});
+    g.push_back({OFFICE, 519600, 529000, 0, 0});
+    for (int k = 0; k < 3; k++) g.push_back({FUEL_TANK, 510600.0 + k * 90, 528400, 0, 0});
+    g.push_back({FUEL_TANK, 510640, 528520, 0, 0});
+    g.push_back({RADAR, 522500, 528600, 0, 0});
     // SAM sites either side of the field, with their vehicles.
-    for (pt c : {pt{515500, 535800}, pt{533500, 536400}})
+    for (pt c : {pt{508500, 535800}, pt{525500, 536400}})
         for (int k = 0; k < 3; k++) {
             g.push_back({SAM, c.x + 160 * std::cos(k * 2.09), c.y + 160 * std::sin(k * 2.09),
                          k * 120, 4});
