@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "library/3dvisual/objbuf.h"
+#include "library/3dvisual/viewgrid.h"
 #include "library/3dvisual/world3d.h"
 #include "support/obj3d_fixture.h"
 
@@ -185,6 +187,43 @@ TEST_F(GroundObjects, the_search_runs_static_then_dynamic_and_its_misuse_is_fata
     EXPECT_FATAL(gndobj_search(nullptr, 0, out, 1), "Attempted to continue completed search.");
     gndobj_search_state.state = 7;
     EXPECT_FATAL(gndobj_search(nullptr, 0, out, 1), "Invalid search type.");
+}
+
+std::vector<display_entry> filed_objects;
+void record_object(const display_entry* e) {
+    filed_objects.push_back(*e);
+}
+
+TEST_F(GroundObjects, collection_files_both_lists_within_the_depth_window) {
+    // The scene's camera stands at the low corner of tile (32, 32), looking along +y.
+    std::vector<uint8_t> f = gndobjs_file({{tile(32, 32), {{1, 10, 1000, 0x2000}, {0, 20, 1000, 0}, {2, 30, 8000, 0}}}});
+    f[4 * 4096 + 2 + 6] = 0x34, f[4 * 4096 + 2 + 7] = 0x12;  // heading of the first
+    f[4 * 4096 + 2 + 8] = 5;                                 // its state word
+    ASSERT_EQ(load(f), "");
+    dynamic(tile(32, 32), {{1, 40, 2000, 0, 0, 0}});
+    view3d_params p = view3d_default_params;
+    p.farthest_depth = 4096 * FT;
+    view3d_set_params(p);
+    scene.camera_at(32 * TILE, 32 * TILE, 100 * FT);
+    objbuf_set_drawer(DISPLAY_GROUND_OBJECT, record_object);
+    objbuf_reset();
+    viewgrid_tile.x = viewgrid_tile.y = 32;
+    gndobj_collect();
+    filed_objects.clear();
+    objbuf_draw();
+    objbuf_set_drawer(DISPLAY_GROUND_OBJECT, nullptr);
+    view3d_set_params(view3d_default_params);
+    // The removed entry and the one beyond the window are left out; far to near.
+    ASSERT_EQ(filed_objects.size(), 2u);
+    const display_entry& dyn = filed_objects[0];
+    const display_entry& first = filed_objects[1];
+    EXPECT_EQ(dyn.data[1], 32 * TILE + 40 * FT);
+    EXPECT_EQ(dyn.data[2], 32 * TILE + 2000 * FT);
+    EXPECT_EQ(first.data[0], 1);
+    EXPECT_EQ(first.data[3], static_cast<int32_t>(0x12340000));
+    EXPECT_EQ(first.data[4], 1);  // alternate markings
+    EXPECT_EQ(first.data[5], 5);
+    EXPECT_GT(first.depth, 0);
 }
 
 TEST_F(GroundObjects, damaged_files_are_fatal_naming_the_file) {

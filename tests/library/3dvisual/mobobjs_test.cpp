@@ -133,9 +133,12 @@ TEST_F(MobileObjects, unlinking_what_no_list_holds_does_nothing_and_no_head_is_l
     mobobj_unlink(&listed.inst);
     EXPECT_EQ(mobobj_tiles[5][5], nullptr);
     EXPECT_EQ(calls, std::vector<std::string>{"unlink " + std::to_string(9 * TILE)});
-    // Linked again at its new place, once.
+    // Linked again at its new place, once; a second link is a fault a debug build stops at.
     mobobj_link(&listed.inst);
     EXPECT_EQ(where(&listed.inst), "9,5");
+#ifndef NDEBUG
+    EXPECT_DEATH(mobobj_link(&listed.inst), "linked twice");
+#endif
 }
 
 struct Search : MobileObjects {
