@@ -372,12 +372,24 @@ bool mkdata_theatre_world(const fs::path& dir) {
                 if (sx < 6 || sx > 9 || sy < 6 || sy > 9) {
                     rec.add(sea, rect(ox, oy, ox + SECTOR_FT, oy + SECTOR_FT), ox, oy);
                 } else {
+                    // Squares of two tiles by their centre post; beyond the world is sea.
+                    auto sea_at = [t](int gx, int gy) {
+                        if (gx < 0 || gx >= 32 || gy < 0 || gy >= 32) return true;
+                        return mkdata_theatre_sea(t, gx * 8 + 4, gy * 8 + 4);
+                    };
+                    shape coast{1, OCEAN, 112, {}, false};
                     for (int a = 0; a < 8; a++)
                         for (int b = 0; b < 8; b++) {
-                            int i = (sx - 6) * 64 + a * 8 + 4, j = (sy - 6) * 64 + b * 8 + 4;
-                            if (!mkdata_theatre_sea(t, i, j)) continue;
+                            int gx = (sx - 6) * 8 + a, gy = (sy - 6) * 8 + b;
+                            if (!sea_at(gx, gy)) continue;
                             double x0 = ox + a * 2 * TILE_FT, y0 = oy + b * 2 * TILE_FT;
-                            rec.add(sea, rect(x0, y0, x0 + 2 * TILE_FT, y0 + 2 * TILE_FT), ox, oy);
+                            double x1 = x0 + 2 * TILE_FT, y1 = y0 + 2 * TILE_FT;
+                            rec.add(sea, rect(x0, y0, x1, y1), ox, oy);
+                            // The coast: each edge the square shares with land.
+                            if (!sea_at(gx - 1, gy)) rec.add(coast, {{x0, y0}, {x0, y1}}, ox, oy);
+                            if (!sea_at(gx + 1, gy)) rec.add(coast, {{x1, y0}, {x1, y1}}, ox, oy);
+                            if (!sea_at(gx, gy - 1)) rec.add(coast, {{x0, y0}, {x1, y0}}, ox, oy);
+                            if (!sea_at(gx, gy + 1)) rec.add(coast, {{x0, y1}, {x1, y1}}, ox, oy);
                         }
                     if (!rec.near_count) continue;
                 }
