@@ -214,7 +214,8 @@ TEST_F(FeatureDrawing, near_and_far_lists) {
 }
 
 TEST_F(Features, damaged_files_are_fatal_naming_the_file) {
-    const std::vector<uint8_t> good_bin = bin, good_layer = layer, good_super = super;
+    const std::vector<uint8_t> good_bin = bin, good_layer = layer, good_super = super,
+                               good_super_layer = super_layer;
     struct bad {
         const char* name;
         std::vector<uint8_t>* file;
@@ -240,9 +241,11 @@ TEST_F(Features, damaged_files_are_fatal_naming_the_file) {
         {"layer above the count", &layer, 4 * 7, 4, "FEATURE1.LYR: entry 7 names record 4 of 3"},
         {"short layer", &layer, 16383, -1, "FEATURE1.LYR"},
         {"super vertices past the end", &super, good_super.size() - 10, -1, "SUPER.BIN"},
+        {"super layer above the count", &super_layer, 4 * 9, 2, "SUPER1.LYR: entry 9 names record 2 of 1"},
+        {"long super layer", &super_layer, 1025, -1, "SUPER1.LYR"},
     };
     for (const bad& c : cases) {
-        bin = good_bin, layer = good_layer, super = good_super;
+        bin = good_bin, layer = good_layer, super = good_super, super_layer = good_super_layer;
         if (c.value < 0)
             c.file->resize(c.at);
         else
@@ -250,7 +253,7 @@ TEST_F(Features, damaged_files_are_fatal_naming_the_file) {
         std::string text = install();
         EXPECT_NE(text.find(c.says), std::string::npos) << c.name << ": " << text;
     }
-    bin = good_bin, layer = good_layer, super = good_super;
+    bin = good_bin, layer = good_layer, super = good_super, super_layer = good_super_layer;
     EXPECT_EQ(install(), "");
 }
 

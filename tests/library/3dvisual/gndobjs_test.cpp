@@ -161,6 +161,9 @@ TEST_F(GroundObjects, queries_find_live_objects_in_the_static_then_the_dynamic_l
     EXPECT_EQ(hit->object, 1);
     EXPECT_EQ(out[0], 5 * TILE + 3000 * FT);
     EXPECT_EQ(gndobj_segment_hit(a, b, out, hit), nullptr);
+    // Through the removed entry's place only: nothing.
+    int32_t ra[3] = {5 * TILE + 1000 * FT, 4 * TILE, 10}, rb[3] = {5 * TILE + 1000 * FT, 6 * TILE - 1, 10};
+    EXPECT_EQ(gndobj_segment_hit(ra, rb, out, nullptr), nullptr);
     int32_t high_a[3] = {a[0], a[1], TALL + FT}, high_b[3] = {b[0], b[1], TALL + FT};
     EXPECT_EQ(gndobj_segment_hit(high_a, high_b, out, nullptr), nullptr);
 }
