@@ -31,6 +31,8 @@ int lock_count = 0;
 int32_t last_switch = 0;
 thread_context_hooks context_hooks;
 void (*idle_work)() = nullptr;
+std::atomic<int> quit_status{0};
+int32_t (*quit_handler)(int32_t) = nullptr;
 uint32_t next_id = 1;
 uint32_t clock_seen = 0;
 int decisions_without_tick = 0;
@@ -97,6 +99,7 @@ void virtual_clock_valve() {
 // Runs on the outgoing thread: saves its drawing context, picks, restores the incoming one and
 // holds while the application is inactive. The result is the new current slot.
 int decide() {
+    thread_quit_if_requested();
     int from = current;
     if (from >= 0 && !slots[from].no_gfx) save_context(slots[from]);
     if (timer_virtual()) virtual_clock_valve();
@@ -382,6 +385,22 @@ void thread_raise(int id) {
 }
 void thread_boost(int id) {
     set_stride_by_id(id, STRIDE_BOOST);
+}
+
+void thread_request_quit(int status) {
+    if (current < 0) sys_exit(status);
+    quit_status = status;
+}
+
+void thread_quit_if_requested() {
+    if (my_slot < 0 || quit_status.load() == 0) return;
+    int status = quit_status.exchange(0);
+    if (quit_handler) quit_handler(status);
+    sys_exit(status);
+}
+
+void thread_set_quit_handler(int32_t (*quit)(int32_t)) {
+    quit_handler = quit;
 }
 
 void thread_set_idle_work(void (*work)()) {

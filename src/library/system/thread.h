@@ -22,6 +22,12 @@ struct thread_context_hooks {
     void (*forget)() = nullptr;  // the table was emptied (tests)
 };
 void thread_set_context_hooks(const thread_context_hooks& hooks);
+// Ends the program through its quit path: the next cooperative thread to switch calls the quit
+// handler with the status (before the threads exist, the exit comes at once). Any thread.
+void thread_request_quit(int status);
+void thread_set_quit_handler(int32_t (*quit)(int32_t status));
+// On a cooperative thread: runs a requested quit now (every switch and every wait for the clock).
+void thread_quit_if_requested();
 // What "Idle" does on each turn (the file layer flushes what was written).
 void thread_set_idle_work(void (*work)());
 enum : uint32_t {

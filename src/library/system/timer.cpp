@@ -10,6 +10,7 @@
 #include "library/debug/debug.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
+#include "library/system/thread.h"
 #include "library/system/window.h"
 
 std::atomic<int32_t> timer_ticks{0};
@@ -130,6 +131,7 @@ int32_t frame_time_delta() {
 }
 
 void timer_wait_change() {
+    thread_quit_if_requested();
     int32_t before = time_now();
     if (virtual_clock) {
         timer_advance(1);
