@@ -9,13 +9,6 @@
 
 namespace {
 
-std::string read_text(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Alt held into a task switch: the regain releases it, so Space still skips and Ctrl+Q quits.
 TEST(Leaving, RegainedFocusReleasesTheAltOfTheTaskSwitch) {
     vyr_fixture f;
@@ -26,7 +19,7 @@ TEST(Leaving, RegainedFocusReleasesTheAltOfTheTaskSwitch) {
     vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_EVENT_LOG=" + log.string(), "", 20);
     EXPECT_EQ(r.status, 16) << r.stderr_text;
     // The release of Alt (0x38 + 0x80), posted with no modifier left held.
-    EXPECT_NE(read_text(log).find(" 1 184 0 0 "), std::string::npos);
+    EXPECT_NE(text_of(log).find(" 1 184 0 0 "), std::string::npos);
 }
 
 TEST(Leaving, AScriptWithoutQuitEndsAfterItsTimeOut) {
