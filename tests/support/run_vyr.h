@@ -46,9 +46,9 @@ struct vyr_fixture {
     }
 };
 
-// The whole of a text file the run wrote.
+// The whole of a file the run wrote, byte for byte.
 inline std::string text_of(const std::filesystem::path& p) {
-    std::ifstream in(p);
+    std::ifstream in(p, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
