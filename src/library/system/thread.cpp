@@ -163,8 +163,8 @@ void idle_main() {
         thread_idle_ran = 1;
         if (idle_work) idle_work();
         // Nothing else can run: the virtual clock moves on; in real time the process sleeps
-        // until the clock's next step.
-        if (!others_ready(my_slot)) timer_wait_change();
+        // until the next tick, which is what wakes sleepers and brings the timer events.
+        if (!others_ready(my_slot)) timer_wait_tick();
         thread_yield();
     }
 }

@@ -150,6 +150,17 @@ void timer_wait_change() {
     tick_signal.wait_for(g, std::chrono::milliseconds(20), [&] { return time_now() != before; });
 }
 
+void timer_wait_tick() {
+    thread_quit_if_requested();
+    if (virtual_clock) {
+        timer_advance(1);
+        return;
+    }
+    int32_t before = timer_ticks.load();
+    std::unique_lock<std::mutex> g(tick_lock);
+    tick_signal.wait_for(g, std::chrono::milliseconds(20), [&] { return timer_ticks.load() != before; });
+}
+
 void busy_delay(int32_t n) {
     uint32_t start = static_cast<uint32_t>(time_now());
     while (static_cast<int32_t>(static_cast<uint32_t>(time_now()) - start) <= n) timer_wait_change();
