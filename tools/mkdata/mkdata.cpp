@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     bool ok = mkdata_marker(dir);
     ok = ok && mkdata_pictures(dir);
     ok = ok && mkdata_mouse(dir);
+    ok = ok && mkdata_uidata(dir);
     ok = ok && mkdata_anims(dir);
     ok = ok && mkdata_objects3d(dir);
     if (!ok) {
