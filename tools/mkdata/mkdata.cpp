@@ -23,6 +23,8 @@ int main(int argc, char** argv) {
     ok = ok && mkdata_uidata(dir);
     ok = ok && mkdata_anims(dir);
     ok = ok && mkdata_objects3d(dir);
+    ok = ok && mkdata_sound(dir);
+    ok = ok && mkdata_preferences(dir);
     if (!ok) {
         fprintf(stderr, "mkdata: writing %s failed\n", dir.c_str());
         return 1;

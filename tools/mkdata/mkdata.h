@@ -20,6 +20,10 @@ void mkdata_text(std::vector<uint8_t>& px, int width, int x, int y, int scale, c
 bool mkdata_uidata(const fs::path& dir);
 bool mkdata_mouse(const fs::path& dir);
 bool mkdata_anims(const fs::path& dir);
+// The 207 samples under "sound\" and the music tracks.
+bool mkdata_sound(const fs::path& dir);
+// "prefs.cfg" with sound on.
+bool mkdata_preferences(const fs::path& dir);
 
 // "3DDATA\3DOBJS.BIN", "3DDATA\OBJTEXT.BIN" and the theatre's "GLASS.CMP".
 bool mkdata_objects3d(const fs::path& dir);
