@@ -403,8 +403,10 @@ void thread_set_quit_handler(int32_t (*quit)(int32_t)) {
     quit_handler = quit;
 }
 
-void thread_set_idle_work(void (*work)()) {
+thread_idle_fn thread_set_idle_work(thread_idle_fn work) {
+    thread_idle_fn previous = idle_work;
     idle_work = work;
+    return previous;
 }
 
 void thread_set_context_hooks(const thread_context_hooks& hooks) {
