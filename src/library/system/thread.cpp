@@ -31,6 +31,8 @@ int lock_count = 0;
 int32_t last_switch = 0;
 thread_context_hooks context_hooks;
 void (*idle_work)() = nullptr;
+// A requested exit status, plus QUIT_REQUESTED (0 would be no request).
+constexpr int QUIT_REQUESTED = 0x10000;
 std::atomic<int> quit_status{0};
 int32_t (*quit_handler)(int32_t) = nullptr;
 uint32_t next_id = 1;
@@ -389,12 +391,12 @@ void thread_boost(int id) {
 
 void thread_request_quit(int status) {
     if (current < 0) sys_exit(status);
-    quit_status = status;
+    quit_status = status | QUIT_REQUESTED;
 }
 
 void thread_quit_if_requested() {
     if (my_slot < 0 || quit_status.load() == 0) return;
-    int status = quit_status.exchange(0);
+    int status = quit_status.exchange(0) & ~QUIT_REQUESTED;
     if (quit_handler) quit_handler(status);
     sys_exit(status);
 }
