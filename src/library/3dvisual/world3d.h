@@ -3,7 +3,6 @@
 #include <cstdint>
 
 struct object_instance;
-struct display_entry;
 
 // Called by object drawing for every rotatable top-level object, with its level-of-detail steps.
 using world3d_object_callback = void (*)(object_instance* inst, int32_t lod_steps);
@@ -14,13 +13,3 @@ world3d_object_callback world3d_get_object_callback();
 extern int smoke_life;
 extern int smoke_density;
 
-// Drawers of the display list's entry types, until their modules are built.
-void terrain_draw_tile(const display_entry* e);
-void gndobj_draw(const display_entry* e);
-void mobobj_draw(const display_entry* e);
-void shadow_draw(const display_entry* e);
-void gndmark_draw(const display_entry* e);
-void explo_draw(const display_entry* e);
-void smoke_draw(const display_entry* e);
-void fireball_draw(const display_entry* e);
-void cloud_draw(const display_entry* e);
