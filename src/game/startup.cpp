@@ -1,5 +1,7 @@
 #include "game/startup.h"
 
+#include <algorithm>
+
 #include "game/cmdline.h"
 #include "game/control.h"
 #include "game/drone/drone.h"
@@ -9,6 +11,7 @@
 #include "game/sound/sound.h"
 #include "game/weapons/winfo.h"
 #include "library/library_init.h"
+#include "library/3dvisual/smoke.h"
 #include "library/3dvisual/view3d.h"
 #include "library/3dvisual/world3d.h"
 #include "library/animplay/anim.h"
@@ -115,7 +118,8 @@ void prefs_load_all() {
     prefscrn_set_visual_detail(v);
     prefs_get_int("Visual Resolution", &visual_resolution);
     prefs_get_int("Model ID", &model_id);
-    prefs_get_int("Forces Type", &forces_type);
+    v = forces_type;
+    if (prefs_get_int("Forces Type", &v)) forces_set_type(v);
     prefs_get_int("Mission Planner", &mission_planner_option);
     prefs_get_int("Animations", &animations_option);
     prefs_get_real("Rotor direction", &rotor_direction);
@@ -142,8 +146,11 @@ void prefs_load_all() {
             prefs_get_int(key, &joy_calibration[a][e]);
         }
     prefs_set_int("Key Task", 6);
-    prefs_get_int("Visual Range", &game_view_params.visual_range);
-    prefs_get_int("Terrain Detail", &game_view_params.terrain_detail);
+    // The terrain's post grid holds 14 tiles each way; Terrain Detail 4 draws no terrain.
+    if (prefs_get_int("Visual Range", &game_view_params.visual_range))
+        game_view_params.visual_range = std::clamp(game_view_params.visual_range, 0, 14);
+    if (prefs_get_int("Terrain Detail", &game_view_params.terrain_detail))
+        game_view_params.terrain_detail = std::clamp(game_view_params.terrain_detail, 0, 4);
     if (prefs_get_int("Shadows", &v))
         game_view_params.flags = (game_view_params.flags & ~VIEW_SHADOWS) | ((v & 1) ? VIEW_SHADOWS : 0);
     prefs_get_int("Object Textures", &game_view_params.object_textures);

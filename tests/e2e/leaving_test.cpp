@@ -15,7 +15,7 @@ TEST(Leaving, RegainedFocusReleasesTheAltOfTheTaskSwitch) {
     ASSERT_FALSE(f.data.empty());
     auto log = f.dir.path / "events.log";
     auto script = f.write("alt.txt", "60 key 0x38 down\n70 focus lost\n90 focus gained\n" +
-                                         script_skip_intro(100, 1200) + script_ctrl_q(1400));
+                                         script_skip_intro(100, 1200) + script_end_flight(1300) + script_ctrl_q(1400));
     vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_EVENT_LOG=" + log.string(), "", 20);
     EXPECT_EQ(r.status, 16) << r.stderr_text;
     // The release of Alt (0x38 + 0x80), posted with no modifier left held.

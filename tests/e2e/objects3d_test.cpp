@@ -10,6 +10,9 @@
 
 #include "library/3dvisual/inst3d.h"
 #include "library/3dvisual/pal3d.h"
+#include "library/3dvisual/world3d.h"
+#include "library/os/file.h"
+#include "support/demo_data.h"
 #include "support/render3d.h"
 #include "support/temp_dir.h"
 
@@ -20,16 +23,13 @@ struct demo_objects : ::testing::Test {
     std::filesystem::path frames;
 
     void SetUp() override {
-        std::string cmd = std::string(MKDATA_BINARY) + " '" + dir.path.string() + "' >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        std::filesystem::current_path(dir.path);
-        // VYR_FRAMES keeps the pictures for a person to look at.
-        const char* keep = std::getenv("VYR_FRAMES");
-        frames = keep ? std::filesystem::path(keep) : dir.path / "frames";
-        std::filesystem::create_directories(frames);
+        ASSERT_TRUE(demo_data_enter(dir.path, frames));
         objects3d_unload();
         objects3d_load();
-        pal3d_load_glass("israel.wz\\");
+        // The theatre's glass table comes with the palette set.
+        string_concat(world3d_setup.zone_dir, sizeof world3d_setup.zone_dir, "israel.wz\\", "");
+        world3d_setup_ptr = &world3d_setup;
+        pal3d_load();
     }
     void TearDown() override { objects3d_unload(); }
 };

@@ -25,7 +25,17 @@ bool mkdata_sound(const fs::path& dir);
 // "prefs.cfg" with sound on.
 bool mkdata_preferences(const fs::path& dir);
 
-// "3DDATA\3DOBJS.BIN", "3DDATA\OBJTEXT.BIN" and the theatre's "GLASS.CMP".
+// "3DDATA\3DOBJS.BIN" and "3DDATA\OBJTEXT.BIN".
 bool mkdata_objects3d(const fs::path& dir);
 std::vector<uint8_t> mkdata_objects3d_file();
 std::vector<uint8_t> mkdata_objtext_file();
+
+// "COCKPITS\ENDMISS.640": the in-flight quit prompt, 248 x 40 raw palette indices.
+bool mkdata_cockpit(const fs::path& dir);
+std::vector<uint8_t> mkdata_quit_prompt_picture();
+// The 3D palette set: "3DDATA\3DPAL.RGB", the sky and fog sets, and each theatre's "GLASS.CMP".
+bool mkdata_palettes3d(const fs::path& dir);
+
+// The four theatres' terrain ("israel.wz" and the others: height grid, textures, terrain colours)
+// and the common "3DDATA\TERRTEXT.CMP".
+bool mkdata_theatres(const fs::path& dir);

@@ -1,4 +1,4 @@
-// The demo 3D objects, their textures and the glass table.
+// The demo 3D objects and their textures.
 #include <cmath>
 
 #include "tools/mkdata/mkdata.h"
@@ -353,10 +353,6 @@ std::vector<uint8_t> mkdata_objtext_file() {
 }
 
 bool mkdata_objects3d(const fs::path& dir) {
-    std::vector<uint8_t> glass(256);
-    // Clear glass: what lies behind shows unchanged.
-    for (int c = 0; c < 256; c++) glass[c] = static_cast<uint8_t>(c);
     return mkdata_write(dir, "3DDATA/3DOBJS.BIN", mkdata_objects3d_file()) &&
-           mkdata_write(dir, "3DDATA/OBJTEXT.BIN", mkdata_objtext_file()) &&
-           mkdata_write(dir, "israel.wz/GLASS.CMP", glass);
+           mkdata_write(dir, "3DDATA/OBJTEXT.BIN", mkdata_objtext_file());
 }

@@ -31,6 +31,7 @@ struct display_entry {
 struct objbuf_counts_t {
     int32_t used;
     int32_t near_count;
+    int32_t dropped;  // entries asked for with the pool full
 };
 extern objbuf_counts_t objbuf_counts;
 
@@ -42,7 +43,5 @@ void objbuf_insert(display_entry* e);
 // Returns false after the fatal error of an unknown type.
 bool objbuf_draw();
 int objbuf_bucket(int32_t depth);
-// The module that owns a type registers its drawer when it is loaded.
-void objbuf_register_drawer(int32_t type, objbuf_drawer fn);
 // Replaces the drawer of a type (null restores the module's own); tests record the order.
 void objbuf_set_drawer(int32_t type, objbuf_drawer fn);

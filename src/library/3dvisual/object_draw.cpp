@@ -2,7 +2,6 @@
 #include "library/3dvisual/objects3d.h"
 
 #include "library/3dvisual/inst3d.h"
-#include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/objects3d_format.h"
 #include "library/3dvisual/pal3d.h"
 #include "library/3dvisual/polydraw.h"
@@ -310,34 +309,3 @@ void object_draw(object_instance* inst) {
     }
     if (markings) swap_markings();
 }
-
-namespace {
-
-// Objects are the only display-list entries drawn so far, until the ground-object and mobile
-// modules take their types: a ground object names its definition, a mobile object its instance.
-void gndobj_draw(const display_entry* e) {
-    static viewpoint vp;
-    static object_instance inst;
-    vp = {e->data[1], e->data[2], e->data[3], {}};
-    matrix_identity(vp.m);
-    inst = {};
-    inst.object = e->data[0];
-    inst.distance = e->depth;
-    inst.vp = &vp;
-    object_draw(&inst);
-}
-void mobobj_draw(const display_entry* e) {
-    auto* inst = static_cast<object_instance*>(e->ref);
-    if (!inst) return;
-    inst->distance = e->depth;
-    object_draw(inst);
-}
-
-struct drawers_registered {
-    drawers_registered() {
-        objbuf_register_drawer(DISPLAY_GROUND_OBJECT, gndobj_draw);
-        objbuf_register_drawer(DISPLAY_MOBILE, mobobj_draw);
-    }
-} drawers_registered_entry;
-
-}  // namespace

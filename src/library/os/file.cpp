@@ -428,6 +428,26 @@ int load_file(const char* name, void* buffer, int32_t size, const char* file, in
     return got == std::max<int32_t>(size, 0) ? 1 : 0;
 }
 
+int load_file_exact(const char* name, void* buffer, int32_t size, const char* file, int line) {
+    FILE* f = open_with_fallback(name, "rb", nullptr);
+    if (!f) {
+        fatal_error("Cannot open : Load File %s", file, line, name ? name : "");
+        return 0;
+    }
+    // Measured before reading, so a wrong-sized file leaves the buffer as it was.
+    long length = -1;
+    if (fseek(f, 0, SEEK_END) == 0) length = ftell(f);
+    bool sized = length == size && fseek(f, 0, SEEK_SET) == 0;
+    int32_t got = sized && size > 0 ? read_pieces(f, buffer, size) : 0;
+    fclose(f);
+    if (!sized || got != size) {
+        fatal_error("File %s is %ld bytes long, not %d", file, line, name, length,
+                    static_cast<int>(size));
+        return 0;
+    }
+    return 1;
+}
+
 int save_file(const char* name, const void* buffer, int32_t size, const char*, int) {
     FILE* f = open_host(name, "wb");
     if (!f) return 0;

@@ -49,6 +49,9 @@ void file_delete(const char* name);
 bool file_rename(const char* from, const char* to);
 // 1, or 0 when fewer bytes came; a file that does not open is fatal.
 int load_file(const char* name, void* buffer, int32_t size, const char* file, int line);
+// The same for a file that must be exactly size bytes long: any other length is fatal, naming
+// the file, and the buffer is left as it was.
+int load_file_exact(const char* name, void* buffer, int32_t size, const char* file, int line);
 // Writes in the working folder: 1, or 0 when the file cannot be created or fully written.
 int save_file(const char* name, const void* buffer, int32_t size, const char* file, int line);
 // A new buffer (free with mem_free) of the file's length, with a zero byte after the end, and

@@ -276,6 +276,7 @@ int thread_create(const char* name, thread_fn fn) {
 }
 
 void thread_yield() {
+    thread_quit_if_requested();
     // Only the running cooperative thread may hand the token on.
     if (lock_count > 0 || global_scheduler_stop || current < 0 || my_slot != current) return;
     int me = current;

@@ -146,6 +146,9 @@ void window_call(void (*fn)(void*), void* data) {
         fn(data);
         return;
     }
+    // A flight holds the processor and switches no thread, but presents every frame: a quit
+    // asked for meanwhile is taken here.
+    thread_quit_if_requested();
     pending_call r{fn, data};
     {
         std::lock_guard<std::mutex> g(queue_lock);

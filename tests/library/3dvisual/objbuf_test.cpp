@@ -86,8 +86,12 @@ TEST_F(DisplayList, DrawsFarToNearWithItsTieRules) {
 
 TEST_F(DisplayList, PoolHoldsExactlyItsEntriesUntilReset) {
     for (int i = 0; i < OBJBUF_ENTRIES; i++) ASSERT_NE(objbuf_alloc(), nullptr) << i;
+    EXPECT_EQ(objbuf_counts.dropped, 0);
     EXPECT_EQ(objbuf_alloc(), nullptr);
+    EXPECT_EQ(objbuf_alloc(), nullptr);
+    EXPECT_EQ(objbuf_counts.dropped, 2);
     objbuf_reset();
+    EXPECT_EQ(objbuf_counts.dropped, 0);
     EXPECT_NE(objbuf_alloc(), nullptr);
 }
 

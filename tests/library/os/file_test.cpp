@@ -323,6 +323,33 @@ TEST_F(FileTest, ShortReadsKeepThePositionAndAreFatalWhenStrict) {
     EXPECT_EQ(fatal_capture::count, 1);
 }
 
+TEST_F(FileTest, ExactLoadsRefuseEveryOtherLengthAndKeepTheBuffer) {
+    const struct {
+        const char* bytes;
+        int ok;
+    } cases[] = {{"0123", 1}, {"012", 0}, {"01234", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        put(work / "Exact.BIN", c.bytes);
+        fatal_capture::count = 0;
+        char buffer[4] = {'x', 'x', 'x', 'x'};
+        EXPECT_EQ(load_file_exact("exact.bin", buffer, 4, "caller.cpp", 3), c.ok) << c.bytes;
+        EXPECT_EQ(fatal_capture::count, 1 - c.ok) << c.bytes;
+        if (c.ok) {
+            EXPECT_EQ(std::string(buffer, 4), "0123");
+        } else {
+            EXPECT_EQ(std::string(buffer, 4), "xxxx") << c.bytes;
+            EXPECT_TRUE(starts_with(fatal_capture::text, "FATAL *** File exact.bin is " +
+                                                             std::to_string(strlen(c.bytes)) +
+                                                             " bytes long, not 4 (caller.cpp:3)"))
+                << fatal_capture::text;
+        }
+    }
+    fatal_capture::count = 0;
+    char b[4];
+    EXPECT_EQ(load_file_exact("missing.bin", b, 4, "caller.cpp", 5), 0);
+    EXPECT_TRUE(starts_with(fatal_capture::text, "FATAL *** Cannot open : Load File missing.bin"));
+}
+
 // Positions are 31-bit: a file may be longer, but nothing moves the record past 2 GB or before
 // the start (a sparse file stands for a long one).
 TEST_F(FileTest, TransfersStopAtTheEndsOfTheRecordsRange) {

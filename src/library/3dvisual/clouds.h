@@ -1,0 +1,6 @@
+// The cloud layer's cells.
+#pragma once
+
+struct display_entry;
+
+void clouds_draw(const display_entry* e);

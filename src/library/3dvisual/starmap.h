@@ -1,0 +1,4 @@
+// The sun and the stars.
+#pragma once
+
+void stars_load();

@@ -1,0 +1,90 @@
+// Each demo theatre drawn through the frame pipeline from the frame benchmark's cameras, into
+// pictures a person can look at (VYR_FRAMES keeps them).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/world_scenes.h"
+#include "library/graphics/palette.h"
+#include "library/graphics/screen.h"
+#include "platform/png.h"
+#include "support/demo_data.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace ws = world_scenes;
+
+constexpr int W = 640, H = 480;
+
+bool is_sky(uint8_t c) {
+    return c >= 155 && c <= 167 && c != 166;
+}
+// Terrain, its haze, or the ground colour beyond the drawing limit.
+bool is_ground(uint8_t c) {
+    return (c >= 71 && c <= 154) || c == 166;
+}
+
+struct world_view : ::testing::Test {
+    temp_dir dir{true};
+    std::filesystem::path frames;
+    screen* scr = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(demo_data_enter(dir.path, frames));
+        trig_init();
+        scr = screen_create(W, H);
+        screen_select(scr);
+        view3d_set_viewport(0, 0, W, H);
+    }
+    void TearDown() override {
+        screen_select(nullptr);
+        screen_destroy(scr);
+        world3d_setup_ptr = nullptr;
+    }
+    // Share of the pixels of rows y0..y1 that pass the test.
+    template <class Test>
+    double share(int y0, int y1, Test&& test) const {
+        int n = 0;
+        for (int y = y0; y <= y1; y++)
+            for (int x = 0; x < W; x++) n += test(scr->pixels[y * W + x]);
+        return static_cast<double>(n) / ((y1 - y0 + 1) * W);
+    }
+};
+
+TEST_F(world_view, every_theatre_reads_as_land_and_sky_from_every_camera) {
+    for (const char* zone : ws::THEATRES) {
+        ws::load_theatre(zone);
+        for (int cam = 0; cam < ws::CAMERAS; cam++) {
+            memset(scr->pixels, 0, W * H);
+            view3d_set_params(ws::params(10));
+            viewpoint camera = ws::camera(cam);
+            render_world_view(camera);
+            pal_apply();
+            std::string name = std::string(zone).substr(0, std::string(zone).find('.')) + "_" +
+                               ws::CAMERA_NAMES[cam] + ".png";
+            EXPECT_TRUE(platform::png_write_indexed((frames / name).string(), scr->pixels, W, H, W,
+                                                    pal_working));
+            // Nothing is left unpainted.
+            EXPECT_EQ(share(0, H - 1, [](uint8_t c) { return c == 0; }), 0.0) << name;
+            switch (cam) {
+                case ws::UP_85:
+                    EXPECT_GT(share(0, H - 1, is_sky), 0.95) << name;
+                    break;
+                case ws::DOWN_85:
+                    EXPECT_GT(share(0, H - 1, is_ground), 0.95) << name;
+                    break;
+                default:
+                    // Sky along the top, the ground along the bottom.
+                    EXPECT_GT(share(0, 9, is_sky), 0.9) << name;
+                    EXPECT_GT(share(H - 10, H - 1, is_ground), 0.9) << name;
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace
