@@ -23,8 +23,6 @@
 #include "library/maths/maths.h"
 #include "library/system/thread.h"
 
-world3d_setup_t world3d_setup = {WORLD3D_LOAD_WORLD, "3DDATA\\", "KOREA.WZ\\", nullptr};
-world3d_setup_t* world3d_setup_ptr = nullptr;
 int32_t world3d_effect_delta = 0;
 int32_t world3d_effect_ticks = 0;
 
