@@ -1,6 +1,8 @@
 // Stand-in until the drones are built: a task list the mission fills, no movement of their own.
 #include "game/drone/drone.h"
 
+#include "game/weapons/winfo.h"
+
 int32_t people_picked_up = 0;
 int32_t people_set_down = 0;
 
@@ -35,6 +37,30 @@ waypoint* waypoint_last(waypoint* w) {
 }
 void waypoint_select(waypoint*) {}
 void drone_select(drone*) {}
+
+target_handle* drone_own_target_handle(drone* d) {
+    target_handle& h = d->own_handle;
+    h.kind = TARGET_MOBILE;
+    h.object = &d->inst;
+    return &h;
+}
+int32_t drone_speed(const drone* d) {
+    return d->speed;
+}
+bool drone_is_radar_platform(const drone* d) {
+    if (d->drone_class == 1 || d->drone_class == 2) return true;
+    return !(d->inst.flags & 1) && winfo_is_radar_type(d->inst.object);
+}
+// The stand-in's drones drop no decoys and no linked player controls them.
+bool drone_chaff_active(const drone*) {
+    return false;
+}
+bool drone_flare_active(const drone*) {
+    return false;
+}
+const char* multidr_player_name(const drone*) {
+    return nullptr;
+}
 
 void drone_link_all() {}
 void movement_start() {}

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/weapons/targets.h"
 #include "library/3dvisual/inst3d.h"
 
 struct waypoint {
@@ -21,6 +22,9 @@ struct drone {
     waypoint* current_waypoint;
     int32_t start_time;  // global_time ticks
     drone* next;
+    target_handle own_handle;  // kind 2, object = inst; never released
+    uint8_t damage;
+    uint32_t flags;  // bit 0: laser-designated
 };
 
 struct task {
@@ -46,6 +50,14 @@ void waypoint_select(waypoint* w);
 void drone_select(drone* d);
 // The mission's task list (the quick-start mission fills the stand-in's one task).
 void mission_set_tasks(task* first);
+
+// What the weapons and target handles ask of a drone.
+target_handle* drone_own_target_handle(drone* d);
+int32_t drone_speed(const drone* d);
+bool drone_is_radar_platform(const drone* d);
+bool drone_chaff_active(const drone* d);
+bool drone_flare_active(const drone* d);
+const char* multidr_player_name(const drone* d);
 
 void drone_link_all();
 void movement_start();

@@ -2,6 +2,7 @@
 #include "game/weapons/weapons.h"
 
 #include "game/sound/speech.h"
+#include "game/weapons/targets.h"
 
 int32_t selected_weapon = 0;
 int32_t selected_station = -1;
@@ -11,6 +12,8 @@ int32_t unlimited_weapons = 0;
 void weapons_flight_reset() {
     // The first radio chatter of a flight is due after 30 s.
     speech_next_chatter_time = 6000;
+    // The pool's users release their handles; only the search restarts, so flights repeat.
+    target_hint = 0;
 }
 void weapons_compute_stores() {}
 void weapons_bind_keys() {}
