@@ -24,10 +24,10 @@ display_entry* pre_list = nullptr;
 display_entry* near_list = nullptr;
 
 constexpr objbuf_drawer stock_drawers[DISPLAY_TYPES] = {
-    terrain_draw_tile, gndobj_draw, mobobj_draw,   shadow_draw, gndmark_draw,
+    terrain_draw_tile, gndobj_draw, mobobj_draw,   shadow_draw, ground_mark_draw,
     explosion_draw,        smoke_draw,  fireball_draw, clouds_draw};
 objbuf_drawer drawers[DISPLAY_TYPES] = {terrain_draw_tile, gndobj_draw,   mobobj_draw,
-                                        shadow_draw,       gndmark_draw,  explosion_draw,
+                                        shadow_draw,       ground_mark_draw,  explosion_draw,
                                         smoke_draw,        fireball_draw, clouds_draw};
 
 bool is_flat_ground_object(const display_entry* e) {
