@@ -59,7 +59,7 @@ struct blast {
 // on row 31 and are flattened into a dome (only the upper half of their frame is shown).
 std::vector<uint8_t> blast_frame(const blast& b, double t, bool ground) {
     std::vector<uint8_t> px(64 * 64, 0);
-    double radius = 6 + 24 * (1 - std::pow(1 - t, b.grow));
+    double radius = 8 + 23 * (1 - std::pow(1 - t, b.grow));
     const double cx = 31.5, cy = 31.5;
     for (int y = 0; y < 64; y++)
         for (int x = 0; x < 64; x++) {
@@ -95,8 +95,8 @@ std::vector<uint8_t> smoke_frame(int f) {
             double n = noise(x / 5.0, y / 5.0, 40 + f);
             double d = std::sqrt(dx * dx + dy * dy) + (n - 0.5) * 0.5;
             if (d >= 1) continue;
-            double keep = noise(x / 2.5, y / 2.5, 90) * (1.2 - d * 0.7);
-            if (keep < t * 0.75) continue;
+            double keep = noise(x / 4.0, y / 4.0, 90) * (1.25 - d * 0.6);
+            if (keep < t * 0.6) continue;
             px[static_cast<size_t>(y) * 32 + x] = grey(0.35 + 0.45 * t + 0.3 * (n - 0.5));
         }
     return px;
@@ -105,8 +105,8 @@ std::vector<uint8_t> smoke_frame(int f) {
 }  // namespace
 
 std::vector<uint8_t> mkdata_explosion_frame(int set, int frame) {
-    static const blast sets[5] = {{11, 2.5, 0.5, 0.45, 0.3},
-                                  {23, 3.5, 0.7, 0.35, 0.2},
+    static const blast sets[5] = {{11, 3.0, 0.5, 0.6, 0.3},
+                                  {23, 4.0, 0.7, 0.5, 0.2},
                                   {31, 3.0, 0.45, 0.5, 0.45},
                                   {47, 2.0, 0.8, 0.6, 0.35},
                                   {59, 4.0, 0.5, 0.12, 0.05}};

@@ -357,7 +357,7 @@ def ground_discs(const char* name, const char* long_name, std::initializer_list<
     obj3d::set_points(d, p);
     int first = 0;
     for (const disc& c : discs) {
-        d.list.poly({0, 8, c.colour, first, first + 1, first + 2, first + 3, first + 4, first + 5,
+        d.list.poly({2, 8, c.colour, first, first + 1, first + 2, first + 3, first + 4, first + 5,
                      first + 6, first + 7});
         first += 8;
     }
@@ -382,8 +382,8 @@ def scorch() {
     def d = ground_discs("SCORCH", "Scorch mark", {{200, 49}, {120, 1}}, 0);
     faces flash, burnt;
     for (auto [f, outer, inner] : {std::tuple{&flash, 184, 190}, std::tuple{&burnt, 49, 1}})
-        f->poly({0, 8, outer, 0, 1, 2, 3, 4, 5, 6, 7})
-            .poly({0, 8, inner, 8, 9, 10, 11, 12, 13, 14, 15})
+        f->poly({2, 8, outer, 0, 1, 2, 3, 4, 5, 6, 7})
+            .poly({2, 8, inner, 8, 9, 10, 11, 12, 13, 14, 15})
             .end();
     d.list = faces();
     d.list.if_else(1, flash, burnt).end();
