@@ -3,24 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/world3d.h"
 #include "support/expect_fatal.h"
-#include "support/render3d.h"
+#include "support/effect_files.h"
 
 namespace {
 
 constexpr int32_t FT = 256, STEP_60 = FIX_ONE / 60;
 const char* const SETS[5] = {"GNDEXP", "NEWGND", "AIREXP", "AIREXL", "FLKEXP"};
-
-void write_file(const std::string& name, const std::vector<uint8_t>& b) {
-    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
-    std::ofstream(name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 // Frame texels: the set's colour 100 + set in the upper half, 200 in the lower half, and the
 // left eight columns transparent.
@@ -32,16 +24,13 @@ std::vector<uint8_t> frame_texels(int set) {
     return t;
 }
 
-struct Explosions : ::testing::Test {
-    temp_dir dir{true};
-    render3d_scene scene{64, 64};
-    world3d_setup_t setup = {0, "fx\\", "zone\\", nullptr};
+struct Explosions : effect_files {
     void SetUp() override {
+        effect_files::SetUp();
         for (int s = 0; s < 5; s++)
             for (int f = 1; f <= (s < 2 ? 32 : 20); f++)
-                write_file("fx/" + std::string(SETS[s]) + std::to_string(f) + ".BMP",
+                write(std::string(SETS[s]) + std::to_string(f) + ".BMP",
                            frame_texels(s));
-        world3d_setup_ptr = &setup;
         explosions_unload();
         explosions_load();
         world3d_effect_delta = STEP_60;
@@ -49,8 +38,7 @@ struct Explosions : ::testing::Test {
     void TearDown() override {
         explosions_unload();
         explosions_reset();
-        world3d_setup_ptr = nullptr;
-        view3d_set_params(view3d_default_params);
+        effect_files::TearDown();
     }
     int live() const {
         int n = 0;
@@ -232,10 +220,10 @@ TEST_F(Explosions, collected_on_the_cameras_side_of_the_clouds) {
 }
 
 TEST_F(Explosions, bad_sprites_and_records_are_fatal) {
-    write_file("fx/NEWGND3.BMP", std::vector<uint8_t>(4095, 1));
+    write("NEWGND3.BMP", std::vector<uint8_t>(4095, 1));
     explosions_unload();
     EXPECT_FATAL(explosions_load(), "NEWGND3.BMP");
-    write_file("fx/NEWGND3.BMP", std::vector<uint8_t>(4097, 1));
+    write("NEWGND3.BMP", std::vector<uint8_t>(4097, 1));
     explosions_unload();
     EXPECT_FATAL(explosions_load(), "NEWGND3.BMP");
     explosions[5].type = 3;

@@ -2,23 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 #include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/world3d.h"
 #include "support/expect_fatal.h"
-#include "support/render3d.h"
+#include "support/effect_files.h"
 
 namespace {
 
 constexpr int32_t FT = 256;
-
-void write_file(const std::string& name, const std::vector<uint8_t>& b) {
-    std::filesystem::create_directories(std::filesystem::path(name).parent_path());
-    std::ofstream(name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 // Frame k is colour 10 + k with a transparent border of four texels.
 std::vector<uint8_t> frame_texels(int k) {
@@ -28,14 +20,11 @@ std::vector<uint8_t> frame_texels(int k) {
     return t;
 }
 
-struct Smoke : ::testing::Test {
-    temp_dir dir{true};
-    render3d_scene scene{64, 64};
-    world3d_setup_t setup = {0, "fx\\", "zone\\", nullptr};
+struct Smoke : effect_files {
     void SetUp() override {
+        effect_files::SetUp();
         for (int k = 0; k < 8; k++)
-            write_file("fx/SMOKE" + std::to_string(k + 1) + ".BMP", frame_texels(k));
-        world3d_setup_ptr = &setup;
+            write("SMOKE" + std::to_string(k + 1) + ".BMP", frame_texels(k));
         smoke_unload();
         smoke_load();
         lib_random_seed = 99;
@@ -43,8 +32,7 @@ struct Smoke : ::testing::Test {
     void TearDown() override {
         smoke_unload();
         smoke_reset();
-        world3d_setup_ptr = nullptr;
-        view3d_set_params(view3d_default_params);
+        effect_files::TearDown();
     }
     int live() const {
         int n = 0;
@@ -196,7 +184,7 @@ TEST_F(Smoke, collected_within_the_depth_window_on_the_cameras_side_of_the_cloud
 
 TEST_F(Smoke, a_sprite_of_the_wrong_size_is_fatal) {
     for (size_t size : {1023u, 1025u, 0u}) {
-        write_file("fx/SMOKE8.BMP", std::vector<uint8_t>(size, 1));
+        write("SMOKE8.BMP", std::vector<uint8_t>(size, 1));
         smoke_unload();
         EXPECT_FATAL(smoke_load(), "SMOKE8.BMP") << size;
     }
