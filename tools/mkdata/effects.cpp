@@ -105,8 +105,8 @@ std::vector<uint8_t> smoke_frame(int f) {
 }  // namespace
 
 std::vector<uint8_t> mkdata_explosion_frame(int set, int frame) {
-    static const blast sets[5] = {{11, 3.0, 0.5, 0.6, 0.3},
-                                  {23, 4.0, 0.7, 0.5, 0.2},
+    static const blast sets[5] = {{11, 3.0, 0.5, 0.6, 0.5},
+                                  {23, 4.0, 0.7, 0.5, 0.4},
                                   {31, 3.0, 0.45, 0.5, 0.45},
                                   {47, 2.0, 0.8, 0.6, 0.35},
                                   {59, 4.0, 0.5, 0.12, 0.05}};
