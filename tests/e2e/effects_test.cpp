@@ -16,39 +16,27 @@
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "platform/png.h"
-#include "support/demo_data.h"
-#include "support/temp_dir.h"
+#include "support/demo_view.h"
 #include "tools/mkdata/mkdata.h"
 
 namespace {
 
 namespace ws = world_scenes;
 
-constexpr int W = 640, H = 480;
 constexpr int32_t FT = 256;
 constexpr int32_t STEP = FIX_ONE / 20;
 // A field east of the airfield, with the camera 60 ft up looking north over it.
 constexpr int32_t CAM_X = 535000 * FT, CAM_Y = 538000 * FT;
 
-struct effects : ::testing::Test {
-    temp_dir dir{true};
-    std::filesystem::path frames;
-    screen* scr = nullptr;
-
+struct effects : demo_view {
     void SetUp() override {
-        ASSERT_TRUE(demo_data_enter(dir.path, frames));
-        trig_init();
-        scr = screen_create(W, H);
-        screen_select(scr);
-        view3d_set_viewport(0, 0, W, H);
+        demo_view::SetUp();
         ws::load_theatre("korea.wz");
         view3d_set_params(ws::params(10));
     }
     void TearDown() override {
         world3d_reset_effects();
-        screen_select(nullptr);
-        screen_destroy(scr);
-        world3d_setup_ptr = nullptr;
+        demo_view::TearDown();
     }
     int count(int first, int last) const {
         int n = 0;
