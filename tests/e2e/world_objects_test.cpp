@@ -32,8 +32,8 @@ TEST_F(world_objects, each_theatre_has_its_runway_road_river_lake_sea_and_scener
         int32_t x_ft, y_ft;
         feature_kind kind;
     };
-    // Where the flight starts on the runway, the runway's ends, the apron, the road, the river and the lake, a field,
-    // and the sea beyond the world.
+    // Where the flight starts on the runway, the runway's ends, the apron, the road, the river and
+    // the lake, a field, and the sea beyond the world.
     const place places[] = {
         {512000, 532480, FEATURE_RUNWAY}, {511100, 532480, FEATURE_RUNWAY},
         {520900, 532480, FEATURE_RUNWAY}, {515000, 529800, FEATURE_TAXIWAY},
@@ -96,8 +96,8 @@ TEST_F(world_objects, low_cameras_over_the_airfield_and_the_town_show_what_stand
             pal_apply();
             std::string name = std::string(zone).substr(0, std::string(zone).find('.')) +
                                "_objects_" + c.name + ".png";
-            EXPECT_TRUE(platform::png_write_indexed((frames / name).string(), scr->pixels, W, H,
-                                                    W, pal_working));
+            EXPECT_TRUE(platform::png_write_indexed((frames / name).string(), scr->pixels, W, H, W,
+                                                    pal_working));
             EXPECT_GT(count(c.must_show), W * H / 400) << name;
         }
     }

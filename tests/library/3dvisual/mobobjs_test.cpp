@@ -197,9 +197,9 @@ TEST_F(Search, radius_and_the_world_edge_bound_the_tiles) {
 }
 
 TEST_F(MobileObjects, point_and_segment_queries) {
-    placed first(10 * TILE - 300, 10 * TILE + 1000, 0), second(10 * TILE + 300, 10 * TILE + 1000, 0),
-        ghost(10 * TILE + 20, 10 * TILE + 1000, 0, 2), older(11 * TILE - 300, 10 * TILE, 0),
-        newer(11 * TILE - 300, 10 * TILE + 2000, 0);
+    placed first(10 * TILE - 300, 10 * TILE + 1000, 0),
+        second(10 * TILE + 300, 10 * TILE + 1000, 0), ghost(10 * TILE + 20, 10 * TILE + 1000, 0, 2),
+        older(11 * TILE - 300, 10 * TILE, 0), newer(11 * TILE - 300, 10 * TILE + 2000, 0);
     for (placed* p : {&first, &second, &ghost, &older, &newer}) mobobj_link(&p->inst);
     struct segment {
         const char* name;
@@ -209,17 +209,32 @@ TEST_F(MobileObjects, point_and_segment_queries) {
     };
     const segment cases[] = {
         // Equal distances in tiles 9 and 10: the lower tile x wins; the ghost is not collidable.
-        {"tie across tiles", {10 * TILE - 2000, 10 * TILE + 1000, 0}, {10 * TILE + 2000, 10 * TILE + 1000, 0},
-         nullptr, &first.inst},
-        {"excluded", {10 * TILE - 2000, 10 * TILE + 1000, 0}, {10 * TILE + 2000, 10 * TILE + 1000, 0},
-         &first.inst, &second.inst},
+        {"tie across tiles",
+         {10 * TILE - 2000, 10 * TILE + 1000, 0},
+         {10 * TILE + 2000, 10 * TILE + 1000, 0},
+         nullptr,
+         &first.inst},
+        {"excluded",
+         {10 * TILE - 2000, 10 * TILE + 1000, 0},
+         {10 * TILE + 2000, 10 * TILE + 1000, 0},
+         &first.inst,
+         &second.inst},
         // Only the tiles the ends span are looked at.
-        {"one tile", {10 * TILE, 10 * TILE, 0}, {10 * TILE, 10 * TILE + 4000, 0}, nullptr,
+        {"one tile",
+         {10 * TILE, 10 * TILE, 0},
+         {10 * TILE, 10 * TILE + 4000, 0},
+         nullptr,
          &second.inst},
         // Equal distances in one list: the one nearer its head (linked last) wins.
-        {"tie in a list", {11 * TILE - 1300, 10 * TILE + 1000, 0}, {11 * TILE + 700, 10 * TILE + 1000, 0},
-         nullptr, &newer.inst},
-        {"beyond an end", {10 * TILE, 10 * TILE + 2000, 0}, {10 * TILE, 10 * TILE + 4000, 0}, nullptr,
+        {"tie in a list",
+         {11 * TILE - 1300, 10 * TILE + 1000, 0},
+         {11 * TILE + 700, 10 * TILE + 1000, 0},
+         nullptr,
+         &newer.inst},
+        {"beyond an end",
+         {10 * TILE, 10 * TILE + 2000, 0},
+         {10 * TILE, 10 * TILE + 4000, 0},
+         nullptr,
          nullptr},
         {"off the world", {-1, 10 * TILE, 0}, {10 * TILE, 10 * TILE, 0}, nullptr, nullptr},
     };
@@ -248,7 +263,8 @@ TEST_F(MobileObjects, box_tests_strict_and_inclusive) {
     };
     for (const point_case& c : cases) {
         int32_t pt[3] = {TILE + c.dx, TILE + c.dy, c.dz};
-        EXPECT_EQ(object_point_in_bounds(&box.inst, pt) != nullptr, c.strictly) << c.dx << " " << c.dz;
+        EXPECT_EQ(object_point_in_bounds(&box.inst, pt) != nullptr, c.strictly)
+            << c.dx << " " << c.dz;
         EXPECT_EQ(object_point_in_box(&box.inst, pt), c.inclusive ? 1 : 0) << c.dx << " " << c.dz;
     }
 }
@@ -333,7 +349,9 @@ TEST_F(Collect, shadows_within_2048_ft_in_depth) {
     for (auto& [type, ref] : got) {
         shadows += type == DISPLAY_SHADOW;
         mobiles += type == DISPLAY_MOBILE;
-        if (type == DISPLAY_SHADOW) EXPECT_EQ(ref, &near_one.inst);
+        if (type == DISPLAY_SHADOW) {
+            EXPECT_EQ(ref, &near_one.inst);
+        }
     }
     EXPECT_EQ(mobiles, 2);
     EXPECT_EQ(shadows, 1);
