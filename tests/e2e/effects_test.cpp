@@ -81,7 +81,9 @@ TEST_F(effects, a_ground_explosion_grows_burns_out_and_is_gone) {
         EXPECT_GE(fire, m.fire_min) << m.name;
         EXPECT_LE(fire, m.fire_max) << m.name;
         EXPECT_GE(grey, m.grey_min) << m.name;
-        if (std::string(m.name) == "ground_late") EXPECT_LT(fire, fire_before) << "it burns out";
+        if (std::string(m.name) == "ground_late") {
+            EXPECT_LT(fire, fire_before) << "it burns out";
+        }
         fire_before = fire;
     }
     EXPECT_EQ(done, 33);
@@ -89,8 +91,8 @@ TEST_F(effects, a_ground_explosion_grows_burns_out_and_is_gone) {
 }
 
 TEST_F(effects, an_air_burst_and_flak_hang_in_the_sky) {
-    int32_t burst[3] = {CAM_X - 100 * FT, CAM_Y + 600 * FT, 0}, flak[3] = {CAM_X + 150 * FT,
-                                                                         CAM_Y + 800 * FT, 0};
+    int32_t burst[3] = {CAM_X - 100 * FT, CAM_Y + 600 * FT, 0},
+            flak[3] = {CAM_X + 150 * FT, CAM_Y + 800 * FT, 0};
     int32_t ground = terrain_height(CAM_X, CAM_Y + 600 * FT);
     burst[2] = ground + 160 * FT;
     flak[2] = ground + 230 * FT;
@@ -104,8 +106,8 @@ TEST_F(effects, an_air_burst_and_flak_hang_in_the_sky) {
 }
 
 TEST_F(effects, craters_a_scorch_mark_and_a_wreck_lie_on_the_ground) {
-    int32_t big[3] = {CAM_X - 60 * FT, CAM_Y + 300 * FT, 0}, small[3] = {CAM_X + 60 * FT,
-                                                                        CAM_Y + 250 * FT, 0};
+    int32_t big[3] = {CAM_X - 60 * FT, CAM_Y + 300 * FT, 0},
+            small[3] = {CAM_X + 60 * FT, CAM_Y + 250 * FT, 0};
     int32_t scorch[3] = {CAM_X + 10 * FT, CAM_Y + 180 * FT, 0};
     int32_t wreck[3] = {CAM_X + 110 * FT, CAM_Y + 380 * FT, 0};
     crater_add(big, 0x3000, 1);

@@ -38,12 +38,12 @@ double noise(double x, double y, int seed) {
 }
 
 uint8_t fire(double heat) {
-    return static_cast<uint8_t>(FIRE + std::clamp(static_cast<int>(heat * (FIRE_TOP - FIRE)), 0,
-                                                  FIRE_TOP - FIRE));
+    return static_cast<uint8_t>(
+        FIRE + std::clamp(static_cast<int>(heat * (FIRE_TOP - FIRE)), 0, FIRE_TOP - FIRE));
 }
 uint8_t grey(double light) {
-    return static_cast<uint8_t>(GREY + std::clamp(static_cast<int>(light * (GREY_TOP - GREY)), 0,
-                                                  GREY_TOP - GREY));
+    return static_cast<uint8_t>(
+        GREY + std::clamp(static_cast<int>(light * (GREY_TOP - GREY)), 0, GREY_TOP - GREY));
 }
 
 struct blast {
@@ -119,8 +119,8 @@ std::vector<uint8_t> mkdata_smoke_frame(int frame) {
 }
 
 bool mkdata_effects(const fs::path& dir) {
-    const char* const patterns[5] = {"GNDEXP%d.BMP", "NEWGND%d.BMP", "AIREXP%d.BMP",
-                                     "AIREXL%d.BMP", "FLKEXP%d.BMP"};
+    const char* const patterns[5] = {"GNDEXP%d.BMP", "NEWGND%d.BMP", "AIREXP%d.BMP", "AIREXL%d.BMP",
+                                     "FLKEXP%d.BMP"};
     for (int s = 0; s < 5; s++) {
         int frames = s < 2 ? 32 : 20;
         for (int f = 0; f < frames; f++) {

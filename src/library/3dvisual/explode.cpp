@@ -74,8 +74,7 @@ void explosion_start_ground(const int32_t* position, int32_t size) {
     *e = {EXPLOSION_GROUND, x, y, terrain_height(x, y), 0, 0, 0, size, -1, lib_rand() % 2};
 }
 
-void explosion_start_air(const int32_t* position, int32_t size, const int32_t* velocity,
-                         int flak) {
+void explosion_start_air(const int32_t* position, int32_t size, const int32_t* velocity, int flak) {
     int32_t x = position[0], y = position[1];
     if (!effect3d_in_world(x, y)) return;
     int32_t variant = flak == 1 ? 2 : lib_rand() % 2;

@@ -29,8 +29,7 @@ void explosions_reset();
 void explosions_unload();
 // Positions and velocities are three int32; the ground start reads x and y only.
 void explosion_start_ground(const int32_t* position, int32_t size);
-void explosion_start_air(const int32_t* position, int32_t size, const int32_t* velocity,
-                         int flak);
+void explosion_start_air(const int32_t* position, int32_t size, const int32_t* velocity, int flak);
 void explosions_update();
 void explosion_collect();
 void explosion_draw(const display_entry* e);

@@ -98,8 +98,20 @@ void fireballs_reset() {
 fireball* fireball_start_static(const int32_t* position, int32_t size) {
     fireball* f = take();
     if (!f) return nullptr;
-    *f = {FIREBALL_STATIC, position[0], position[1], terrain_height(position[0], position[1]),
-          size, 0, 0, 0, 0, 800, {}, 0, f->prev, f->next};
+    *f = {FIREBALL_STATIC,
+          position[0],
+          position[1],
+          terrain_height(position[0], position[1]),
+          size,
+          0,
+          0,
+          0,
+          0,
+          800,
+          {},
+          0,
+          f->prev,
+          f->next};
     return f;
 }
 
@@ -183,7 +195,8 @@ void fireball_draw(const display_entry* e) {
     const auto* f = static_cast<const fireball*>(e->ref);
     if (!f) return;
     int64_t s = static_cast<int64_t>(f->size) << 16;
-    s = f->generation ? s / 50 : s * f->age / (50 * static_cast<int64_t>(f->lifetime ? f->lifetime : 1));
+    s = f->generation ? s / 50
+                      : s * f->age / (50 * static_cast<int64_t>(f->lifetime ? f->lifetime : 1));
     int32_t scale = static_cast<int32_t>(s > 0x7fffffff ? 0x7fffffff : s);
     static viewpoint vp;
     static object_instance inst;

@@ -155,8 +155,10 @@ int crater_segment_hit(const int32_t* a, const int32_t* b) {
                static_cast<int64_t>(terrain_height(p[0], p[1])) + mark_height_limit;
     };
     if (above(a) && above(b)) return 0;
-    int32_t tx0 = std::min(tile_of(a[0]), tile_of(b[0])), tx1 = std::max(tile_of(a[0]), tile_of(b[0]));
-    int32_t ty0 = std::min(tile_of(a[1]), tile_of(b[1])), ty1 = std::max(tile_of(a[1]), tile_of(b[1]));
+    int32_t tx0 = std::min(tile_of(a[0]), tile_of(b[0])),
+            tx1 = std::max(tile_of(a[0]), tile_of(b[0]));
+    int32_t ty0 = std::min(tile_of(a[1]), tile_of(b[1])),
+            ty1 = std::max(tile_of(a[1]), tile_of(b[1]));
     int64_t low = static_cast<int64_t>(std::min(a[2], b[2])) - mark_height_limit;
     int64_t high = std::max(a[2], b[2]);
     const vector3 va = {a[0], a[1], a[2]}, vb = {b[0], b[1], b[2]};

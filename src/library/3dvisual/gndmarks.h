@@ -23,7 +23,7 @@ struct ground_mark {
     int32_t x, y, z;
     int32_t object;  // -1: free
     binary_angle heading;
-    int32_t age;  // scorch marks only
+    int32_t age;                        // scorch marks only
     int32_t scale_x, scale_y, scale_z;  // 8.24
 };
 extern ground_mark crater_ring[GROUND_MARK_COUNT];

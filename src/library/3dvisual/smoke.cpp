@@ -53,8 +53,8 @@ void smoke_unload() {
 
 void smoke_add_puff(const int32_t* position, int32_t size, int32_t life) {
     if (!effect3d_in_world(position[0], position[1])) return;
-    smoke_ring[smoke_next] = {SMOKE_PUFF, position[0], position[1], position[2], size,
-                              std::max(life, 1),  0,           effect3d_random()};
+    smoke_ring[smoke_next] = {SMOKE_PUFF, position[0],       position[1], position[2],
+                              size,       std::max(life, 1), 0,           effect3d_random()};
     smoke_next = (smoke_next + 1) % SMOKE_COUNT;
 }
 

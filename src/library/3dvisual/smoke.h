@@ -19,7 +19,7 @@ extern int smoke_density;
 struct smoke_puff {
     int32_t type;
     int32_t x, y, z;
-    int32_t size;  // half the side at birth
+    int32_t size;       // half the side at birth
     int32_t life, age;  // 1/200 s
     uint32_t rotation;
 };

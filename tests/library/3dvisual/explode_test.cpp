@@ -6,8 +6,8 @@
 
 #include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/world3d.h"
-#include "support/expect_fatal.h"
 #include "support/effect_files.h"
+#include "support/expect_fatal.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ struct Explosions : effect_files {
         effect_files::SetUp();
         for (int s = 0; s < 5; s++)
             for (int f = 1; f <= (s < 2 ? 32 : 20); f++)
-                write(std::string(SETS[s]) + std::to_string(f) + ".BMP",
-                           frame_texels(s));
+                write(std::string(SETS[s]) + std::to_string(f) + ".BMP", frame_texels(s));
         explosions_unload();
         explosions_load();
         world3d_effect_delta = STEP_60;
@@ -184,12 +183,9 @@ TEST_F(Explosions, collected_on_the_cameras_side_of_the_clouds) {
         const char* name;
         int32_t palette_mode, camera_z, z, filed;
     } cases[] = {
-        {"below, under the base", 0, 2000, 1000, 1},
-        {"below, in the clouds", 0, 2000, 26000, 0},
-        {"above, over the top", 0, 30000, 28000, 1},
-        {"above, in the clouds", 0, 30000, 26000, 0},
-        {"above, under the base", 0, 30000, 1000, 0},
-        {"inside", 0, 26000, 26000, 0},
+        {"below, under the base", 0, 2000, 1000, 1},  {"below, in the clouds", 0, 2000, 26000, 0},
+        {"above, over the top", 0, 30000, 28000, 1},  {"above, in the clouds", 0, 30000, 26000, 0},
+        {"above, under the base", 0, 30000, 1000, 0}, {"inside", 0, 26000, 26000, 0},
         {"sensor palette", 2, 2000, 1000, 0},
     };
     for (const auto& c : cases) {

@@ -165,7 +165,9 @@ TEST_F(Fragments, falling_fragments_lie_on_land_and_sink_in_water_with_a_scorch_
         EXPECT_EQ(f.vp.z, 0) << c.name;
         EXPECT_EQ(f.type == FRAGMENT_LIVE, c.stays) << c.name;
         EXPECT_EQ(mark_ring[0].object, c.stays ? -1 : MARK_SCORCH) << c.name;
-        if (!c.stays) EXPECT_EQ(mark_ring[0].x, f.vp.x);
+        if (!c.stays) {
+            EXPECT_EQ(mark_ring[0].x, f.vp.x);
+        }
         if (c.stays) {
             EXPECT_EQ(f.rate, 0);
             EXPECT_EQ(f.vx | f.vy | f.vz, 0);
@@ -178,9 +180,7 @@ TEST_F(Fragments, falling_fragments_lie_on_land_and_sink_in_water_with_a_scorch_
 TEST_F(Fragments, collected_as_mobile_objects_outside_the_clouds) {
     part p(7, 0x8000000, 0x8020000, 0x1000);
     fragment_explode_object(&p.inst);
-    const struct {
-        int32_t camera_z, filed;
-    } cases[] = {{2000, 1}, {26000, 0}, {30000, 0}};
+    const struct { int32_t camera_z, filed; } cases[] = {{2000, 1}, {26000, 0}, {30000, 0}};
     for (const auto& c : cases) {
         view3d_params v = view3d_default_params;
         v.cloud_base = 25000 * FT;

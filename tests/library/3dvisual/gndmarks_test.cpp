@@ -59,10 +59,17 @@ TEST_F(GroundMarks, crater_scale_follows_the_blast_size) {
     const struct {
         int32_t size, kind, scale;
     } cases[] = {
-        {0x2a00, 1, ONE},       {4096, 1, ONE / 4},     {4352, 1, ONE},
-        {256, 1, ONE / 64},     {0, 1, ONE / 64},       {0x5000, 0, ONE * 9 / 4},
-        {0x20000, 0, 3 * ONE},  {0x4000, 0, 2 * ONE},   {0x3fff, 0, ONE},
-        {4096, 0, ONE / 4},     {0x5800, 0, ONE * 9 / 4 + ONE / 8},
+        {0x2a00, 1, ONE},
+        {4096, 1, ONE / 4},
+        {4352, 1, ONE},
+        {256, 1, ONE / 64},
+        {0, 1, ONE / 64},
+        {0x5000, 0, ONE * 9 / 4},
+        {0x20000, 0, 3 * ONE},
+        {0x4000, 0, 2 * ONE},
+        {0x3fff, 0, ONE},
+        {4096, 0, ONE / 4},
+        {0x5800, 0, ONE * 9 / 4 + ONE / 8},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(crater_scale(c.size, c.kind), c.scale) << c.size << " kind " << c.kind;
@@ -165,10 +172,14 @@ TEST_F(GroundMarks, only_craters_are_hit) {
         int hit;
     } segments[] = {
         {"across the crater", {at[0] - 5000, at[1], 200}, {at[0] + 5000, at[1], 200}, 1},
-        {"passing beside it", {at[0] - 5000, at[1] + 2000, 200}, {at[0] + 5000, at[1] + 2000, 200},
+        {"passing beside it",
+         {at[0] - 5000, at[1] + 2000, 200},
+         {at[0] + 5000, at[1] + 2000, 200},
          0},
         {"high above", {at[0] - 5000, at[1], 6000}, {at[0] + 5000, at[1], 6000}, 0},
-        {"through the wreck", {wreck_at[0] - 5000, at[1], 200}, {wreck_at[0] + 5000, at[1], 200},
+        {"through the wreck",
+         {wreck_at[0] - 5000, at[1], 200},
+         {wreck_at[0] + 5000, at[1], 200},
          0},
         {"from outside the world", {-5, at[1], 200}, {at[0] + 5000, at[1], 200}, 0},
     };

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-
 #include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/world3d.h"
-#include "support/expect_fatal.h"
 #include "support/effect_files.h"
+#include "support/expect_fatal.h"
 
 namespace {
 
@@ -75,7 +74,8 @@ TEST_F(Smoke, puffs_step_the_shared_seed_as_laid) {
     uint32_t s1 = 5u * 1103515245u + 12345u, s2 = s1 * 1103515245u + 12345u;
     const int32_t from[3] = {0x400000, 0x400000, 0}, to[3] = {0x400000, 0x400000, 0};
     smoke_add(from, to, 0x800, 400, 0);
-    EXPECT_EQ(smoke_ring[0].life, 400 + ((200 * static_cast<int32_t>((s1 >> 16) & 0x7fff) + 16384) >> 15));
+    EXPECT_EQ(smoke_ring[0].life,
+              400 + ((200 * static_cast<int32_t>((s1 >> 16) & 0x7fff) + 16384) >> 15));
     EXPECT_EQ(smoke_ring[0].rotation, s2 & 0x7fff0000u);
     EXPECT_EQ(lib_random_seed, s2);
 }
@@ -178,7 +178,9 @@ TEST_F(Smoke, collected_within_the_depth_window_on_the_cameras_side_of_the_cloud
         objbuf_reset();
         smoke_collect();
         EXPECT_EQ(objbuf_counts.used, c.filed) << c.name;
-        if (c.filed) EXPECT_EQ(objbuf_counts.near_count, c.negative ? 1 : 0) << c.name;
+        if (c.filed) {
+            EXPECT_EQ(objbuf_counts.near_count, c.negative ? 1 : 0) << c.name;
+        }
     }
 }
 
