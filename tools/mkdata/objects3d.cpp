@@ -332,7 +332,6 @@ def boxes(const char* name, const char* long_name, std::initializer_list<part> p
     return d;
 }
 
-
 // A ring of n points of radius r at height z, clockwise seen from above.
 pts ring(int n, int r, int z) {
     pts p;
@@ -392,9 +391,10 @@ def scorch() {
 
 // What is left of a vehicle: a burnt, flattened hull and a twisted plate on a black patch.
 def wreck() {
-    return boxes("WRECK", "Wreck", {{-190, 170, -330, 350, 0, 80, 51},
-                                    {-120, 100, -140, 110, 80, 130, 50},
-                                    {40, 230, 150, 330, 80, 100, 52}});
+    return boxes("WRECK", "Wreck",
+                 {{-190, 170, -330, 350, 0, 80, 51},
+                  {-120, 100, -140, 110, 80, 130, 50},
+                  {40, 230, 150, 330, 80, 100, 52}});
 }
 
 obj3d::texture pattern_texture(int number, int a, int b, int cell) {
