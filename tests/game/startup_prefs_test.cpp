@@ -13,10 +13,8 @@ TEST(StartupPrefs, DetailSettingsAreCutToWhatTheRendererHolds) {
     const struct {
         int32_t range, detail, smoke;
         int32_t want_range, want_detail, want_smoke;
-    } cases[] = {{99, -3, 31, 14, 0, 11},
-                 {14, 4, 30, 14, 4, 11},
-                 {-1, 7, -1, 0, 4, 0},
-                 {7, 2, 3, 7, 2, 3}};
+    } cases[] = {
+        {99, -3, 31, 14, 0, 11}, {14, 4, 30, 14, 4, 11}, {-1, 7, -1, 0, 4, 0}, {7, 2, 3, 7, 2, 3}};
     view3d_params saved = game_view_params;
     int saved_smoke = smoke_density;
     for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 #include "library/3dvisual/world3d.h"
 #include "support/effect_files.h"
 #include "support/expect_fatal.h"
+#include "support/terrain_files.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ std::vector<uint8_t> frame_texels(int set) {
 struct Explosions : effect_files {
     void SetUp() override {
         effect_files::SetUp();
+        // Sea level but for a hill of 100 ft at post (4, 5).
+        terrain_files ground;
+        ground.at(4, 5).height = 100;
+        ground.write("z.wz", "3d");
+        terrain_load("Z.WZ\\", "3D\\");
         for (int s = 0; s < 5; s++)
             for (int f = 1; f <= (s < 2 ? 32 : 20); f++)
                 write(std::string(SETS[s]) + std::to_string(f) + ".BMP", frame_texels(s));
@@ -90,7 +96,7 @@ TEST_F(Explosions, a_start_sets_its_record_and_flak_picks_its_set) {
     explosion_start_air(at, 0x3000, nullptr, 0);
     const explosion &g = explosions[0], &f = explosions[1], &a = explosions[2];
     EXPECT_EQ(g.type, EXPLOSION_GROUND);
-    EXPECT_EQ(g.z, 0);  // the terrain under it
+    EXPECT_EQ(g.z, 100 * FT) << "the terrain under it";
     EXPECT_EQ(g.frame, -1);
     EXPECT_TRUE(g.variant == 0 || g.variant == 1);
     EXPECT_EQ(f.variant, 2);

@@ -11,6 +11,7 @@
 #include "library/3dvisual/world3d.h"
 #include "support/expect_fatal.h"
 #include "support/render3d.h"
+#include "support/terrain_files.h"
 
 namespace {
 
@@ -48,10 +49,18 @@ struct feature_files {
     }
 };
 
+// Flat at sea level but for a field 10 ft high around the middle of tile (20, 10).
 struct Fragments : ::testing::Test {
+    temp_dir dir{true};
     render3d_scene scene{64, 64};
     feature_files files;
     void SetUp() override {
+        terrain_files ground;
+        for (int i = 78; i <= 86; i++)
+            for (int j = 38; j <= 46; j++) ground.at(i, j).height = 10;
+        ground.write("z.wz", "3d");
+        terrain_load("Z.WZ\\", "3D\\");
+        ASSERT_NE(terrain_grid, nullptr);
         std::string text = fatal_text_of([&] {
             features_install(files.bin.data(), static_cast<int32_t>(files.bin.size()),
                              files.layer.data(), static_cast<int32_t>(files.layer.size()),
@@ -146,7 +155,10 @@ TEST_F(Fragments, falling_fragments_lie_on_land_and_sink_in_water_with_a_scorch_
         const char* name;
         int tile;
         bool stays;
-    } cases[] = {{"road", ROAD_TILE, true}, {"ocean", OCEAN_TILE, false}, {"open land", 20, true}};
+        int32_t ground, steps;
+    } cases[] = {{"road", ROAD_TILE, true, 0, 32},
+                 {"ocean", OCEAN_TILE, false, 0, 32},
+                 {"a field 10 ft up", 20, true, 10 * FT, 28}};
     for (const auto& c : cases) {
         fragments_reset();
         craters_reset();
@@ -156,13 +168,13 @@ TEST_F(Fragments, falling_fragments_lie_on_land_and_sink_in_water_with_a_scorch_
         // Held in place, so that only gravity moves it.
         f.vx = f.vy = f.vz = 0;
         int steps = 0;
-        while (f.type == FRAGMENT_LIVE && f.vp.z > 0 && steps < 200) {
+        while (f.type == FRAGMENT_LIVE && f.vp.z > c.ground && steps < 200) {
             fragments_update();
             steps++;
         }
-        // 40 ft under 32 ft/s^2: about 1.6 s, 32 steps of 1/20 s.
-        EXPECT_NEAR(steps, 32, 2) << c.name;
-        EXPECT_EQ(f.vp.z, 0) << c.name;
+        // 40 ft under 32 ft/s^2: about 1.6 s, 32 steps of 1/20 s; 30 ft about 1.4 s.
+        EXPECT_NEAR(steps, c.steps, 2) << c.name;
+        EXPECT_EQ(f.vp.z, c.ground) << c.name;
         EXPECT_EQ(f.type == FRAGMENT_LIVE, c.stays) << c.name;
         EXPECT_EQ(mark_ring[0].object, c.stays ? -1 : MARK_SCORCH) << c.name;
         if (!c.stays) {
@@ -172,7 +184,11 @@ TEST_F(Fragments, falling_fragments_lie_on_land_and_sink_in_water_with_a_scorch_
             EXPECT_EQ(f.rate, 0);
             EXPECT_EQ(f.vx | f.vy | f.vz, 0);
             fragments_update();
-            EXPECT_EQ(f.vp.z, 0) << "it stays where it lies";
+            EXPECT_EQ(f.vp.z, c.ground) << "it stays where it lies";
+            scene.camera_at(f.vp.x, f.vp.y - 0x20000, f.vp.z + 0x1000);
+            objbuf_reset();
+            fragments_collect();
+            EXPECT_EQ(objbuf_counts.used, 1) << "and is still drawn";
         }
     }
 }
