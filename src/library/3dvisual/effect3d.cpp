@@ -7,6 +7,7 @@
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
 #include "library/os/file.h"
+#include "library/system/memory.h"
 
 uint32_t effect3d_random() {
     return lib_random_step() & 0x7fff0000u;
@@ -57,6 +58,7 @@ const uint8_t* effect3d_load_sprite(const char* name, int32_t size) {
     int32_t got = 0;
     auto* data = static_cast<uint8_t*>(load_variable_file(path, &got, __FILE__, __LINE__));
     if (!data || got != size) {
+        if (data) MEM_FREE(data);
         FATAL("Bad sprite file %s: %d bytes, not %d", __FILE__, __LINE__, path, got, size);
         return nullptr;
     }

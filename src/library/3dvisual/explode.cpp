@@ -9,6 +9,7 @@
 #include "library/debug/debug.h"
 #include "library/graphics/poly.h"
 #include "library/maths/maths.h"
+#include "library/system/memory.h"
 
 explosion explosions[EXPLOSION_COUNT];
 int explosion_next = 0;
@@ -60,10 +61,18 @@ void explosions_reset() {
 
 void explosions_load() {
     explosions_reset();
-    if (!loaded) loaded = load_sets();
+    if (loaded) return;
+    // What a failed load left is read again.
+    explosions_unload();
+    loaded = load_sets();
 }
 
 void explosions_unload() {
+    for (auto& set : frames)
+        for (auto& f : set) {
+            if (f.texels) MEM_FREE(const_cast<uint8_t*>(f.texels));
+            f = {};
+        }
     loaded = false;
 }
 

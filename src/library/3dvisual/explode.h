@@ -25,7 +25,7 @@ extern int explosion_next;
 // Empties the ring; the five sprite sets are read the first time only.
 void explosions_load();
 void explosions_reset();
-// Tests: forgets the sprite sets, so the next load reads them again.
+// Frees the sprite sets, so the next load reads them again (tests).
 void explosions_unload();
 // Positions and velocities are three int32; the ground start reads x and y only.
 void explosion_start_ground(const int32_t* position, int32_t size);

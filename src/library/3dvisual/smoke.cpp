@@ -10,6 +10,7 @@
 #include "library/debug/debug.h"
 #include "library/graphics/poly.h"
 #include "library/maths/maths.h"
+#include "library/system/memory.h"
 
 int smoke_life = 600;
 int smoke_density = 3;
@@ -44,10 +45,16 @@ void smoke_reset() {
 
 void smoke_load() {
     smoke_reset();
-    if (!loaded) loaded = load_sprites();
+    if (loaded) return;
+    smoke_unload();
+    loaded = load_sprites();
 }
 
 void smoke_unload() {
+    for (auto& f : sprites) {
+        if (f.texels) MEM_FREE(const_cast<uint8_t*>(f.texels));
+        f = {};
+    }
     loaded = false;
 }
 

@@ -29,7 +29,7 @@ extern int smoke_next;
 // Empties the ring; the sprites are read the first time only.
 void smoke_load();
 void smoke_reset();
-// Tests: forgets the sprites, so the next load reads them again.
+// Frees the sprites, so the next load reads them again (tests).
 void smoke_unload();
 // Positions are three int32. Lives below 1 are taken as 1.
 void smoke_add_puff(const int32_t* position, int32_t size, int32_t life);
