@@ -184,6 +184,44 @@ TEST_F(Explosions, drawn_from_the_first_update_with_texel_zero_left_out) {
     EXPECT_EQ(scene.count(0), 64 * 64);
 }
 
+// The blast stands upright in the world whatever the camera's roll: it rises from its base
+// toward where the world's up lies on the screen.
+TEST_F(Explosions, a_ground_blast_stays_upright_while_the_camera_rolls) {
+    int32_t cx = 0x8000000, cy = 0x8000000;
+    int32_t at[3] = {cx, cy + 0x10000, 0};
+    explosion_start_ground(at, 0x3000);
+    explosion& e = explosions[0];
+    explosions_update();
+    for (binary_angle roll : {0x15555555u, 0xc0000000u, 0x80000000u}) {
+        viewpoint cam = {cx, cy, 0, {}};
+        matrix_from_angles(0, 0, roll, cam.m);
+        view3d_set_camera(cam);
+        draw(e);
+        // Screen positions of the base and of a point above it.
+        auto screen_of = [](int32_t x, int32_t y, int32_t z, double& sx, double& sy) {
+            vector3 v;
+            view3d_world_to_view(x, y, z, v);
+            sx = view3d_project_x(v.x, v.y);
+            sy = view3d_project_y(view3d_scale_z(v.z), v.y);
+        };
+        double bx, by, ux, uy;
+        screen_of(at[0], at[1], 0, bx, by);
+        screen_of(at[0], at[1], 0x1800, ux, uy);
+        double mx = 0, my = 0;
+        int n = 0;
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++)
+                if (scene.at(x, y)) mx += x, my += y, n++;
+        ASSERT_GT(n, 50) << roll;
+        mx /= n, my /= n;
+        // The drawn middle lies on the up side of the base, not the mirrored one.
+        double toward = (mx - ux) * (mx - ux) + (my - uy) * (my - uy);
+        double away =
+            (mx - 2 * bx + ux) * (mx - 2 * bx + ux) + (my - 2 * by + uy) * (my - 2 * by + uy);
+        EXPECT_LT(toward, away) << roll;
+    }
+}
+
 TEST_F(Explosions, collected_on_the_cameras_side_of_the_clouds) {
     const struct {
         const char* name;
