@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "bench/world_scenes.h"
 #include "library/3dvisual/explode.h"
@@ -57,6 +60,53 @@ struct effects : demo_view {
 
 constexpr int FIRE_FIRST = 168, FIRE_LAST = 191, GREY_FIRST = 49, GREY_LAST = 56;
 
+// The demo data's frames: each blast swells, its fire gives way to smoke and it thins away; a
+// smoke puff only thins.
+TEST_F(effects, the_sprite_frames_grow_burn_out_and_thin) {
+    auto read = [](const std::string& name) {
+        std::ifstream in("3DDATA/" + name, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    };
+    struct stats {
+        int opaque = 0, fire = 0;
+    };
+    auto measure = [](const std::vector<uint8_t>& t) {
+        stats s;
+        for (uint8_t c : t) {
+            s.opaque += c != 0;
+            s.fire += c >= FIRE_FIRST && c <= FIRE_LAST;
+        }
+        return s;
+    };
+    const struct {
+        const char* name;
+        int frames;
+    } sets[] = {{"GNDEXP", 32}, {"NEWGND", 32}, {"AIREXP", 20}, {"AIREXL", 20}, {"FLKEXP", 20}};
+    for (const auto& set : sets) {
+        std::vector<stats> f;
+        for (int k = 1; k <= set.frames; k++) {
+            std::vector<uint8_t> t = read(set.name + std::to_string(k) + ".BMP");
+            ASSERT_EQ(t.size(), 4096u) << set.name << k;
+            f.push_back(measure(t));
+        }
+        const stats &first = f.front(), &mid = f[set.frames / 3], &last = f.back();
+        EXPECT_GT(first.fire, first.opaque / 2) << set.name << ": it starts as fire";
+        EXPECT_GT(mid.opaque, 3 * first.opaque) << set.name << ": it swells";
+        EXPECT_LT(last.opaque, mid.opaque / 4) << set.name << ": it thins away";
+        EXPECT_EQ(last.fire, 0) << set.name << ": the fire is out";
+    }
+    std::vector<int> puff;
+    for (int k = 1; k <= 8; k++) {
+        std::vector<uint8_t> t = read("SMOKE" + std::to_string(k) + ".BMP");
+        ASSERT_EQ(t.size(), 1024u);
+        puff.push_back(measure(t).opaque);
+        EXPECT_EQ(measure(t).fire, 0);
+    }
+    EXPECT_GT(puff.front(), 400);
+    for (int k = 1; k < 8; k++) EXPECT_LE(puff[k], puff[k - 1]) << k;
+    EXPECT_LT(puff.back(), puff.front() / 3);
+}
+
 TEST_F(effects, a_ground_explosion_grows_burns_out_and_is_gone) {
     int32_t at[3] = {CAM_X, CAM_Y + 300 * FT, 0};
     explosion_start_ground(at, 90 * FT);
@@ -69,7 +119,7 @@ TEST_F(effects, a_ground_explosion_grows_burns_out_and_is_gone) {
     const moment moments[] = {{0, "ground_start", 0, 0, 0},
                               {4, "ground_early", 2000, W * H, 0},
                               {8, "ground_mid", 500, W * H, 500},
-                              {14, "ground_late", 0, W * H, 200},
+                              {14, "ground_late", 0, W * H, 80},
                               {7, "ground_gone", 0, 0, 0}};
     int done = 0;
     int fire_before = 0;

@@ -92,7 +92,7 @@ std::vector<uint8_t> smoke_frame(int f) {
     for (int y = 0; y < 32; y++)
         for (int x = 0; x < 32; x++) {
             double dx = (x - 15.5) / 14.0, dy = (y - 15.5) / 14.0;
-            double n = noise(x / 5.0, y / 5.0, 40 + f);
+            double n = noise(x / 5.0, y / 5.0, 40);
             double d = std::sqrt(dx * dx + dy * dy) + (n - 0.5) * 0.5;
             if (d >= 1) continue;
             double keep = noise(x / 4.0, y / 4.0, 90) * (1.25 - d * 0.6);
