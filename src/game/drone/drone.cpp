@@ -62,6 +62,8 @@ const char* multidr_player_name(const drone*) {
     return nullptr;
 }
 
+void drone_weapon_removed(drone*, weapon_round*) {}
+
 void drone_link_all() {}
 void movement_start() {}
 void movement_update_all() {}

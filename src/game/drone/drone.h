@@ -24,7 +24,8 @@ struct drone {
     drone* next;
     target_handle own_handle;  // kind 2, object = inst; never released
     uint8_t damage;
-    uint32_t flags;  // bit 0: laser-designated
+    uint32_t flags;        // bit 0: laser-designated
+    int32_t last_move[3];  // displacement of the last step
 };
 
 struct task {
@@ -58,6 +59,7 @@ bool drone_is_radar_platform(const drone* d);
 bool drone_chaff_active(const drone* d);
 bool drone_flare_active(const drone* d);
 const char* multidr_player_name(const drone* d);
+void drone_weapon_removed(drone* d, struct weapon_round* r);
 
 void drone_link_all();
 void movement_start();

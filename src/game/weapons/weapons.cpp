@@ -2,6 +2,7 @@
 #include "game/weapons/weapons.h"
 
 #include "game/sound/speech.h"
+#include "game/weapons/rounds.h"
 #include "game/weapons/targets.h"
 
 int32_t selected_weapon = 0;
@@ -14,13 +15,16 @@ void weapons_flight_reset() {
     speech_next_chatter_time = 6000;
     // The pool's users release their handles; only the search restarts, so flights repeat.
     target_hint = 0;
+    rounds_reset();
+    rounds_flight_reset();
 }
 void weapons_compute_stores() {}
 void weapons_bind_keys() {}
 void weapons_decoy_check() {}
-void weapons_update_frame() {}
+void weapons_update_frame() {
+    rounds_update();
+}
 void weapons_clear_select_latch() {
     weapons_select_latch = 0;
 }
-void mines_reset() {}
 void wpn_count_recon_objects() {}
