@@ -12,3 +12,8 @@ bool round_check_collision(weapon_round* r, const int32_t* d);
 void round_timed_impact(weapon_round* r);
 void round_init_bomblet(weapon_round* r);
 void round_rescale_velocity(weapon_round* r);
+double air_density_ratio(int32_t height);
+// One draw of the round's own generator against its type's decoy odds.
+bool round_chance(weapon_round* r);
+// Start of a flight: the bomblets' spread and speed, so flights repeat.
+void round_move_reset();

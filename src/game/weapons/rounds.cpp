@@ -48,14 +48,6 @@ bool in_world(int32_t v) {
     return v >= 0 && v <= WORLD_MAX;
 }
 
-// Float to int32 without the undefined conversion of out-of-range values.
-int32_t saturate(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 0x7fffffff;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 const weapon_info& info(const weapon_round* r) {
     return weapon_table[r->type];
 }
@@ -148,6 +140,14 @@ void create_object(weapon_round* r, const int32_t* variables, int count) {
 
 }  // namespace
 
+// Float to int32 without the undefined conversion of out-of-range values.
+int32_t saturate_int32(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 0x7fffffff;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
 void rounds_reset() {
     for (weapon_round& r : round_pool) {
         uint32_t generation = r.generation;
@@ -162,6 +162,7 @@ void rounds_flight_reset() {
     rounds_hint = 0;
     aaa_sound_counter = 0;
     round_missile_aim_offset = 0;
+    round_move_reset();
 }
 
 weapon_round* rounds_alloc() {
@@ -245,12 +246,12 @@ void round_setup_flight(weapon_round* r, const viewpoint& launch, drone* launche
                 double len = std::sqrt(double(r->velocity[0]) * r->velocity[0] +
                                        double(r->velocity[1]) * r->velocity[1] +
                                        double(r->velocity[2]) * r->velocity[2]);
-                r->release_speed = saturate(len);
+                r->release_speed = saturate_int32(len);
                 round_rescale_velocity(r);
             } else if (launcher && delta_time > 0) {
                 for (int i = 0; i < 3; i++)
-                    r->velocity[i] = saturate(double(launcher->last_move[i]) * 2147483648.0 /
-                                              double(delta_time));
+                    r->velocity[i] = saturate_int32(double(launcher->last_move[i]) * 2147483648.0 /
+                                                    double(delta_time));
             } else {
                 // A zero-time step has no displacement to divide: the round starts at rest.
                 for (int32_t& v : r->velocity) v = 0;
@@ -262,7 +263,7 @@ void round_setup_flight(weapon_round* r, const viewpoint& launch, drone* launche
             r->mine.charges = 36;
             int32_t h = launch.z - terrain_height(launch.x, launch.y);
             // Below the ground would give a negative radius: no minefield then.
-            r->mine.radius = std::max(0, saturate(h * 0.5988023952095808));
+            r->mine.radius = std::max(0, saturate_int32(h * 0.5988023952095808));
         }
     } else {
         int64_t s = int64_t(w.launch_speed) + launcher_speed;

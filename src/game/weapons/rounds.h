@@ -56,6 +56,9 @@ extern int32_t rounds_hint;
 extern int32_t mines_total;
 extern int32_t mines_good;
 
+// Truncated toward zero and held within int32 (NaN gives 0).
+int32_t saturate_int32(double v);
+
 void rounds_reset();
 // Start of a flight: the pool's hint and the launch-sound counter, so flights repeat.
 void rounds_flight_reset();

@@ -16,56 +16,19 @@
 #include "game/sound/sound.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/mobobjs.h"
-#include "support/obj3d_fixture.h"
+#include "round_fixture.h"
 
 namespace {
 
 constexpr int32_t FT = 256, TILE = 1 << 22;
 
-struct play {
-    int32_t sample, volume, pan;
-};
-std::vector<play> plays;
-int32_t record_play(int32_t sample, int32_t volume, int32_t pan) {
-    plays.push_back({sample, volume, pan});
-    return 0;
-}
-
-viewpoint at(int32_t x, int32_t y, int32_t z) {
-    viewpoint vp{x, y, z, {}};
-    matrix_identity(vp.m);
-    return vp;
-}
-
-// Round objects 7 (tracer) and 345 (AAA tracer) defined; rounds of every class but 3 need them.
-struct Rounds : obj3d_fixture {
+// Round objects 7 (tracer) and 345 (AAA tracer); rounds of every class but 3 need theirs.
+struct Rounds : round_fixture {
     void SetUp() override {
         obj3d_fixture::SetUp();
-        maths_init();
-        obj3d::object_file f;
-        f.count = 400;
-        obj3d::def d = facing_square();
-        d.list.end();
-        d.radius = 4 * FT;
-        f.defs = {{7, d}, {345, d}};
-        ASSERT_EQ(install(f), "");
-        winfo_init();
-        mobobj_reset();
-        targets_reset();
-        rounds_reset();
-        rounds_flight_reset();
-        plays.clear();
-        rounds_sound_play = record_play;
-        user_drone = nullptr;
-        global_time = 1000;
+        install_rounds({7, 345});
         delta_time = 0x7fffffff / 100;  // a 10 ms step
-        views_camera_viewpoint = at(TILE, TILE, 0);
-    }
-    void TearDown() override {
-        rounds_reset();
-        mobobj_reset();
-        rounds_sound_play = sound_play;
-        obj3d_fixture::TearDown();
+        views_camera_viewpoint = level_at(TILE, TILE, 0);
     }
 };
 
@@ -98,7 +61,8 @@ TEST_F(Rounds, LaunchPointOnTheWorldsEdge) {
         {-1, TILE, false},        {TILE, 0x10000000, false},
     };
     for (const auto& c : cases) {
-        weapon_round* r = round_launch_ballistic(21, at(c.x, c.y, 100 * FT), nullptr, nullptr);
+        weapon_round* r =
+            round_launch_ballistic(21, level_at(c.x, c.y, 100 * FT), nullptr, nullptr);
         EXPECT_EQ(r != nullptr, c.accepted) << c.x << "," << c.y;
         rounds_free(r);
     }
@@ -106,8 +70,10 @@ TEST_F(Rounds, LaunchPointOnTheWorldsEdge) {
 }
 
 TEST_F(Rounds, OnlyActivatedRoundsMove) {
-    weapon_round* idle = round_launch_ballistic(21, at(TILE, TILE, 100 * FT), nullptr, nullptr);
-    weapon_round* live = round_launch_ballistic(21, at(TILE, TILE, 200 * FT), nullptr, nullptr);
+    weapon_round* idle =
+        round_launch_ballistic(21, level_at(TILE, TILE, 100 * FT), nullptr, nullptr);
+    weapon_round* live =
+        round_launch_ballistic(21, level_at(TILE, TILE, 200 * FT), nullptr, nullptr);
     ASSERT_NE(idle, nullptr);
     ASSERT_NE(live, nullptr);
     EXPECT_EQ(live->speed, 1280000) << "launch speed plus a launcher at rest";
@@ -126,12 +92,12 @@ TEST_F(Rounds, LaunchSoundsBySampleTable) {
         int32_t type, sample;
     } cases[] = {{23, 13}, {6, 14}, {4, 21}, {47, 42}, {7, 23}, {50, 11}, {90, 48}, {21, 40}};
     for (const auto& c : cases) {
-        plays.clear();
+        launch_plays().clear();
         weapon_round* r = rounds_alloc();
         round_init(r, c.type, nullptr);
         round_activate(r);
-        ASSERT_EQ(plays.size(), 1u) << c.type;
-        EXPECT_EQ(plays[0].sample, c.sample) << c.type;
+        ASSERT_EQ(launch_plays().size(), 1u) << c.type;
+        EXPECT_EQ(launch_plays()[0].sample, c.sample) << c.type;
         rounds_free(r);
     }
 }
@@ -139,18 +105,18 @@ TEST_F(Rounds, LaunchSoundsBySampleTable) {
 TEST_F(Rounds, AaaSoundsOnOneLaunchInThree) {
     std::vector<int32_t> heard;
     for (int i = 0; i < 7; i++) {
-        plays.clear();
-        weapon_round* r = round_launch_ballistic(53, at(TILE, TILE, 0), nullptr, nullptr);
+        launch_plays().clear();
+        weapon_round* r = round_launch_ballistic(53, level_at(TILE, TILE, 0), nullptr, nullptr);
         round_activate(r);
-        heard.push_back(static_cast<int32_t>(plays.size()));
+        heard.push_back(static_cast<int32_t>(launch_plays().size()));
         rounds_free(r);
     }
     EXPECT_EQ(heard, (std::vector<int32_t>{1, 0, 0, 1, 0, 0, 1}));
     // A new flight starts the count again.
     rounds_flight_reset();
-    plays.clear();
-    round_activate(round_launch_ballistic(62, at(TILE, TILE, 0), nullptr, nullptr));
-    EXPECT_EQ(plays.size(), 1u);
+    launch_plays().clear();
+    round_activate(round_launch_ballistic(62, level_at(TILE, TILE, 0), nullptr, nullptr));
+    EXPECT_EQ(launch_plays().size(), 1u);
 }
 
 TEST_F(Rounds, ShellLandsAfterItsFlightTime) {
@@ -223,7 +189,7 @@ struct Mines : Rounds {
         w1 = {&w2, 17, TILE, TILE, 0, 1};
         w2 = {nullptr, 17, 3 * TILE, TILE, 0, 1};
         d.first_waypoint = &w1;
-        d.vp = at(TILE + 1000, TILE, 0);
+        d.vp = level_at(TILE + 1000, TILE, 0);
         t.first = &d;
         t.user_task = 1;
         mission_set_tasks(&t);
