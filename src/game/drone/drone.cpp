@@ -63,6 +63,7 @@ const char* multidr_player_name(const drone*) {
 }
 
 void drone_weapon_removed(drone*, weapon_round*) {}
+void drone_missile_warning(drone*, weapon_round*) {}
 
 void drone_link_all() {}
 void movement_start() {}

@@ -26,6 +26,8 @@ struct drone {
     uint8_t damage;
     uint32_t flags;        // bit 0: laser-designated
     int32_t last_move[3];  // displacement of the last step
+    target_handle chaff_handle, flare_handle;  // the decoys it dropped last
+    target_handle* current_target;             // null: none
 };
 
 struct task {
@@ -60,6 +62,7 @@ bool drone_chaff_active(const drone* d);
 bool drone_flare_active(const drone* d);
 const char* multidr_player_name(const drone* d);
 void drone_weapon_removed(drone* d, struct weapon_round* r);
+void drone_missile_warning(drone* d, struct weapon_round* r);
 
 void drone_link_all();
 void movement_start();

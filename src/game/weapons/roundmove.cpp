@@ -1,10 +1,11 @@
 // Round movement by class: straight flight with droop, bombs and decoys, dispenser stages and
-// their bomblets. Missiles fly straight until their guidance is built; nothing hits yet.
+// their bomblets, guided bombs, missiles and their seekers.
 #include "game/weapons/roundmove.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/forces.h"
 #include "game/gameloop.h"
@@ -16,6 +17,28 @@
 #include "library/3dvisual/terrain.h"
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
+
+// Neighbours not built yet; their own definitions replace these weak stand-ins.
+int32_t compute_intercept_point(const vector3& shooter, int32_t projectile_speed,
+                                const vector3& target, const vector3& direction,
+                                int32_t target_speed, int32_t iterations, vector3& result);
+__attribute__((weak)) int32_t compute_intercept_point(const vector3&, int32_t,
+                                                      const vector3& target, const vector3&,
+                                                      int32_t, int32_t, vector3& result) {
+    result = target;
+    return target.z;
+}
+void damage_apply_blast(weapon_round* r);
+__attribute__((weak)) void damage_apply_blast(weapon_round*) {}
+bool lantirn_get_designated_point(int32_t* point);
+__attribute__((weak)) bool lantirn_get_designated_point(int32_t*) {
+    return false;
+}
+bool targeting_target_in_cone();
+__attribute__((weak)) bool targeting_target_in_cone() {
+    return false;
+}
+int terrain_line_of_sight(const vector3& a, const vector3& b, int shift);
 
 namespace {
 
@@ -187,6 +210,123 @@ void move_bomb(weapon_round* r, int32_t* d) {
     }
 }
 
+// Bearing and elevation errors of a point seen from the round.
+void aim_errors(const weapon_round* r, const vector3& p, int32_t* eh, int32_t* ep) {
+    int32_t dx = p.x - r->vp.x, dy = p.y - r->vp.y, dz = p.z - r->vp.z;
+    *eh = static_cast<int32_t>(fix_atan2(dx, dy) - r->heading);
+    *ep = static_cast<int32_t>(fix_atan2(dz, approx_dist2d(dx, dy)) - r->pitch);
+}
+
+int32_t abs32(int32_t v) {
+    return v < 0 ? (v == INT32_MIN ? INT32_MAX : -v) : v;
+}
+
+void move_missile(weapon_round* r, int32_t* d) {
+    const weapon_info& w = info(r);
+    target_handle* t = round_current_aim(r);
+    if (drone* victim = t && t->kind == TARGET_MOBILE &&
+                                static_cast<object_instance*>(t->object)->user_type == 1
+                            ? static_cast<drone*>(static_cast<object_instance*>(t->object)->owner)
+                            : nullptr)
+        drone_missile_warning(victim, r);
+    bool launch_phase = r->distance < w.guide_distance;
+    if (!t || launch_phase) {
+        if (!launch_phase) gravity_droop(r);
+        forward_step(r, d);
+        return;
+    }
+    vector3 p{};
+    target_get_position(t, &p.x, &p.y, &p.z);
+    int32_t eh, ep;
+    aim_errors(r, p, &eh, &ep);
+    int32_t cone = w.cone;
+    if (abs32(eh) > cone || abs32(ep) > cone) {
+        if (abs32(eh) > 0x55555555 || abs32(ep) > 0x55555555) {
+            vector3 a{r->previous[0], r->previous[1], r->previous[2]};
+            vector3 b{r->vp.x, r->vp.y, r->vp.z}, near{};
+            int32_t miss = segment_closest_point(a, b, p, near);
+            if (int64_t(miss) <= int64_t(3) * w.blast_radius) {
+                mobobj_move_to(&r->inst, near.x, near.y, near.z);
+                damage_apply_blast(r);
+                r->flags &= static_cast<uint8_t>(~ROUND_ACTIVE);
+                return;
+            }
+            r->guided.reacquire_time = 0x7fffffff;
+            r->guided.aim = nullptr;
+        }
+        r->guided.flags &= static_cast<uint8_t>(~GUIDED_LOCKED);
+        move_shell(r, d);
+        return;
+    }
+    vector3 dir{0, FIX_ONE, 0}, lead{};
+    target_get_direction(t, &dir.x);
+    compute_intercept_point(vector3{r->vp.x, r->vp.y, r->vp.z}, r->speed, p, dir,
+                            target_get_speed(t), -1, lead);
+    if (r->vp.z < 25600 &&
+        approx_dist2d(lead.x - r->vp.x, lead.y - r->vp.y) > int64_t(2) * r->speed)
+        lead.z = std::max(lead.z, 25600);
+    if (r->type == 18 && !targeting_target_in_cone()) lead.y += round_missile_aim_offset;
+    int32_t lh, lp;
+    aim_errors(r, lead, &lh, &lp);
+    int32_t m = static_cast<int32_t>(0.7 * cone);
+    lh = std::clamp<int64_t>(lh, int64_t(eh) - m, int64_t(eh) + m);
+    lp = std::clamp<int64_t>(lp, int64_t(ep) - m, int64_t(ep) + m);
+    int32_t speed = std::max(1, r->speed);
+    int64_t ratio = int64_t(delta_time / 8) * w.lat_accel / speed;
+    int index = static_cast<int>(std::min<int64_t>(8192, (ratio * 8192) >> 31));
+    int64_t limit = int64_t(16) * arcsin_table[std::max(0, index)];
+    limit = std::min<int64_t>(limit, INT32_MAX);
+    lh = static_cast<int32_t>(std::clamp<int64_t>(lh, -limit, limit));
+    lp = static_cast<int32_t>(std::clamp<int64_t>(lp, -limit, limit));
+    r->heading += static_cast<binary_angle>(lh);
+    r->pitch += static_cast<binary_angle>(lp);
+    rebuild_matrix(r);
+    forward_step(r, d);
+    if (w.guidance == GUIDE_INFRARED && lib_rand() % 4 != 0 && round_is_locked(r) &&
+        r->guided.victim.kind == TARGET_MOBILE && r->guided.victim.object &&
+        static_cast<object_instance*>(r->guided.victim.object)->object == 607 &&
+        lib_rand() % 20 == 0) {
+        r->guided.flags &= static_cast<uint8_t>(~GUIDED_LOCKED);
+        r->guided.reacquire_time = 0x7fffffff;
+        r->guided.victim = {};
+        r->guided.aim = nullptr;
+    }
+}
+
+void move_guided_bomb(weapon_round* r, int32_t* d) {
+    int32_t point[3];
+    if (!lantirn_get_designated_point(point)) {
+        move_bomb(r, d);
+        return;
+    }
+    double len = std::sqrt(double(r->velocity[0]) * r->velocity[0] +
+                           double(r->velocity[1]) * r->velocity[1] +
+                           double(r->velocity[2]) * r->velocity[2]);
+    r->speed = saturate_int32(len);
+    r->velocity[2] -= fix_mul(GRAVITY, delta_time);
+    int32_t eh = 0, ep = 0;
+    double k1 = 0.6, k2 = 0.2;
+    if (static_cast<int32_t>(r->pitch) < 0) {
+        aim_errors(r, vector3{point[0], point[1], point[2]}, &eh, &ep);
+        eh = std::clamp(eh, int32_t(0xf8e38e39), int32_t(0x71c71c7));
+        ep = std::clamp(ep, int32_t(0xf8e38e39), int32_t(0x71c71c7));
+        k1 = 0.3;
+        k2 = 0.25;
+    }
+    binary_angle hv, pv;
+    vector_heading_pitch(vector3{r->velocity[0], r->velocity[1], r->velocity[2]}, &hv, &pv);
+    int32_t dh = static_cast<int32_t>(hv - r->heading), dp = static_cast<int32_t>(pv - r->pitch);
+    r->heading += static_cast<binary_angle>(fix_mul(eh + saturate_int32(k1 * dh), delta_time));
+    r->pitch += static_cast<binary_angle>(fix_mul(ep + saturate_int32(k1 * dp), delta_time));
+    rebuild_matrix(r);
+    matrix3 m;
+    matrix_from_angles(hv - static_cast<binary_angle>(saturate_int32(k2 * dh)),
+                       pv - static_cast<binary_angle>(saturate_int32(k2 * dp)), 0, m);
+    int32_t length = saturate_int32(len);
+    for (int i = 0; i < 3; i++) r->velocity[i] = fix_mul(m.m[3 + i], length);
+    for (int i = 0; i < 3; i++) d[i] = fix_mul(r->velocity[i], delta_time);
+}
+
 }  // namespace
 
 double air_density_ratio(int32_t height) {
@@ -218,9 +358,9 @@ void round_move(weapon_round* r, int32_t* d) {
             break;
         case WCLASS_GUIDED:
             if (w.kind == 6)
-                move_bomb(r, d);
+                move_guided_bomb(r, d);
             else
-                move_shell(r, d);
+                move_missile(r, d);
             break;
         case WCLASS_NO_FLIGHT:
             break;
@@ -296,4 +436,156 @@ bool round_check_collision(weapon_round* r, const int32_t*) {
 
 void round_timed_impact(weapon_round* r) {
     if (global_time >= r->shell.impact_time) rounds_free(r);
+}
+namespace {
+
+constexpr int32_t LOST_FOR_GOOD = 0x7fffffff;
+
+void lose(weapon_round* r) {
+    r->guided.aim = nullptr;
+    r->guided.flags &= static_cast<uint8_t>(~GUIDED_LOCKED);
+}
+
+vector3 position_of(const target_handle* h) {
+    vector3 v{};
+    target_get_position(h, &v.x, &v.y, &v.z);
+    return v;
+}
+
+drone* drone_of(const target_handle* h) {
+    if (!h || h->kind != TARGET_MOBILE) return nullptr;
+    const object_instance* inst = static_cast<const object_instance*>(h->object);
+    return inst->user_type == 1 ? static_cast<drone*>(inst->owner) : nullptr;
+}
+
+bool decoyed(weapon_round* r, target_handle* t, bool radar) {
+    drone* d = drone_of(t);
+    if (round_chance(r) && d) {
+        r->guided.flags &= static_cast<uint8_t>(~GUIDED_LOCKED);
+        r->guided.reacquire_time = global_time + 800;
+        r->guided.aim = radar ? &d->chaff_handle : &d->flare_handle;
+        return true;
+    }
+    r->guided.reacquire_time = global_time + 100;
+    return false;
+}
+
+}  // namespace
+
+void round_guidance(weapon_round* r, target_handle* t) {
+    int32_t now = global_time;
+    if (!(r->guided.flags & GUIDED_LOCKED) && now < r->guided.reacquire_time) {
+        if ((r->guided.aim && r->guided.aim->kind != TARGET_NONE) ||
+            r->guided.reacquire_time == LOST_FOR_GOOD)
+            return;
+    }
+    if (target_is_destroyed(t)) {
+        lose(r);
+        return;
+    }
+    vector3 pt = position_of(t);
+    vector3 here{r->vp.x, r->vp.y, r->vp.z};
+    switch (info(r).guidance) {
+        case GUIDE_RADAR:
+            if (now > r->guided.reacquire_time && target_chaff_active(t)) {
+                if (decoyed(r, t, true)) return;
+            }
+            if (r->launcher && target_is_radar_platform(r->launcher) &&
+                !terrain_line_of_sight(position_of(r->launcher), pt, 3)) {
+                lose(r);
+                return;
+            }
+            break;
+        case GUIDE_INFRARED: {
+            if (target_get_domain(t) != DOMAIN_AIR) {
+                r->guided.aim = nullptr;
+                return;
+            }
+            if (now > r->guided.reacquire_time && target_flare_active(t)) {
+                if (decoyed(r, t, false)) return;
+            }
+            const view3d_params& v = view3d_params_cur;
+            if (v.cloud_layer == 2 || v.cloud_layer == 3) {
+                lose(r);
+                r->guided.reacquire_time = LOST_FOR_GOOD;
+                return;
+            }
+            if (v.cloud_layer == 1) {
+                auto between = [](int32_t x, int32_t a, int32_t b) {
+                    return (x > a && x < b) || (x > b && x < a);
+                };
+                if (between(here.z, v.cloud_base, v.cloud_top) ||
+                    between(v.cloud_base, here.z, pt.z) || between(v.cloud_top, here.z, pt.z)) {
+                    lose(r);
+                    return;
+                }
+            }
+            break;
+        }
+        case GUIDE_LASER: {
+            if (!r->guided.designator) {
+                fatal_error("Laser guided missile with no designator", "rounds", 514);
+                return;
+            }
+            if (target_is_laser_designated(t)) {
+                if (vector_length(here.x - pt.x, here.y - pt.y, here.z - pt.z) > 4608000) {
+                    lose(r);
+                    return;
+                }
+            } else {
+                drone* d = drone_of(r->guided.designator);
+                bool seen = d && d->current_target && !target_is_destroyed(r->guided.designator);
+                if (seen) {
+                    vector3 dp = position_of(r->guided.designator);
+                    seen = vector_length(dp.x - pt.x, dp.y - pt.y, dp.z - pt.z) <= 4608000;
+                }
+                if (!seen) {
+                    lose(r);
+                    return;
+                }
+            }
+            break;
+        }
+        default:
+            fatal_error("Missile has undefined/illegal guidence type", "rounds", 563);
+            return;
+    }
+    if (!terrain_line_of_sight(here, pt, 3)) {
+        lose(r);
+        return;
+    }
+    if (pt.z < 51200 && r->launcher && target_get_side(r->launcher) == 2 &&
+        now > r->guided.reacquire_time) {
+        if (round_chance(r)) {
+            r->guided.flags &= static_cast<uint8_t>(~GUIDED_LOCKED);
+            int32_t previous = round_random(r);
+            r->guided.reacquire_time = now + previous % 200;
+            return;
+        }
+        r->guided.reacquire_time = now + 200;
+    }
+    r->guided.aim = t;
+    r->guided.flags |= GUIDED_LOCKED;
+}
+
+target_handle* round_guidance_target(weapon_round* r) {
+    if (info(r).wclass != WCLASS_GUIDED) return nullptr;
+    target_handle* t = &r->guided.victim;
+    if (info(r).guidance == GUIDE_LASER && r->guided.designator &&
+        r->guided.designator->kind == TARGET_MOBILE && !target_is_laser_designated(t)) {
+        drone* d = drone_of(r->guided.designator);
+        t = d ? d->current_target : nullptr;
+    }
+    return t && t->kind != TARGET_NONE ? t : nullptr;
+}
+
+target_handle* round_current_aim(weapon_round* r) {
+    target_handle* t = round_guidance_target(r);
+    if (t) round_guidance(r, t);
+    target_handle* a = r->guided.aim;
+    return a && a->kind != TARGET_NONE ? a : nullptr;
+}
+
+bool round_is_locked(const weapon_round* r) {
+    return info(r).wclass == WCLASS_GUIDED && (r->guided.flags & GUIDED_LOCKED);
 }

@@ -17,3 +17,10 @@ double air_density_ratio(int32_t height);
 bool round_chance(weapon_round* r);
 // Start of a flight: the bomblets' spread and speed, so flights repeat.
 void round_move_reset();
+
+struct target_handle;
+void round_guidance(weapon_round* r, target_handle* t);
+target_handle* round_guidance_target(weapon_round* r);
+// Runs the guidance; the handle steered at now, or null.
+target_handle* round_current_aim(weapon_round* r);
+bool round_is_locked(const weapon_round* r);

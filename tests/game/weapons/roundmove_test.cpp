@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/gameloop.h"
 #include "game/sound/neighbours.h"
@@ -21,7 +22,7 @@ struct RoundMove : round_fixture {
     void SetUp() override {
         obj3d_fixture::SetUp();
         // The round objects and the canisters' variable parts used here.
-        install_rounds({7, 741, 1101, 1167, 1168, 1169});
+        install_rounds({7, 133, 500, 741, 1101, 1167, 1168, 1169});
     }
 };
 
@@ -111,6 +112,111 @@ TEST_F(RoundMove, Cbu87OpensAt400FeetIntoTwentyBombletsAndEnds) {
     int bomblets = 0;
     for (const weapon_round& r : round_pool) bomblets += r.type == 42;
     EXPECT_EQ(bomblets, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// A drone at a place, with its own handle.
+struct placed_drone {
+    drone d{};
+    placed_drone(int32_t x, int32_t y, int32_t z, int32_t object, int32_t cls) {
+        d.vp = level_at(x, y, z);
+        d.inst.object = object;
+        d.inst.vp = &d.vp;
+        d.inst.user_type = 1;
+        d.inst.owner = &d;
+        d.drone_class = cls;
+    }
+    target_handle* handle() { return drone_own_target_handle(&d); }
+};
+
+struct Missiles : RoundMove {
+    void SetUp() override {
+        RoundMove::SetUp();
+        view3d_params_cur.cloud_layer = 0;
+    }
+    // A Stinger (infrared, cone 20 degrees) launched level along +y past its launch phase.
+    weapon_round* stinger(const viewpoint& from, target_handle* victim) {
+        weapon_round* r =
+            round_activate(round_launch_guided(6, from, nullptr, nullptr, victim, nullptr));
+        r->distance = weapon_table[6].guide_distance;
+        return r;
+    }
+};
+
+TEST_F(Missiles, TargetBehindBurstsNearItOrIsLostForGood) {
+    // The last step ran from y = 0 to y = 100000; the target lies behind the nose, beside
+    // that step or before its start. Three blast radii of a Stinger are 38400.
+    const struct {
+        int32_t x, y;
+        bool burst;
+    } cases[] = {
+        {1000, 50000, true},
+        {38000, 50000, true},  // the step's distances are good to a few units
+        {39000, 50000, false},
+        {0, -1000, false},  // before the step's start: no point of the step is nearest
+    };
+    for (const auto& c : cases) {
+        rounds_reset();
+        placed_drone heli(TILE + c.x, TILE + c.y, 1000 * FT, 222, 1);
+        weapon_round* r = stinger(level_at(TILE, TILE + 100000, 1000 * FT), heli.handle());
+        r->previous[1] = TILE;
+        r->guided.flags |= GUIDED_LOCKED;
+        r->guided.aim = &r->guided.victim;
+        int32_t d[3];
+        round_move(r, d);
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        EXPECT_EQ(!(r->flags & ROUND_ACTIVE), c.burst);
+        if (c.burst) {
+            EXPECT_EQ(r->vp.x, TILE) << "moved onto its step, beside the target";
+            EXPECT_NEAR(r->vp.y, TILE + c.y, 8);
+        } else {
+            EXPECT_EQ(r->guided.reacquire_time, 0x7fffffff);
+            EXPECT_FALSE(round_is_locked(r));
+            EXPECT_GT(d[1], 0) << "flies on straight";
+            // Lost for good: the next steps never steer at it again.
+            global_time += 1000;
+            EXPECT_EQ(round_current_aim(r), nullptr);
+        }
+    }
+}
+
+TEST_F(Missiles, InfraredNeverLocksAGroundTarget) {
+    placed_drone tank(TILE, TILE + 200000, 0, 68, 3);
+    weapon_round* r = stinger(level_at(TILE, TILE, 1000 * FT), tank.handle());
+    for (int i = 0; i < 50; i++) {
+        global_time += 10;
+        EXPECT_EQ(round_current_aim(r), nullptr);
+        EXPECT_FALSE(round_is_locked(r));
+    }
+}
+
+TEST_F(Missiles, CloudBlindsTheInfraredSeeker) {
+    const struct {
+        int32_t layer, base, top, round_z, target_z;
+        bool locked, lost_for_good;
+    } cases[] = {
+        {0, 0, 0, 1000 * FT, 1200 * FT, true, false},
+        {2, 5000 * FT, 6000 * FT, 1000 * FT, 1200 * FT, false, true},
+        {3, 5000 * FT, 6000 * FT, 1000 * FT, 1200 * FT, false, true},
+        {1, 5000 * FT, 6000 * FT, 1000 * FT, 1200 * FT, true, false},   // both below
+        {1, 5000 * FT, 6000 * FT, 5500 * FT, 5500 * FT, false, false},  // inside the layer
+        {1, 5000 * FT, 6000 * FT, 1000 * FT, 7000 * FT, false, false},  // through it
+    };
+    for (const auto& c : cases) {
+        rounds_reset();
+        view3d_params_cur.cloud_layer = c.layer;
+        view3d_params_cur.cloud_base = c.base;
+        view3d_params_cur.cloud_top = c.top;
+        placed_drone heli(TILE, TILE + 200000, c.target_z, 222, 1);
+        weapon_round* r = stinger(level_at(TILE, TILE, c.round_z), heli.handle());
+        round_current_aim(r);
+        EXPECT_EQ(round_is_locked(r), c.locked) << c.layer << " " << c.round_z;
+        EXPECT_EQ(r->guided.reacquire_time == 0x7fffffff, c.lost_for_good) << c.layer;
+    }
+    view3d_params_cur.cloud_layer = 0;
 }
 
 }  // namespace
