@@ -6,6 +6,7 @@
 #include "library/3dvisual/inst3d.h"
 #include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/objects3d.h"
+#include "library/3dvisual/shadows.h"
 #include "library/3dvisual/terrain.h"
 #include "library/3dvisual/viewgrid.h"
 #include "library/debug/debug.h"
@@ -75,28 +76,6 @@ void local_offset(const object_instance* inst, const int32_t* p, int32_t out[3])
     int32_t dx = wrap_sub(p[0], vp.x), dy = wrap_sub(p[1], vp.y), dz = wrap_sub(p[2], vp.z);
     for (int r = 0; r < 3; r++)
         out[r] = fix_mul_sum3(vp.m.m[r * 3], dx, vp.m.m[r * 3 + 1], dy, vp.m.m[r * 3 + 2], dz);
-}
-
-// Shadow of an instance at height z over the ground (or the cloud top) below.
-struct shadow_point {
-    int32_t x, y, z;
-};
-shadow_point shadow_of(const viewpoint& vp, bool above_clouds) {
-    const view3d_params& p = view3d.params;
-    int32_t ground = above_clouds ? p.cloud_top : terrain_height(vp.x, vp.y);
-    int64_t h = static_cast<int64_t>(vp.z) - ground;
-    if (h < 0) h = 0;
-    auto displaced = [h](int32_t v, int32_t slope) {
-        int64_t q = 8 * h * slope;
-        return static_cast<int32_t>(static_cast<int64_t>(v) + (q >> 31) + ((q >> 30) & 1));
-    };
-    shadow_point s = {displaced(vp.x, view3d.shadow_slope_x),
-                      displaced(vp.y, view3d.shadow_slope_y), 0};
-    int64_t below = above_clouds ? p.cloud_top : terrain_height(s.x, s.y);
-    int64_t top = static_cast<int64_t>(vp.z) - 256;
-    int64_t z = below < top ? below : top;
-    s.z = z > 0 ? static_cast<int32_t>(z) : 0;
-    return s;
 }
 
 }  // namespace
@@ -186,7 +165,7 @@ void mobobj_collect_tile() {
         const object_3d* def = objects3d_get(inst->object);
         display_entry* s = nullptr;
         if (view3d.shadows_on && def && (def->flags & OBJ_CASTS_SHADOW)) {
-            shadow_point sp = shadow_of(vp, !normal);
+            shadow_point sp = shadow_plane(vp, !normal);
             int32_t sd = forward_depth(sp.x, sp.y, sp.z);
             if (p.nearest_depth < sd && sd < SHADOW_DEPTH_LIMIT) {
                 s = objbuf_alloc();
