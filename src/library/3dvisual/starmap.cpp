@@ -6,7 +6,7 @@
 #include "library/3dvisual/clip3d.h"
 #include "library/3dvisual/pal3d.h"
 #include "library/3dvisual/view3d.h"
-#include "library/3dvisual/world3d.h"
+#include "library/3dvisual/world3d_setup.h"
 #include "library/debug/debug.h"
 #include "library/graphics/poly.h"
 #include "library/os/file.h"
@@ -83,9 +83,8 @@ bool stars_install(const uint8_t* data, int32_t size) {
 }
 
 void stars_load() {
-    std::string name = std::string(world3d_setup_ptr ? world3d_setup_ptr->zone_dir
-                                                     : world3d_setup.zone_dir) +
-                       "STARMAP.BIN";
+    const world3d_setup_t* s = world3d_setup_ptr ? world3d_setup_ptr : &world3d_setup;
+    std::string name = std::string(s->zone_dir) + "STARMAP.BIN";
     int32_t size = 0;
     void* data = load_variable_file(name.c_str(), &size, __FILE__, __LINE__);
     stars_install(static_cast<const uint8_t*>(data), data ? size : 0);

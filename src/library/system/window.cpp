@@ -95,7 +95,7 @@ void log_event(const event* ev) {
 void fill_backend_side() {
     platform::library_side& s = platform::library_side_entries();
     s.key = [](platform::key_stroke k, bool down) {
-        uint32_t flags = (k.extended ? KEY_MSG_EXTENDED : 0) | (k.keypad ? KEY_MSG_KEYPAD : 0);
+        uint32_t flags = (k.extended ? uint32_t(KEY_MSG_EXTENDED) : 0u) | (k.keypad ? uint32_t(KEY_MSG_KEYPAD) : 0u);
         if (down)
             key_down_message(k.scan, flags);
         else
