@@ -58,8 +58,8 @@ struct sky_view : ::testing::Test {
         memset(scr->pixels, 0, W * H);
         render_world_view(cam);
         pal_apply();
-        EXPECT_TRUE(platform::png_write_indexed((frames / (name + ".png")).string(), scr->pixels,
-                                                W, H, W, pal_working));
+        EXPECT_TRUE(platform::png_write_indexed((frames / (name + ".png")).string(), scr->pixels, W,
+                                                H, W, pal_working));
     }
     template <class Test>
     double share(int y0, int y1, Test&& test) const {
@@ -112,17 +112,17 @@ TEST_F(sky_view, times_of_day_below_inside_and_above_the_layer) {
             } else if (std::string(h.name) == "above") {
                 // The cloud top and the sheet's shades over it below the horizon, the sky above
                 // the haze band.
-                EXPECT_GT(share(H - 40, H - 1,
-                                [&](uint8_t c) { return c == cloud_top || (c >= 164 && c <= 167); }),
-                          0.95)
+                EXPECT_GT(
+                    share(H - 40, H - 1,
+                          [&](uint8_t c) { return c == cloud_top || (c >= 164 && c <= 167); }),
+                    0.95)
                     << name;
                 EXPECT_GT(share(0, 9, [](uint8_t c) { return c == 156; }), 0.95) << name;
             } else {
                 // Under the layer the sheet covers the sky; the land lies below.
                 EXPECT_GT(share(0, 9, [](uint8_t c) { return c >= 155 && c <= 167; }), 0.95)
                     << name;
-                EXPECT_EQ(share(H - 10, H - 1, [](uint8_t c) { return c >= 155 && c <= 167; }),
-                          0.0)
+                EXPECT_EQ(share(H - 10, H - 1, [](uint8_t c) { return c >= 155 && c <= 167; }), 0.0)
                     << name;
                 // Neither sun nor stars through the layer.
                 EXPECT_EQ(share(0, H / 2, [](uint8_t c) { return c >= 168 && c <= 191; }), 0.0)

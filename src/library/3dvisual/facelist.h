@@ -16,7 +16,7 @@ struct facelist_visitor {
     virtual int32_t plane(const uint8_t* indices, int n) = 0;
     virtual bool sub_instance(uint8_t slot) = 0;
 
-protected:
+  protected:
     ~facelist_visitor() = default;
 };
 

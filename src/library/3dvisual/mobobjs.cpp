@@ -6,7 +6,6 @@
 #include "library/3dvisual/inst3d.h"
 #include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/objects3d.h"
-#include "library/3dvisual/shadows.h"
 #include "library/3dvisual/terrain.h"
 #include "library/3dvisual/viewgrid.h"
 #include "library/debug/debug.h"
@@ -304,4 +303,23 @@ int object_point_in_box(const object_instance* inst, const int32_t* point) {
     local_offset(inst, point, l);
     return def->min_x <= l[0] && l[0] <= def->max_x && def->min_y <= l[1] && l[1] <= def->max_y &&
            def->min_z <= l[2] && l[2] <= def->max_z;
+}
+
+int32_t shadow_slide(int64_t drop, int32_t slope) {
+    int64_t q = 8 * drop * slope;
+    return static_cast<int32_t>((q >> 31) + ((q >> 30) & 1));
+}
+
+shadow_point shadow_plane(const viewpoint& vp, bool on_cloud_top) {
+    int32_t top = view3d.params.cloud_top;
+    int64_t under = on_cloud_top ? top : terrain_height(vp.x, vp.y);
+    int64_t h = std::max<int64_t>(static_cast<int64_t>(vp.z) - under, 0);
+    shadow_point s;
+    s.x = vp.x + shadow_slide(h, view3d.shadow_slope_x);
+    s.y = vp.y + shadow_slide(h, view3d.shadow_slope_y);
+    s.h = static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX));
+    int64_t g = on_cloud_top ? top : terrain_height(s.x, s.y);
+    int64_t z = std::min<int64_t>(static_cast<int64_t>(vp.z) - 256, g);
+    s.z = z > 0 ? static_cast<int32_t>(z) : 0;
+    return s;
 }

@@ -19,12 +19,6 @@ namespace {
 constexpr uint8_t SHADOW_COLOUR = 2;
 constexpr int32_t WORLD_LAST = 0x0fffffff;
 
-// The displacement of a drop along one of the sun's shadow slopes, rounded.
-int32_t slide(int64_t drop, int32_t slope) {
-    int64_t q = 8 * drop * slope;
-    return static_cast<int32_t>((q >> 31) + ((q >> 30) & 1));
-}
-
 // One shadow being drawn; sub-instances nest their own on the C++ stack.
 struct shadow_state {
     object_instance* inst;
@@ -51,8 +45,8 @@ void flatten(const shadow_state& s, const int16_t* p, poly_vertex& out) {
     }
     matrix_mul_vector(s.to_world, v, w);
     int64_t e = static_cast<int64_t>(s.at.h) + w.z;
-    vector3 flat = {w.x + slide(e, view3d.shadow_slope_x), w.y + slide(e, view3d.shadow_slope_y),
-                    0},
+    vector3 flat = {w.x + shadow_slide(e, view3d.shadow_slope_x),
+                    w.y + shadow_slide(e, view3d.shadow_slope_y), 0},
             r;
     matrix_mul_vector(view3d.matrix, flat, r);
     out.x = s.view.x + r.x;
@@ -173,27 +167,13 @@ void land_on_object(shadow_point& at, const viewpoint& vp) {
         if (!d || !(d->flags & OBJ_RECEIVES_SHADOW) || !object_point_in_box(o, point)) continue;
         at.z = d->height;
         at.h = std::max<int64_t>(static_cast<int64_t>(vp.z) - at.z, 0);
-        at.x = vp.x + slide(at.h, view3d.shadow_slope_x);
-        at.y = vp.y + slide(at.h, view3d.shadow_slope_y);
+        at.x = vp.x + shadow_slide(at.h, view3d.shadow_slope_x);
+        at.y = vp.y + shadow_slide(at.h, view3d.shadow_slope_y);
         return;
     }
 }
 
 }  // namespace
-
-shadow_point shadow_plane(const viewpoint& vp, bool on_cloud_top) {
-    int32_t top = view3d.params.cloud_top;
-    int64_t under = on_cloud_top ? top : terrain_height(vp.x, vp.y);
-    int64_t h = std::max<int64_t>(static_cast<int64_t>(vp.z) - under, 0);
-    shadow_point s;
-    s.x = vp.x + slide(h, view3d.shadow_slope_x);
-    s.y = vp.y + slide(h, view3d.shadow_slope_y);
-    s.h = static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX));
-    int64_t g = on_cloud_top ? top : terrain_height(s.x, s.y);
-    int64_t z = std::min<int64_t>(static_cast<int64_t>(vp.z) - 256, g);
-    s.z = z > 0 ? static_cast<int32_t>(z) : 0;
-    return s;
-}
 
 void shadow_draw(const display_entry* e) {
     auto* inst = static_cast<object_instance*>(e->ref);

@@ -204,8 +204,8 @@ void sky_draw_extras() {
     sky_draw_sun_stars();
 }
 
-void horizon_draw_ball(int32_t x, int32_t y, int32_t w, int32_t h, int32_t pitch,
-                       binary_angle roll, uint32_t ground, uint32_t sky) {
+void horizon_draw_ball(int32_t x, int32_t y, int32_t w, int32_t h, int32_t pitch, binary_angle roll,
+                       uint32_t ground, uint32_t sky) {
     if (!ball_begin(x, y, w, h, pitch, ground, sky)) return;
     horizon_line l = horizon_compute(static_cast<binary_angle>(pitch), roll, w, h);
     fill_below(l, ground);

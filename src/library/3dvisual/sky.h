@@ -24,8 +24,8 @@ horizon_line horizon_compute(binary_angle pitch, binary_angle roll, int32_t w, i
 void horizon_draw_view(int32_t x, int32_t y, int32_t w, int32_t h, const viewpoint& vp,
                        uint32_t ground, uint32_t sky);
 // The ball of a pitch (signed) and roll.
-void horizon_draw_ball(int32_t x, int32_t y, int32_t w, int32_t h, int32_t pitch,
-                       binary_angle roll, uint32_t ground, uint32_t sky);
+void horizon_draw_ball(int32_t x, int32_t y, int32_t w, int32_t h, int32_t pitch, binary_angle roll,
+                       uint32_t ground, uint32_t sky);
 // The same with the horizon bent into an arc as the nose rises or falls.
 void horizon_draw_view_marker(int32_t x, int32_t y, int32_t w, int32_t h, const viewpoint& vp,
                               uint32_t ground, uint32_t sky);

@@ -55,8 +55,8 @@ struct Clouds : ::testing::Test {
 TEST_F(Clouds, TheHazeStartsNearerTheHigherTheCameraBelowTheLayer) {
     const struct {
         int32_t feet, tiles;
-    } cases[] = {{0, 10}, {1999, 10}, {2000, 9}, {4000, 8}, {20000, 0}, {24999, -2},
-                 {26000, 10}, {28000, 10}};
+    } cases[] = {{0, 10},    {1999, 10},  {2000, 9},   {4000, 8},
+                 {20000, 0}, {24999, -2}, {26000, 10}, {28000, 10}};
     for (const auto& c : cases) {
         camera_at_feet(c.feet);
         EXPECT_EQ(clouds_haze_start(), c.tiles * TILE) << c.feet;
@@ -141,8 +141,8 @@ TEST_F(Clouds, NearCellsHazeOnlyUnderTheLayer) {
     const int i = 32 * 4, j = 32 * 4;  // the first half-tile cell of the camera's tile
     const struct {
         int32_t feet, distance, level;
-    } cases[] = {{4000, 7 * TILE, 10},   {4000, 9 * TILE, 64},   {4000, 15 * TILE + 1, 230},
-                 {0, 9 * TILE, 10},      {0, 11 * TILE, 64},     {28000, 11 * TILE, 10},
+    } cases[] = {{4000, 7 * TILE, 10},  {4000, 9 * TILE, 64}, {4000, 15 * TILE + 1, 230},
+                 {0, 9 * TILE, 10},     {0, 11 * TILE, 64},   {28000, 11 * TILE, 10},
                  {28000, 17 * TILE, 10}};
     for (const auto& c : cases) {
         camera_at_feet(c.feet);

@@ -82,9 +82,9 @@ TEST_F(Sky, GroundBelowAndSkyAboveTheHorizon) {
             {32, 2, c.top}, {32, 61, c.bottom}, {2, 32, c.left_middle}, {61, 32, c.right_middle}};
         for (const auto& pr : probes) {
             if (pr.want < 0) continue;
-            EXPECT_EQ(scene.at(pr.x, pr.y), pr.want) << c.pitch_degrees << "/" << c.roll_degrees
-                                                     << " z " << c.z << " at " << pr.x << ","
-                                                     << pr.y;
+            EXPECT_EQ(scene.at(pr.x, pr.y), pr.want)
+                << c.pitch_degrees << "/" << c.roll_degrees << " z " << c.z << " at " << pr.x << ","
+                << pr.y;
         }
         EXPECT_EQ(scene.count(0), 0) << c.pitch_degrees << "/" << c.roll_degrees << " z " << c.z;
     }
@@ -128,9 +128,8 @@ TEST_F(Sky, AttitudeBallsFillWholeOnlyBeyondEightyDegrees) {
     const struct {
         int32_t pitch;
         int centre;  // colour at the rectangle's centre
-    } cases[] = {
-        {0x38e38e39, 0xf2}, {0x38e38e3a, 0xf2}, {-0x38e38e39, 0xe0}, {-0x38e38e3a, 0xe0},
-        {0, 0xf2}, {0x8000000, 0xf2}, {-0x8000000, 0xe0}};
+    } cases[] = {{0x38e38e39, 0xf2}, {0x38e38e3a, 0xf2}, {-0x38e38e39, 0xe0}, {-0x38e38e3a, 0xe0},
+                 {0, 0xf2},          {0x8000000, 0xf2},  {-0x8000000, 0xe0}};
     for (const auto& c : cases) {
         scene.clear(0);
         horizon_draw_ball(8, 8, 32, 32, c.pitch, 0, ground, sky);
@@ -158,8 +157,11 @@ TEST_F(Sky, TheCurvedBallsHugeDiscIsClipped) {
     const struct {
         int32_t m5;  // the forward vector's height
         int upper, lower;
-    } cases[] = {{262144, 0xe6, 0xe2}, {-262144, 0xe6, 0xe2}, {0, 0xe6, 0xe2},
-                 {0x40000000, 0xe6, 0xe6}, {-0x40000000, 0xe2, 0xe2}};
+    } cases[] = {{262144, 0xe6, 0xe2},
+                 {-262144, 0xe6, 0xe2},
+                 {0, 0xe6, 0xe2},
+                 {0x40000000, 0xe6, 0xe6},
+                 {-0x40000000, 0xe2, 0xe2}};
     for (const auto& c : cases) {
         viewpoint vp = {};
         vp.m.m[5] = c.m5;
@@ -212,14 +214,26 @@ TEST_F(LineOfSight, FineSamplesNearTheStartThenCoarseOnesShortOfTheEnd) {
     } cases[] = {
         {"open ground", {0, 0, Z}, {L, 0, Z}, 1, 0, 0, 1, 15},
         // Between the coarse samples at 3/8 and 4/8 of the way: not seen.
-        {"ridge between coarse samples", {0, 0, Z}, {L, 0, Z}, 3 * L / 8 + 1, L / 2 - 1, 1 << 20,
-         1, 15},
+        {"ridge between coarse samples",
+         {0, 0, Z},
+         {L, 0, Z},
+         3 * L / 8 + 1,
+         L / 2 - 1,
+         1 << 20,
+         1,
+         15},
         {"ridge on a coarse sample", {0, 0, Z}, {L, 0, Z}, L / 2 - 1, L / 2 + 1, 1 << 20, 0, 12},
         {"ridge on a fine sample", {0, 0, Z}, {L, 0, Z}, 3 * L / 64, 3 * L / 64, 1 << 20, 0, 4},
         {"start below the ground", {0, 0, Z}, {L, 0, Z}, 0, 0, Z + 1, 0, 1},
         {"end below the ground", {0, 0, Z}, {L, 0, Z}, L, L, Z * 8, 1, 15},
-        {"both ends 1 ft above the peak", {0, 0, 2001 << 8}, {L, 0, 2001 << 8}, 0, L, 3000 << 8,
-         1, 0},
+        {"both ends 1 ft above the peak",
+         {0, 0, 2001 << 8},
+         {L, 0, 2001 << 8},
+         0,
+         L,
+         3000 << 8,
+         1,
+         0},
         {"one end at the peak", {0, 0, 2000 << 8}, {L, 0, 2001 << 8}, 1, 0, 0, 1, 15},
     };
     for (const auto& c : cases) {
