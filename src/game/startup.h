@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 
 void game_main(int argc, char (*argv)[ARGV_ENTRY_SIZE]);
 int32_t game_quit_key(int32_t code);

@@ -11,7 +11,11 @@ namespace platform {
 
 namespace {
 std::unique_ptr<Backend> current;
-}
+library_side side;
+}  // namespace
+
+library_side& library_side_entries() { return side; }
+const library_side& library() { return side; }
 
 std::string env_get(const char* name, const char* fallback) {
     const char* v = getenv(name);

@@ -13,6 +13,34 @@ struct joystick_snapshot {
     int32_t hat = 0;                 // 0 centred, 1 up, 2 right, 3 down, 4 left
 };
 
+// A key as the backends hand it over: its set-1 scan code and flags.
+struct key_stroke {
+    uint32_t scan;
+    bool extended;  // the 0xE0 prefix
+    bool keypad;    // a keypad key that its own virtual key tells apart (digits with NumLock, * + - /)
+};
+
+// What the backends call in the library. Each library module fills in its entries when it is
+// loaded; the backends include nothing of it. Every entry may be null (a backend tested alone).
+struct library_side {
+    void (*key)(key_stroke key, bool down) = nullptr;
+    void (*mouse_move)(uint32_t buttons, int32_t x, int32_t y) = nullptr;
+    void (*mouse_button)(int right, int down, uint32_t buttons, int32_t x, int32_t y) = nullptr;
+    void (*activate)(int active) = nullptr;
+    // Runs fn on the window thread and waits for it.
+    void (*call)(void (*fn)(void*), void* data) = nullptr;
+    int32_t (*time_now)() = nullptr;         // 5 ms units, focus time only
+    uint32_t (*elapsed_units)() = nullptr;   // 5 ms units since the start, inactive time too
+    bool (*clock_virtual)() = nullptr;
+    void (*clock_advance)(int periods) = nullptr;
+    // Chooses the virtual clock; after_tick runs after every period.
+    void (*use_virtual_clock)(void (*after_tick)()) = nullptr;
+    // Writes one line per event taken from the queue to path; false when it cannot.
+    bool (*event_log_to)(const char* path) = nullptr;
+};
+library_side& library_side_entries();
+const library_side& library();
+
 // Fills frames of interleaved left/right 16-bit samples.
 using audio_render_fn = void (*)(int16_t* out, int32_t frames);
 

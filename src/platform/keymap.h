@@ -1,17 +1,20 @@
-// One table from platform keys to PC set-1 scan codes, for every backend.
+// From set-1 codes, as the script and the SDL table write them, to the strokes the library takes.
 #pragma once
 #include <cstdint>
 
+#include "platform/backend.h"
+
 namespace platform {
 
-struct key_message {
-    uint32_t vk;        // only the keypad virtual keys (0x60..0x6F) matter to the library
-    uint32_t key_data;  // scan code in bits 16..23, extended flag in bit 24
-};
-
 // code: a set-1 scan code, 0xE0xx for an extended key.
-key_message keymap_from_set1(uint32_t code, bool numlock);
-// 0 when SDL's scancode has no set-1 code here.
-uint32_t keymap_set1_from_sdl(int sdl_scancode);
+key_stroke keymap_stroke(uint32_t code, bool numlock);
+
+// The mouse as both backends report it: the buttons held and the position in display pixels.
+struct mouse_report {
+    uint32_t buttons = 0;  // bit 0 left, bit 1 right
+    int32_t x = 0, y = 0;
+    void move_to(int32_t to_x, int32_t to_y);
+    void button(int right, int down);
+};
 
 }  // namespace platform

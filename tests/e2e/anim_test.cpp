@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/system/timer.h"
@@ -35,7 +35,7 @@ struct DemoAnimations : ::testing::Test {
         std::filesystem::current_path(data.data);
         timer_set_virtual(true, nullptr);
         timer_start();
-        ddraw_reset_for_tests();
+        display_reset_for_tests();
         screen_reset_for_tests();
         pal_reset_for_tests();
         ASSERT_EQ(ddraw_create(), 1);

@@ -1,32 +1,34 @@
 #include "platform/keymap.h"
+#include "platform/sdl/sdl_keymap.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(Keymap, SetOneCodesBecomeKeyMessages) {
+TEST(Keymap, SetOneCodesBecomeKeyStrokes) {
     struct row {
         uint32_t code;
         bool numlock;
-        uint32_t vk;
-        uint32_t key_data;
+        uint32_t scan;
+        bool extended, keypad;
     } rows[] = {
-        {0x1E, true, 0, 0x1E << 16},
-        {0x48, true, 0x68, 0x48 << 16},   // keypad 8 with NumLock
-        {0x48, false, 0, 0x48 << 16},     // keypad 8 without: no keypad key
-        {0x52, true, 0x60, 0x52 << 16},   // keypad 0
-        {0x53, true, 0, 0x53 << 16},      // keypad decimal is not among them
-        {0x37, false, 0x6A, 0x37 << 16},  // * + - / whatever NumLock says
-        {0x4E, false, 0x6B, 0x4E << 16},
-        {0x4A, false, 0x6D, 0x4A << 16},
-        {0xE035, false, 0x6F, (0x35 << 16) | (1u << 24)},
-        {0xE048, true, 0, (0x48 << 16) | (1u << 24)},  // the arrow shares keypad 8's scan code
-        {0xE01C, true, 0, (0x1C << 16) | (1u << 24)},
+        {0x1E, true, 0x1E, false, false},
+        {0x48, true, 0x48, false, true},    // keypad 8 with NumLock
+        {0x48, false, 0x48, false, false},  // keypad 8 without: no keypad key
+        {0x52, true, 0x52, false, true},    // keypad 0
+        {0x53, true, 0x53, false, false},   // keypad decimal is not among them
+        {0x37, false, 0x37, false, true},   // * + - / whatever NumLock says
+        {0x4E, false, 0x4E, false, true},
+        {0x4A, false, 0x4A, false, true},
+        {0xE035, false, 0x35, true, true},
+        {0xE048, true, 0x48, true, false},  // the arrow shares keypad 8's scan code
+        {0xE01C, true, 0x1C, true, false},
     };
     for (const row& r : rows) {
-        platform::key_message m = platform::keymap_from_set1(r.code, r.numlock);
-        EXPECT_EQ(m.vk, r.vk) << std::hex << r.code;
-        EXPECT_EQ(m.key_data, r.key_data) << std::hex << r.code;
+        platform::key_stroke k = platform::keymap_stroke(r.code, r.numlock);
+        EXPECT_EQ(k.scan, r.scan) << std::hex << r.code;
+        EXPECT_EQ(k.extended, r.extended) << std::hex << r.code;
+        EXPECT_EQ(k.keypad, r.keypad) << std::hex << r.code;
     }
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "platform/headless/headless_backend.h"
@@ -14,15 +14,15 @@ struct GraphicsTest : ::testing::Test {
     }
     void SetUp() override {
         all_modes_present(true);
-        ddraw_reset_for_tests();
+        display_reset_for_tests();
         pal_reset_for_tests();
         screen_reset_for_tests();
         ASSERT_EQ(ddraw_create(), 1);
     }
     void TearDown() override {
-        ddraw_release();
+        display_release();
         all_modes_present(true);
-        ddraw_reset_for_tests();
+        display_reset_for_tests();
         pal_reset_for_tests();
         screen_reset_for_tests();
     }

@@ -8,7 +8,7 @@
 #include "library/3dvisual/world3d.h"
 #include "library/config/prefs.h"
 #include "library/os/file.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 
 int32_t quickstart_runs = 0;
 int32_t mission_planner_option = 0;

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "library/sound/dsound.h"  // sound_card, sound_address, sound_irq, sound_dma
+#include "library/sound/sound_device.h"  // sound_card, sound_address, sound_irq, sound_dma
 
 extern int32_t sound_speech;
 extern int32_t sound_music;

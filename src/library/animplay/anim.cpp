@@ -6,14 +6,15 @@
 #include <cstring>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
+#include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/os/file.h"
 #include "library/system/event.h"
 #include "library/system/memory.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 
 int anim_keep_buffer = 0;
 

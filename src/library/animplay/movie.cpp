@@ -5,8 +5,8 @@
 
 #include "library/animplay/anim.h"
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
-#include "library/system/winmain.h"
+#include "library/graphics/display.h"
+#include "library/system/window.h"
 #include "platform/movie/movie_library.h"
 
 namespace {
@@ -80,7 +80,7 @@ int movie_play(const char* name) {
     ddraw_cooperative_toggle();
     video_set_mode(1);
     // Once for the activation message, once more as the window is made the active one.
-    wm_call([](void*) { win_activate(1); }, nullptr);
-    wm_call([](void*) { win_activate(1); }, nullptr);
+    window_call([](void*) { window_activate(1); }, nullptr);
+    window_call([](void*) { window_activate(1); }, nullptr);
     return 1;
 }

@@ -7,7 +7,7 @@
 
 #include "library/system/memory.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 
 std::atomic<int> global_exiting{0};
 std::atomic<int> global_scheduler_stop{0};
@@ -90,7 +90,7 @@ void fatal_error(const char* format, const char* file, int line, ...) {
         exit_hook(code, debug_buffer);
         return;
     }
-    win_message_box("Fatal Error", debug_buffer);
+    window_message_box("Fatal Error", debug_buffer);
     sys_exit(code);
 }
 

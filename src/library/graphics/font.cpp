@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "library/graphics/screen.h"
+#include "library/system/window.h"
 
 namespace {
 
@@ -327,6 +328,15 @@ void draw_glyph(const std::array<uint8_t, 128 * Rows>& glyphs, int32_t code, int
         }
     }
 }
+
+// The start-up window's lines are drawn in the built-in font.
+struct painter_registered {
+    painter_registered() {
+        window_set_text_painter([](uint8_t* image, int w, int h, int x, int y, const char* text) {
+            font_5x9_text_into(image, w, h, w, x, y, text, 1);
+        });
+    }
+} painter_registered_entry;
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/poly.h"
 #include "library/graphics/screen.h"
 #include "library/maths/maths.h"

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/os/file.h"
 #include "library/system/memory.h"
+#include "library/system/window.h"
 
 #define PAL_FATAL(msg) fatal_error(msg, "library\\graphics\\palette", __LINE__)
 
@@ -31,17 +32,6 @@ void shade_identity() {
 struct shade_filler {
     shade_filler() { shade_identity(); }
 } shade_filled;
-
-// Keeps an entry range inside the palette; false when nothing is left.
-bool clamp_entries(int32_t& first, int32_t& count) {
-    if (first < 0) {
-        count += first;
-        first = 0;
-    }
-    if (first > 256) first = 256;
-    if (count > 256 - first) count = 256 - first;
-    return count > 0;
-}
 
 void fill_ramp(uint8_t* row, int32_t start, int32_t step) {
     int64_t v = static_cast<int64_t>(start) * 65536;
@@ -69,6 +59,44 @@ int32_t stored_component(int32_t mode, int32_t v) {
 }
 
 }  // namespace
+
+bool pal_clamp_entries(int32_t& first, int32_t& count) {
+    if (first < 0) {
+        count += first;
+        first = 0;
+    }
+    if (first > 256) first = 256;
+    if (count > 256 - first) count = 256 - first;
+    return count > 0;
+}
+
+namespace {
+// One request for the entries of the range that lie inside the palette.
+void palette_request(int code, uint8_t* rgb, int first, int count) {
+    int32_t f = first, n = count;
+    if (!rgb || !pal_clamp_entries(f, n)) return;
+    wm_args_palette b{rgb + (f - first) * 3, f, n};
+    wm_user_request(code, &b);
+}
+}  // namespace
+
+void pal_set_hardware(const uint8_t* rgb, int first, int count) {
+    palette_request(WM_PALETTE_8BIT, const_cast<uint8_t*>(rgb), first, count);
+}
+
+void pal_set_hardware_6bit(const uint8_t* rgb, int first, int count) {
+    palette_request(WM_PALETTE_6BIT, const_cast<uint8_t*>(rgb), first, count);
+}
+
+const uint8_t* pal_set_hardware_runs(const uint8_t* list) {
+    wm_args_runs b{list, list};
+    wm_user_request(WM_PALETTE_RUNS, &b);
+    return b.end;
+}
+
+void pal_get_colours(uint8_t* rgb, int first, int count) {
+    palette_request(WM_PALETTE_GET, rgb, first, count);
+}
 
 uint8_t pal_blend_component(uint8_t c, int32_t target_shifted, int32_t level) {
     int64_t d = static_cast<int64_t>(target_shifted) - static_cast<int64_t>(c) * 65536;
@@ -105,7 +133,7 @@ void pal_set_colours(const uint8_t* rgb, int first, int count, int apply) {
     int32_t f = first, n = count;
     if (!rgb) return;
     int skip = f < 0 ? -f : 0;
-    if (clamp_entries(f, n))
+    if (pal_clamp_entries(f, n))
         std::memcpy(pal_master + f * 3, rgb + skip * 3, static_cast<size_t>(n) * 3);
     dirty = true;
     if (apply) pal_apply();
@@ -113,7 +141,7 @@ void pal_set_colours(const uint8_t* rgb, int first, int count, int apply) {
 
 void pal_load(const char* name, int first, int count, int apply) {
     int32_t f = first, n = count;
-    if (!clamp_entries(f, n)) return;
+    if (!pal_clamp_entries(f, n)) return;
     uint8_t rgb[768];
     if (!load_file(name, rgb, n * 3, __FILE__, __LINE__)) return;
     std::memcpy(pal_master + f * 3, rgb, static_cast<size_t>(n) * 3);
@@ -135,7 +163,7 @@ void pal_apply() {
     for (const pal_effect* e = effects; e; e = e->next) {
         if (e->level <= 0) continue;
         int32_t first = e->first, count = e->count;
-        if (!clamp_entries(first, count)) continue;
+        if (!pal_clamp_entries(first, count)) continue;
         for (int32_t i = first; i < first + count; i++) {
             uint8_t* rgb = pal_working + i * 3;
             if (e->mode == 0) {

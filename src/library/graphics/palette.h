@@ -33,6 +33,13 @@ void colour_set_ramp_alt(int row, int32_t start, int32_t step);
 void pal_set_colours(const uint8_t* rgb, int first, int count, int apply);
 void pal_load(const char* name, int first, int count, int apply);
 void pal_master_from_hardware();
+// Keeps an entry range inside the 256 entries; false when nothing is left.
+bool pal_clamp_entries(int32_t& first, int32_t& count);
+// The device palette, through the display's requests (ranges clamped here).
+void pal_set_hardware(const uint8_t* rgb, int first, int count);
+void pal_set_hardware_6bit(const uint8_t* rgb, int first, int count);
+const uint8_t* pal_set_hardware_runs(const uint8_t* list);
+void pal_get_colours(uint8_t* rgb, int first, int count);
 void pal_apply();
 bool pal_is_dirty();
 pal_effect* pal_effect_create(int32_t mode, int32_t order, int32_t first, int32_t count,

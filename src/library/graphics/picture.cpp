@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
+#include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/os/file.h"
 #include "library/system/memory.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cassert>
 
-#include "library/graphics/drivers/ddraw.h"
-#include "library/system/mouse.h"
-#include "library/system/winmain.h"
+#include "library/graphics/display.h"
+#include "library/graphics/mouse.h"
+#include "library/system/window.h"
 
 namespace {
 
@@ -31,8 +31,8 @@ struct target {
 bool area_target(int area, target* t) {
     if ((area != 0 && area != 1) || video_direct_pointer) return false;
     t->visible = area == 1 || !video_double_buffered;
-    t->pixels = t->visible ? video_front_surface() : video_draw_surface();
-    t->pitch = video_surface_pitch();
+    t->pixels = t->visible ? display_front_surface() : display_draw_surface();
+    t->pitch = display_surface_pitch();
     t->x1 = std::max(display_clip_x1, 0);
     t->y1 = std::max(display_clip_y1, 0);
     t->x2 = std::min(display_clip_x2, display_width - 1);
@@ -66,7 +66,7 @@ void each_pixel(const target& t, int32_t left, int32_t top, int32_t width, int32
 }
 
 void show_front(void*) {
-    ddraw_show_front();
+    display_show_front();
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ void gfx_pointer_restore_under(int area) {
                [&a](uint8_t& p, int32_t i) { p = a.pixels[i]; });
     // An erase on the visible surface that no draw follows (the pointer is being hidden) must
     // show at once; one that a draw follows leaves the showing to the draw, without a flicker.
-    if (t.visible && mouse_on_count <= 0) wm_call(show_front, nullptr);
+    if (t.visible && mouse_on_count <= 0) window_call(show_front, nullptr);
 }
 
 void gfx_pointer_draw(int area) {
@@ -117,5 +117,5 @@ void gfx_pointer_draw(int area) {
         if (img->pixels[i]) p = img->pixels[i];
     });
     // Drawn on the visible surface: show it without waiting for the next frame.
-    if (t.visible) wm_call(show_front, nullptr);
+    if (t.visible) window_call(show_front, nullptr);
 }

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/frame_clock.h"
 #include "library/graphics/gfx.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
@@ -323,7 +323,7 @@ void fill_rows(const fill_args& fa) {
     [[maybe_unused]] uint8_t smear = 0;
     if constexpr (Style == ST_SMEAR) {
         static const uint8_t starts[4] = {0xcc, 0x66, 0x33, 0x99};
-        smear = starts[video_frame_counter & 3];
+        smear = starts[frame_clock_counter & 3];
     }
     for (int32_t y = row_min; y <= row_max; y++) {
         int32_t l = ls.x[y], r = rs.x[y];

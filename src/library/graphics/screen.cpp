@@ -2,11 +2,14 @@
 #include "library/graphics/screen.h"
 
 #include <cstring>
+#include <new>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/gfx.h"
+#include "library/graphics/view2d.h"
 #include "library/system/memory.h"
+#include "library/system/thread.h"
 
 #define SCREEN_FATAL(msg) fatal_error(msg, "library\\graphics\\screen", __LINE__)
 
@@ -44,6 +47,53 @@ int record_index(const screen* s) {
         if (&pool[i] == s && in_use[i]) return i;
     return -1;
 }
+
+// The drawing context each cooperative thread keeps across a switch: screen, 2D view and clip.
+struct draw_context {
+    screen* scr;
+    int32_t view[VIEW2D_WORDS];
+    int32_t clip[4];
+};
+static_assert(sizeof(draw_context) <= THREAD_CONTEXT_SIZE);
+static_assert(alignof(draw_context) <= alignof(thread_context));
+
+screen* last_saved_screen = nullptr;
+
+draw_context* context_of(thread_context* c) {
+    return reinterpret_cast<draw_context*>(c->bytes);
+}
+
+void context_init(thread_context* c, bool current) {
+    draw_context* d = new (c->bytes) draw_context{};
+    if (current) d->scr = screen_current();
+    view2d_save(d->view);
+}
+
+void context_save(thread_context* c) {
+    draw_context* d = context_of(c);
+    last_saved_screen = screen_current();
+    d->scr = last_saved_screen;
+    view2d_save(d->view);
+    screen_get_clip(d->clip);
+}
+
+void context_restore(const thread_context* c) {
+    const draw_context* d = reinterpret_cast<const draw_context*>(c->bytes);
+    if (d->scr != last_saved_screen) screen_select(d->scr);
+    view2d_restore(d->view);
+    screen_set_clip(d->clip[0], d->clip[1], d->clip[2], d->clip[3]);
+}
+
+struct context_registered {
+    context_registered() {
+        thread_context_hooks h;
+        h.init = context_init;
+        h.save = context_save;
+        h.restore = context_restore;
+        h.forget = [] { last_saved_screen = nullptr; };
+        thread_set_context_hooks(h);
+    }
+} registered;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 #include "library/os/file.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,7 @@
 
 #include "library/debug/debug.h"
 #include "library/system/memory.h"
-#include "library/system/mouse.h"
+#include "library/system/thread.h"
 
 namespace fs = std::filesystem;
 
@@ -39,8 +40,19 @@ namespace {
 constexpr int32_t READ_PIECE = 8192;
 enum { DIR_NONE = 0, DIR_READ = 1, DIR_WRITE = 2 };
 
-void (*piece_hook)() = mouse_pointer_update;
+void (*default_piece_hook)() = nullptr;  // the pointer's update, which the mouse registers
+void (*piece_hook)() = nullptr;
 file_handle* open_files = nullptr;
+// Set by every write; "Idle" flushes only then.
+std::atomic<bool> unflushed{false};
+
+struct idle_registered {
+    idle_registered() {
+        thread_set_idle_work([] {
+            if (unflushed.exchange(false)) fflush(nullptr);  // the buffered output of every open file
+        });
+    }
+} idle_registered_entry;
 
 // ---- DOS names to host paths ----
 
@@ -195,7 +207,7 @@ int32_t read_pieces(FILE* f, void* buffer, int32_t count) {
         int32_t piece = std::min(READ_PIECE, count - done);
         size_t got = fread(out + done, 1, static_cast<size_t>(piece), f);
         done += static_cast<int32_t>(got);
-        if (piece_hook) piece_hook();
+        if (void (*hook)() = piece_hook ? piece_hook : default_piece_hook) hook();
         if (got < static_cast<size_t>(piece)) break;
     }
     return done;
@@ -217,7 +229,11 @@ std::string file_host_path(const char* name) {
 }
 
 void file_set_piece_hook_for_tests(void (*hook)()) {
-    piece_hook = hook ? hook : mouse_pointer_update;
+    piece_hook = hook;
+}
+
+void file_set_piece_hook(void (*hook)()) {
+    default_piece_hook = hook;
 }
 
 // ---- File records ----
@@ -335,6 +351,7 @@ int32_t file_write(file_handle* h, const void* buffer, int32_t count, const char
     turn_to(h, DIR_WRITE);
     auto put = static_cast<int32_t>(
         fwrite(buffer, 1, static_cast<size_t>(transfer_room(h, count)), h->stream));
+    unflushed = true;
     return finish_transfer(h, count, put, "Write failed on file %s (%s:%d)", file, line);
 }
 

@@ -82,6 +82,8 @@ std::string file_host_path(const char* name);
 
 // Tests: what runs after each piece of a read (the mouse pointer update by default).
 void file_set_piece_hook_for_tests(void (*hook)());
+// Called after every piece of a long read (the mouse pointer keeps moving during loads).
+void file_set_piece_hook(void (*hook)());
 
 // Field-by-field access to file and network bytes (little-endian; big-endian for IFF).
 inline uint16_t get_le16(const uint8_t* p) {

@@ -8,6 +8,7 @@
 #include "library/system/event.h"
 #include "library/system/memory.h"
 #include "library/system/timer.h"
+#include "library/system/window.h"
 
 namespace {
 
@@ -57,9 +58,14 @@ void free_handlers() {
     }
 }
 
-bool is_keypad_vk(uint32_t vk) {
-    return (vk >= 0x60 && vk <= 0x6B) || vk == 0x6D || vk == 0x6F;
-}
+// The Alt of a task switch must not stay held when the focus comes back.
+struct focus_registered {
+    focus_registered() {
+        window_on_focus([](bool gained) {
+            if (gained) key_up_message(SCAN_ALT, 0);
+        });
+    }
+} registered;
 
 }  // namespace
 
@@ -74,23 +80,23 @@ void key_post_code(uint32_t c) {
     event_post_internal(&ev);
 }
 
-void key_down_message(uint32_t, uint32_t key_data) {
-    uint32_t scan = (key_data >> 16) & 0xFF;
-    if (key_data & (1u << 24)) key_post_code(KEY_EXTENDED);
+void key_down_message(uint32_t scan, uint32_t flags) {
+    scan &= 0xFF;
+    if (flags & KEY_MSG_EXTENDED) key_post_code(KEY_EXTENDED);
     if (scan) key_post_code(scan);
 }
 
-void key_up_message(uint32_t vk, uint32_t key_data) {
-    uint32_t scan = (key_data >> 16) & 0xFF;
-    if (is_keypad_vk(vk)) shift_release_counter.store(2, relaxed);
-    if (key_data & (1u << 24)) key_post_code(KEY_EXTENDED);
+void key_up_message(uint32_t scan, uint32_t flags) {
+    scan &= 0xFF;
+    if (flags & KEY_MSG_KEYPAD) shift_release_counter.store(2, relaxed);
+    if (flags & KEY_MSG_EXTENDED) key_post_code(KEY_EXTENDED);
     key_post_code(scan | KEY_RELEASE);
 }
 
 void key_numpad_release_tick() {
     if (shift_release_counter.load(relaxed) <= 0) return;
     if (shift_release_counter.fetch_sub(1, relaxed) == 1)
-        key_up_message(0xA1, SCAN_RIGHT_SHIFT << 16);
+        key_up_message(SCAN_RIGHT_SHIFT, 0);
 }
 
 void key_add_handler(int32_t code, key_handler_fn fn) {

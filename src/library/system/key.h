@@ -22,10 +22,13 @@ enum : uint32_t {
 
 using key_handler_fn = int32_t (*)(int32_t code);
 
-// Window thread: virtual key and key data as a key message carries them (scan code in bits
-// 16..23, extended flag in bit 24).
-void key_down_message(uint32_t vk, uint32_t key_data);
-void key_up_message(uint32_t vk, uint32_t key_data);
+// Window thread: a key's set-1 scan code and its flags, as the backends hand them over.
+enum : uint32_t {
+    KEY_MSG_EXTENDED = 1,  // the 0xE0 prefix
+    KEY_MSG_KEYPAD = 2,    // a keypad key that its own virtual key tells apart
+};
+void key_down_message(uint32_t scan, uint32_t flags);
+void key_up_message(uint32_t scan, uint32_t flags);
 // c: scan code, + 0x80 for a release, or 0xE0. Updates the key table, then posts the code with
 // the modifiers held after the update.
 void key_post_code(uint32_t c);

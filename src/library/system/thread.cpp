@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "library/debug/debug.h"
-#include "library/graphics/screen.h"
-#include "library/graphics/view2d.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 
 int32_t thread_idle_ran = 0;
 
@@ -31,7 +29,8 @@ int current = -1;
 int slot_count = 1;
 int lock_count = 0;
 int32_t last_switch = 0;
-screen* last_saved_screen = nullptr;
+thread_context_hooks context_hooks;
+void (*idle_work)() = nullptr;
 uint32_t next_id = 1;
 uint32_t clock_seen = 0;
 int decisions_without_tick = 0;
@@ -65,16 +64,15 @@ void recount_slots() {
 }
 
 void save_context(thread_slot& s) {
-    last_saved_screen = screen_current();
-    s.saved_screen = last_saved_screen;
-    view2d_save(s.saved_view);
-    screen_get_clip(s.saved_clip);
+    if (context_hooks.save) context_hooks.save(&s.context);
 }
 
 void restore_context(const thread_slot& s) {
-    if (s.saved_screen != last_saved_screen) screen_select(s.saved_screen);
-    view2d_restore(s.saved_view);
-    screen_set_clip(s.saved_clip[0], s.saved_clip[1], s.saved_clip[2], s.saved_clip[3]);
+    if (context_hooks.restore) context_hooks.restore(&s.context);
+}
+
+void init_context(thread_slot& s, bool current_one) {
+    if (context_hooks.init) context_hooks.init(&s.context, current_one);
 }
 
 bool others_ready(int me) {
@@ -160,14 +158,10 @@ void idle_main() {
     monitor_add("Had Been Idle", 0, &thread_idle_ran);
     for (;;) {
         thread_idle_ran = 1;
-        fflush(nullptr);  // the buffered output of every open file
-        if (!others_ready(my_slot)) {
-            // Nothing else can run: the virtual clock moves on; in real time, spare the CPU.
-            if (timer_virtual())
-                timer_advance(1);
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        if (idle_work) idle_work();
+        // Nothing else can run: the virtual clock moves on; in real time the process sleeps
+        // until the clock's next step.
+        if (!others_ready(my_slot)) timer_wait_change();
         thread_yield();
     }
 }
@@ -235,8 +229,7 @@ void thread_system_init() {
     s = thread_slot{};
     s.id = new_id();
     s.stride = s.base_stride = STRIDE_DEFAULT;
-    s.saved_screen = screen_current();
-    view2d_save(s.saved_view);
+    init_context(s, true);
     snprintf(s.name, sizeof s.name, "%s", "System");
     s.semaphore = new semaphore(0);
     current = 0;
@@ -259,7 +252,7 @@ int thread_create(const char* name, thread_fn fn) {
     s = thread_slot{};
     s.id = new_id();
     s.stride = s.base_stride = s.pass = STRIDE_DEFAULT;
-    view2d_save(s.saved_view);
+    init_context(s, false);
     snprintf(s.name, sizeof s.name, "%s", name ? name : "");
     auto* sem = new semaphore(0);
     s.semaphore = sem;
@@ -391,6 +384,14 @@ void thread_boost(int id) {
     set_stride_by_id(id, STRIDE_BOOST);
 }
 
+void thread_set_idle_work(void (*work)()) {
+    idle_work = work;
+}
+
+void thread_set_context_hooks(const thread_context_hooks& hooks) {
+    context_hooks = hooks;
+}
+
 void thread_no_gfx_context() {
     if (my_slot >= 0) slots[my_slot].no_gfx = 1;
 }
@@ -429,7 +430,7 @@ void thread_reset_for_tests() {
     slot_count = 1;
     lock_count = 0;
     last_switch = 0;
-    last_saved_screen = nullptr;
+    if (context_hooks.forget) context_hooks.forget();
     clock_seen = 0;
     decisions_without_tick = 0;
     thread_idle_ran = 0;

@@ -6,13 +6,24 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "library/graphics/view2d.h"
-
-struct screen;
-
 using thread_fn = void (*)();
 
-enum { THREAD_SLOTS = 24, THREAD_NAME_SIZE = 16 };
+enum { THREAD_SLOTS = 24, THREAD_NAME_SIZE = 16, THREAD_CONTEXT_SIZE = 256 };
+
+// A thread's drawing context, which the graphics library keeps in it: opaque here.
+struct thread_context {
+    alignas(8) unsigned char bytes[THREAD_CONTEXT_SIZE];
+};
+// What a thread switch does with the drawing context; the graphics library registers it.
+struct thread_context_hooks {
+    void (*init)(thread_context* c, bool current) = nullptr;  // a new slot: the current context, or a fresh one
+    void (*save)(thread_context* c) = nullptr;
+    void (*restore)(const thread_context* c) = nullptr;
+    void (*forget)() = nullptr;  // the table was emptied (tests)
+};
+void thread_set_context_hooks(const thread_context_hooks& hooks);
+// What "Idle" does on each turn (the file layer flushes what was written).
+void thread_set_idle_work(void (*work)());
 enum : uint32_t {
     STRIDE_DEFAULT = 100,
     STRIDE_BOOST = 1,
@@ -38,9 +49,7 @@ struct thread_slot {
     // thread back once the clock has wrapped past it.
     int32_t sleeping;
     int32_t no_gfx;  // 1: no drawing context is kept
-    screen* saved_screen;
-    int32_t saved_view[VIEW2D_WORDS];
-    int32_t saved_clip[4];
+    thread_context context;
     char name[THREAD_NAME_SIZE];
     void* semaphore;
 };

@@ -2,13 +2,15 @@
 #include "library/system/timer.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "library/debug/debug.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 
 std::atomic<int32_t> timer_ticks{0};
 
@@ -33,6 +35,10 @@ int32_t frame_reference = 0;
 
 uint32_t (*microseconds_for_tests)() = nullptr;
 
+// Waiters for the next tick sleep here; every tick wakes them.
+std::mutex tick_lock;
+std::condition_variable tick_signal;
+
 uint32_t now_us() {
     if (microseconds_for_tests) return microseconds_for_tests();
     return static_cast<uint32_t>(
@@ -55,6 +61,12 @@ void timer_thread(uint32_t my_generation) {
 }  // namespace
 
 void timer_tick() {
+    struct wake_waiters {
+        ~wake_waiters() {
+            std::lock_guard<std::mutex> g(tick_lock);
+            tick_signal.notify_all();
+        }
+    } wake;
     if (global_exiting) {
         running = false;
         return;
@@ -117,14 +129,28 @@ int32_t frame_time_delta() {
     return d;
 }
 
+void timer_wait_change() {
+    int32_t before = time_now();
+    if (virtual_clock) {
+        timer_advance(1);
+        return;
+    }
+    uint64_t v = ticks_and_stamp.load();
+    uint32_t since = now_us() - static_cast<uint32_t>(v);
+    if (since < HALF_TICK_US && global_app_active) {
+        // The half tick is due first: sleep until its time.
+        std::this_thread::sleep_for(std::chrono::microseconds(HALF_TICK_US - since));
+        if (time_now() != before) return;
+    }
+    // Then the next tick, which the timer thread signals; the bound keeps a stopped timer from
+    // holding the caller for good.
+    std::unique_lock<std::mutex> g(tick_lock);
+    tick_signal.wait_for(g, std::chrono::milliseconds(20), [&] { return time_now() != before; });
+}
+
 void busy_delay(int32_t n) {
     uint32_t start = static_cast<uint32_t>(time_now());
-    while (static_cast<int32_t>(static_cast<uint32_t>(time_now()) - start) <= n) {
-        if (virtual_clock)
-            timer_advance(1);
-        else
-            std::this_thread::yield();
-    }
+    while (static_cast<int32_t>(static_cast<uint32_t>(time_now()) - start) <= n) timer_wait_change();
 }
 
 void timer_set_virtual(bool on, void (*after_tick)()) {

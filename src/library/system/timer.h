@@ -15,8 +15,10 @@ int32_t time_now();         // 2 x ticks, plus the half tick: 5 ms units
 int32_t time_now_coarse();  // 2 x ticks
 // Time since the previous call, limited to 1..200 units.
 int32_t frame_time_delta();
-// Waits actively until more than n units have passed.
+// Waits until more than n units have passed (blocking between the clock's steps).
 void busy_delay(int32_t n);
+// Blocks until time_now changes: the next half tick or tick (one period under the virtual clock).
+void timer_wait_change();
 
 // The virtual clock: no timer thread; time moves only through timer_advance, which the scheduler
 // calls when no cooperative thread can run, and busy_delay while it spins. after_tick runs after

@@ -6,12 +6,21 @@
 #include "library/debug/debug.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
+#include "library/system/window.h"
 
 namespace {
 std::atomic<int> repaint_all{0};
 void ui_exit() {}
+// What the focus coming back covered is drawn again.
+struct focus_registered {
+    focus_registered() {
+        window_on_focus([](bool gained) {
+            if (gained) ui_repaint_all_async();
+        });
+    }
+} registered;
 }  // namespace
 
 void ui_object_manager() {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "library/system/timer.h"
+
 
 namespace platform {
 
@@ -22,7 +22,7 @@ int32_t headless_audio_open(audio_render_fn render) {
     if (env_get("VYR_AUDIO") == "none") return 0;
     std::lock_guard<std::mutex> g(audio_lock);
     render_fn = render;
-    start_time = static_cast<uint32_t>(time_now());
+    start_time = static_cast<uint32_t>(library().time_now ? library().time_now() : 0);
     rendered = 0;
     return HEADLESS_AUDIO_RATE;
 }
@@ -36,7 +36,7 @@ void headless_audio_advance() {
     static int16_t scratch[2 * 512];
     std::lock_guard<std::mutex> g(audio_lock);
     if (!render_fn || capture) return;
-    uint32_t elapsed = static_cast<uint32_t>(time_now()) - start_time;  // 5 ms units
+    uint32_t elapsed = static_cast<uint32_t>(library().time_now ? library().time_now() : 0) - start_time;  // 5 ms units
     uint64_t due = static_cast<uint64_t>(elapsed) * HEADLESS_AUDIO_RATE / 200;
     // A long stall is not caught up frame by frame: at most a second is mixed at once.
     if (due > rendered + HEADLESS_AUDIO_RATE) rendered = due - HEADLESS_AUDIO_RATE;

@@ -11,11 +11,6 @@
 #include <mutex>
 #include <sstream>
 
-#include "library/system/event.h"
-#include "library/system/key.h"
-#include "library/system/mouse.h"
-#include "library/system/timer.h"
-#include "library/system/winmain.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/script.h"
 #include "platform/keymap.h"
@@ -48,12 +43,8 @@ void keep_frame(const uint8_t* pixels, int width, int height, int pitch,
     if (present_hook) present_hook(last_frame);
 }
 
-FILE* event_log_file = nullptr;
-
-// VYR_EVENT_LOG: one line per event taken, "<time_now> <type> <a> <b> <c> <time>".
-void log_event(const event* ev) {
-    fprintf(event_log_file, "%d %d %d %d %d %d\n", time_now(), ev->type, ev->a, ev->b, ev->c,
-            ev->time);
+bool clock_virtual() {
+    return library().clock_virtual && library().clock_virtual();
 }
 
 class HeadlessBackend : public Backend {
@@ -71,19 +62,14 @@ class HeadlessBackend : public Backend {
             }
         }
         std::string log = env_get("VYR_EVENT_LOG");
-        if (!log.empty()) {
-            event_log_file = fopen(log.c_str(), "w");
-            if (event_log_file)
-                event_set_log(log_event);
-            else
-                fprintf(stderr, "VYR_EVENT_LOG %s: cannot write\n", log.c_str());
-        }
-        if (env_get("VYR_CLOCK") == "virtual") {
+        if (!log.empty() && library().event_log_to && !library().event_log_to(log.c_str()))
+            fprintf(stderr, "VYR_EVENT_LOG %s: cannot write\n", log.c_str());
+        if (env_get("VYR_CLOCK") == "virtual" && library().use_virtual_clock) {
             // Time moves only when the cooperative threads let it; the input due by then is
             // applied on the window thread before any of them runs on.
             instance_ = this;
-            timer_set_virtual(
-                true, [] { wm_call([](void*) { instance_->apply_due_lines(); }, nullptr); });
+            library().use_virtual_clock(
+                [] { library().call([](void*) { instance_->apply_due_lines(); }, nullptr); });
         }
         std::lock_guard<std::mutex> g(joy_lock_);
         joy_.present = env_flag("VYR_JOYSTICK");
@@ -106,7 +92,7 @@ class HeadlessBackend : public Backend {
             wake_cv_.wait_for(g, std::chrono::milliseconds(ms), [this] { return woken_; });
             woken_ = false;
         }
-        if (!timer_virtual()) apply_due_lines();
+        if (!clock_virtual()) apply_due_lines();
         headless_audio_advance();
     }
 
@@ -135,7 +121,7 @@ class HeadlessBackend : public Backend {
         keep_frame(pixels, width, height, pitch, palette_rgb);
         // Under the virtual clock showing a frame takes one tick, as the wait for the display
         // would: a flight runs with switching locked and never lets the clock move otherwise.
-        if (timer_virtual()) timer_advance(1);
+        if (clock_virtual()) library().clock_advance(1);
     }
     void display_wait_vblank() override { vblank_waits++; }
     void display_release() override { mode_set_ = false; }
@@ -149,9 +135,7 @@ class HeadlessBackend : public Backend {
     void cursor_set_position(int x, int y) override {
         if (last_frame.width > 0) x = std::min(x, last_frame.width - 1);
         if (last_frame.height > 0) y = std::min(y, last_frame.height - 1);
-        mouse_x_ = std::clamp(x, 0, 0xFFFF);
-        mouse_y_ = std::clamp(y, 0, 0xFFFF);
-        mouse_move_message(buttons_, static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
+        mouse_.move_to(std::clamp(x, 0, 0xFFFF), std::clamp(y, 0, 0xFFFF));
     }
 
     joystick_snapshot joystick_read() override {
@@ -163,30 +147,22 @@ class HeadlessBackend : public Backend {
     // Script times count from the start of the process, inactive time included, so that a
     // "focus gained" line still comes after a "focus lost" one.
     void apply_due_lines() {
-        uint32_t now = timer_elapsed_units();
+        if (!library().elapsed_units) return;
+        uint32_t now = library().elapsed_units();
         while (next_ < script_.size() && script_[next_].time <= now) apply(script_[next_++]);
     }
 
     void apply(const script_line& l) {
         switch (l.kind) {
-            case script_kind::key: {
-                key_message m = keymap_from_set1(static_cast<uint32_t>(l.a), true);
-                if (l.b)
-                    key_down_message(m.vk, m.key_data);
-                else
-                    key_up_message(m.vk, m.key_data);
+            case script_kind::key:
+                if (library().key) library().key(keymap_stroke(static_cast<uint32_t>(l.a), true), l.b != 0);
                 break;
-            }
             case script_kind::mouse:
                 cursor_set_position(l.a, l.b);
                 break;
-            case script_kind::button: {
-                uint32_t bit = l.a ? 2u : 1u;
-                buttons_ = l.b ? (buttons_ | bit) : (buttons_ & ~bit);
-                mouse_button_message(l.a, l.b, buttons_,
-                                     static_cast<uint32_t>(mouse_x_ | (mouse_y_ << 16)));
+            case script_kind::button:
+                mouse_.button(l.a, l.b);
                 break;
-            }
             case script_kind::joy: {
                 std::lock_guard<std::mutex> g(joy_lock_);
                 joy_.present = true;
@@ -207,7 +183,7 @@ class HeadlessBackend : public Backend {
                 break;
             }
             case script_kind::focus:
-                win_activate(l.b);
+                if (library().activate) library().activate(l.b);
                 break;
         }
     }
@@ -221,8 +197,7 @@ class HeadlessBackend : public Backend {
     bool woken_ = false;
     std::mutex joy_lock_;
     joystick_snapshot joy_;
-    int32_t mouse_x_ = 0, mouse_y_ = 0;
-    uint32_t buttons_ = 0;
+    mouse_report mouse_;
 };
 
 }  // namespace

@@ -5,16 +5,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <mutex>
 #include <vector>
 
-#include "library/system/key.h"
-#include "library/system/mouse.h"
-#include "library/system/winmain.h"
 #include "platform/keymap.h"
 #include "platform/png.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keymap.h"
 
 namespace platform {
 
@@ -119,10 +118,7 @@ public:
     }
 
     void display_release() override {
-        if (upscaled_) SDL_DestroyTexture(upscaled_);
-        if (texture_) SDL_DestroyTexture(texture_);
-        upscaled_ = texture_ = nullptr;
-        tex_w_ = tex_h_ = 0;
+        free_mode();
         mode_set_ = false;
     }
 
@@ -135,17 +131,16 @@ public:
     void cursor_set_position(int x, int y) override {
         int w = 0, h = 0;
         mode_size(&w, &h);
-        cursor_x_ = std::clamp(x, 0, w - 1);
-        cursor_y_ = std::clamp(y, 0, h - 1);
+        int cx = std::clamp(x, 0, w - 1), cy = std::clamp(y, 0, h - 1);
         int lw = 0, lh = 0;
         SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
         if (lw > 0 && lh > 0) {
             int wx = 0, wy = 0;
-            SDL_RenderLogicalToWindow(renderer_, cursor_x_ * lw / static_cast<float>(w),
-                                      cursor_y_ * lh / static_cast<float>(h), &wx, &wy);
+            SDL_RenderLogicalToWindow(renderer_, cx * lw / static_cast<float>(w), cy * lh / static_cast<float>(h),
+                                      &wx, &wy);
             SDL_WarpMouseInWindow(window_, wx, wy);
         }
-        mouse_move_message(buttons_, pack(cursor_x_, cursor_y_));
+        mouse_.move_to(cx, cy);
     }
 
     joystick_snapshot joystick_read() override {
@@ -154,6 +149,7 @@ public:
     }
 
 private:
+    // The surfaces and the textures of a display mode are made once, when the mode is set.
     bool ensure_textures(int width, int height) {
         // 320 x 200 was shown at 4:3 on the monitors of its day; the start-up window is as it is.
         int logical_h = (mode_set_ && height == 200) ? 240 : height;
@@ -161,30 +157,45 @@ private:
             SDL_RenderSetLogicalSize(renderer_, width, logical_h);
             logical_h_ = logical_h;
         }
-        if (texture_ && width == tex_w_ && height == tex_h_) return true;
-        if (texture_) SDL_DestroyTexture(texture_);
-        if (upscaled_) SDL_DestroyTexture(upscaled_);
-        upscaled_ = nullptr;
-        up_factor_ = 0;
+        if (texture_ && frame_ && width == tex_w_ && height == tex_h_) return true;
+        free_mode();
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, width, height);
+        frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);
         tex_w_ = width;
         tex_h_ = height;
-        if (!texture_) return false;
+        if (!texture_ || !frame_) return false;
+        SDL_SetSurfacePalette(frame_, palette_);
+        palette_known_ = false;
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
         SDL_RenderSetLogicalSize(renderer_, width, logical_h);
         return true;
     }
 
-    // The smallest whole multiple of the frame that covers the window: the last, linear step
-    // then only shrinks a little, so the pixels stay crisp at any window size.
+    void free_mode() {
+        if (upscaled_) SDL_DestroyTexture(upscaled_);
+        if (texture_) SDL_DestroyTexture(texture_);
+        if (frame_) SDL_FreeSurface(frame_);
+        upscaled_ = texture_ = nullptr;
+        frame_ = nullptr;
+        up_factor_ = 0;
+        tex_w_ = tex_h_ = 0;
+    }
+
+    // The smallest whole multiple of the frame that covers the window, as far as the renderer's
+    // largest texture allows: the last, linear step then only shrinks a little, so the pixels
+    // stay crisp at any window size.
     bool ensure_upscaled() {
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
         int fx = (out_w + tex_w_ - 1) / tex_w_, fy = (out_h + tex_h_ - 1) / tex_h_;
         int factor = fx > fy ? fx : fy;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+            if (info.max_texture_width > 0) factor = std::min(factor, info.max_texture_width / tex_w_);
+            if (info.max_texture_height > 0) factor = std::min(factor, info.max_texture_height / tex_h_);
+        }
         if (factor < 1) factor = 1;
-        if (factor > 8) factor = 8;
         if (upscaled_ && factor == up_factor_) return true;
         if (upscaled_) SDL_DestroyTexture(upscaled_);
         upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -194,30 +205,30 @@ private:
         return upscaled_ != nullptr;
     }
 
-    void show_frame(const uint8_t* pixels, int width, int height, int pitch, const uint8_t* rgb) {
-        if (!renderer_ || !palette_ || !ensure_textures(width, height)) return;
+    // SDL is given the palette only when it changed: a new palette makes SDL rebuild its blit map.
+    void use_palette(const uint8_t* rgb) {
+        if (palette_known_ && std::memcmp(rgb, last_rgb_, sizeof last_rgb_) == 0) return;
+        std::memcpy(last_rgb_, rgb, sizeof last_rgb_);
+        palette_known_ = true;
         SDL_Color colours[256];
         for (int i = 0; i < 256; i++)
             colours[i] = SDL_Color{rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], 255};
         SDL_SetPaletteColors(palette_, colours, 0, 256);
-        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<uint8_t*>(pixels), width, height, 8, pitch, SDL_PIXELFORMAT_INDEX8);
-        if (!frame) return;
-        SDL_SetSurfacePalette(frame, palette_);
-        void* dst = nullptr;
-        int dst_pitch = 0;
-        if (SDL_LockTexture(texture_, nullptr, &dst, &dst_pitch) == 0) {
-            SDL_Surface* target = SDL_CreateRGBSurfaceWithFormatFrom(
-                dst, width, height, 32, dst_pitch, SDL_PIXELFORMAT_ARGB8888);
-            if (target) {
-                SDL_Rect all{0, 0, width, height};
-                SDL_Rect to = all;
-                SDL_LowerBlit(frame, &all, target, &to);
-                SDL_FreeSurface(target);
-            }
+    }
+
+    // Lock, blit, unlock, copy.
+    void show_frame(const uint8_t* pixels, int width, int height, int pitch, const uint8_t* rgb) {
+        if (!renderer_ || !palette_ || !ensure_textures(width, height)) return;
+        use_palette(rgb);
+        auto* dst = static_cast<uint8_t*>(frame_->pixels);
+        for (int y = 0; y < height; y++)
+            std::memcpy(dst + static_cast<size_t>(y) * frame_->pitch, pixels + static_cast<size_t>(y) * pitch,
+                        static_cast<size_t>(width));
+        SDL_Surface* target = nullptr;
+        if (SDL_LockTextureToSurface(texture_, nullptr, &target) == 0) {
+            SDL_LowerBlit(frame_, &frame_->clip_rect, target, &target->clip_rect);
             SDL_UnlockTexture(texture_);
         }
-        SDL_FreeSurface(frame);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         if (ensure_upscaled() && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
             SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
@@ -236,28 +247,21 @@ private:
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 uint32_t code = keymap_set1_from_sdl(e.key.keysym.scancode);
-                if (!code) break;
+                if (!code || !library().key) break;
                 bool numlock = (e.key.keysym.mod & KMOD_NUM) != 0;
-                key_message m = keymap_from_set1(code, numlock);
-                if (e.type == SDL_KEYDOWN)
-                    key_down_message(m.vk, m.key_data);
-                else
-                    key_up_message(m.vk, m.key_data);
+                library().key(keymap_stroke(code, numlock), e.type == SDL_KEYDOWN);
                 break;
             }
             case SDL_MOUSEMOTION:
                 cursor_from_window(e.motion.x, e.motion.y);
-                mouse_move_message(buttons_, pack(cursor_x_, cursor_y_));
+                mouse_.move_to(mouse_.x, mouse_.y);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 int right = e.button.button == SDL_BUTTON_RIGHT;
                 if (!right && e.button.button != SDL_BUTTON_LEFT) break;
-                int down = e.type == SDL_MOUSEBUTTONDOWN;
-                uint32_t bit = right ? 2u : 1u;
-                buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
                 cursor_from_window(e.button.x, e.button.y);
-                mouse_button_message(right, down, buttons_, pack(cursor_x_, cursor_y_));
+                mouse_.button(right, e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }
             case SDL_JOYDEVICEADDED:
@@ -265,8 +269,9 @@ private:
                 open_joystick();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) win_activate(1);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) win_activate(0);
+                if (!library().activate) break;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) library().activate(1);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) library().activate(0);
                 break;
             case SDL_QUIT:  // the window has no close control: ignored, as is Alt+F4
             default:
@@ -291,14 +296,8 @@ private:
             x = static_cast<int>(static_cast<int64_t>(x) * w / lw);
             y = static_cast<int>(static_cast<int64_t>(y) * h / lh);
         }
-        cursor_x_ = std::clamp(x, 0, w - 1);
-        cursor_y_ = std::clamp(y, 0, h - 1);
-    }
-
-    static uint32_t pack(int x, int y) {
-        if (x < 0) x = 0;
-        if (y < 0) y = 0;
-        return static_cast<uint32_t>((x & 0xFFFF) | ((y & 0xFFFF) << 16));
+        mouse_.x = std::clamp(x, 0, w - 1);
+        mouse_.y = std::clamp(y, 0, h - 1);
     }
 
     void update_joystick() {
@@ -347,14 +346,16 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;   // the frame in 32 bits
     SDL_Texture* upscaled_ = nullptr;  // the frame times up_factor_, nearest neighbour
+    SDL_Surface* frame_ = nullptr;     // the frame in 8 bits, through palette_
     SDL_Palette* palette_ = nullptr;
+    uint8_t last_rgb_[768] = {};
+    bool palette_known_ = false;
     int tex_w_ = 0, tex_h_ = 0, up_factor_ = 0, logical_h_ = 0;
     bool mode_set_ = false;
     uint32_t wake_event_ = 0;
-    uint32_t buttons_ = 0;
     SDL_Joystick* joystick_ = nullptr;
     int joy_axis_map_[4] = {0, 1, 3, 2};
-    int cursor_x_ = 160, cursor_y_ = 100;
+    mouse_report mouse_{0, 160, 100};
     std::mutex joy_lock_;
     joystick_snapshot joy_;
 };

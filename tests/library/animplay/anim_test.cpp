@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/system/event.h"
@@ -32,7 +32,7 @@ struct AnimPlayer : ::testing::Test {
     void SetUp() override {
         timer_set_virtual(true, nullptr);
         timer_start();
-        ddraw_reset_for_tests();
+        display_reset_for_tests();
         screen_reset_for_tests();
         pal_reset_for_tests();
         platform::headless_set_mode_present(320, 200, true);

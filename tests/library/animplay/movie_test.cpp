@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/system/event.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 #include "platform/movie/movie_library.h"
 
 namespace {
@@ -238,7 +238,7 @@ TEST_F(MoviePlayer, TheDisplayComesBackAt640By480WhateverItsModeWas) {
         int mode_before;
     } rows[] = {{true, 3}, {false, 3}, {true, 2}, {false, 0}};
     for (const row& r : rows) {
-        ddraw_reset_for_tests();
+        display_reset_for_tests();
         ASSERT_EQ(ddraw_create(), 1);
         ASSERT_EQ(video_select_mode(r.mode_before), 1);
         RecordingMovieLibrary l;
@@ -248,14 +248,14 @@ TEST_F(MoviePlayer, TheDisplayComesBackAt640By480WhateverItsModeWas) {
         EXPECT_EQ(display_width, 640) << r.opens << " from mode " << r.mode_before;
         EXPECT_EQ(display_height, 480) << r.opens << " from mode " << r.mode_before;
     }
-    ddraw_reset_for_tests();
+    display_reset_for_tests();
 }
 
 TEST_F(MoviePlayer, AFailedOpenPlaysNothingAndStillRestoresTheDisplay) {
     lib.opens = false;
     window_set_fullscreen();
-    win_activate(1);  // the program's own first activation
-    win_activate(0);
+    window_activate(1);  // the program's own first activation
+    window_activate(0);
     EXPECT_EQ(global_app_active.load(), 0);
     EXPECT_EQ(movie_play("anims\\intro.rpl"), 1);
     ASSERT_EQ(lib.calls.size(), 11u);

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
+#include "library/graphics/frame_clock.h"
 #include "library/graphics/gfx.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
@@ -71,7 +72,7 @@ TEST_F(DisplayTest, ModeTable) {
 }
 
 TEST_F(DisplayTest, NoDeviceNoMode) {
-    ddraw_release();
+    display_release();
     EXPECT_EQ(video_set_mode(1), 0);
     EXPECT_EQ(video_select_mode(1), 0);
     EXPECT_EQ(video_direct_pointer, 0);
@@ -102,7 +103,7 @@ TEST_F(DisplayTest, PresentingShowsThePixelsThroughThePalette) {
         EXPECT_EQ(shown(5, 3), 8);
         EXPECT_EQ(shown(r.width - 1, r.height - 1), 8);
         EXPECT_EQ(0, memcmp(frame().palette + 7 * 3, rgb, 6));
-        EXPECT_EQ(video_frame_counter, (r.mode + 1) & 3);
+        EXPECT_EQ(frame_clock_counter, (r.mode + 1) & 3);
         screen_destroy(s);
     }
 }
@@ -197,8 +198,8 @@ TEST_F(DisplayTest, ALostDisplayIsRetriedEverySecond) {
     ASSERT_EQ(video_select_mode(1), 1);
     screen* s = full_screen(2);
     sleeps = 0;
-    ddraw_set_retry_sleep(count_sleep);
-    ddraw_inject_lost(3);
+    video_set_retry_sleep(count_sleep);
+    display_inject_lost(3);
     int before = presented();
     screen_to_video();
     EXPECT_EQ(sleeps, 3);

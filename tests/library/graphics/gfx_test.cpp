@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/guarded_screen.h"
 #include "support/graphics_fixture.h"
 
@@ -360,15 +360,15 @@ TEST_F(GfxFrontLineShown, CutToTheDisplayClipWindow) {
     ASSERT_EQ(video_select_mode(1), 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
-        uint8_t* s = video_front_surface();
-        std::fill(s, s + size_t(video_surface_pitch()) * display_height, uint8_t(0));
+        uint8_t* s = display_front_surface();
+        std::fill(s, s + size_t(display_surface_pitch()) * display_height, uint8_t(0));
         display_clip_x1 = c.clip_x1;
         gfx_front_line_clipped(c.x1, c.y1, c.x2, c.y2);
         int wrong = 0, drawn = 0;
         for (int y = 0; y < display_height; y++) {
             for (int x = 0; x < display_width; x++) {
                 bool want = x == y && x >= c.first && x <= c.last;
-                bool got = s[y * video_surface_pitch() + x] == 0xb9;
+                bool got = s[y * display_surface_pitch() + x] == 0xb9;
                 drawn += got;
                 wrong += want != got;
             }

@@ -172,7 +172,7 @@ TEST_F(PaletteTest, ColourInitSetsTheModeAndTheTables) {
     EXPECT_EQ(colour_replicate[0xab], 0xabababab);
     EXPECT_EQ(pal_master[12 * 3 + 2], 3) << "the master palette is read back from the device";
     platform::headless_set_mode_present(320, 200, false);
-    ddraw_reset_for_tests();
+    display_reset_for_tests();
     ASSERT_EQ(ddraw_create(), 1);
     EXPECT_EQ(colour_init(0, 3), 0);
 }

@@ -1,3 +1,4 @@
+#include "library/graphics/palette.h"
 #include "library/graphics/picture.h"
 
 #include <cstring>

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "library/graphics/drivers/ddraw.h"
-#include "library/system/mouse.h"
+#include "library/graphics/display.h"
+#include "library/graphics/mouse.h"
 #include "support/graphics_fixture.h"
 
 namespace {
@@ -17,17 +17,17 @@ struct Pointer : ::testing::Test {
     pointer_image* saved_pointer = nullptr;
 
     void SetUp() override {
-        ddraw_reset_for_tests();
+        display_reset_for_tests();
         video_direct_pointer = 0;
         video_double_buffered = 1;
         saved_pointer = mouse_pointer;
         set_image(16, 16, 8, 8);
-        paint(video_front_surface(), 1);
-        paint(video_draw_surface(), 2);
+        paint(display_front_surface(), 1);
+        paint(display_draw_surface(), 2);
     }
     void TearDown() override {
         mouse_pointer = saved_pointer;
-        ddraw_reset_for_tests();
+        display_reset_for_tests();
     }
     // Image pixels 0x40 + index, with transparent pixels where (x + y) % 5 == 0.
     void set_image(int w, int h, int hx, int hy) {
@@ -43,19 +43,19 @@ struct Pointer : ::testing::Test {
     static void paint(uint8_t* s, int salt) {
         for (int y = 0; y < display_height; y++) {
             for (int x = 0; x < display_width; x++)
-                s[y * video_surface_pitch() + x] =
+                s[y * display_surface_pitch() + x] =
                     static_cast<uint8_t>((x * 3 + y * 7 + salt) | 0x80);
         }
     }
     static std::vector<uint8_t> copy(const uint8_t* s) {
-        return std::vector<uint8_t>(s, s + video_surface_pitch() * display_height);
+        return std::vector<uint8_t>(s, s + display_surface_pitch() * display_height);
     }
     static int changed(const std::vector<uint8_t>& a, const uint8_t* b, int* max_x, int* max_y) {
         int n = 0;
         *max_x = *max_y = -1;
         for (int y = 0; y < display_height; y++) {
             for (int x = 0; x < display_width; x++) {
-                int i = y * video_surface_pitch() + x;
+                int i = y * display_surface_pitch() + x;
                 if (a[i] != b[i]) {
                     n++;
                     *max_x = std::max(*max_x, x);
@@ -72,7 +72,7 @@ struct Pointer : ::testing::Test {
 TEST_F(Pointer, QuarterAtTheTopLeftCorner) {
     mouse_drawn_x = mouse_drawn_y = 0;
     for (int area : {0, 1}) {
-        uint8_t* s = area ? video_front_surface() : video_draw_surface();
+        uint8_t* s = area ? display_front_surface() : display_draw_surface();
         auto before = copy(s);
         gfx_pointer_save_under(area);
         gfx_pointer_draw(area);
@@ -84,8 +84,8 @@ TEST_F(Pointer, QuarterAtTheTopLeftCorner) {
         for (int y = 0; y < 8; y++) {
             for (int x = 0; x < 8; x++) {
                 uint8_t want = pixels[(y + 8) * 16 + x + 8];
-                EXPECT_EQ(s[y * video_surface_pitch() + x],
-                          want ? want : before[y * video_surface_pitch() + x]);
+                EXPECT_EQ(s[y * display_surface_pitch() + x],
+                          want ? want : before[y * display_surface_pitch() + x]);
             }
         }
         EXPECT_GT(n, 40);
@@ -95,7 +95,7 @@ TEST_F(Pointer, QuarterAtTheTopLeftCorner) {
 }
 
 TEST_F(Pointer, RestorePutsThePixelsBackWhereTheyWereSaved) {
-    uint8_t* s = video_front_surface();
+    uint8_t* s = display_front_surface();
     auto before = copy(s);
     mouse_drawn_x = 100;
     mouse_drawn_y = 60;
@@ -117,7 +117,7 @@ TEST_F(Pointer, RestorePutsThePixelsBackWhereTheyWereSaved) {
 
 TEST_F(Pointer, SingleBufferedAreasAreTheVisibleSurface) {
     video_double_buffered = 0;
-    uint8_t* s = video_front_surface();
+    uint8_t* s = display_front_surface();
     auto before = copy(s);
     mouse_drawn_x = mouse_drawn_y = 50;
     gfx_pointer_save_under(0);
@@ -129,23 +129,23 @@ TEST_F(Pointer, SingleBufferedAreasAreTheVisibleSurface) {
 
 TEST_F(Pointer, NothingBeforeAModeOrWithAnOversizedImage) {
     mouse_drawn_x = mouse_drawn_y = 50;
-    auto before = copy(video_front_surface());
+    auto before = copy(display_front_surface());
     video_direct_pointer = 1;
     gfx_pointer_save_under(1);
     gfx_pointer_draw(1);
-    EXPECT_EQ(copy(video_front_surface()), before);
+    EXPECT_EQ(copy(display_front_surface()), before);
 #ifdef NDEBUG
     video_direct_pointer = 0;
     set_image(33, 32, 0, 0);
     gfx_pointer_save_under(1);
     gfx_pointer_draw(1);
     gfx_pointer_restore_under(1);
-    EXPECT_EQ(copy(video_front_surface()), before);
+    EXPECT_EQ(copy(display_front_surface()), before);
 #endif
 }
 
 TEST_F(Pointer, ASkippedSaveLeavesNothingToRestore) {
-    uint8_t* s = video_front_surface();
+    uint8_t* s = display_front_surface();
     mouse_drawn_x = mouse_drawn_y = 50;
     gfx_pointer_save_under(1);
     gfx_pointer_draw(1);
@@ -160,7 +160,7 @@ TEST_F(Pointer, ASkippedSaveLeavesNothingToRestore) {
 }
 
 TEST_F(Pointer, RestoreKeepsToTheWindowItSavedIn) {
-    uint8_t* s = video_front_surface();
+    uint8_t* s = display_front_surface();
     mouse_drawn_x = mouse_drawn_y = 50;
     // A whole save of another picture first fills the area.
     paint(s, 3);
@@ -195,7 +195,7 @@ struct PointerShown : GraphicsTest {
         image = pointer_image{8, 8, 0, 0, nullptr, pixels.data()};
         mouse_pointer = &image;
         mouse_drawn_x = mouse_drawn_y = 20;
-        std::memset(video_front_surface(), 7, size_t(video_surface_pitch()) * display_height);
+        std::memset(display_front_surface(), 7, size_t(display_surface_pitch()) * display_height);
     }
     void TearDown() override {
         mouse_pointer = saved_pointer;

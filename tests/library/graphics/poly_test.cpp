@@ -9,7 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
+#include "library/graphics/frame_clock.h"
 #include "library/graphics/guarded_screen.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/raster_support.h"
@@ -295,7 +296,7 @@ TEST(PolySpans, SmearDirectionFollowsTheFrameCounter) {
         for (int y = 0; y < 8; y++) {
             for (int x = 0; x < 16; x++) g.at(x, y) = static_cast<uint8_t>(x + 1);
         }
-        video_frame_counter = c.counter;
+        frame_clock_counter = c.counter;
         poly_list l({{2, 0}, {9, 0}, {9, 7}, {2, 7}});
         poly_smear(l.head());
         for (int y = 0; y < 8; y++) {
@@ -310,7 +311,7 @@ TEST(PolySpans, SmearDirectionFollowsTheFrameCounter) {
             }
         }
     }
-    video_frame_counter = 0;
+    frame_clock_counter = 0;
 }
 
 TEST(PolyDiscs, RowsOfSmallDiscs) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "support/expect_fatal.h"
 
 namespace {

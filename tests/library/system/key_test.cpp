@@ -23,11 +23,12 @@ class Keys : public ::testing::Test {
 
     // A key as a backend delivers it: through the one set-1 table, NumLock on.
     static void press(uint32_t set1, bool down) {
-        platform::key_message m = platform::keymap_from_set1(set1, true);
+        platform::key_stroke k = platform::keymap_stroke(set1, true);
+        uint32_t flags = (k.extended ? KEY_MSG_EXTENDED : 0) | (k.keypad ? KEY_MSG_KEYPAD : 0);
         if (down)
-            key_down_message(m.vk, m.key_data);
+            key_down_message(k.scan, flags);
         else
-            key_up_message(m.vk, m.key_data);
+            key_up_message(k.scan, flags);
     }
     static std::vector<event> taken() {
         std::vector<event> out;

@@ -13,7 +13,7 @@
 #include "library/graphics/view2d.h"
 #include "library/system/event.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 
 namespace {
 

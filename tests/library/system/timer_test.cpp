@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <ctime>
 #include <thread>
 
 #include "library/debug/debug.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 
 namespace {
 
@@ -141,6 +142,28 @@ TEST(RealClock, TicksOnASteadyClockAndNeverRunsBackwards) {
     timer_stop();
     EXPECT_GE(previous - t0, 10) << "200 ms gave fewer than 5 ticks";
     event_reset_for_tests();
+}
+
+// A wait for the clock sleeps: over 100 ms of busy_delay the waiting thread uses a small part of
+// its time, and still resumes once the time has passed.
+TEST(RealClock, BusyDelayBlocksInsteadOfSpinning) {
+    global_app_active = 1;
+    timer_set_virtual(false, nullptr);
+    timer_start();
+    timespec cpu0{}, cpu1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu0);
+    auto wall0 = std::chrono::steady_clock::now();
+    int32_t t0 = time_now();
+    busy_delay(20);
+    int32_t waited = time_now() - t0;
+    auto wall = std::chrono::steady_clock::now() - wall0;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
+    timer_stop();
+    event_reset_for_tests();
+    EXPECT_GT(waited, 20);
+    EXPECT_GE(wall, std::chrono::milliseconds(95));
+    double cpu_ms = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
+    EXPECT_LT(cpu_ms, 20.0) << "the wait spun";
 }
 
 uint32_t fake_us = 0;

@@ -1,7 +1,8 @@
-// The window thread, its request channel and the library start-up.
+// The window thread and its request channel.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
 extern std::atomic<int> global_app_active;
 extern int window_fullscreen;
@@ -60,32 +61,58 @@ struct wm_args_sound {  // 14, 15
     int32_t format;
 };
 
-// Sends a request to the window thread and waits until it has been served (inline when the
-// caller is the window thread). Codes 4 and 16 pass a plain value as the argument.
-intptr_t wm_user_request(int code, intptr_t arg);
-inline intptr_t wm_user_request(int code, void* block) {
-    return wm_user_request(code, reinterpret_cast<intptr_t>(block));
-}
-// Runs a function on the window thread and waits for it.
-void wm_call(void (*fn)(void*), void* data);
-bool wm_on_window_thread();
+// A request as its handler takes it: the sender's argument block, or for codes 4 and 16 the
+// plain value the sender passed.
+struct wm_request {
+    int code;
+    void* block;
+    intptr_t value;
+};
+using wm_handler = void (*)(const wm_request& request);
+// Each subsystem registers the handlers of its codes at start-up; a code without one is ignored.
+void window_register_request(int code, wm_handler handler);
 
-int win_main(const char* command_line);
+// Sends a request to the window thread and waits until it has been served (inline when the
+// caller is the window thread). Answers 0.
+intptr_t wm_user_request(int code, void* block);
+intptr_t wm_user_request(int code, intptr_t value);
+
+// Runs a function on the window thread and waits for it: the one way calls reach that thread.
+void window_call(void (*fn)(void*), void* data);
+template <class F>
+void window_call(F&& fn) {
+    window_call([](void* f) { (*static_cast<std::remove_reference_t<F>*>(f))(); }, &fn);
+}
+bool window_on_thread();
+
+// Focus changes, on the window thread: false at every loss of the focus, true at every activation
+// of the full-screen window after the first.
+using window_focus_handler = void (*)(bool gained);
+void window_on_focus(window_focus_handler handler);
+
+// Creates the window and starts the timer (window thread); false when there is no window.
+bool window_create();
+// Serves the requests and the platform's input until window_quit.
+void window_run();
+void window_quit();
+
 void window_set_fullscreen();
 void startup_log(const char* text);
+// Draws a line of text into an 8-bit image in colour 1; the graphics library registers its small
+// font for the start-up window.
+using window_text_painter = void (*)(uint8_t* image, int width, int height, int x, int y, const char* text);
+void window_set_text_painter(window_text_painter painter);
 // Draws the start-up lines into the start-up window (window thread).
-void startup_window_draw();
-void library_init(const char* marker_file);
+void window_draw_startup();
 // Focus change from the platform, on the window thread.
-void win_activate(int active);
+void window_activate(int active);
 // A message box: always a line on stderr, and a dialog where there is a display.
-void win_message_box(const char* caption, const char* text);
+void window_message_box(const char* caption, const char* text);
 
 // Argument list built from the command line: entry 0 "application", then the words.
 enum { ARGV_ENTRIES = 32, ARGV_ENTRY_SIZE = 64 };
-int win_split_command_line(const char* line, char (*argv)[ARGV_ENTRY_SIZE]);
 
 // Start-up text window contents.
-int startup_line_count();
-const char* startup_line(int i);
-int win_cursor_shape();
+int window_startup_line_count();
+const char* window_startup_line(int i);
+int window_cursor_shape();

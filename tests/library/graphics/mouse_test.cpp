@@ -1,4 +1,4 @@
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "library/maths/maths.h"
 #include "library/system/event.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 #include "support/temp_dir.h"
 
 namespace {

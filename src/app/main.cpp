@@ -1,7 +1,7 @@
 // Process entry: the first thread becomes the window thread.
 #include <string>
 
-#include "library/system/winmain.h"
+#include "app/app.h"
 
 int main(int argc, char** argv) {
     // The system hands the program its command line as one text after the program name.

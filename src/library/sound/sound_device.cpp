@@ -1,13 +1,13 @@
 // Sound channels. Buffers are made, copied and released on the window thread through the
 // request channel; playing and adjusting them happens on the calling thread.
-#include "library/sound/dsound.h"
+#include "library/sound/sound_device.h"
 
 #include <algorithm>
 #include <mutex>
 
 #include "library/config/prefs.h"
 #include "library/sound/mixer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 #include "platform/backend.h"
 
 int32_t sound_ready = 0;
@@ -44,6 +44,34 @@ void set_setting(int32_t* var, const char* key, int32_t value) {
     *var = value;
     prefs_set_int(key, value);
 }
+
+// The sound device's codes of the request channel, and its part in focus changes.
+void register_requests() {
+    window_register_request(WM_SOUND_CREATE, [](const wm_request& r) {
+        int ok = dsound_create();
+        if (r.block) static_cast<wm_args_word*>(r.block)->word = ok;
+    });
+    window_register_request(WM_SOUND_RELEASE, [](const wm_request&) { dsound_release(); });
+    window_register_request(WM_SOUND_CREATE_BUFFER, [](const wm_request& r) {
+        auto* b = static_cast<wm_args_sound*>(r.block);
+        b->buffer = dsound_create_buffer(b->size, b->rate, b->format);
+    });
+    window_register_request(WM_SOUND_DUPLICATE_BUFFER, [](const wm_request& r) {
+        auto* b = static_cast<wm_args_sound*>(r.block);
+        b->buffer = dsound_duplicate_buffer(b->buffer);
+    });
+    window_register_request(WM_SOUND_RELEASE_BUFFER, [](const wm_request& r) { dsound_release_buffer(r.block); });
+    window_on_focus([](bool gained) {
+        if (gained)
+            snd_resume_all();
+        else
+            snd_pause_all();
+    });
+}
+
+struct requests_registered {
+    requests_registered() { register_requests(); }
+} registered;
 
 }  // namespace
 

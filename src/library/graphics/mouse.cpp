@@ -1,10 +1,10 @@
-#include "library/system/mouse.h"
+#include "library/graphics/mouse.h"
 
 #include <cstring>
 #include <mutex>
 
 #include "library/debug/debug.h"
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 #include "library/graphics/gfx.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/picture.h"
@@ -17,7 +17,8 @@
 #include "library/system/memory.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
+#include "platform/backend.h"
 
 pointer_image* mouse_images[MOUSE_IMAGES] = {};
 pointer_image* mouse_pointer = nullptr;
@@ -174,6 +175,22 @@ void wait_pointer_thread() {
         if (!drawing_held()) redraw();
     }
 }
+
+uint32_t pack(int32_t x, int32_t y) {
+    return static_cast<uint32_t>((x & 0xFFFF) | ((y & 0xFFFF) << 16));
+}
+
+// The backends' mouse reports, as the window procedure would pass them on.
+struct backend_registered {
+    backend_registered() {
+        platform::library_side& s = platform::library_side_entries();
+        s.mouse_move = [](uint32_t buttons, int32_t x, int32_t y) { mouse_move_message(buttons, pack(x, y)); };
+        s.mouse_button = [](int right, int down, uint32_t buttons, int32_t x, int32_t y) {
+            mouse_button_message(right, down, buttons, pack(x, y));
+        };
+        file_set_piece_hook(mouse_pointer_update);
+    }
+} backend_registered_entries;
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include "library/system/event.h"
 #include "library/system/key.h"
 #include "library/system/timer.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 #include "platform/headless/headless_backend.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 // The display device: two 8-bit surfaces in memory and the device palette. The platform backend
 // only shows the visible surface through the palette; everything else happens here, on the
 // window thread, as the requests arrive.
-#include "library/graphics/drivers/ddraw.h"
+#include "library/graphics/display.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,14 +9,10 @@
 
 #include "library/debug/debug.h"
 #include "library/graphics/gfx.h"
-#include "library/graphics/palette.h"
+#include "library/graphics/frame_clock.h"
 #include "library/graphics/screen.h"
-#include "library/system/mouse.h"
-#include "library/system/thread.h"
-#include "library/system/winmain.h"
+#include "library/system/window.h"
 #include "platform/backend.h"
-
-#define DDRAW_FATAL(msg) fatal_error(msg, "library\\graphics\\ddraw", __LINE__)
 
 int display_width = 320;
 int display_height = 240;
@@ -25,7 +21,6 @@ int video_double_buffered = 0;
 int video_mode_number = 0;
 int video_direct_pointer = 1;
 int video_vblank_palette = 0;
-int32_t video_frame_counter = 0;
 int32_t video_row_offsets[VIDEO_MAX_HEIGHT];
 
 namespace {
@@ -46,11 +41,6 @@ bool levels_done = false;
 int mode_available[VIDEO_MODE_COUNT];
 int lost_copies = 0;
 
-void default_sleep(int32_t ms) {
-    thread_sleep(ms / 5);
-}
-void (*retry_sleep)(int32_t) = default_sleep;
-
 uint8_t* back_surface() {
     return surfaces[front ^ 1];
 }
@@ -61,14 +51,9 @@ void show() {
                                         display_width, device_palette);
 }
 
-// Keeps first and count inside the 256 entries; false when nothing is left.
-bool clamp_entries(int& first, int& count) {
-    if (first < 0) {
-        count += first;
-        first = 0;
-    }
-    if (count > 256 - first) count = 256 - first;
-    return count > 0;
+// Ranges come clamped from the palette module; a request outside the palette changes nothing.
+bool inside_palette(int first, int count) {
+    return first >= 0 && count > 0 && count <= 256 - first;
 }
 
 void copy_display_sized(uint8_t* dst) {
@@ -99,6 +84,52 @@ void copy_at_origin(uint8_t* dst) {
     }
 }
 
+wm_args_word* word_of(const wm_request& r) {
+    return static_cast<wm_args_word*>(r.block);
+}
+
+// The display's codes of the request channel.
+void register_requests() {
+    window_register_request(WM_DISPLAY_CREATE, [](const wm_request& r) {
+        int ok = ddraw_create();
+        if (r.block) word_of(r)->word = ok;
+    });
+    window_register_request(WM_DISPLAY_RELEASE, [](const wm_request&) { display_release(); });
+    window_register_request(WM_DISPLAY_INIT_MODES, [](const wm_request& r) {
+        int ok = display_init_modes();
+        if (r.block) word_of(r)->word = ok;
+    });
+    window_register_request(WM_SET_MODE, [](const wm_request& r) { display_set_mode(static_cast<int>(r.value)); });
+    for (int code : {WM_PALETTE_8BIT, WM_PALETTE_6BIT})
+        window_register_request(code, [](const wm_request& r) {
+            auto* b = static_cast<wm_args_palette*>(r.block);
+            display_set_palette(b->rgb, b->first, b->count, r.code == WM_PALETTE_6BIT);
+        });
+    window_register_request(WM_PALETTE_RUNS, [](const wm_request& r) {
+        auto* b = static_cast<wm_args_runs*>(r.block);
+        b->end = display_set_palette_runs(b->list);
+    });
+    window_register_request(WM_PALETTE_GET, [](const wm_request& r) {
+        auto* b = static_cast<wm_args_palette*>(r.block);
+        display_get_palette(b->rgb, b->first, b->count);
+    });
+    window_register_request(WM_COPY_SCREEN, [](const wm_request& r) {
+        int ok = video_copy_screen();
+        if (r.block) word_of(r)->word = ok;
+    });
+    window_register_request(WM_PRESENT, [](const wm_request& r) { display_present(r.value != 0); });
+    window_register_request(WM_WAIT_VBLANK, [](const wm_request&) { display_wait_vblank(); });
+    for (int code : {WM_FRONT_LINE, WM_FRONT_LINE_DASHED})
+        window_register_request(code, [](const wm_request& r) {
+            auto* b = static_cast<wm_args_rect*>(r.block);
+            display_front_line(b->x1, b->y1, b->x2, b->y2, r.code == WM_FRONT_LINE_DASHED);
+        });
+}
+
+struct requests_registered {
+    requests_registered() { register_requests(); }
+} registered;
+
 }  // namespace
 
 int ddraw_create() {
@@ -106,7 +137,7 @@ int ddraw_create() {
     return device ? 1 : 0;
 }
 
-void ddraw_release() {
+void display_release() {
     if (!device) return;
     platform::backend().display_release();
     device = false;
@@ -114,7 +145,7 @@ void ddraw_release() {
     levels_done = false;
 }
 
-int ddraw_init_modes() {
+int display_init_modes() {
     if (!device) return 0;
     if (levels_done) return 1;
     levels_done = true;
@@ -124,7 +155,7 @@ int ddraw_init_modes() {
     return 1;
 }
 
-void ddraw_set_mode(int mode) {
+void display_set_mode(int mode) {
     if (!device || mode < 0 || mode >= VIDEO_MODE_COUNT) return;
     const mode_entry& m = mode_table[mode];
     display_width = m.width;
@@ -141,11 +172,8 @@ void ddraw_set_mode(int mode) {
     mode_set = platform::backend().display_set_mode(m.width, m.height);
 }
 
-void ddraw_set_palette(const uint8_t* rgb, int first, int count, int six_bit) {
-    if (!device || !rgb) return;
-    int skip = first < 0 ? -first : 0;
-    if (!clamp_entries(first, count)) return;
-    rgb += skip * 3;
+void display_set_palette(const uint8_t* rgb, int first, int count, int six_bit) {
+    if (!device || !rgb || !inside_palette(first, count)) return;
     if (video_vblank_palette) platform::backend().display_wait_vblank();
     for (int i = 0; i < count * 3; i++)
         device_palette[first * 3 + i] = six_bit ? static_cast<uint8_t>(rgb[i] << 2) : rgb[i];
@@ -153,7 +181,7 @@ void ddraw_set_palette(const uint8_t* rgb, int first, int count, int six_bit) {
     show();
 }
 
-const uint8_t* ddraw_set_palette_runs(const uint8_t* list) {
+const uint8_t* display_set_palette_runs(const uint8_t* list) {
     if (!list) return list;
     int runs = *list++;
     if (device && runs && video_vblank_palette) platform::backend().display_wait_vblank();
@@ -170,11 +198,9 @@ const uint8_t* ddraw_set_palette_runs(const uint8_t* list) {
     return list;
 }
 
-void ddraw_get_palette(uint8_t* rgb, int first, int count) {
-    if (!rgb) return;
-    int skip = first < 0 ? -first : 0;
-    if (!clamp_entries(first, count)) return;
-    std::memcpy(rgb + skip * 3, device_palette + first * 3, static_cast<size_t>(count) * 3);
+void display_get_palette(uint8_t* rgb, int first, int count) {
+    if (!rgb || !inside_palette(first, count)) return;
+    std::memcpy(rgb, device_palette + first * 3, static_cast<size_t>(count) * 3);
 }
 
 int video_copy_screen() {
@@ -193,20 +219,20 @@ int video_copy_screen() {
     return 1;
 }
 
-void ddraw_present() {
+void display_present(bool palette_follows) {
     if (!device || !mode_set || !video_double_buffered) return;
     front ^= 1;
     // Palette changes still to come travel with the flip: the palette write shows the frame.
-    if (!pal_is_dirty()) show();
+    if (!palette_follows) show();
 }
 
-void ddraw_wait_vblank() {
+void display_wait_vblank() {
     if (device) platform::backend().display_wait_vblank();
 }
 
 // Stepped like every line of the system (the rasterizer's XOR line), inside the display clip
 // window, with the one shared dash word.
-void ddraw_front_line(int x1, int y1, int x2, int y2, int dashed) {
+void display_front_line(int x1, int y1, int x2, int y2, int dashed) {
     if (!device || !mode_set) return;
     int32_t clip[4] = {std::max(display_clip_x1, 0), std::max(display_clip_y1, 0),
                        std::min(display_clip_x2, display_width - 1),
@@ -216,122 +242,43 @@ void ddraw_front_line(int x1, int y1, int x2, int y2, int dashed) {
     show();
 }
 
-uint8_t* video_front_surface() {
+uint8_t* display_front_surface() {
     return surfaces[front];
 }
-uint8_t* video_draw_surface() {
+uint8_t* display_draw_surface() {
     return video_double_buffered ? back_surface() : surfaces[front];
 }
-int32_t video_surface_pitch() {
+int32_t display_surface_pitch() {
     return display_width;
 }
-void ddraw_show_front() {
+void display_show_front() {
     show();
 }
 
-int video_select_mode(int mode) {
-    video_mode_number = mode;
-    video_direct_pointer = 0;
-    return video_set_mode(mode);
+int display_exists() {
+    return device ? 1 : 0;
 }
 
-int video_set_mode(int mode) {
-    if (!device) return 0;
-    wm_args_word levels{0};
-    wm_user_request(WM_DISPLAY_INIT_MODES, &levels);
-    if (mode < 0 || mode >= VIDEO_MODE_COUNT) {
-        DDRAW_FATAL("Video mode unknown");
-        return 0;
-    }
-    if (!mode_available[mode]) {
-        if (mode == 0 || mode == 3) return 0;
-        DDRAW_FATAL("Video mode not supported");
-        return 0;
-    }
-    video_double_buffered = mode_table[mode].double_buffered;
-    wm_user_request(WM_SET_MODE, static_cast<intptr_t>(mode));
-    window_set_fullscreen();
-    mouse_set_position(display_width / 2, display_height / 2);
-    return 1;
+int display_mode_double_buffered(int mode) {
+    return (mode >= 0 && mode < VIDEO_MODE_COUNT) ? mode_table[mode].double_buffered : 0;
 }
 
 int video_mode_available(int mode) {
     return (mode >= 0 && mode < VIDEO_MODE_COUNT) ? mode_available[mode] : 0;
 }
 
-void screen_to_video() {
-    int failures = 0;
-    for (;;) {
-        wm_args_word done{0};
-        wm_user_request(WM_COPY_SCREEN, &done);
-        if (done.word) return;
-        // The device is being restored or the program is switched away; a frame is never dropped.
-        if (failures++ % 10 == 0)
-            fprintf(stderr, "screen_to_video: display not available, retrying (%d)\n", failures);
-        retry_sleep(1000);
-    }
-}
-
-void video_present() {
-    wm_user_request(WM_PRESENT, intptr_t{0});
-    pal_apply();
-    video_frame_counter = (video_frame_counter + 1) & 3;
-}
-
-void video_wait_vblank() {
-    wm_user_request(WM_WAIT_VBLANK, intptr_t{0});
-}
-void video_stub(int) {}
-
-void video_front_line(int x1, int y1, int x2, int y2) {
-    wm_args_rect r{x1, y1, x2, y2};
-    wm_user_request(WM_FRONT_LINE, &r);
-}
-
-void video_front_line_dashed(int x1, int y1, int x2, int y2) {
-    wm_args_rect r{x1, y1, x2, y2};
-    wm_user_request(WM_FRONT_LINE_DASHED, &r);
-}
-
-// The exclusive level has no meaning here: the window stays as it is around movies.
-void ddraw_cooperative_toggle() {}
-
-void pal_set_hardware(const uint8_t* rgb, int first, int count) {
-    wm_args_palette b{const_cast<uint8_t*>(rgb), first, count};
-    wm_user_request(WM_PALETTE_8BIT, &b);
-}
-
-void pal_set_hardware_6bit(const uint8_t* rgb, int first, int count) {
-    wm_args_palette b{const_cast<uint8_t*>(rgb), first, count};
-    wm_user_request(WM_PALETTE_6BIT, &b);
-}
-
-const uint8_t* pal_set_hardware_runs(const uint8_t* list) {
-    wm_args_runs b{list, list};
-    wm_user_request(WM_PALETTE_RUNS, &b);
-    return b.end;
-}
-
-void pal_get_colours(uint8_t* rgb, int first, int count) {
-    wm_args_palette b{rgb, first, count};
-    wm_user_request(WM_PALETTE_GET, &b);
-}
-
-void ddraw_inject_lost(int n) {
+void display_inject_lost(int n) {
     lost_copies = n;
 }
-void ddraw_set_retry_sleep(void (*sleep_ms)(int32_t)) {
-    retry_sleep = sleep_ms ? sleep_ms : default_sleep;
-}
 
-void ddraw_reset_for_tests() {
+void display_reset_for_tests() {
+    video_set_retry_sleep(nullptr);
     std::memset(surfaces, 0, sizeof surfaces);
     std::memset(device_palette, 0, sizeof device_palette);
     std::memset(mode_available, 0, sizeof mode_available);
     front = 0;
     device = mode_set = levels_done = false;
     lost_copies = 0;
-    retry_sleep = default_sleep;
     display_width = 320;
     display_height = 240;
     display_clip_x1 = display_clip_y1 = 0;
@@ -341,5 +288,5 @@ void ddraw_reset_for_tests() {
     video_mode_number = 0;
     video_direct_pointer = 1;
     video_vblank_palette = 0;
-    video_frame_counter = 0;
+    frame_clock_counter = 0;
 }

@@ -1,4 +1,4 @@
-#include "library/sound/dsound.h"
+#include "library/sound/sound_device.h"
 
 #include <gtest/gtest.h>
 
