@@ -7,8 +7,8 @@
 #include "library/3dvisual/view3d.h"
 #include "library/3dvisual/world3d.h"
 #include "library/config/prefs.h"
-#include "library/os/file.h"
 #include "library/graphics/mouse.h"
+#include "library/os/file.h"
 
 int32_t quickstart_runs = 0;
 int32_t mission_planner_option = 0;
@@ -44,7 +44,7 @@ void war_zone_set(int zone) {
     string_concat(world3d_setup.common_dir, sizeof world3d_setup.common_dir, "3ddata\\", "");
     string_concat(world3d_setup.zone_dir, sizeof world3d_setup.zone_dir, directories[zone - 1],
                   "\\");
-    map_base_colour = 99;
+    planmap_base_colour = 99;
     prefs_set_int("Set Map", zone);
     mouse_set_pointer(mouse_images[MOUSE_WAIT]);
     // The zone's world only: the palette set is loaded by whoever draws with it.
