@@ -2,7 +2,7 @@
 # Installs what building, playing and testing need on a Debian machine, if it is missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev)
+          libbenchmark-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev espeak-ng)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -42,6 +42,8 @@ TEST(VirtualClock, AScriptedRunGivesTheSameEventLogTwice) {
                     script_ctrl_q(1200));
     std::string logs[2];
     for (int run = 0; run < 2; run++) {
+        // Both runs start alike: the first writes the sample cache, which the next would read.
+        std::filesystem::remove(f.data / "sound" / "maximal.blk");
         auto log = f.dir.path / ("events" + std::to_string(run) + ".txt");
         vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_EVENT_LOG=" + log.string());
         ASSERT_EQ(r.status, 16) << r.stderr_text;

@@ -20,10 +20,13 @@ int main(int argc, char** argv) {
     bool ok = mkdata_marker(dir);
     ok = ok && mkdata_pictures(dir);
     ok = ok && mkdata_mouse(dir);
+    ok = ok && mkdata_uidata(dir);
     ok = ok && mkdata_anims(dir);
     ok = ok && mkdata_objects3d(dir);
     ok = ok && mkdata_palettes3d(dir);
     ok = ok && mkdata_theatres(dir);
+    ok = ok && mkdata_sound(dir);
+    ok = ok && mkdata_preferences(dir);
     if (!ok) {
         fprintf(stderr, "mkdata: writing %s failed\n", dir.c_str());
         return 1;

@@ -13,8 +13,17 @@ bool mkdata_write(const fs::path& dir, const std::string& relative,
 
 bool mkdata_marker(const fs::path& dir);
 bool mkdata_pictures(const fs::path& dir);
+// Text in the 5 x 9 font into rows of `width` pixels, each glyph pixel a square of `scale`.
+void mkdata_text(std::vector<uint8_t>& px, int width, int x, int y, int scale, const char* text,
+                 uint8_t colour);
+// The UI library's box images and the small front-end screen of the desk.
+bool mkdata_uidata(const fs::path& dir);
 bool mkdata_mouse(const fs::path& dir);
 bool mkdata_anims(const fs::path& dir);
+// The 207 samples under "sound\" and the music tracks.
+bool mkdata_sound(const fs::path& dir);
+// "prefs.cfg" with sound on.
+bool mkdata_preferences(const fs::path& dir);
 
 // "3DDATA\3DOBJS.BIN" and "3DDATA\OBJTEXT.BIN".
 bool mkdata_objects3d(const fs::path& dir);

@@ -9,22 +9,8 @@ namespace {
 
 constexpr int W = 640, H = 480;
 
-// Text in the 5 x 9 font, each glyph pixel a square of `scale` pixels.
 void big_text(std::vector<uint8_t>& px, int x, int y, int scale, const char* text, uint8_t colour) {
-    for (; *text; text++, x += 6 * scale) {
-        auto code = static_cast<uint8_t>(*text);
-        if (code > 127) continue;
-        for (int r = 0; r < 9; r++)
-            for (int k = 0; k < 5; k++) {
-                if (!(font_5x9_glyphs[code * 9u + r] & (0x80 >> k))) continue;
-                for (int dy = 0; dy < scale; dy++)
-                    for (int dx = 0; dx < scale; dx++) {
-                        int px_x = x + k * scale + dx, px_y = y + r * scale + dy;
-                        if (px_x >= 0 && px_x < W && px_y >= 0 && px_y < H)
-                            px[static_cast<size_t>(px_y) * W + px_x] = colour;
-                    }
-            }
-    }
+    mkdata_text(px, W, x, y, scale, text, colour);
 }
 
 int centred(const char* text, int scale) {
@@ -53,6 +39,25 @@ bool write_picture(const fs::path& dir, const char* name, const std::vector<uint
 }
 
 }  // namespace
+
+void mkdata_text(std::vector<uint8_t>& px, int width, int x, int y, int scale, const char* text,
+                 uint8_t colour) {
+    int height = static_cast<int>(px.size()) / width;
+    for (; *text; text++, x += 6 * scale) {
+        auto code = static_cast<uint8_t>(*text);
+        if (code > 127) continue;
+        for (int r = 0; r < 9; r++)
+            for (int k = 0; k < 5; k++) {
+                if (!(font_5x9_glyphs[code * 9u + r] & (0x80 >> k))) continue;
+                for (int dy = 0; dy < scale; dy++)
+                    for (int dx = 0; dx < scale; dx++) {
+                        int px_x = x + k * scale + dx, px_y = y + r * scale + dy;
+                        if (px_x >= 0 && px_x < width && px_y >= 0 && px_y < height)
+                            px[static_cast<size_t>(px_y) * width + px_x] = colour;
+                    }
+            }
+    }
+}
 
 bool mkdata_pictures(const fs::path& dir) {
     std::vector<uint8_t> px(static_cast<size_t>(W) * H);

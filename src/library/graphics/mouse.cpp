@@ -348,3 +348,14 @@ void mouse_button_message(int, int, uint32_t wparam, uint32_t lparam) {
     }
     post(EV_MOUSE_CLICK, wparam, x, y);
 }
+
+void mouse_lift() {
+    if (!drawing_held()) erase();
+}
+
+int mouse_put_back() {
+    if (drawing_held() || mouse_on_count <= 0 || !mouse_pointer) return 0;
+    erase();
+    draw();
+    return 1;
+}

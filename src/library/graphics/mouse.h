@@ -57,3 +57,9 @@ struct mouse_draw_ops {
     void (*draw)(int area);
 };
 void mouse_set_draw_ops(const mouse_draw_ops* ops);
+
+// For a caller about to change the visible image: takes the pointer off it without showing
+// anything, and draws it back; 1 when the pointer was drawn (which shows the image), 0 when the
+// caller must show it.
+void mouse_lift();
+int mouse_put_back();
