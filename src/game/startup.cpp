@@ -118,7 +118,8 @@ void prefs_load_all() {
     prefscrn_set_visual_detail(v);
     prefs_get_int("Visual Resolution", &visual_resolution);
     prefs_get_int("Model ID", &model_id);
-    prefs_get_int("Forces Type", &forces_type);
+    v = forces_type;
+    if (prefs_get_int("Forces Type", &v)) forces_set_type(v);
     prefs_get_int("Mission Planner", &mission_planner_option);
     prefs_get_int("Animations", &animations_option);
     prefs_get_real("Rotor direction", &rotor_direction);

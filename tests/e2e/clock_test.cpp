@@ -33,13 +33,14 @@ TEST(VirtualClock, AScriptedRunGivesTheSameEventLogTwice) {
     // Without the intro pictures, which would take the input of the first seconds.
     for (const char* name : {"loader.lbm", "qz.lbm", "title.lbm"})
         std::filesystem::remove(f.data / "menuscrn" / name);
-    // Space typed at 1 s, the focus lost for 2 s from 2 s on, Shift+A at 5 s, then Ctrl+Q.
+    // Space typed at 1 s, the focus lost for 2 s from 2 s on, Shift+A at 5 s, then the flight
+    // ended and Ctrl+Q.
     auto script =
         f.write("script.txt",
                 "200 key 0x39 down\n203 key 0x39 up\n"
                 "400 focus lost\n800 focus gained\n"
                 "1000 key 0x2a down\n1001 key 0x1e down\n1002 key 0x1e up\n1003 key 0x2a up\n" +
-                    script_ctrl_q(1200));
+                    script_end_flight(1200) + script_ctrl_q(1300));
     std::string logs[2];
     for (int run = 0; run < 2; run++) {
         // Both runs start alike: the first writes the sample cache, which the next would read.

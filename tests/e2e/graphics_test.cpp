@@ -40,7 +40,7 @@ TEST(Graphics, TheDumpedFramesShowTheStartupLinesAndTheIntroPictures) {
     // One Space once the loader has faded in: it ends the loader and cuts the logo short after
     // its fade-in; the title holds until 4 s after the logo came.
     auto script =
-        f.write("script.txt", "500 key 0x39 down\n505 key 0x39 up\n" + script_ctrl_q(2400));
+        f.write("script.txt", "500 key 0x39 down\n505 key 0x39 up\n" + script_end_flight(2300) + script_ctrl_q(2400));
     vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + dump.string());
     ASSERT_EQ(r.status, 16) << r.stderr_text;
 

@@ -53,9 +53,10 @@ if command -v import >/dev/null 2>&1; then
     fi
     echo "window shows the title picture ($colour)"
 fi
-# The intro ignores other keys until it ends: press Ctrl+Q until the program ends.
+# The intro ignores other keys until it ends, then a quick start flies: Ctrl+Q opens its quit
+# prompt, Y ends the flight and Ctrl+Q on the Main screen ends the program.
 for _ in $(seq 30); do
-    xdotool key --delay 50 ctrl+q
+    xdotool key --delay 50 ctrl+q y
     for _ in $(seq 10); do kill -0 $pid 2>/dev/null || break 2; sleep 0.1; done
 done
 if kill -0 $pid 2>/dev/null; then

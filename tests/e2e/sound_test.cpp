@@ -22,7 +22,7 @@ TEST(Sound, StartsPlaysTheIntroAndQuitsWithOrWithoutASoundDevice) {
     for (const row& r : rows) {
         vyr_fixture f;
         ASSERT_FALSE(f.data.empty());
-        auto script = f.write("quit.txt", script_skip_intro() + r.extra + script_ctrl_q(3000));
+        auto script = f.write("quit.txt", script_skip_intro() + r.extra + script_end_flight(2800) + script_ctrl_q(3000));
         vyr_run run = f.run(std::string(r.env) + " VYR_SCRIPT=" + script.string());
         EXPECT_EQ(run.status, 16) << r.env << " " << r.extra << ": " << run.stderr_text;
         EXPECT_EQ(run.stderr_text.find("FATAL"), std::string::npos)

@@ -54,6 +54,14 @@ inline std::string script_ctrl_q(int at) {
     return s.str();
 }
 
+// After the intro the Main screen's stand-in flies a quick start: Ctrl+Q at the given time opens
+// the quit prompt and Y ends the flight, back on the Main screen.
+inline std::string script_end_flight(int at) {
+    std::ostringstream s;
+    s << script_ctrl_q(at) << at + 20 << " key 0x15 down\n" << at + 22 << " key 0x15 up\n";
+    return s.str();
+}
+
 // Space pressed and released every 50 units from `from` to `to`: each release skips the intro
 // picture on show, so the front end comes up in a few seconds.
 inline std::string script_skip_intro(int from = 100, int to = 1200) {

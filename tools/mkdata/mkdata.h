@@ -30,6 +30,9 @@ bool mkdata_objects3d(const fs::path& dir);
 std::vector<uint8_t> mkdata_objects3d_file();
 std::vector<uint8_t> mkdata_objtext_file();
 
+// "COCKPITS\ENDMISS.640": the in-flight quit prompt, 248 x 40 raw palette indices.
+bool mkdata_cockpit(const fs::path& dir);
+std::vector<uint8_t> mkdata_quit_prompt_picture();
 // The 3D palette set: "3DDATA\3DPAL.RGB", the sky and fog sets, and each theatre's "GLASS.CMP".
 bool mkdata_palettes3d(const fs::path& dir);
 

@@ -1,8 +1,60 @@
-// What start-up uses of the drones.
+// What the flight uses of the drones: the mission's tasks, their drones and routes.
 #pragma once
 #include <cstdint>
 
-struct object_instance;
+#include "library/3dvisual/inst3d.h"
+
+struct waypoint {
+    waypoint* next;  // null at the end of the route
+    int32_t type;
+    int32_t x, y;
+    int32_t height;  // 0: on the ground
+    int32_t credited;
+};
+
+struct drone {
+    object_instance inst;
+    viewpoint vp;
+    int32_t drone_class;
+    int32_t speed;  // world units a second
+    waypoint* first_waypoint;
+    waypoint* current_waypoint;
+    int32_t start_time;  // global_time ticks
+    drone* next;
+};
+
+struct task {
+    drone* first;
+    int32_t user_task;
+    task* next;
+};
+
+// Mission goal counts of the player's aircraft.
+extern int32_t people_picked_up;
+extern int32_t people_set_down;
+
 void human_draw_callback(object_instance* inst, int32_t lod_steps);
 void manmanip_load_all();
 void drone_types_init();
+
+task* task_first();
+task* task_next(task* t);
+drone* task_first_drone(task* t);
+task* task_user();
+waypoint* waypoint_last(waypoint* w);
+void waypoint_select(waypoint* w);
+void drone_select(drone* d);
+// The mission's task list (the quick-start mission fills the stand-in's one task).
+void mission_set_tasks(task* first);
+
+void drone_link_all();
+void movement_start();
+void movement_update_all();
+void multidr_update();
+void dweapons_reset();
+void dweapons_reload_user();
+void atarget_reset();
+void human_reset();
+void wingman_register_keys();
+int32_t drone_view_next(int32_t code);
+int32_t drone_view_prev(int32_t code);

@@ -3,5 +3,5 @@
 #include <cstdint>
 
 // 0 until the front end builds its screens; with a style the background is the base colour.
-extern int32_t planmap_style;
-extern int32_t planmap_base_colour;
+extern int32_t map_style;
+extern int32_t map_base_colour;

@@ -200,6 +200,10 @@ void key_clear_hold(int scan) {
     key_hold[scan & 0x7F].store(0, relaxed);
 }
 
+int32_t key_take_hold_time(int scan) {
+    return key_hold[scan & 0x7F].exchange(0, relaxed);
+}
+
 void key_age_held() {
     for (int i = 0; i < KEYS; i++)
         if (held(i)) key_hold[i].fetch_add(1, relaxed);

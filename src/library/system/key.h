@@ -48,6 +48,9 @@ int key_is_blockable(int32_t code);
 int key_is_down(int scan);
 int32_t key_hold_time(int scan);
 void key_clear_hold(int scan);
+// Reads and clears the hold time in one step, so that a tick of the timer between the two is
+// neither lost nor counted twice.
+int32_t key_take_hold_time(int scan);
 void key_age_held();  // timer: one more tick for every held key
 int32_t key_to_ascii(int32_t code);
 // Once per frame: two frames after a keypad key's release, right Shift is released.

@@ -50,7 +50,7 @@ TEST_F(WarZone, ChangingTheZoneLoadsItsWorldOnce) {
     int current = current_war_zone();
     for (const auto& s : steps) {
         loads.clear();
-        planmap_base_colour = 212;
+        map_base_colour = 212;
         world3d_setup.flags = WORLD3D_LOAD_PALETTE;
         war_zone_set(s.zone);
         bool changed = !s.loaded.empty() || (s.zone >= 1 && s.zone <= 4 && s.zone != current);
@@ -60,7 +60,7 @@ TEST_F(WarZone, ChangingTheZoneLoadsItsWorldOnce) {
         EXPECT_STREQ(world3d_setup.zone_dir, s.zone_dir);
         EXPECT_STREQ(world3d_setup.common_dir, "3ddata\\");
         if (!s.loaded.empty()) {
-            EXPECT_EQ(planmap_base_colour, 99);
+            EXPECT_EQ(map_base_colour, 99);
             EXPECT_EQ(world3d_setup_ptr, &world3d_setup);
             // Both load bits are clear again, so the flight's own set-up loads no theatre.
             EXPECT_EQ(world3d_setup.flags, 0);
@@ -68,7 +68,7 @@ TEST_F(WarZone, ChangingTheZoneLoadsItsWorldOnce) {
             EXPECT_TRUE(prefs_get_int("Set Map", &pref));
             EXPECT_EQ(pref, s.zone);
         } else {
-            EXPECT_EQ(planmap_base_colour, 212) << s.zone;
+            EXPECT_EQ(map_base_colour, 212) << s.zone;
             EXPECT_EQ(world3d_setup.flags, WORLD3D_LOAD_PALETTE);
         }
     }

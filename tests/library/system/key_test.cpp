@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "library/system/event.h"
@@ -227,3 +229,21 @@ TEST_F(Keys, CharactersFollowTheFixedTables) {
 }
 
 }  // namespace
+
+TEST_F(Keys, TakingTheHoldTimeLosesNoTickOfTheTimer) {
+    // The timer thread ages the held key while the flight reads and clears it: every tick is
+    // taken exactly once.
+    key_post_code(0x4D);
+    constexpr int TICKS = 200000;
+    std::atomic<bool> done{false};
+    std::thread timer([&] {
+        for (int i = 0; i < TICKS; i++) key_age_held();
+        done = true;
+    });
+    int64_t taken = 0;
+    while (!done) taken += key_take_hold_time(0x4D);
+    timer.join();
+    taken += key_take_hold_time(0x4D);
+    EXPECT_EQ(taken, TICKS);
+    EXPECT_EQ(key_take_hold_time(0x4D), 0);
+}

@@ -1,0 +1,50 @@
+// Stand-in until the avionics are built: clean state at flight start, the comms panel logs.
+#include "game/avionics/avionics.h"
+
+#include <cstdio>
+#include <cstring>
+
+uint8_t failure_flags[5] = {};
+int32_t electric_fail_time[2] = {};
+uint32_t warning_flags = 0;
+int32_t autoland_engaged = 0;
+
+namespace {
+char last_message[32] = "";
+}
+
+void avionics_clear_status_low() {}
+void avionics_clear_failures() {
+    std::memset(failure_flags, 0, sizeof failure_flags);
+    electric_fail_time[0] = electric_fail_time[1] = 0;
+    warning_flags = 0;
+}
+void radar_init() {}
+void comms_init() {
+    last_message[0] = 0;
+}
+void avionics_init() {}
+void targeting_reset() {}
+void avionics_bind_keys() {}
+void mfd_bind_keys() {}
+void lantirn_bind_keys() {}
+void hud_init() {}
+void threat_scan_radars() {}
+void mission_object_extents() {}
+void pnvs_init_palettes() {}
+void pnvs_init() {}
+void pnvs_release_palettes() {}
+void pnvs_release_lltv() {}
+void fade_init() {}
+void fade_shutdown() {}
+void avionics_update() {}
+void autoland_update() {}
+void comms_tick() {}
+
+void comms_add_message(const char* text, int32_t priority, int32_t duration) {
+    std::snprintf(last_message, sizeof last_message, "%s", text ? text : "");
+    std::fprintf(stderr, "comms: %s (priority %d, %d ticks)\n", last_message, priority, duration);
+}
+const char* comms_last_message() {
+    return last_message;
+}

@@ -1,0 +1,49 @@
+// Stand-in until linked play is built: single player only, every link call does nothing.
+#include "game/netplay/netplay.h"
+
+int32_t game_mode = GAME_SINGLE;
+int32_t connection_type = 0;
+int32_t networked = 0;
+int32_t two_player_number = 1;
+int32_t crew_role = 2;
+int32_t net_client_server = 0;
+int32_t net_own_index = 0;
+int32_t net_server_index = 0;
+int32_t net_game_active = 0;
+int32_t net_scores[16] = {};
+int32_t two_player_result = 0;
+int32_t player_invulnerable = 0;
+int32_t collisions_off = 0;
+int32_t pause_toggle_mode = 0;
+int32_t chat_line_open = 0;
+int32_t msg_area_update = 0;
+
+void net_setup_game_type() {}
+void pair_start() {}
+void pair_send_frame() {}
+void pair_receive_frame() {}
+int32_t pair_note_key(int32_t) {
+    return 0;
+}
+void pair_bind_message_keys() {}
+void links_start_game() {}
+void links_send_frame() {}
+void links_sync_frame() {}
+void links_player_left() {}
+void net_send_server_handover() {}
+void net_send_client_left() {}
+void net_dead_reckon_players() {}
+void ctf_count_destroyed_targets() {}
+void msg_handle_keys() {}
+void msg_draw_area() {}
+int32_t msg_open_chat(int32_t) {
+    return 0;
+}
+void secure_timeout_short() {}
+void secure_timeout_long() {}
+void modemprf_resume_menu_link() {}
+
+void netmenu_enable_options(int32_t) {}
+void netmenu_show_result() {}
+void netmenu_show_two_player() {}
+void modemprf_link_lost() {}

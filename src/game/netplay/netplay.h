@@ -1,0 +1,49 @@
+// What the flight uses of linked play: the kind of game flown and the per-frame link calls.
+#pragma once
+#include <cstdint>
+
+enum : int32_t { GAME_SINGLE = 0, GAME_PILOT_GUNNER = 3, GAME_MULTI_PLAYER = 4 };
+
+extern int32_t game_mode;
+extern int32_t connection_type;  // 0 none, 1 serial cable, 2 modem, 3 network
+extern int32_t networked;        // two-player link play only
+extern int32_t two_player_number;
+extern int32_t crew_role;  // 0 pilot, 1 gunner, 2 single seat
+extern int32_t net_client_server;
+extern int32_t net_own_index;
+extern int32_t net_server_index;
+extern int32_t net_game_active;
+extern int32_t net_scores[16];
+extern int32_t two_player_result;  // 1 won, -1 lost
+extern int32_t player_invulnerable;
+extern int32_t collisions_off;
+extern int32_t pause_toggle_mode;
+extern int32_t chat_line_open;
+extern int32_t msg_area_update;
+
+void net_setup_game_type();
+void pair_start();
+void pair_send_frame();
+void pair_receive_frame();
+int32_t pair_note_key(int32_t code);
+void pair_bind_message_keys();
+void links_start_game();
+void links_send_frame();
+void links_sync_frame();
+void links_player_left();
+void net_send_server_handover();
+void net_send_client_left();
+void net_dead_reckon_players();
+void ctf_count_destroyed_targets();
+void msg_handle_keys();
+void msg_draw_area();
+int32_t msg_open_chat(int32_t code);
+void secure_timeout_short();
+void secure_timeout_long();
+void modemprf_resume_menu_link();
+
+// The network screens after a linked flight.
+void netmenu_enable_options(int32_t on);
+void netmenu_show_result();
+void netmenu_show_two_player();
+void modemprf_link_lost();
