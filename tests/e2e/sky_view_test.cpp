@@ -16,37 +16,26 @@
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
 #include "platform/png.h"
-#include "support/demo_data.h"
-#include "support/temp_dir.h"
+#include "support/demo_view.h"
 
 namespace {
 
 namespace ws = world_scenes;
 
-constexpr int W = 640, H = 480;
+constexpr int W = demo_view::W, H = demo_view::H;
 constexpr int32_t FT = 256;
 // Over the runway of every demo theatre, looking along it.
 constexpr int32_t RUNWAY_X = 512500 * FT, RUNWAY_Y = 532480 * FT;
 constexpr int32_t AIRCRAFT = 606;
 
-struct sky_view : ::testing::Test {
-    temp_dir dir{true};
-    std::filesystem::path frames;
-    screen* scr = nullptr;
-
+struct sky_view : demo_view {
     void SetUp() override {
-        ASSERT_TRUE(demo_data_enter(dir.path, frames));
-        trig_init();
-        scr = screen_create(W, H);
-        screen_select(scr);
-        view3d_set_viewport(0, 0, W, H);
+        demo_view::SetUp();
         ws::load_theatre("korea.wz");
     }
     void TearDown() override {
         mobobj_reset();
-        screen_select(nullptr);
-        screen_destroy(scr);
-        world3d_setup_ptr = nullptr;
+        demo_view::TearDown();
     }
     // The frame at a time of day (ticks since midnight), written as a picture.
     void draw(const std::string& name, int32_t t, int32_t flags, const viewpoint& cam) {
@@ -60,13 +49,6 @@ struct sky_view : ::testing::Test {
         pal_apply();
         EXPECT_TRUE(platform::png_write_indexed((frames / (name + ".png")).string(), scr->pixels, W,
                                                 H, W, pal_working));
-    }
-    template <class Test>
-    double share(int y0, int y1, Test&& test) const {
-        int n = 0;
-        for (int y = y0; y <= y1; y++)
-            for (int x = 0; x < W; x++) n += test(scr->pixels[y * W + x]);
-        return static_cast<double>(n) / ((y1 - y0 + 1) * W);
     }
     // Mean brightness of rows y0..y1 in the applied palette.
     double brightness(int y0, int y1) const {

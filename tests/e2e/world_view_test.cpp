@@ -12,13 +12,14 @@
 #include "library/graphics/screen.h"
 #include "platform/png.h"
 #include "support/demo_data.h"
+#include "support/demo_view.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace ws = world_scenes;
 
-constexpr int W = 640, H = 480;
+constexpr int W = demo_view::W, H = demo_view::H;
 
 // The sky, or the cloud sheet's shades of 166 and 167 that cover it from below.
 bool is_sky_or_cloud(uint8_t c) {
@@ -29,32 +30,7 @@ bool is_ground(uint8_t c) {
     return (c >= 71 && c <= 154) || c == 166;
 }
 
-struct world_view : ::testing::Test {
-    temp_dir dir{true};
-    std::filesystem::path frames;
-    screen* scr = nullptr;
-
-    void SetUp() override {
-        ASSERT_TRUE(demo_data_enter(dir.path, frames));
-        trig_init();
-        scr = screen_create(W, H);
-        screen_select(scr);
-        view3d_set_viewport(0, 0, W, H);
-    }
-    void TearDown() override {
-        screen_select(nullptr);
-        screen_destroy(scr);
-        world3d_setup_ptr = nullptr;
-    }
-    // Share of the pixels of rows y0..y1 that pass the test.
-    template <class Test>
-    double share(int y0, int y1, Test&& test) const {
-        int n = 0;
-        for (int y = y0; y <= y1; y++)
-            for (int x = 0; x < W; x++) n += test(scr->pixels[y * W + x]);
-        return static_cast<double>(n) / ((y1 - y0 + 1) * W);
-    }
-};
+struct world_view : demo_view {};
 
 TEST_F(world_view, every_theatre_reads_as_land_and_sky_from_every_camera) {
     for (const char* zone : ws::THEATRES) {
