@@ -137,16 +137,20 @@ TEST_F(Sky, AttitudeBallsFillWholeOnlyBeyondEightyDegrees) {
         EXPECT_EQ(scene.at(24, 22), c.centre) << c.pitch;
         EXPECT_EQ(scene.at(4, 4), 0) << "nothing outside the rectangle, pitch " << c.pitch;
     }
-    // The polygons at exactly 80 degrees, the clear beyond: a clear paints the viewport whatever
-    // the horizon, the polygons leave the rows beyond the horizon to the ground.
-    scene.clear(0);
-    horizon_draw_ball(8, 8, 32, 32, 0x38e38e39, 0, ground, sky);
-    int at80 = scene.count(0xe0);
-    scene.clear(0);
-    horizon_draw_ball(8, 8, 32, 32, 0x38e38e3a, 0, ground, sky);
-    EXPECT_EQ(scene.count(0xe0), 0);
-    EXPECT_EQ(scene.count(0xf2), 32 * 32);
-    EXPECT_EQ(at80 + scene.count(0xf2) >= 32 * 32, true);
+    // The picture is the same either way (the horizon lies far outside the rectangle), so the
+    // polygons drawn tell the two paths apart: the sky's polygon at exactly 80 degrees, a clear
+    // beyond, both ways round.
+    const struct {
+        int32_t pitch;
+        int32_t polygons;
+    } paths[] = {{0x38e38e39, 1}, {0x38e38e3a, 0}, {-0x38e38e39, 1}, {-0x38e38e3a, 0}};
+    for (const auto& c : paths) {
+        scene.clear(0);
+        poly_count = 0;
+        horizon_draw_ball(8, 8, 32, 32, c.pitch, 0, ground, sky);
+        EXPECT_EQ(poly_count, c.polygons) << c.pitch;
+        EXPECT_EQ(scene.count(c.pitch > 0 ? 0xf2 : 0xe0), 32 * 32) << c.pitch;
+    }
 }
 
 // The curved ball bends the horizon through the ends of its equator: nose up the sky reaches
