@@ -135,9 +135,13 @@ TEST_F(Stars, SunDiscAndGlare) {
         pal3d_glare_request = 0;
         sky_draw_sun_stars();
         EXPECT_EQ(pal3d_glare_request > 0, c.glare) << c.off_degrees;
-        if (c.off_degrees == 0) EXPECT_GT(pal3d_glare_request, 0x7f000000);
+        if (c.off_degrees == 0) {
+            EXPECT_GT(pal3d_glare_request, 0x7f000000);
+        }
         EXPECT_EQ(scene.at(32, 32) == 191, c.disc_at_centre) << c.off_degrees;
-        if (c.off_degrees == 180) EXPECT_EQ(scene.count(191), 0);
+        if (c.off_degrees == 180) {
+            EXPECT_EQ(scene.count(191), 0);
+        }
     }
     // About 3.4 degrees of radius: a disc of radius 1 in a 90 degree view 64 wide.
     viewpoint cam = {0x8000000, 0x8000000, 0x100000, {}};
