@@ -169,8 +169,8 @@ void air_data(model_physics& m) {
     a.alpha = m.u > 0 ? std::atan2(m.w, m.u) : 0.0;
     a.beta = m.ground ? 0.0 : std::atan2(m.v, m.u);
     a.altitude = -m.pos[2];
-    a.rho = uniform_table_lookup(density_table, a.altitude);
-    a.mach = a.vt / uniform_table_lookup(sound_table, a.altitude);
+    a.rho = model_p_density(a.altitude);
+    a.mach = a.vt / model_p_sound_speed(a.altitude);
     a.qbar = 0.5 * a.rho * a.vt * a.vt;
     attitude_cache(m);
     m.cos_alpha = std::cos(a.alpha);
@@ -186,17 +186,14 @@ void forces_and_moments(model_physics& m) {
     bool gear_up = m.flags & MODEL_GEAR_UP;
     a.sqbar = a.qbar * MODEL_WING_AREA;
 
-    a.c_lift = model_p_table_lookup(lift_table, a.alpha) * std::fabs(m.cos_beta);
+    a.c_lift = model_p_lift_coefficient(a.alpha) * std::fabs(m.cos_beta);
     if (failure_flags[0] & FAIL_FLAPS) {
         a.c_lift += 0.4 * m.flap;
     } else {
-        m.flap = a.vt < 510.0 ? (a.vt > 0 ? clampd(1020.0 / a.vt - 2.0, 0.0, 1.0) : 1.0) : 0.0;
+        m.flap = model_p_flap(a.vt);
         a.c_lift += 0.5 * m.flap;
     }
-    if (a.mach < 0.4)
-        a.c_drag = 0.34 - 2.0 * a.mach * a.mach;
-    else
-        a.c_drag = model_p_table_lookup(drag_table, a.mach);
+    a.c_drag = model_p_drag_coefficient(a.mach);
     if (m.cos_alpha < 0) a.c_drag = -a.c_drag;
     a.c_drag += 0.117 * a.c_lift * a.c_lift;
     if (m.speed_brake > 0) a.c_drag += 0.09 * std::cos(m.speed_brake);
@@ -519,6 +516,24 @@ double uniform_table_lookup(const uniform_table& t, double x) {
     x = clampd(x, t.min, t.max);
     int i = std::min(static_cast<int>((x - t.min) * t.inv_step), UNIFORM_SEGMENTS - 1);
     return t.slope[i] * x + t.intercept[i];
+}
+
+double model_p_lift_coefficient(double alpha) {
+    return model_p_table_lookup(lift_table, alpha);
+}
+double model_p_drag_coefficient(double mach) {
+    if (mach < 0.4) return 0.34 - 2.0 * mach * mach;
+    return model_p_table_lookup(drag_table, mach);
+}
+double model_p_flap(double vt) {
+    if (vt >= 510.0) return 0.0;
+    return vt > 0 ? clampd(1020.0 / vt - 2.0, 0.0, 1.0) : 1.0;
+}
+double model_p_density(double altitude) {
+    return uniform_table_lookup(density_table, altitude);
+}
+double model_p_sound_speed(double altitude) {
+    return uniform_table_lookup(sound_table, altitude);
 }
 
 double atmosphere_temperature(double h) {

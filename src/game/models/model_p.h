@@ -34,6 +34,15 @@ double atmosphere_pressure(double h);
 double atmosphere_density(double h);
 double atmosphere_sound_speed(double h);
 
+// From the tables built by model_p_tables_init: the lift coefficient by alpha (rad), the drag
+// coefficient by Mach before the induced and configuration terms, the flap setting by true
+// airspeed, the density and the speed of sound by altitude.
+double model_p_lift_coefficient(double alpha);
+double model_p_drag_coefficient(double mach);
+double model_p_flap(double vt);
+double model_p_density(double altitude);
+double model_p_sound_speed(double altitude);
+
 // Thrust tables: rows by Mach every 0.2 (0..2.2), columns by altitude every 10000 ft (0..70000).
 enum { THRUST_IDLE, THRUST_MILITARY, THRUST_MAXIMUM };
 double engine_table_thrust(int table, double mach, double altitude);

@@ -275,8 +275,8 @@ void ground_rules() {
     if (flight_model.ground) {
         int32_t surface = surface_under();
         bool gear_not_up = !flight_model.gear_up;
-        if (flight_model.vp && terrain_height(flight_model.vp->x, flight_model.vp->y) > 0)
-            gameloop_end_flight(END_CRASH_LANDING);
+        const model_physics& m = flight_physics;
+        if (model_env.ground_height(m.pos[0], m.pos[1]) > 0) gameloop_end_flight(END_CRASH_LANDING);
         if (gear_not_up && ((paved(surface) && flight_model.knots > 250) ||
                             (surface == FEATURE_UNKNOWN && flight_model.knots > 50))) {
             if (!(failure_flags[4] & FAIL4_GEAR)) {
