@@ -22,9 +22,11 @@ std::string alt_x(int at) {
     return std::to_string(at) + " key 0x38 down\n" + key(at + 1, 0x2D) + std::to_string(at + 4) + " key 0x38 up\n";
 }
 
-// Skip the intro, fly, (pause for two seconds,) Ctrl+Q then N, Alt+X then Y, Ctrl+Q.
+// Skip the intro, open the throttle a little, (pause for two seconds,) Ctrl+Q then N, Alt+X
+// then Y, Ctrl+Q.
 std::string flight_script(bool pause) {
     std::string s = script_skip_intro();
+    s += "1400 key 0x0d down\n1520 key 0x0d up\n";
     if (pause) s += key(2000, 0x19) + key(2400, 0x19);
     s += script_ctrl_q(3000) + key(3100, 0x31);
     s += alt_x(3400) + key(3500, 0x15);
@@ -59,11 +61,12 @@ flight_frames read_frames(const std::filesystem::path& dir) {
     return out;
 }
 
-// The cockpit view over the airfield: sky at the top, land at the bottom.
+// The cockpit view over the airfield: sky at the top, land (or the runway) at the bottom.
 bool is_flight_view(const png_frame& f) {
     if (f.width != 640 || f.height != 480) return false;
     rgb sky = colour_at(f, 320, 20), land = colour_at(f, 320, 460);
-    return sky.b > sky.r + 40 && sky.b > sky.g && land.g > land.r && land.g > land.b;
+    bool runway = land.r == land.g && land.g == land.b && land.r > 40;  // asphalt or its markings
+    return sky.b > sky.r + 40 && sky.b > sky.g && (runway || (land.g > land.r && land.g > land.b));
 }
 
 // The quit prompt's grey panel at (116, 196), 248 x 40, over the view.
