@@ -53,11 +53,11 @@ TEST_F(world_objects, each_theatre_has_its_runway_road_river_lake_sea_and_scener
         int32_t x_ft, y_ft;
         feature_kind kind;
     };
-    // The runway's middle and its ends, the apron, the road, the river and the lake, a field,
-    // and the sea beyond the world.
+    // Where the flight starts on the runway, the runway's ends, the apron, the road, the river and
+    // the lake, a field, and the sea beyond the world.
     const place places[] = {
-        {524000, 532480, FEATURE_RUNWAY}, {519600, 532480, FEATURE_RUNWAY},
-        {528400, 532480, FEATURE_RUNWAY}, {523000, 529800, FEATURE_TAXIWAY},
+        {512000, 532480, FEATURE_RUNWAY}, {511100, 532480, FEATURE_RUNWAY},
+        {520900, 532480, FEATURE_RUNWAY}, {515000, 529800, FEATURE_TAXIWAY},
         {536000, 528000, FEATURE_ROAD},   {544200, 533000, FEATURE_RIVER},
         {546500, 550000, FEATURE_LAKE},   {535000, 540000, FEATURE_UNKNOWN},
         {-1000, 500000, FEATURE_OCEAN},   {500000, 1200000, FEATURE_OCEAN},
@@ -82,7 +82,7 @@ TEST_F(world_objects, each_theatre_has_its_runway_road_river_lake_sea_and_scener
         EXPECT_GE(kinds.size(), 10u) << zone;
         EXPECT_GT(objects, 50) << zone;
         // A building on the apron is found where it stands, and nothing above it.
-        int32_t hangar[3] = {521600 * FT, 528500 * FT, 20 * FT}, out[3];
+        int32_t hangar[3] = {513600 * FT, 528500 * FT, 20 * FT}, out[3];
         EXPECT_NE(gndobj_near_point(hangar, out, nullptr), nullptr) << zone;
         hangar[2] = objects3d_max_height + FT;
         EXPECT_EQ(gndobj_near_point(hangar, out, nullptr), nullptr) << zone;
@@ -99,8 +99,8 @@ TEST_F(world_objects, low_cameras_over_the_airfield_and_the_town_show_what_stand
     // Over the runway's west end looking along it toward the town; over the apron; at the
     // river looking up the road to the town; the bridge; over the town.
     const camera cameras[] = {
-        {"runway", 519300, 532480, 30, ws::degrees(90), ws::degrees(-3), 51},
-        {"apron", 523500, 526500, 120, 0, ws::degrees(-4), 52},
+        {"runway", 510800, 532480, 30, ws::degrees(90), ws::degrees(-3), 51},
+        {"apron", 512300, 527400, 80, ws::degrees(62), ws::degrees(-3), 52},
         {"road_to_town", 538000, 527600, 200, ws::degrees(79), ws::degrees(-5), 53},
         {"bridge", 542600, 527900, 120, ws::degrees(70), ws::degrees(-4), 130},
         {"town", 557500, 529500, 250, ws::degrees(45), ws::degrees(-8), 53},
@@ -117,8 +117,8 @@ TEST_F(world_objects, low_cameras_over_the_airfield_and_the_town_show_what_stand
             pal_apply();
             std::string name = std::string(zone).substr(0, std::string(zone).find('.')) +
                                "_objects_" + c.name + ".png";
-            EXPECT_TRUE(platform::png_write_indexed((frames / name).string(), scr->pixels, W, H,
-                                                    W, pal_working));
+            EXPECT_TRUE(platform::png_write_indexed((frames / name).string(), scr->pixels, W, H, W,
+                                                    pal_working));
             EXPECT_GT(count(c.must_show), W * H / 400) << name;
         }
     }

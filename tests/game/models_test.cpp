@@ -250,7 +250,7 @@ TEST_F(FrontEndTest, ATouchdownEndsOrGradesByTheSurfaceUnderTheAircraft) {
         EXPECT_EQ((failure_flags[4] & 0x02) != 0, collapsed);
         // A second touchdown once an end reason is set changes nothing.
         models_touchdown(250, 0, 5, 5 * DEG, 0);
-        if (r.reason) EXPECT_EQ(grades.size(), 1u);
+        EXPECT_EQ(grades.size(), r.reason ? 1u : 2u);
         gameloop_clear_end_reason();
         grades.clear();
         player_invulnerable = 0;

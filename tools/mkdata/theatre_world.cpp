@@ -57,8 +57,8 @@ poly clockwise(poly p) {
 poly strip(pt a, pt b, double w) {
     double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
     double nx = -dy / l * w / 2, ny = dx / l * w / 2;
-    return clockwise({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny},
-                      {a.x - nx, a.y - ny}});
+    return clockwise(
+        {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}});
 }
 poly rect(double x0, double y0, double x1, double y1) {
     return clockwise({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}});
@@ -104,8 +104,7 @@ poly clip(const poly& in, double x0, double y0, double x1, double y1) {
 struct packed_vertex {
     uint8_t flags, xc, yc, xf, yf, xff, yff;  // super: xc, yc the sector, xf, yf the coarse
     bool operator==(const packed_vertex& o) const {
-        return xc == o.xc && yc == o.yc && xf == o.xf && yf == o.yf && xff == o.xff &&
-               yff == o.yff;
+        return xc == o.xc && yc == o.yc && xf == o.xf && yf == o.yf && xff == o.xff && yff == o.yff;
     }
 };
 struct record_builder {
@@ -215,8 +214,9 @@ void feature_files(const std::map<int, record_builder>& cells, int layer_cells,
 
 // ---- One theatre ----------------------------------------------------------------------------
 
-// Feet of the airfield's features; the site is tiles (31, 32) and (32, 32).
-constexpr double RW_Y = 532480, RW_X0 = 519500, RW_X1 = 528500, RW_W = 150;
+// Feet of the airfield's features; the site is tiles (31, 32) and (32, 32), and the flight
+// starts on the runway 1000 ft from its west end, at (512000, 532480) ft, heading east.
+constexpr double RW_Y = 532480, RW_X0 = 511000, RW_X1 = 521000, RW_W = 150;
 constexpr double TW_Y = 531200;
 constexpr pt TOWN = {560000, 532000};
 
@@ -231,38 +231,38 @@ std::vector<shape> theatre_shapes(std::vector<pt>& road_points) {
     std::vector<shape> s;
     // The lake in the north and the river from it to the south, widening.
     s.push_back({2, LAKE, 130, ring({546500, 550000}, 4200, 2600, 10), false});
-    poly river = {{546000, 547600}, {545200, 540000}, {544200, 533000}, {545400, 526000},
-                  {544000, 518000}, {542500, 510000}};
+    poly river = {{546000, 547600}, {545200, 540000}, {544200, 533000},
+                  {545400, 526000}, {544000, 518000}, {542500, 510000}};
     for (size_t i = 0; i + 1 < river.size(); i++)
         s.push_back({2, RIVER, 130, strip(river[i], river[i + 1], 260 + 40 * i), true});
     // The road from the apron to the town, over the river.
-    road_points = {{525800, 529600}, {532000, 528200}, {540000, 527800},
+    road_points = {{517800, 529600}, {526000, 528400}, {540000, 527800},
                    {548000, 529400}, {553000, 531200}, TOWN};
     for (size_t i = 0; i + 1 < road_points.size(); i++)
         s.push_back({2, ROAD, 53, strip(road_points[i], road_points[i + 1], 60), false});
     // Town streets.
     for (int k = -1; k <= 1; k++) {
-        s.push_back({2, ROAD, 53,
-                     strip({TOWN.x - 3600, TOWN.y + k * 1400}, {TOWN.x + 3600, TOWN.y + k * 1400},
-                           40),
-                     false});
-        s.push_back({2, ROAD, 53,
-                     strip({TOWN.x + k * 1800, TOWN.y - 2400}, {TOWN.x + k * 1800, TOWN.y + 2400},
-                           40),
-                     false});
+        s.push_back(
+            {2, ROAD, 53,
+             strip({TOWN.x - 3600, TOWN.y + k * 1400}, {TOWN.x + 3600, TOWN.y + k * 1400}, 40),
+             false});
+        s.push_back(
+            {2, ROAD, 53,
+             strip({TOWN.x + k * 1800, TOWN.y - 2400}, {TOWN.x + k * 1800, TOWN.y + 2400}, 40),
+             false});
     }
     // Apron, parallel taxiway and its links, then the runway with its markings on top.
-    s.push_back({2, TAXIWAY, 52, rect(520800, 529200, 526200, 530400), false});
+    s.push_back({2, TAXIWAY, 52, rect(512800, 529200, 518200, 530400), false});
     s.push_back({2, TAXIWAY, 52, rect(RW_X0 + 200, TW_Y - 40, RW_X1 - 200, TW_Y + 40), false});
-    for (double x : {RW_X0 + 250, 524000.0, RW_X1 - 250}) {
+    for (double x : {RW_X0 + 250, 516000.0, RW_X1 - 250}) {
         s.push_back({2, TAXIWAY, 52, rect(x - 40, TW_Y, x + 40, RW_Y - RW_W / 2), false});
     }
-    s.push_back({2, TAXIWAY, 52, rect(523500, 530400, 523580, TW_Y), false});
+    s.push_back({2, TAXIWAY, 52, rect(515500, 530400, 515580, TW_Y), false});
     s.push_back({2, RUNWAY, 51, rect(RW_X0, RW_Y - RW_W / 2, RW_X1, RW_Y + RW_W / 2), true});
     for (double x0 : {RW_X0 + 40, RW_X1 - 190})
         for (int k = -3; k <= 3; k++)
-            s.push_back({2, RUNWAY, 4,
-                         rect(x0, RW_Y + k * 18 - 6, x0 + 150, RW_Y + k * 18 + 6), false});
+            s.push_back(
+                {2, RUNWAY, 4, rect(x0, RW_Y + k * 18 - 6, x0 + 150, RW_Y + k * 18 + 6), false});
     for (double x = RW_X0 + 400; x + 120 < RW_X1 - 300; x += 400)
         s.push_back({2, RUNWAY, 4, rect(x, RW_Y - 2, x + 120, RW_Y + 2), false});
     return s;
@@ -271,26 +271,26 @@ std::vector<shape> theatre_shapes(std::vector<pt>& road_points) {
 std::vector<ground_object> theatre_objects(const std::vector<pt>& road) {
     std::vector<ground_object> g;
     // Airfield: hangars on the apron's south edge, the tower, fuel stores and a radar.
-    for (int k = 0; k < 4; k++) g.push_back({HANGAR, 521600.0 + k * 1300, 528500, 0, 0});
-    g.push_back({TOWER, 526800, 529800, 0, 0});
-    g.push_back({OFFICE, 527600, 529000, 0, 0});
-    for (int k = 0; k < 3; k++) g.push_back({FUEL_TANK, 518600.0 + k * 90, 528400, 0, 0});
-    g.push_back({FUEL_TANK, 518640, 528520, 0, 0});
-    g.push_back({RADAR, 530500, 528600, 0, 0});
+    for (int k = 0; k < 4; k++) g.push_back({HANGAR, 513600.0 + k * 1300, 528500, 0, 0});
+    g.push_back({TOWER, 518800, 529800, 0, 0});
+    g.push_back({OFFICE, 519600, 529000, 0, 0});
+    for (int k = 0; k < 3; k++) g.push_back({FUEL_TANK, 510600.0 + k * 90, 528400, 0, 0});
+    g.push_back({FUEL_TANK, 510640, 528520, 0, 0});
+    g.push_back({RADAR, 522500, 528600, 0, 0});
     // SAM sites either side of the field, with their vehicles.
-    for (pt c : {pt{515500, 535800}, pt{533500, 536400}})
+    for (pt c : {pt{508500, 535800}, pt{525500, 536400}})
         for (int k = 0; k < 3; k++) {
-            g.push_back({SAM, c.x + 160 * std::cos(k * 2.09), c.y + 160 * std::sin(k * 2.09),
-                         k * 120, 4});
-            g.push_back({TRUCK, c.x + 300 * std::cos(k * 2.09 + 1), c.y + 300 * std::sin(k * 2.09 + 1),
-                         k * 120 + 60, 4});
+            g.push_back(
+                {SAM, c.x + 160 * std::cos(k * 2.09), c.y + 160 * std::sin(k * 2.09), k * 120, 4});
+            g.push_back({TRUCK, c.x + 300 * std::cos(k * 2.09 + 1),
+                         c.y + 300 * std::sin(k * 2.09 + 1), k * 120 + 60, 4});
         }
     // The bridge where the road crosses the river, heading along the road.
     g.push_back({BRIDGE, 544925, 528770, 79, 0});
     // Vehicles along the road and a tank column by the town.
     for (size_t i = 1; i + 1 < road.size(); i++)
-        g.push_back({TRUCK, (road[i].x + road[i + 1].x) / 2, (road[i].y + road[i + 1].y) / 2,
-                     80, 2});
+        g.push_back(
+            {TRUCK, (road[i].x + road[i + 1].x) / 2, (road[i].y + road[i + 1].y) / 2, 80, 2});
     for (int k = 0; k < 4; k++) g.push_back({TANK, 551000.0 + k * 120, 533600, 90, 4});
     // The town: houses along the streets, a church and offices at the centre.
     for (int a = -3; a <= 3; a++)
@@ -335,17 +335,21 @@ bool mkdata_theatre_world(const fs::path& dir) {
         std::map<int, record_builder> cells;
         for (const shape& s : shapes) {
             int tx0 = static_cast<int>(std::floor(
-                    std::min_element(s.p.begin(), s.p.end(), [](pt a, pt b) { return a.x < b.x; })->x /
+                    std::min_element(s.p.begin(), s.p.end(), [](pt a, pt b) { return a.x < b.x; })
+                        ->x /
                     TILE_FT)),
-                tx1 = static_cast<int>(std::max_element(s.p.begin(), s.p.end(),
-                                                        [](pt a, pt b) { return a.x < b.x; })->x /
-                                       TILE_FT),
-                ty0 = static_cast<int>(std::min_element(s.p.begin(), s.p.end(),
-                                                        [](pt a, pt b) { return a.y < b.y; })->y /
-                                       TILE_FT),
-                ty1 = static_cast<int>(std::max_element(s.p.begin(), s.p.end(),
-                                                        [](pt a, pt b) { return a.y < b.y; })->y /
-                                       TILE_FT);
+                tx1 = static_cast<int>(
+                    std::max_element(s.p.begin(), s.p.end(), [](pt a, pt b) { return a.x < b.x; })
+                        ->x /
+                    TILE_FT),
+                ty0 = static_cast<int>(
+                    std::min_element(s.p.begin(), s.p.end(), [](pt a, pt b) { return a.y < b.y; })
+                        ->y /
+                    TILE_FT),
+                ty1 = static_cast<int>(
+                    std::max_element(s.p.begin(), s.p.end(), [](pt a, pt b) { return a.y < b.y; })
+                        ->y /
+                    TILE_FT);
             for (int tx = tx0; tx <= tx1; tx++)
                 for (int ty = ty0; ty <= ty1; ty++) {
                     double ox = tx * TILE_FT, oy = ty * TILE_FT;
@@ -371,12 +375,24 @@ bool mkdata_theatre_world(const fs::path& dir) {
                 if (sx < 6 || sx > 9 || sy < 6 || sy > 9) {
                     rec.add(sea, rect(ox, oy, ox + SECTOR_FT, oy + SECTOR_FT), ox, oy);
                 } else {
+                    // Squares of two tiles by their centre post; beyond the world is sea.
+                    auto sea_at = [t](int gx, int gy) {
+                        if (gx < 0 || gx >= 32 || gy < 0 || gy >= 32) return true;
+                        return mkdata_theatre_sea(t, gx * 8 + 4, gy * 8 + 4);
+                    };
+                    shape coast{1, OCEAN, 112, {}, false};
                     for (int a = 0; a < 8; a++)
                         for (int b = 0; b < 8; b++) {
-                            int i = (sx - 6) * 64 + a * 8 + 4, j = (sy - 6) * 64 + b * 8 + 4;
-                            if (!mkdata_theatre_sea(t, i, j)) continue;
+                            int gx = (sx - 6) * 8 + a, gy = (sy - 6) * 8 + b;
+                            if (!sea_at(gx, gy)) continue;
                             double x0 = ox + a * 2 * TILE_FT, y0 = oy + b * 2 * TILE_FT;
-                            rec.add(sea, rect(x0, y0, x0 + 2 * TILE_FT, y0 + 2 * TILE_FT), ox, oy);
+                            double x1 = x0 + 2 * TILE_FT, y1 = y0 + 2 * TILE_FT;
+                            rec.add(sea, rect(x0, y0, x1, y1), ox, oy);
+                            // The coast: each edge the square shares with land.
+                            if (!sea_at(gx - 1, gy)) rec.add(coast, {{x0, y0}, {x0, y1}}, ox, oy);
+                            if (!sea_at(gx + 1, gy)) rec.add(coast, {{x1, y0}, {x1, y1}}, ox, oy);
+                            if (!sea_at(gx, gy - 1)) rec.add(coast, {{x0, y0}, {x1, y0}}, ox, oy);
+                            if (!sea_at(gx, gy + 1)) rec.add(coast, {{x0, y1}, {x1, y1}}, ox, oy);
                         }
                     if (!rec.near_count) continue;
                 }

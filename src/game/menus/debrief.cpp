@@ -5,8 +5,14 @@ namespace {
 int32_t recorded_ticks = 0;
 }
 
-void debrief_reset() { recorded_ticks = 0; }
+void debrief_reset() {
+    recorded_ticks = 0;
+}
 void debrief_run() {}
-void dbrecord_add_time(int32_t ticks) { recorded_ticks += ticks; }
+void dbrecord_add_time(int32_t ticks) {
+    recorded_ticks += ticks;
+}
 void dbrecord_restore_destroyed() {}
-int32_t dbrecord_total_time() { return recorded_ticks; }
+int32_t dbrecord_total_time() {
+    return recorded_ticks;
+}

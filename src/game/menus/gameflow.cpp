@@ -13,8 +13,12 @@ int32_t quickstart_kind = 1;
 int32_t quickstart_invincible = 0;
 int32_t crashes_off = 0;
 
-void gameflow_set(int32_t flow) { game_flow = flow; }
-int32_t gameflow_get() { return game_flow; }
+void gameflow_set(int32_t flow) {
+    game_flow = flow;
+}
+int32_t gameflow_get() {
+    return game_flow;
+}
 
 void quickstart_fly(int zone) {
     quickstart_mode = quickstart_invincible ? 3 : 1;

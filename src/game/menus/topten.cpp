@@ -4,5 +4,7 @@
 int32_t topten_entries = 0;
 
 void topten_clear_score() {}
-void topten_enter_score() { topten_entries++; }
+void topten_enter_score() {
+    topten_entries++;
+}
 void topten_redraw() {}

@@ -25,7 +25,8 @@ constexpr int32_t WORLD_MAX = 0x0fffffff;
 constexpr int32_t LAYER_BYTES = 64 * 64 * 4, SUPER_LAYER_BYTES = 16 * 16 * 4;
 constexpr uint8_t VF_FINE = 4, VF_FINEST = 8, VF_FAR = 16;
 constexpr int MAX_MODE = 5;
-const char* const ILLEGAL_MODE = "Illegal render mode encountered in feature or super feature data.";
+const char* const ILLEGAL_MODE =
+    "Illegal render mode encountered in feature or super feature data.";
 
 // One record, checked: its vertices unpacked once (the flight model asks every step) and
 // where its lists start in the file image.
@@ -93,16 +94,19 @@ bool install_file(feature_file& f, const uint8_t* data, int32_t size, const char
     f.bytes.assign(data, data + size);
     const uint8_t* base = f.bytes.data();
     uint32_t n = le32(base);
-    if (4 + 4 * static_cast<int64_t>(n) > size) return fail(name, "offset table runs past the end", 0);
+    if (4 + 4 * static_cast<int64_t>(n) > size)
+        return fail(name, "offset table runs past the end", 0);
     f.records.resize(static_cast<size_t>(n) + 1);
     std::vector<uint32_t> seen;
     for (uint32_t i = 1; i <= n; i++) {
         // The table's entry i sits at byte 4 i: the last one overlaps the first record's bytes
         // only in a damaged file, which the bounds below catch.
-        if (4 * static_cast<int64_t>(i) + 4 > size) return fail(name, "offset table runs past the end", i);
+        if (4 * static_cast<int64_t>(i) + 4 > size)
+            return fail(name, "offset table runs past the end", i);
         uint32_t off = le32(base + 4 * i);
         if (!off) continue;
-        if (static_cast<int64_t>(off) + 12 > size) return fail(name, "record lies outside the file", i);
+        if (static_cast<int64_t>(off) + 12 > size)
+            return fail(name, "record lies outside the file", i);
         for (uint32_t o : seen)
             if (o == off) return fail(name, "record named twice in the offset table", i);
         seen.push_back(off);
@@ -136,7 +140,8 @@ bool install_file(feature_file& f, const uint8_t* data, int32_t size, const char
         }
         for (int k = 1; k < 3; k++) {
             if (!fields[k]) continue;
-            const char* why = check_list(base + at[k], size - at[k], r.count, r.flags, k == 2 && !super);
+            const char* why =
+                check_list(base + at[k], size - at[k], r.count, r.flags, k == 2 && !super);
             if (why) return fail(name, why, i);
             (k == 1 ? r.near_list : r.far_list) = base + at[k];
         }
@@ -286,7 +291,8 @@ void draw_list(const uint8_t* list, poly_vertex* verts, bool clipping) {
                 for (int i = 0; i < count; i++) {
                     const poly_vertex& v = verts[idx[i]];
                     if (!v.outcode)
-                        gfx_put_pixel_clipped(v.sx, v.sy, static_cast<uint8_t>(hazed(v, colour[0])));
+                        gfx_put_pixel_clipped(v.sx, v.sy,
+                                              static_cast<uint8_t>(hazed(v, colour[0])));
                 }
                 break;
             case 1: {

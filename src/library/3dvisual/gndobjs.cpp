@@ -56,8 +56,8 @@ int32_t wrap_sub(int32_t a, int32_t b) {
 const gndobj_list* tile_list(int kind, int32_t tx, int32_t ty) {
     int i = tx * 64 + ty;
     if (kind == 0) return gndobjs_grid ? &gndobjs_grid[i] : nullptr;
-    auto* dyn = static_cast<gndobj_list* const*>(world3d_setup_ptr ? world3d_setup_ptr->dynamic_gndobjs
-                                                                   : world3d_setup.dynamic_gndobjs);
+    auto* dyn = static_cast<gndobj_list* const*>(
+        world3d_setup_ptr ? world3d_setup_ptr->dynamic_gndobjs : world3d_setup.dynamic_gndobjs);
     return dyn ? dyn[i] : nullptr;
 }
 

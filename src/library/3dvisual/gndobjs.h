@@ -15,8 +15,8 @@ enum : uint16_t {
 
 // One ground object; callers change its object number, state word and flags in place.
 struct gndobj_entry {
-    uint16_t object;  // 0: removed
-    uint16_t x, y;    // feet within the tile
+    uint16_t object;   // 0: removed
+    uint16_t x, y;     // feet within the tile
     uint16_t heading;  // top 16 bits of the angle
     uint16_t state;
     uint16_t flags;

@@ -323,6 +323,6 @@ int object_point_in_box(const object_instance* inst, const int32_t* point) {
     if (!def || !inst->vp) return 0;
     int32_t l[3];
     local_offset(inst, point, l);
-    return def->min_x <= l[0] && l[0] <= def->max_x && def->min_y <= l[1] &&
-           l[1] <= def->max_y && def->min_z <= l[2] && l[2] <= def->max_z;
+    return def->min_x <= l[0] && l[0] <= def->max_x && def->min_y <= l[1] && l[1] <= def->max_y &&
+           def->min_z <= l[2] && l[2] <= def->max_z;
 }

@@ -84,8 +84,9 @@ std::vector<uint8_t> tile_block(const std::vector<std::vector<int>>& v) {
 std::vector<uint8_t> super_block(const std::vector<std::vector<int>>& v) {
     std::vector<uint8_t> b;
     put16(b, static_cast<int>(v.size()));
-    for (const auto& q : v) b.insert(b.end(), {0, static_cast<uint8_t>(q[0]), static_cast<uint8_t>(q[1]),
-                                               static_cast<uint8_t>(q[2]), static_cast<uint8_t>(q[3])});
+    for (const auto& q : v)
+        b.insert(b.end(), {0, static_cast<uint8_t>(q[0]), static_cast<uint8_t>(q[1]),
+                           static_cast<uint8_t>(q[2]), static_cast<uint8_t>(q[3])});
     return b;
 }
 
@@ -96,11 +97,12 @@ struct Features : ::testing::Test {
     std::vector<uint8_t> bin, layer, super, super_layer;
     void SetUp() override {
         // Square corners clockwise seen from above: (0,0), (0,1), (1,1), (1,0) in tiles.
-        record runway{tile_block({{16, 128, 128}, {16, 128, 144}, {16, 144, 144}, {16, 144, 128},
-                                  {0, 130, 130}}),
-                      {{1, 4, 20, {0, 2}}, {2, 6, 51, {0, 1, 2, 3}}},
-                      {{2, 1, 60, {0, 1, 2, 3}}},
-                      true};
+        record runway{
+            tile_block(
+                {{16, 128, 128}, {16, 128, 144}, {16, 144, 144}, {16, 144, 128}, {0, 130, 130}}),
+            {{1, 4, 20, {0, 2}}, {2, 6, 51, {0, 1, 2, 3}}},
+            {{2, 1, 60, {0, 1, 2, 3}}},
+            true};
         record line{tile_block({{0, 128, 128}, {0, 144, 144}}), {{1, 4, 20, {0, 1}}}, {}, false};
         record empty{tile_block({}), {}, {}, false};
         bin = bin_file({runway, line, empty});
@@ -109,10 +111,11 @@ struct Features : ::testing::Test {
         set32(layer, 4 * (2 * 64 + 4), 2);
         set32(layer, 4 * (5 * 64 + 5), 3);
         // The whole super-tile: sector bytes 8..9 at coarse 128.
-        record sea{super_block({{8, 8, 128, 128}, {8, 9, 128, 128}, {9, 9, 128, 128}, {9, 8, 128, 128}}),
-                   {{2, 3, 130, {0, 1, 2, 3}}},
-                   {},
-                   false};
+        record sea{
+            super_block({{8, 8, 128, 128}, {8, 9, 128, 128}, {9, 9, 128, 128}, {9, 8, 128, 128}}),
+            {{2, 3, 130, {0, 1, 2, 3}}},
+            {},
+            false};
         super = bin_file({sea});
         super_layer.assign(1024, 0);
         set32(super_layer, 4 * (5 * 16 + 6), 1);
@@ -171,7 +174,8 @@ TEST(FeatureVertices, decode_from_the_tile_and_super_tile_corners) {
         EXPECT_EQ(v[0].x, c.x) << int(c.bytes[1]);
         EXPECT_EQ(v[0].y, c.y) << int(c.bytes[2]);
         // One byte short of the vertex: refused.
-        EXPECT_EQ(features_unpack_vertices(block.data(), static_cast<int64_t>(block.size()) - 1, v), -1);
+        EXPECT_EQ(features_unpack_vertices(block.data(), static_cast<int64_t>(block.size()) - 1, v),
+                  -1);
     }
     std::vector<uint8_t> s = super_block({{10, 7, 130, 120}});
     poly_vertex v[FEATURE_MAX_VERTICES];
@@ -214,7 +218,8 @@ TEST_F(FeatureDrawing, near_and_far_lists) {
 }
 
 TEST_F(Features, damaged_files_are_fatal_naming_the_file) {
-    const std::vector<uint8_t> good_bin = bin, good_layer = layer, good_super = super;
+    const std::vector<uint8_t> good_bin = bin, good_layer = layer, good_super = super,
+                               good_super_layer = super_layer;
     struct bad {
         const char* name;
         std::vector<uint8_t>* file;
@@ -240,9 +245,12 @@ TEST_F(Features, damaged_files_are_fatal_naming_the_file) {
         {"layer above the count", &layer, 4 * 7, 4, "FEATURE1.LYR: entry 7 names record 4 of 3"},
         {"short layer", &layer, 16383, -1, "FEATURE1.LYR"},
         {"super vertices past the end", &super, good_super.size() - 10, -1, "SUPER.BIN"},
+        {"super layer above the count", &super_layer, 4 * 9, 2,
+         "SUPER1.LYR: entry 9 names record 2 of 1"},
+        {"long super layer", &super_layer, 1025, -1, "SUPER1.LYR"},
     };
     for (const bad& c : cases) {
-        bin = good_bin, layer = good_layer, super = good_super;
+        bin = good_bin, layer = good_layer, super = good_super, super_layer = good_super_layer;
         if (c.value < 0)
             c.file->resize(c.at);
         else
@@ -250,7 +258,7 @@ TEST_F(Features, damaged_files_are_fatal_naming_the_file) {
         std::string text = install();
         EXPECT_NE(text.find(c.says), std::string::npos) << c.name << ": " << text;
     }
-    bin = good_bin, layer = good_layer, super = good_super;
+    bin = good_bin, layer = good_layer, super = good_super, super_layer = good_super_layer;
     EXPECT_EQ(install(), "");
 }
 

@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "library/3dvisual/objbuf.h"
+#include "library/3dvisual/viewgrid.h"
 #include "library/3dvisual/world3d.h"
 #include "support/obj3d_fixture.h"
 
@@ -77,7 +79,8 @@ struct GroundObjects : obj3d_fixture {
         uint32_t rec = objects[4 + 4 * number] | objects[5 + 4 * number] << 8 |
                        objects[6 + 4 * number] << 16 | objects[7 + 4 * number] << 24;
         for (int i = 0; i < 4; i++)
-            objects[rec + 0x9c + 4 * OBJ_GAME_NEXT_STATE + i] = static_cast<uint8_t>(next >> (8 * i));
+            objects[rec + 0x9c + 4 * OBJ_GAME_NEXT_STATE + i] =
+                static_cast<uint8_t>(next >> (8 * i));
     }
     void TearDown() override {
         world3d_setup.dynamic_gndobjs = nullptr;
@@ -85,8 +88,9 @@ struct GroundObjects : obj3d_fixture {
     }
     std::string load(const std::vector<uint8_t>& bytes) {
         file = bytes;
-        return fatal_text_of(
-            [&] { gndobjs_install(file.data(), static_cast<int32_t>(file.size()), "ZONE\\GNDOBJS.BIN"); });
+        return fatal_text_of([&] {
+            gndobjs_install(file.data(), static_cast<int32_t>(file.size()), "ZONE\\GNDOBJS.BIN");
+        });
     }
     // One dynamic list at a tile.
     void dynamic(int tile, std::vector<gndobj_entry> entries) {
@@ -139,7 +143,9 @@ TEST_F(GroundObjects, queries_find_live_objects_in_the_static_then_the_dynamic_l
         int32_t p[3] = {c.x, c.y, c.z};
         gndobj_entry* e = gndobj_near_point(p, out, nullptr);
         EXPECT_EQ(e ? e->object : 0, c.want_object) << c.name;
-        if (e) EXPECT_EQ(out[2], 0) << c.name;
+        if (e) {
+            EXPECT_EQ(out[2], 0) << c.name;
+        }
         // The exact place, in whole feet.
         gndobj_entry* at = gndobj_find_at(p);
         if (c.want_object && c.z == 0) {
@@ -153,12 +159,17 @@ TEST_F(GroundObjects, queries_find_live_objects_in_the_static_then_the_dynamic_l
     EXPECT_EQ(gndobj_find_at(low_bits)->object, 2);
 
     // A segment along y over both tiles' objects: the nearer, first met on a tie.
-    int32_t a[3] = {5 * TILE + 3000 * FT, 4 * TILE, 10}, b[3] = {5 * TILE + 3000 * FT, 6 * TILE, 10};
+    int32_t a[3] = {5 * TILE + 3000 * FT, 4 * TILE, 10},
+            b[3] = {5 * TILE + 3000 * FT, 6 * TILE, 10};
     gndobj_entry* hit = gndobj_segment_hit(a, b, out, nullptr);
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->object, 1);
     EXPECT_EQ(out[0], 5 * TILE + 3000 * FT);
     EXPECT_EQ(gndobj_segment_hit(a, b, out, hit), nullptr);
+    // Through the removed entry's place only: nothing.
+    int32_t ra[3] = {5 * TILE + 1000 * FT, 4 * TILE, 10},
+            rb[3] = {5 * TILE + 1000 * FT, 6 * TILE - 1, 10};
+    EXPECT_EQ(gndobj_segment_hit(ra, rb, out, nullptr), nullptr);
     int32_t high_a[3] = {a[0], a[1], TALL + FT}, high_b[3] = {b[0], b[1], TALL + FT};
     EXPECT_EQ(gndobj_segment_hit(high_a, high_b, out, nullptr), nullptr);
 }
@@ -187,6 +198,44 @@ TEST_F(GroundObjects, the_search_runs_static_then_dynamic_and_its_misuse_is_fata
     EXPECT_FATAL(gndobj_search(nullptr, 0, out, 1), "Invalid search type.");
 }
 
+std::vector<display_entry> filed_objects;
+void record_object(const display_entry* e) {
+    filed_objects.push_back(*e);
+}
+
+TEST_F(GroundObjects, collection_files_both_lists_within_the_depth_window) {
+    // The scene's camera stands at the low corner of tile (32, 32), looking along +y.
+    std::vector<uint8_t> f =
+        gndobjs_file({{tile(32, 32), {{1, 10, 1000, 0x2000}, {0, 20, 1000, 0}, {2, 30, 8000, 0}}}});
+    f[4 * 4096 + 2 + 6] = 0x34, f[4 * 4096 + 2 + 7] = 0x12;  // heading of the first
+    f[4 * 4096 + 2 + 8] = 5;                                 // its state word
+    ASSERT_EQ(load(f), "");
+    dynamic(tile(32, 32), {{1, 40, 2000, 0, 0, 0}});
+    view3d_params p = view3d_default_params;
+    p.farthest_depth = 4096 * FT;
+    view3d_set_params(p);
+    scene.camera_at(32 * TILE, 32 * TILE, 100 * FT);
+    objbuf_set_drawer(DISPLAY_GROUND_OBJECT, record_object);
+    objbuf_reset();
+    viewgrid_tile.x = viewgrid_tile.y = 32;
+    gndobj_collect();
+    filed_objects.clear();
+    objbuf_draw();
+    objbuf_set_drawer(DISPLAY_GROUND_OBJECT, nullptr);
+    view3d_set_params(view3d_default_params);
+    // The removed entry and the one beyond the window are left out; far to near.
+    ASSERT_EQ(filed_objects.size(), 2u);
+    const display_entry& dyn = filed_objects[0];
+    const display_entry& first = filed_objects[1];
+    EXPECT_EQ(dyn.data[1], 32 * TILE + 40 * FT);
+    EXPECT_EQ(dyn.data[2], 32 * TILE + 2000 * FT);
+    EXPECT_EQ(first.data[0], 1);
+    EXPECT_EQ(first.data[3], static_cast<int32_t>(0x12340000));
+    EXPECT_EQ(first.data[4], 1);  // alternate markings
+    EXPECT_EQ(first.data[5], 5);
+    EXPECT_GT(first.depth, 0);
+}
+
 TEST_F(GroundObjects, damaged_files_are_fatal_naming_the_file) {
     std::vector<uint8_t> good = gndobjs_file({{tile(1, 1), {{1, 10, 10, 0}}}});
     auto with = [&](auto change) {
@@ -211,7 +260,8 @@ TEST_F(GroundObjects, damaged_files_are_fatal_naming_the_file) {
          "lies outside the file"},
         {"count past the end", with([&](auto& f) { f[list] = 2; }), "runs past the end"},
         {"negative count", with([&](auto& f) { f[list + 1] = 0x80; }), "runs past the end"},
-        {"undefined object", with([&](auto& f) { f[list + 2] = 5; }), "which the object file lacks"},
+        {"undefined object", with([&](auto& f) { f[list + 2] = 5; }),
+         "which the object file lacks"},
         {"cut short", with([&](auto& f) { f.pop_back(); }), "runs past the end"},
     };
     for (const bad& c : cases) {

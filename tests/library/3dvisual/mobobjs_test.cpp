@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "library/3dvisual/inst3d.h"
+#include "library/3dvisual/objbuf.h"
+#include "library/3dvisual/viewgrid.h"
 #include "support/obj3d_fixture.h"
 
 namespace {
@@ -55,7 +57,7 @@ struct MobileObjects : obj3d_fixture {
     void SetUp() override {
         obj3d_fixture::SetUp();
         obj3d::object_file f;
-        f.count = 4;
+        f.count = 5;
         obj3d::def hit = facing_square(), ghost = facing_square();
         hit.list.end();
         ghost.list.end();
@@ -68,7 +70,10 @@ struct MobileObjects : obj3d_fixture {
             corners.push_back({(i & 1) ? 64 : -64, (i & 2) ? 64 : -64, (i & 4) ? 64 : -64});
         obj3d::set_points(box, corners);
         box.list.end();
-        f.defs = {{1, hit}, {2, ghost}, {3, box}};
+        obj3d::def shaded = facing_square();
+        shaded.list.end();
+        shaded.flags = OBJ_CASTS_SHADOW;
+        f.defs = {{1, hit}, {2, ghost}, {3, box}, {4, shaded}};
         ASSERT_EQ(install(f), "");
         mobobj_reset();
         calls.clear();
@@ -128,9 +133,12 @@ TEST_F(MobileObjects, unlinking_what_no_list_holds_does_nothing_and_no_head_is_l
     mobobj_unlink(&listed.inst);
     EXPECT_EQ(mobobj_tiles[5][5], nullptr);
     EXPECT_EQ(calls, std::vector<std::string>{"unlink " + std::to_string(9 * TILE)});
-    // Linked again at its new place, once.
+    // Linked again at its new place, once; a second link is a fault a debug build stops at.
     mobobj_link(&listed.inst);
     EXPECT_EQ(where(&listed.inst), "9,5");
+#ifndef NDEBUG
+    EXPECT_DEATH(mobobj_link(&listed.inst), "linked twice");
+#endif
 }
 
 struct Search : MobileObjects {
@@ -189,9 +197,9 @@ TEST_F(Search, radius_and_the_world_edge_bound_the_tiles) {
 }
 
 TEST_F(MobileObjects, point_and_segment_queries) {
-    placed first(10 * TILE - 300, 10 * TILE + 1000, 0), second(10 * TILE + 300, 10 * TILE + 1000, 0),
-        ghost(10 * TILE + 20, 10 * TILE + 1000, 0, 2), older(11 * TILE - 300, 10 * TILE, 0),
-        newer(11 * TILE - 300, 10 * TILE + 2000, 0);
+    placed first(10 * TILE - 300, 10 * TILE + 1000, 0),
+        second(10 * TILE + 300, 10 * TILE + 1000, 0), ghost(10 * TILE + 20, 10 * TILE + 1000, 0, 2),
+        older(11 * TILE - 300, 10 * TILE, 0), newer(11 * TILE - 300, 10 * TILE + 2000, 0);
     for (placed* p : {&first, &second, &ghost, &older, &newer}) mobobj_link(&p->inst);
     struct segment {
         const char* name;
@@ -201,17 +209,32 @@ TEST_F(MobileObjects, point_and_segment_queries) {
     };
     const segment cases[] = {
         // Equal distances in tiles 9 and 10: the lower tile x wins; the ghost is not collidable.
-        {"tie across tiles", {10 * TILE - 2000, 10 * TILE + 1000, 0}, {10 * TILE + 2000, 10 * TILE + 1000, 0},
-         nullptr, &first.inst},
-        {"excluded", {10 * TILE - 2000, 10 * TILE + 1000, 0}, {10 * TILE + 2000, 10 * TILE + 1000, 0},
-         &first.inst, &second.inst},
+        {"tie across tiles",
+         {10 * TILE - 2000, 10 * TILE + 1000, 0},
+         {10 * TILE + 2000, 10 * TILE + 1000, 0},
+         nullptr,
+         &first.inst},
+        {"excluded",
+         {10 * TILE - 2000, 10 * TILE + 1000, 0},
+         {10 * TILE + 2000, 10 * TILE + 1000, 0},
+         &first.inst,
+         &second.inst},
         // Only the tiles the ends span are looked at.
-        {"one tile", {10 * TILE, 10 * TILE, 0}, {10 * TILE, 10 * TILE + 4000, 0}, nullptr,
+        {"one tile",
+         {10 * TILE, 10 * TILE, 0},
+         {10 * TILE, 10 * TILE + 4000, 0},
+         nullptr,
          &second.inst},
         // Equal distances in one list: the one nearer its head (linked last) wins.
-        {"tie in a list", {11 * TILE - 1300, 10 * TILE + 1000, 0}, {11 * TILE + 700, 10 * TILE + 1000, 0},
-         nullptr, &newer.inst},
-        {"beyond an end", {10 * TILE, 10 * TILE + 2000, 0}, {10 * TILE, 10 * TILE + 4000, 0}, nullptr,
+        {"tie in a list",
+         {11 * TILE - 1300, 10 * TILE + 1000, 0},
+         {11 * TILE + 700, 10 * TILE + 1000, 0},
+         nullptr,
+         &newer.inst},
+        {"beyond an end",
+         {10 * TILE, 10 * TILE + 2000, 0},
+         {10 * TILE, 10 * TILE + 4000, 0},
+         nullptr,
          nullptr},
         {"off the world", {-1, 10 * TILE, 0}, {10 * TILE, 10 * TILE, 0}, nullptr, nullptr},
     };
@@ -240,9 +263,101 @@ TEST_F(MobileObjects, box_tests_strict_and_inclusive) {
     };
     for (const point_case& c : cases) {
         int32_t pt[3] = {TILE + c.dx, TILE + c.dy, c.dz};
-        EXPECT_EQ(object_point_in_bounds(&box.inst, pt) != nullptr, c.strictly) << c.dx << " " << c.dz;
+        EXPECT_EQ(object_point_in_bounds(&box.inst, pt) != nullptr, c.strictly)
+            << c.dx << " " << c.dz;
         EXPECT_EQ(object_point_in_box(&box.inst, pt), c.inclusive ? 1 : 0) << c.dx << " " << c.dz;
     }
+}
+
+std::vector<std::pair<int32_t, const void*>> filed;
+void record_entry(const display_entry* e) {
+    filed.push_back({e->type, e->ref});
+}
+
+// The camera looks along +y from tile (10, 10); the instances stand ahead of it (one behind).
+struct Collect : MobileObjects {
+    static constexpr int32_t BASE = 10000 * 256, TOP = 12000 * 256;
+    int32_t cx = 10 * TILE + TILE / 2, cy = 10 * TILE + 0x100000;
+    placed low{cx, cy + 0x100000, 1000 * 256}, high{cx, cy + 0x100000, 15000 * 256},
+        behind{cx, 10 * TILE + 0x10000, 1000 * 256};
+    void SetUp() override {
+        MobileObjects::SetUp();
+        for (placed* p : {&low, &high, &behind}) mobobj_link(&p->inst);
+        for (int t : {DISPLAY_MOBILE, DISPLAY_SHADOW}) objbuf_set_drawer(t, record_entry);
+    }
+    void TearDown() override {
+        for (int t : {DISPLAY_MOBILE, DISPLAY_SHADOW}) objbuf_set_drawer(t, nullptr);
+        view3d_set_params(view3d_default_params);
+        MobileObjects::TearDown();
+    }
+    // What one tile's collection files, far to near.
+    std::vector<std::pair<int32_t, const void*>> collect(int32_t camera_ft, int32_t flags,
+                                                         int32_t layer) {
+        view3d_params p = view3d_default_params;
+        p.flags = flags;
+        p.cloud_layer = layer;
+        p.cloud_base = BASE;
+        p.cloud_top = TOP;
+        p.sun_pitch = -0x40000000;  // overhead: shadows straight down
+        view3d_set_params(p);
+        view3d.params.cloud_base = BASE;  // a layer of field 1 sets its own heights
+        view3d.params.cloud_top = TOP;
+        viewpoint cam = {cx, cy, camera_ft * 256, {}};
+        matrix_identity(cam.m);
+        view3d_set_camera(cam);
+        objbuf_reset();
+        viewgrid_tile.x = 10;
+        viewgrid_tile.y = 10;
+        mobobj_collect_tile();
+        filed.clear();
+        objbuf_draw();
+        return filed;
+    }
+};
+
+TEST_F(Collect, cloud_layer_and_depth_window_choose_the_instances) {
+    const void *l = &low.inst, *h = &high.inst;
+    using list = std::vector<std::pair<int32_t, const void*>>;
+    struct collect_case {
+        const char* name;
+        int32_t camera_ft, flags, layer;
+        list want;
+    };
+    const collect_case cases[] = {
+        {"below, clouds shown", 500, VIEW_CLOUDS, 0, {{DISPLAY_MOBILE, l}}},
+        {"below, clouds not shown", 500, 0, 0, {{DISPLAY_MOBILE, h}, {DISPLAY_MOBILE, l}}},
+        {"inside, clouds shown", 11000, VIEW_CLOUDS, 0, {}},
+        {"inside, layer 1", 11000, 0, 1, {}},
+        {"inside, layer 2 not shown", 11000, 0, 2, {{DISPLAY_MOBILE, h}}},
+        {"above, clouds shown", 13000, VIEW_CLOUDS, 0, {{DISPLAY_MOBILE, h}}},
+        {"above, nothing shown", 13000, 0, 0, {{DISPLAY_MOBILE, l}, {DISPLAY_MOBILE, h}}},
+    };
+    for (const collect_case& c : cases) {
+        list got = collect(c.camera_ft, c.flags, c.layer);
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
+TEST_F(Collect, shadows_within_2048_ft_in_depth) {
+    // Only the shadow casters: one 1000 ft ahead, one 4096 ft ahead, both 100 ft up.
+    mobobj_reset();
+    placed near_one(cx, cy + 0x40000, 100 * 256, 4), far_one(cx, cy + 0x100000, 100 * 256, 4);
+    mobobj_link(&near_one.inst);
+    mobobj_link(&far_one.inst);
+    auto got = collect(500, VIEW_SHADOWS, 0);
+    int shadows = 0, mobiles = 0;
+    for (auto& [type, ref] : got) {
+        shadows += type == DISPLAY_SHADOW;
+        mobiles += type == DISPLAY_MOBILE;
+        if (type == DISPLAY_SHADOW) {
+            EXPECT_EQ(ref, &near_one.inst);
+        }
+    }
+    EXPECT_EQ(mobiles, 2);
+    EXPECT_EQ(shadows, 1);
+    // No shadows without the switch.
+    got = collect(500, 0, 0);
+    EXPECT_EQ(got.size(), 2u);
 }
 
 }  // namespace
