@@ -65,8 +65,7 @@ TEST(FlightModel, TakesOffFromTheRunwayClimbsBanksAndCrashesIntoTheGround) {
     std::vector<std::filesystem::path> names;
     for (const auto& e : std::filesystem::directory_iterator(dump)) names.push_back(e.path());
     std::sort(names.begin(), names.end());
-    // The flight's frames: sky at the top centre when it starts, and anything 640 x 480 that is
-    // not the Main screen's black after it.
+    // The flight's frames: from the first on the runway up to the Main screen's black.
     std::vector<view> views;
     size_t main_screen = 0;  // the first frame of the Main screen after the flight
     for (size_t i = 0; i < names.size(); i++) {

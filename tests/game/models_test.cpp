@@ -259,6 +259,21 @@ TEST_F(FrontEndTest, ATouchdownEndsOrGradesByTheSurfaceUnderTheAircraft) {
     }
 }
 
+TEST_F(FrontEndTest, AHardLandingOnCollapsedGearCrashesFiveSecondsLater) {
+    start(500);
+    fake_surface = FEATURE_UNKNOWN;
+    userdr_set_gear_state(GEAR_DOWN);
+    models_touchdown(250, 0, 40, 5 * DEG, 0);
+    ASSERT_EQ(grades, std::vector<int32_t>{5});
+    EXPECT_EQ(end_reason, 0) << "not yet";
+    global_time += 1000;
+    fly(0.02);
+    EXPECT_EQ(end_reason, 0);
+    global_time += 4;
+    fly(0.02);
+    EXPECT_EQ(end_reason, END_CRASH_LANDING);
+}
+
 TEST_F(FrontEndTest, TheRefitAfterALandingRefuels) {
     game_mode = 1;
     start(500);

@@ -145,11 +145,13 @@ void set_gear(int32_t state) {
     if (state == GEAR_DOWN) m.flags |= MODEL_GEAR_DOWN;
 }
 
+// The gear collapses: the aircraft drops onto its belly, and a crash that follows is delayed.
 void gear_damage() {
     show_message("Gear Damaged");
     failure_flags[4] |= FAIL4_GEAR;
     set_gear(GEAR_UP);
     flight_physics.ground = 0;
+    delayed_crash = 1;
 }
 
 void read_controls() {
@@ -279,10 +281,7 @@ void ground_rules() {
         if (model_env.ground_height(m.pos[0], m.pos[1]) > 0) gameloop_end_flight(END_CRASH_LANDING);
         if (gear_not_up && ((paved(surface) && flight_model.knots > 250) ||
                             (surface == FEATURE_UNKNOWN && flight_model.knots > 50))) {
-            if (!(failure_flags[4] & FAIL4_GEAR)) {
-                gear_damage();
-                delayed_crash = 1;
-            }
+            if (!(failure_flags[4] & FAIL4_GEAR)) gear_damage();
         }
         if (surface == FEATURE_RIVER || surface == FEATURE_LAKE || surface == FEATURE_OCEAN)
             gameloop_end_flight(END_DITCHED);
