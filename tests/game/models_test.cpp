@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -257,6 +258,34 @@ TEST_F(FrontEndTest, ATouchdownEndsOrGradesByTheSurfaceUnderTheAircraft) {
         for (uint8_t& f : failure_flags) f = 0;
         comms_add_message("", 0, 0);
     }
+}
+
+TEST_F(FrontEndTest, AnApproachOntoTheRunwayWithTheGearDownLandsAndRollsOut) {
+    start(80);
+    userdr_set_gear_state(GEAR_DOWN);
+    flight_physics.u = 260.0;
+    // The pilot holds about 6 ft/s down with the nose a few degrees up, and 250 ft/s with the
+    // throttle.
+    while (!flight_model.landed && global_time < 60 * 200) {
+        double climb = flight_model.climb_rate / 256.0 / 60.0;
+        double want = std::clamp(4.0 + (-6.0 - climb) * 0.5, 0.0, 10.0) * DEG;
+        double p = std::clamp((want - flight_physics.pitch) * 1.0 - flight_physics.q * 0.3, -0.5, 0.5);
+        model_pitch = static_cast<int32_t>((p < 0 ? -1 : 1) * std::sqrt(std::fabs(p)) * double{CONTROL_FULL});
+        flight_physics.ctl.power = std::clamp(0.5 + (250.0 - flight_physics.air.vt) * 0.02, 0.0, 1.0);
+        fly(0.02);
+    }
+    ASSERT_EQ(flight_model.landed, 1);
+    ASSERT_EQ(grades.size(), 1u);
+    EXPECT_EQ(grades[0], 1) << "a gentle touchdown";
+    EXPECT_LT(flight_physics.touchdown.sink, 14.0);
+    EXPECT_EQ(end_reason, 0);
+    model_pitch = 0;
+    flight_physics.ctl.power = 0.0;
+    fly(40.0);
+    EXPECT_EQ(end_reason, 0);
+    EXPECT_EQ(flight_model.ground, 1);
+    EXPECT_EQ(flight_model.landed, 1);
+    EXPECT_LT(flight_model.knots, 60) << "rolled out";
 }
 
 TEST_F(FrontEndTest, AHardLandingOnCollapsedGearCrashesFiveSecondsLater) {
