@@ -58,7 +58,8 @@ TEST(FlightModel, TakesOffFromTheRunwayClimbsBanksAndCrashesIntoTheGround) {
     auto dump = f.dir.path / "frames";
     std::filesystem::create_directories(dump);
     auto script = f.write("script.txt", take_off_and_crash_script());
-    vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + dump.string());
+    // Nearly a minute of flight: time enough under the sanitizers too.
+    vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + dump.string(), "", 240);
     EXPECT_EQ(r.stderr_text.find("FATAL"), std::string::npos) << r.stderr_text;
     ASSERT_EQ(r.status, 16) << "the crash ends the flight; Ctrl+Q on the Main screen ends the program";
 
