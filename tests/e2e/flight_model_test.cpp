@@ -18,12 +18,12 @@ std::string hold(int from, int to, const char* scan) {
 // Times in 5 ms units from the program's start; the flight starts soon after the intro.
 std::string take_off_and_crash_script() {
     std::string s = script_skip_intro();
-    s += hold(1400, 1800, "0x0d");      // = : the throttle to full
-    s += hold(3400, 3800, "0xe050");    // down arrow: back stick at about 150 knots
-    s += hold(4400, 4480, "0xe04d");    // right arrow: a bank to the right
-    s += hold(5200, 5500, "0xe048");    // up arrow: the nose down
+    s += hold(1400, 1800, "0x0d");    // = : the throttle to full
+    s += hold(3400, 3800, "0xe050");  // down arrow: back stick at about 150 knots
+    s += hold(4400, 4480, "0xe04d");  // right arrow: a bank to the right
+    s += hold(5200, 5500, "0xe048");  // up arrow: the nose down
     s += hold(6000, 6400, "0xe048");
-    return s + script_ctrl_q(9600);     // on the Main screen after the crash
+    return s + script_ctrl_q(9600);  // on the Main screen after the crash
 }
 
 struct rgb {
@@ -61,7 +61,8 @@ TEST(FlightModel, TakesOffFromTheRunwayClimbsBanksAndCrashesIntoTheGround) {
     // Nearly a minute of flight: time enough under the sanitizers too.
     vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + dump.string(), "", 240);
     EXPECT_EQ(r.stderr_text.find("FATAL"), std::string::npos) << r.stderr_text;
-    ASSERT_EQ(r.status, 16) << "the crash ends the flight; Ctrl+Q on the Main screen ends the program";
+    ASSERT_EQ(r.status, 16)
+        << "the crash ends the flight; Ctrl+Q on the Main screen ends the program";
 
     std::vector<std::filesystem::path> names;
     for (const auto& e : std::filesystem::directory_iterator(dump)) names.push_back(e.path());
@@ -93,19 +94,19 @@ TEST(FlightModel, TakesOffFromTheRunwayClimbsBanksAndCrashesIntoTheGround) {
     const view start = views[10];
     EXPECT_LT(std::abs(start.left - start.right), 15) << "wings level on the runway";
 
-    auto first = [&](auto pred) {
-        return std::find_if(views.begin(), views.end(), pred);
-    };
+    auto first = [&](auto pred) { return std::find_if(views.begin(), views.end(), pred); };
     // Back stick lifts the nose: the horizon sinks in the picture, wings still level.
     auto climb = first([&](const view& v) {
         return v.centre > start.centre + 80 && std::abs(v.left - v.right) < 20;
     });
     ASSERT_NE(climb, views.end()) << "the nose comes up";
     // Right stick: the horizon turns, higher on the right.
-    auto bank = first([&](const view& v) { return v.frame > climb->frame && v.left - v.right > 100; });
+    auto bank =
+        first([&](const view& v) { return v.frame > climb->frame && v.left - v.right > 100; });
     ASSERT_NE(bank, views.end()) << "the aircraft banks right";
     // Forward stick: the nose drops below the horizon and the ground fills the view.
-    auto dive = first([&](const view& v) { return v.frame > bank->frame && v.centre < start.centre - 80; });
+    auto dive =
+        first([&](const view& v) { return v.frame > bank->frame && v.centre < start.centre - 80; });
     ASSERT_NE(dive, views.end()) << "the nose goes down";
     // The last picture: down in a field, levelled by the impact, the horizon where it was on
     // the runway; then the flight ends without any prompt.

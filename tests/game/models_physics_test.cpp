@@ -1,7 +1,5 @@
 // The aircraft's physics: tables and atmosphere, level flight and the controls' signs, the
 // engine, the ground and the world's limits.
-#include "game/models/model_p.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 
 #include "game/avionics/avionics.h"
 #include "game/gameloop.h"
+#include "game/models/model_p.h"
 
 namespace {
 
@@ -101,7 +100,8 @@ TEST(EngineTables, ThrustIsBilinearInEachCellAndClampedAtTheEdges) {
     for (const row& r : rows)
         EXPECT_NEAR(engine_table_thrust(r.table, r.mach, r.altitude), r.want, 1e-9)
             << r.mach << " " << r.altitude;
-    // Mach 2.199 and 69999 ft lie just inside the last cell, and anything beyond is clamped to them.
+    // Mach 2.199 and 69999 ft lie just inside the last cell, and anything beyond is clamped to
+    // them.
     double fr = 2.199 * 5 - 10, fc = 6999.9 / 1000 - 6;
     double lo = -780 + (-481 + 780) * fc, hi = -872 + (-538 + 872) * fc;
     double edge = lo + (hi - lo) * fr;
@@ -134,7 +134,9 @@ TEST_F(PhysicsTest, BackStickClimbsAndSlowsRightStickRollsAndTurnsRight) {
     struct row {
         double pitch, roll;
         const char* what;
-    } rows[] = {{1.0, 0.0, "back stick"}, {-0.3, 0.0, "forward stick"}, {0.0, 1.0, "right stick"},
+    } rows[] = {{1.0, 0.0, "back stick"},
+                {-0.3, 0.0, "forward stick"},
+                {0.0, 1.0, "right stick"},
                 {0.0, -1.0, "left stick"}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -257,7 +259,7 @@ TEST_F(PhysicsTest, AStandingStartStaysFiniteWhateverTheStick) {
             m.ctl.roll = roll;
             m.ctl.yaw = yaw;
             run(2.0);
-            const double values[] = {m.pos[0], m.pos[1], m.pos[2], m.u,  m.v,     m.w,
+            const double values[] = {m.pos[0], m.pos[1], m.pos[2], m.u,    m.v,    m.w,
                                      m.p,      m.q,      m.r,      m.e[0], m.e[1], m.ctl.aileron};
             for (double v : values) EXPECT_TRUE(std::isfinite(v)) << roll << " " << yaw;
             EXPECT_EQ(m.ground, 1);

@@ -75,7 +75,8 @@ struct FrontEndTest : testing::Test {
             calls.emplace_back("mobile point");
             return std::string(hit_kind) == "drone" ? &fake_drone : nullptr;
         };
-        models_world.mobile_on_segment = [](const int32_t*, const int32_t*, const object_instance*) {
+        models_world.mobile_on_segment = [](const int32_t*, const int32_t*,
+                                            const object_instance*) {
             calls.emplace_back("mobile segment");
             return std::string(hit_kind) == "drone" ? &fake_drone : nullptr;
         };
@@ -85,7 +86,9 @@ struct FrontEndTest : testing::Test {
         models_world.ground_object_on_segment = [](const int32_t*, const int32_t*) {
             return std::string(hit_kind) == "building" ? &fake_building : nullptr;
         };
-        models_world.ground_mark_at = [](const int32_t*) { return std::string(hit_kind) == "mark"; };
+        models_world.ground_mark_at = [](const int32_t*) {
+            return std::string(hit_kind) == "mark";
+        };
         models_world.kill_mobile = [](object_instance*) { calls.emplace_back("kill"); };
         models_world.destroy_static = [](gndobj_entry*) { calls.emplace_back("destroy"); };
         fake_drone = object_instance{};
@@ -122,7 +125,8 @@ TEST_F(FrontEndTest, StartsOnTheGroundOrFlyingAtItsStartSpeedTowardTheNextWaypoi
         int32_t ground;
         double u;
         int32_t gear;
-    } rows[] = {{0, 0, 1, 0.0, GEAR_DOWN}, {2000, 0, 0, 510.0, GEAR_UP}, {2000, 1, 0, 595.0, GEAR_UP}};
+    } rows[] = {
+        {0, 0, 1, 0.0, GEAR_DOWN}, {2000, 0, 0, 510.0, GEAR_UP}, {2000, 1, 0, 595.0, GEAR_UP}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.height);
         game_flow = r.flow;
@@ -131,7 +135,8 @@ TEST_F(FrontEndTest, StartsOnTheGroundOrFlyingAtItsStartSpeedTowardTheNextWaypoi
         EXPECT_EQ(flight_physics.u, r.u);
         EXPECT_EQ(userdr_get_gear_state(), r.gear);
         // Radians and back: x pi / 2^31, then x (2^31 - 1) / pi.
-        EXPECT_NEAR(double(flight_model.heading), double(ANGLE_90), 1.0) << "the runway runs due east";
+        EXPECT_NEAR(double(flight_model.heading), double(ANGLE_90), 1.0)
+            << "the runway runs due east";
         EXPECT_EQ(flight_model.landed, 0);
         EXPECT_EQ(flight_model.fuel_total, 6972);
         EXPECT_EQ(flight_model.internal_fuel, 6972);
@@ -182,19 +187,37 @@ TEST(Touchdown, TheScoreAddsEachTermOverItsLimit) {
     } rows[] = {
         {"good landing", {250, 0, 5, 5 * DEG, 1 * DEG, FEATURE_RUNWAY, true, false}, 0.0, false},
         {"hard landing", {250, 0, 30, 5 * DEG, 1 * DEG, FEATURE_RUNWAY, true, false}, 1.0, false},
-        {"sideslip", {250, 14 * DEG, 5, 5 * DEG, 0, FEATURE_RUNWAY, true, false}, 14 * 0.16666 - 1.33333, false},
-        {"fast", {380, 0, 5, 5 * DEG, 0, FEATURE_TAXIWAY, true, false}, 380 * 0.01666 - 3.16666, false},
+        {"sideslip",
+         {250, 14 * DEG, 5, 5 * DEG, 0, FEATURE_RUNWAY, true, false},
+         14 * 0.16666 - 1.33333,
+         false},
+        {"fast",
+         {380, 0, 5, 5 * DEG, 0, FEATURE_TAXIWAY, true, false},
+         380 * 0.01666 - 3.16666,
+         false},
         {"flat", {250, 0, 5, 0, 0, FEATURE_ROAD, true, false}, 0.666, false},
         {"nose down", {250, 0, 5, -3 * DEG, 0, FEATURE_RUNWAY, true, false}, 0.666 + 0.999, false},
         {"nose high", {250, 0, 5, 20 * DEG, 0, FEATURE_RUNWAY, true, false}, 5.0, false},
-        {"banked", {250, 0, 5, 5 * DEG, -6 * DEG, FEATURE_RUNWAY, true, false}, 0.03 * 36 - 0.48, false},
-        {"belly fast", {350, 0, 3, 5 * DEG, 0, FEATURE_RUNWAY, false, false}, 350 * 0.01666 - 2.83333, false},
+        {"banked",
+         {250, 0, 5, 5 * DEG, -6 * DEG, FEATURE_RUNWAY, true, false},
+         0.03 * 36 - 0.48,
+         false},
+        {"belly fast",
+         {350, 0, 3, 5 * DEG, 0, FEATURE_RUNWAY, false, false},
+         350 * 0.01666 - 2.83333,
+         false},
         {"belly sink", {250, 0, 8, 5 * DEG, 0, FEATURE_RUNWAY, false, false}, 1.0, false},
         {"belly nose high", {250, 0, 3, 25 * DEG, 0, FEATURE_RUNWAY, false, false}, 1.0, false},
         {"belly banked", {250, 0, 3, 5 * DEG, 5 * DEG, FEATURE_RUNWAY, false, false}, 1.0, false},
-        {"field, gear down", {250, 0, 5, 5 * DEG, 0, FEATURE_UNKNOWN, true, false}, 0.1 + 0.25, true},
+        {"field, gear down",
+         {250, 0, 5, 5 * DEG, 0, FEATURE_UNKNOWN, true, false},
+         0.1 + 0.25,
+         true},
         {"field, gear up", {250, 0, 5, 5 * DEG, 0, FEATURE_UNKNOWN, false, false}, 0.25, false},
-        {"invulnerable", {400, 0, 60, -10 * DEG, 30 * DEG, FEATURE_UNKNOWN, true, true}, 0.5, false},
+        {"invulnerable",
+         {400, 0, 60, -10 * DEG, 30 * DEG, FEATURE_UNKNOWN, true, true},
+         0.5,
+         false},
     };
     for (const row& r : rows) {
         touchdown_score s = models_touchdown_score(r.in);
@@ -210,8 +233,8 @@ TEST(Touchdown, TheGradeFollowsTheScoreAgainstTheForcesLimit) {
     struct row {
         double score;
         int32_t forces, grade;
-    } rows[] = {{0.0, 0, 1}, {1.0, 0, 2}, {1.0, 9, 4}, {0.6, 0, 1}, {0.61, 0, 2}, {1.21, 0, 3},
-                {1.61, 0, 4}, {2.0, 0, 5}, {1.1, 9, 5}, {0.5, 9, 2}};
+    } rows[] = {{0.0, 0, 1},  {1.0, 0, 2},  {1.0, 9, 4}, {0.6, 0, 1}, {0.61, 0, 2},
+                {1.21, 0, 3}, {1.61, 0, 4}, {2.0, 0, 5}, {1.1, 9, 5}, {0.5, 9, 2}};
     for (const row& r : rows)
         EXPECT_EQ(models_touchdown_grade(r.score, r.forces), r.grade) << r.score << " " << r.forces;
 }
@@ -269,9 +292,12 @@ TEST_F(FrontEndTest, AnApproachOntoTheRunwayWithTheGearDownLandsAndRollsOut) {
     while (!flight_model.landed && global_time < 60 * 200) {
         double climb = flight_model.climb_rate / 256.0 / 60.0;
         double want = std::clamp(4.0 + (-6.0 - climb) * 0.5, 0.0, 10.0) * DEG;
-        double p = std::clamp((want - flight_physics.pitch) * 1.0 - flight_physics.q * 0.3, -0.5, 0.5);
-        model_pitch = static_cast<int32_t>((p < 0 ? -1 : 1) * std::sqrt(std::fabs(p)) * double{CONTROL_FULL});
-        flight_physics.ctl.power = std::clamp(0.5 + (250.0 - flight_physics.air.vt) * 0.02, 0.0, 1.0);
+        double p =
+            std::clamp((want - flight_physics.pitch) * 1.0 - flight_physics.q * 0.3, -0.5, 0.5);
+        model_pitch =
+            static_cast<int32_t>((p < 0 ? -1 : 1) * std::sqrt(std::fabs(p)) * double{CONTROL_FULL});
+        flight_physics.ctl.power =
+            std::clamp(0.5 + (250.0 - flight_physics.air.vt) * 0.02, 0.0, 1.0);
         fly(0.02);
     }
     ASSERT_EQ(flight_model.landed, 1);

@@ -111,6 +111,7 @@ void model_to_matrix(const double dcm[3][3], matrix3& m) {
     for (int r = 0; r < 3; r++)
         for (int c = 0; c < 3; c++) {
             double v = dcm[r][c] * 2147483647.0;
-            m.m[MODEL_AXIS[r] * 3 + MODEL_AXIS[c]] = model_to_int32(((r == 2) != (c == 2)) ? -v : v);
+            m.m[MODEL_AXIS[r] * 3 + MODEL_AXIS[c]] =
+                model_to_int32(((r == 2) != (c == 2)) ? -v : v);
         }
 }

@@ -327,10 +327,9 @@ void engine_update(model_physics& m, double h) {
 
     bool reheat = c.reheat > 0;
     e.fuel_flow = m.infinite_fuel ? 0.0
-                                        : engine_fuel_flow(reheat ? c.reheat
-                                                                  : clampd((e.power - 0.6) * 2.5,
-                                                                           0.0, 1.0),
-                                                           reheat, alt);
+                                  : engine_fuel_flow(
+                                        reheat ? c.reheat : clampd((e.power - 0.6) * 2.5, 0.0, 1.0),
+                                        reheat, alt);
     if (fail_bit(2, FAIL2_FUEL_LEAK)) {
         if (std::fabs(e.leak_factor - e.leak_target) < 0.1)
             e.leak_target = 1.0 + (model_env.random() % 20) * 0.1;
@@ -382,7 +381,8 @@ void quaternion_rates(model_physics& m) {
 void body_rates(model_physics& m, double h) {
     const model_air& a = m.air;
     m.q_dot = a.pitch_moment - m.q;
-    double yaw = m.ground ? a.yaw_moment : clampd(a.yaw_moment, -0.17278759594745, 0.17278759594745);
+    double yaw =
+        m.ground ? a.yaw_moment : clampd(a.yaw_moment, -0.17278759594745, 0.17278759594745);
     m.r_dot = yaw - m.r;
     if (m.ground)
         m.p_dot = 0.0;
@@ -581,11 +581,11 @@ double engine_lag_rate(double difference) {
 
 void model_p_tables_init() {
     if (tables_built) return;
-    static const double lift_points[][2] = {{-90 * DEG, 0},   {-45 * DEG, -0.2}, {-20 * DEG, -1.6},
-                                            {0, 0.1},         {27 * DEG, 1.7},   {45 * DEG, 0.3},
+    static const double lift_points[][2] = {{-90 * DEG, 0}, {-45 * DEG, -0.2}, {-20 * DEG, -1.6},
+                                            {0, 0.1},       {27 * DEG, 1.7},   {45 * DEG, 0.3},
                                             {90 * DEG, 0}};
-    static const double drag_points[][2] = {{0, 0.02},     {0.8, 0.02},   {0.92, 0.025},
-                                            {1.0, 0.043},  {1.1, 0.045},  {10, 0.045}};
+    static const double drag_points[][2] = {{0, 0.02},    {0.8, 0.02},  {0.92, 0.025},
+                                            {1.0, 0.043}, {1.1, 0.045}, {10, 0.045}};
     piecewise_build(lift_table, lift_points, 7, -1.570796326795, 1.569796326795);
     piecewise_build(drag_table, drag_points, 6, 0.0, 9.999);
     uniform_build(density_table, atmosphere_density);

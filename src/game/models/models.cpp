@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
@@ -137,6 +138,63 @@ bool near_last_waypoint() {
     return dx * dx + dy * dy <= int64_t{0x528000} * 0x528000;
 }
 
+// The debugger's names for the model's doubles (type 2) and its on-ground word (type 0).
+void register_watches() {
+    model_physics& m = flight_physics;
+    const std::pair<const char*, double*> doubles[] = {
+        {"pos x", &m.pos[0]},
+        {"pos y", &m.pos[1]},
+        {"pos z", &m.pos[2]},
+        {"vel x", &m.u},
+        {"vel y", &m.v},
+        {"vel z", &m.w},
+        {"e0", &m.e[0]},
+        {"e1", &m.e[1]},
+        {"e2", &m.e[2]},
+        {"e3", &m.e[3]},
+        {"e0 dot", &m.e_dot[0]},
+        {"e1 dot", &m.e_dot[1]},
+        {"e2 dot", &m.e_dot[2]},
+        {"e3 dot", &m.e_dot[3]},
+        {"p", &m.p},
+        {"q", &m.q},
+        {"r", &m.r},
+        {"p dot", &m.p_dot},
+        {"q dot", &m.q_dot},
+        {"r dot", &m.r_dot},
+        {"roll", &m.roll},
+        {"pitch", &m.pitch},
+        {"heading", &m.heading},
+        {"control power", &m.ctl.power},
+        {"control roll", &m.ctl.roll},
+        {"control pitch", &m.ctl.pitch},
+        {"control yaw", &m.ctl.yaw},
+        {"thottle", &m.ctl.throttle},
+        {"reheat", &m.ctl.reheat},
+        {"vt", &m.air.vt},
+        {"alpha", &m.air.alpha},
+        {"beta", &m.air.beta},
+        {"altitude", &m.air.altitude},
+        {"rho", &m.air.rho},
+        {"mach no", &m.air.mach},
+        {"Qbar", &m.air.qbar},
+        {"SQbar", &m.air.sqbar},
+        {"C_Lift", &m.air.c_lift},
+        {"C_Drag", &m.air.c_drag},
+        {"lift", &m.air.lift},
+        {"drag", &m.air.drag},
+        {"cz force", &m.air.z_force},
+        {"roll moment", &m.air.roll_moment},
+        {"pitch moment", &m.air.pitch_moment},
+        {"yaw moment", &m.air.yaw_moment},
+        {"g force", &m.air.g_force},
+        {"weight", &m.mass.weight},
+        {"thrust", &m.engine.thrust},
+    };
+    for (const auto& [name, address] : doubles) monitor_add(name, 2, address);
+    monitor_add("ground", 0, &m.ground);
+}
+
 void set_gear(int32_t state) {
     userdr_set_gear_state(state);
     model_physics& m = flight_physics;
@@ -234,7 +292,8 @@ void collision_test() {
     const viewpoint& vp = *flight_model.vp;
     int32_t now[3] = {vp.x, vp.y, vp.z};
     int32_t before[3] = {previous_position.x, previous_position.y, previous_position.z};
-    bool segment = approx_dist3d(now[0] - before[0], now[1] - before[1], now[2] - before[2]) >= 7680;
+    bool segment =
+        approx_dist3d(now[0] - before[0], now[1] - before[1], now[2] - before[2]) >= 7680;
     const object_instance* own = flight_model.object;
     object_instance* hit = segment ? models_world.mobile_on_segment(before, now, own)
                                    : models_world.mobile_at(now, own);
@@ -316,18 +375,18 @@ bool flag_captured() {
 
 void landing_effects() {
     switch (game_mode) {
-    case 1:
-    case 4:
-        refit();
-        break;
-    case 5:
-        if (flag_captured())
-            game_running = 0;
-        else
+        case 1:
+        case 4:
             refit();
-        break;
-    default:
-        break;
+            break;
+        case 5:
+            if (flag_captured())
+                game_running = 0;
+            else
+                refit();
+            break;
+        default:
+            break;
     }
 }
 
@@ -393,17 +452,29 @@ int32_t engine_stop_key(int32_t) {
 
 int32_t extinguisher_key(int32_t) {
     model_engine& e = flight_physics.engine;
-    if ((failure_flags[0] & FAIL_ENGINE_FIRE) && !e.extinguish_time) e.extinguish_time = global_time;
+    if ((failure_flags[0] & FAIL_ENGINE_FIRE) && !e.extinguish_time)
+        e.extinguish_time = global_time;
     return 1;
 }
 
 }  // namespace
 
 void models_neighbours_reset() {
-    models_world = {mobile_at,       mobile_on_segment, ground_object_at, ground_object_on_segment,
-                    no_ground_mark,  feature_under,     no_ship,          no_deck,
-                    not_on_ship,     no_kill,           destroy_ground_object,
-                    no_send,         no_notify,         no_record,        near_last_waypoint};
+    models_world = {mobile_at,
+                    mobile_on_segment,
+                    ground_object_at,
+                    ground_object_on_segment,
+                    no_ground_mark,
+                    feature_under,
+                    no_ship,
+                    no_deck,
+                    not_on_ship,
+                    no_kill,
+                    destroy_ground_object,
+                    no_send,
+                    no_notify,
+                    no_record,
+                    near_last_waypoint};
     model_env = {ground_height_ft, model_rand, show_message, model_end_flight, stores_weight};
 }
 
@@ -453,7 +524,12 @@ void models_touchdown(double vt, double beta, double sink, double pitch, double 
     if (end_reason || delayed_reason) return;
     flight_model.touchdown_time = global_time + 4000;
     flight_model.landed = 1;
-    touchdown_input in{vt, beta, sink, pitch, roll, surface_under(),
+    touchdown_input in{vt,
+                       beta,
+                       sink,
+                       pitch,
+                       roll,
+                       surface_under(),
                        userdr_get_gear_state() == GEAR_DOWN,
                        player_invulnerable != 0 || collisions_off != 0};
     touchdown_score s = models_touchdown_score(in);
@@ -525,6 +601,7 @@ void models_initialise() {
     set_gear(near_ground ? GEAR_DOWN : GEAR_UP);
     if (model_id != 0 && model_id != 1)
         fatal_error("Invalid Model Id - for initialise", __FILE__, __LINE__);
+    register_watches();
     previous_position = vp ? vector3{vp->x, vp->y, vp->z} : vector3{};
     double body[3] = {m.u, m.v, m.w};
     model_p_body_to_world(m, body, m.vel_world);
