@@ -456,6 +456,30 @@ TEST_F(FrontEndTest, ModelIdsOtherThanTheFullModelAreRefused) {
     model_id = 1;
 }
 
+TEST_F(FrontEndTest, ZeroTimeFramesStepBothModelsByTheMinimumStep) {
+    for (int32_t id : {1, 0}) {
+        SCOPED_TRACE(id);
+        model_id = id;
+        start(2000);
+        model_throttle = CONTROL_FULL;
+        model_roll = CONTROL_FULL;
+        double x0 = flight_physics.pos[1];
+        frame_step = 0.0;
+        for (int i = 0; i < 20; i++) models_update();
+        for (double v : {flight_physics.pos[0], flight_physics.pos[1], flight_physics.pos[2],
+                         flight_physics.u, flight_physics.p, flight_physics.e[0]})
+            EXPECT_TRUE(std::isfinite(v));
+        if (id == 1) {
+            // 20 updates of 10 steps of 0.5 ms: a tenth of a second at 510 ft/s.
+            EXPECT_NEAR(flight_physics.pos[1] - x0, 51.0, 1.0);
+        } else {
+            // The direct model takes its speed from the power, which no time has moved.
+            EXPECT_EQ(flight_physics.u, 0.0);
+        }
+    }
+    model_id = 1;
+}
+
 TEST_F(FrontEndTest, TheVelocityInWorldAxesSwapsXAndYAndTurnsZUp) {
     start(2000);
     int32_t v[3];
