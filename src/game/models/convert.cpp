@@ -8,8 +8,12 @@ constexpr double PI = 3.14159265358979323846;
 constexpr int32_t WORLD_MAX = 0x0FFFFFFF;
 constexpr int32_t WORLD_CEILING = 25600000;  // 100000 ft
 
-int32_t clamp_i(int64_t v, int32_t lo, int32_t hi) {
-    return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v);
+// Rounded to the nearest and held to lo..hi before the conversion, so that no value is too big
+// for it (a far meeting time gives huge or infinite coordinates).
+int32_t round_clamped(double v, int32_t lo, int32_t hi) {
+    if (!(v > lo)) return lo;
+    if (v >= hi) return hi;
+    return static_cast<int32_t>(std::lround(v));
 }
 
 // World index of a model axis: x and y swap, z stays; the z axis changes sign.
@@ -47,9 +51,9 @@ int32_t compute_intercept_point(const vector3& shooter, int32_t projectile_speed
                 t = -c / b;
         }
         if (!(t >= 0)) return result.z;
-        result.x = clamp_i(std::llround(target.x + vt[0] * t), 0, WORLD_MAX);
-        result.y = clamp_i(std::llround(target.y + vt[1] * t), 0, WORLD_MAX);
-        result.z = clamp_i(std::llround(target.z + vt[2] * t), 0, WORLD_CEILING);
+        result.x = round_clamped(target.x + vt[0] * t, 0, WORLD_MAX);
+        result.y = round_clamped(target.y + vt[1] * t, 0, WORLD_MAX);
+        result.z = round_clamped(target.z + vt[2] * t, 0, WORLD_CEILING);
         return result.z;
     }
     if (projectile_speed == 0) return result.z;
