@@ -24,9 +24,11 @@ std::string alt_x(int at) {
            " key 0x38 up\n";
 }
 
-// Skip the intro, fly, (pause for two seconds,) Ctrl+Q then N, Alt+X then Y, Ctrl+Q.
+// Skip the intro, open the throttle a little, (pause for two seconds,) Ctrl+Q then N, Alt+X
+// then Y, Ctrl+Q.
 std::string flight_script(bool pause) {
     std::string s = script_skip_intro();
+    s += "1400 key 0x0d down\n1520 key 0x0d up\n";
     if (pause) s += key(2000, 0x19) + key(2400, 0x19);
     s += script_ctrl_q(3000) + key(3100, 0x31);
     s += alt_x(3400) + key(3500, 0x15);
@@ -62,13 +64,14 @@ flight_frames read_frames(const std::filesystem::path& dir) {
     return out;
 }
 
-// The cockpit view over the airfield: sky at the top, land or the grey runway at the bottom.
+// The cockpit view over the airfield: the bluish sky or cloud sheet at the top, land or the
+// runway (grey asphalt or its white markings) at the bottom.
 bool is_flight_view(const png_frame& f) {
     if (f.width != 640 || f.height != 480) return false;
     rgb sky = colour_at(f, 320, 20), land = colour_at(f, 320, 460);
     bool green = land.g > land.r && land.g > land.b;
-    bool runway = std::abs(land.r - land.g) < 12 && std::abs(land.g - land.b) < 12 && land.g < 160;
-    return sky.b > sky.r + 40 && sky.b > sky.g && (green || runway);
+    bool runway = std::abs(land.r - land.g) < 12 && std::abs(land.g - land.b) < 12 && land.g > 40;
+    return sky.b > sky.r + 15 && sky.b >= sky.g && (green || runway);
 }
 
 // The quit prompt's grey panel at (116, 196), 248 x 40, over the view.

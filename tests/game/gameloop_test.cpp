@@ -30,11 +30,16 @@ void clock_of(int32_t ticks) {
     gameloop_derive_clock();
 }
 
-// The aircraft stand-in on the quick-start runway, rolling along it at its start speed.
-void aircraft_on_runway() {
+// The aircraft over the quick-start runway, flying along it at its start speed.
+void aircraft_over_runway() {
     mission_start_quick();
     userdr_assign();
+    user_drone->vp.z += 5000 * 256;
     models_initialise();
+}
+
+double ground_speed() {
+    return std::hypot(flight_physics.vel_world[0], flight_physics.vel_world[1]);
 }
 
 }  // namespace
@@ -50,9 +55,9 @@ TEST(FlightClock, StepsSubStepsAndAdvanceByFrameTicksAndAcceleration) {
     };
     temp_dir dir(true);
     trig_init();  // the aircraft turns its heading into a direction
-    aircraft_on_runway();
     for (const row& r : rows)
         for (int32_t accel : {1, 16}) {
+            aircraft_over_runway();
             SCOPED_TRACE(testing::Message() << r.ticks << " ticks at acceleration " << accel);
             game_mode = 0;
             global_time = 0;
@@ -67,6 +72,7 @@ TEST(FlightClock, StepsSubStepsAndAdvanceByFrameTicksAndAcceleration) {
             EXPECT_LT(sub.delta, 0x40000000);
 
             int32_t x0 = user_drone->vp.x, y0 = user_drone->vp.y;
+            double speed0 = ground_speed();
             double whole_step = frame_step;
             int32_t whole_delta = delta_time;
             gameloop_simulate();
@@ -77,9 +83,9 @@ TEST(FlightClock, StepsSubStepsAndAdvanceByFrameTicksAndAcceleration) {
             EXPECT_EQ(frame_step, whole_step);
             EXPECT_EQ(delta_time, whole_delta);
             // The sub-steps together cover the whole step, accel times over.
-            double want = static_cast<double>(user_drone->speed) * whole_step * accel;
+            double want = (speed0 + ground_speed()) * 0.5 * 256.0 * whole_step * accel;
             double moved = std::hypot(double(user_drone->vp.x - x0), double(user_drone->vp.y - y0));
-            EXPECT_NEAR(moved, want, 2.0 * accel * r.n);
+            EXPECT_NEAR(moved, want, want * 0.002 + 2.0);
         }
 }
 

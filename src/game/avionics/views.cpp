@@ -44,6 +44,8 @@ void views_update_camera() {
     views_camera_viewpoint = user_drone->vp;
     views_camera_viewpoint.z += PILOT_EYE_HEIGHT;
     view3d_set_viewport(0, 0, scr.width, scr.height);
+    // From the pilot's seat the aircraft's own body is not drawn.
+    game_view_params.own_object = &user_drone->inst;
     view3d_set_params(game_view_params);
     render_world_view(views_camera_viewpoint);
 }

@@ -9,25 +9,18 @@
 #include "game/drone/userdr.h"
 #include "game/forces.h"
 #include "game/gameloop.h"
+#include "game/models/convert.h"
 #include "game/sound/neighbours.h"
 #include "game/weapons/rounds.h"
 #include "game/weapons/weapons.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/mobobjs.h"
+#include "library/3dvisual/sky.h"
 #include "library/3dvisual/terrain.h"
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
 
 // Neighbours not built yet; their own definitions replace these weak stand-ins.
-int32_t compute_intercept_point(const vector3& shooter, int32_t projectile_speed,
-                                const vector3& target, const vector3& direction,
-                                int32_t target_speed, int32_t iterations, vector3& result);
-__attribute__((weak)) int32_t compute_intercept_point(const vector3&, int32_t,
-                                                      const vector3& target, const vector3&,
-                                                      int32_t, int32_t, vector3& result) {
-    result = target;
-    return target.z;
-}
 void damage_apply_blast(weapon_round* r);
 __attribute__((weak)) void damage_apply_blast(weapon_round*) {}
 bool lantirn_get_designated_point(int32_t* point);
@@ -38,7 +31,6 @@ bool targeting_target_in_cone();
 __attribute__((weak)) bool targeting_target_in_cone() {
     return false;
 }
-int terrain_line_of_sight(const vector3& a, const vector3& b, int shift);
 
 namespace {
 

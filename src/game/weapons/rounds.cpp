@@ -241,8 +241,7 @@ void round_setup_flight(weapon_round* r, const viewpoint& launch, drone* launche
         } else {
             r->speed = launcher ? drone_speed(launcher) : 0;
             if (launcher && launcher == user_drone) {
-                // The aircraft's velocity: its nose at its airspeed.
-                for (int i = 0; i < 3; i++) r->velocity[i] = fix_mul(launch.m.m[3 + i], r->speed);
+                models_body_to_world(r->velocity);
                 double len = std::sqrt(double(r->velocity[0]) * r->velocity[0] +
                                        double(r->velocity[1]) * r->velocity[1] +
                                        double(r->velocity[2]) * r->velocity[2]);

@@ -11,16 +11,10 @@
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/mobobjs.h"
 #include "library/3dvisual/objects3d.h"
+#include "library/3dvisual/sky.h"
 #include "library/3dvisual/terrain.h"
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
-
-// The terrain's line of sight is built with the sky; until it is, this weak stand-in sees
-// through the ground and the sky's own definition replaces it.
-int terrain_line_of_sight(const vector3& a, const vector3& b, int shift);
-__attribute__((weak)) int terrain_line_of_sight(const vector3&, const vector3&, int) {
-    return 1;
-}
 
 target_handle target_pool[TARGET_POOL_SIZE];
 int32_t target_live_count = 0;
@@ -187,12 +181,17 @@ int target_get_direction(const target_handle* h, int32_t* out) {
             return 1;
         }
         case TARGET_MOBILE: {
-            // The user drone's viewpoint is the flight model's, so its forward row is the
-            // aircraft's forward vector; it is normalised as the flight model's would be.
-            const matrix3& m = mobile(h)->vp->m;
-            vector3 v{m.m[3], m.m[4], m.m[5]};
             const drone* d = mobile_drone(h);
-            if (d && d == user_drone) vector_normalise(v);
+            vector3 v;
+            if (d && d == user_drone) {
+                int32_t vel[3];
+                models_body_to_world(vel);
+                v = {vel[0], vel[1], vel[2]};
+                vector_normalise(v);
+            } else {
+                const matrix3& m = mobile(h)->vp->m;
+                v = {m.m[3], m.m[4], m.m[5]};
+            }
             out[0] = v.x;
             out[1] = v.y;
             out[2] = v.z;
