@@ -11,6 +11,7 @@
 #include "game/gameloop.h"
 #include "game/models/convert.h"
 #include "game/sound/neighbours.h"
+#include "game/weapons/collide.h"
 #include "game/weapons/rounds.h"
 #include "game/weapons/weapons.h"
 #include "game/weapons/winfo.h"
@@ -21,8 +22,6 @@
 #include "library/maths/maths.h"
 
 // Neighbours not built yet; their own definitions replace these weak stand-ins.
-void damage_apply_blast(weapon_round* r);
-__attribute__((weak)) void damage_apply_blast(weapon_round*) {}
 bool lantirn_get_designated_point(int32_t* point);
 __attribute__((weak)) bool lantirn_get_designated_point(int32_t*) {
     return false;
@@ -193,12 +192,9 @@ void move_bomb(weapon_round* r, int32_t* d) {
     }
     rebuild_matrix(r);
     for (int i = 0; i < 3; i++) d[i] = fix_mul(r->velocity[i], delta_time);
-    if (r->type == 20) {
-        int32_t end_z = r->vp.z + d[2] + 2560;
-        if (end_z <= terrain_height(r->vp.x + d[0], r->vp.y + d[1])) {
-            r->mine.landed = 1;
-            mines_report();
-        }
+    if (r->type == 20 && round_terrain_hit(d, r)) {
+        r->mine.landed = 1;
+        mines_report();
     }
 }
 
@@ -239,7 +235,7 @@ void move_missile(weapon_round* r, int32_t* d) {
             int32_t miss = segment_closest_point(a, b, p, near);
             if (int64_t(miss) <= int64_t(3) * w.blast_radius) {
                 mobobj_move_to(&r->inst, near.x, near.y, near.z);
-                damage_apply_blast(r);
+                round_damage.blast(&r->vp.x, r);
                 r->flags &= static_cast<uint8_t>(~ROUND_ACTIVE);
                 return;
             }
@@ -417,18 +413,6 @@ void round_move_reset() {
     bomblet_counter = 1;
 }
 
-bool round_check_collision(weapon_round* r, const int32_t*) {
-    // Until the collision test is built, a round that gave up its flight ends here.
-    if (!(r->flags & ROUND_ACTIVE)) {
-        rounds_free(r);
-        return true;
-    }
-    return false;
-}
-
-void round_timed_impact(weapon_round* r) {
-    if (global_time >= r->shell.impact_time) rounds_free(r);
-}
 namespace {
 
 constexpr int32_t LOST_FOR_GOOD = 0x7fffffff;

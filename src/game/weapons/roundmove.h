@@ -7,9 +7,6 @@ struct weapon_round;
 void round_update_speed(weapon_round* r);
 // The step's displacement.
 void round_move(weapon_round* r, int32_t* d);
-// True when the round hit something (and has been ended) on the step d.
-bool round_check_collision(weapon_round* r, const int32_t* d);
-void round_timed_impact(weapon_round* r);
 void round_init_bomblet(weapon_round* r);
 void round_rescale_velocity(weapon_round* r);
 double air_density_ratio(int32_t height);

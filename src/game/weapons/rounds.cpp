@@ -13,6 +13,7 @@
 #include "game/models/models.h"
 #include "game/random.h"
 #include "game/sound/sound.h"
+#include "game/weapons/collide.h"
 #include "game/weapons/roundmove.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/mobobjs.h"

@@ -47,6 +47,7 @@ struct round_fixture : obj3d_fixture {
         obj3d::def d = facing_square();
         d.list.end();
         d.radius = 1024;
+        d.flags = OBJ_COLLIDABLE;
         for (int n : objects) f.defs.push_back({n, d});
         ASSERT_EQ(install(f), "");
         winfo_init();

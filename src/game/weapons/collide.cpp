@@ -1,0 +1,162 @@
+// Round collision, in the order of the cheap tests first: the world's edge, mobile objects,
+// ground objects, speed and range, then the terrain.
+#include "game/weapons/collide.h"
+
+#include <algorithm>
+
+#include "game/gameloop.h"
+#include "game/weapons/rounds.h"
+#include "game/weapons/winfo.h"
+#include "library/3dvisual/gndobjs.h"
+#include "library/3dvisual/mobobjs.h"
+#include "library/3dvisual/terrain.h"
+#include "library/maths/maths.h"
+
+int32_t collision_hit[3];
+int32_t collision_clipped[3];
+
+// The damage code's entries; until it is built these weak stand-ins do nothing.
+void damage_hit_mobile(object_instance* inst, weapon_round* r, const int32_t* at);
+void damage_hit_static(gndobj_entry* e, const int32_t* hit, weapon_round* r, const int32_t* at);
+void damage_apply_blast(const int32_t* at, weapon_round* r);
+void round_impact_effect(weapon_round* r, int32_t a, int32_t b, void* none);
+__attribute__((weak)) void damage_hit_mobile(object_instance*, weapon_round*, const int32_t*) {}
+__attribute__((weak)) void damage_hit_static(gndobj_entry*, const int32_t*, weapon_round*,
+                                             const int32_t*) {}
+__attribute__((weak)) void damage_apply_blast(const int32_t*, weapon_round*) {}
+__attribute__((weak)) void round_impact_effect(weapon_round*, int32_t, int32_t, void*) {}
+
+namespace {
+
+int32_t start[3], end_point[3];
+
+void impact_effect_only(weapon_round* r) {
+    round_impact_effect(r, 0, 0, nullptr);
+}
+
+constexpr round_damage_calls default_calls = {damage_hit_mobile, damage_hit_static,
+                                              damage_apply_blast, impact_effect_only};
+
+bool in_world(int32_t v) {
+    return v >= 0 && v <= 0x0fffffff;
+}
+
+bool minefield(weapon_round* r, bool terrain) {
+    if (!terrain) return false;
+    object_instance* found = nullptr;
+    for (object_instance* i = mobobj_search(start, r->mine.radius, 0); i;
+         i = mobobj_search(start, r->mine.radius, 1)) {
+        if ((i->flags & 1) || i->object == 1201 || i->object == 607) continue;
+        found = i;
+        break;
+    }
+    if (!found) return false;
+    int64_t k = r->mine.radius / 1024;
+    int64_t n = k * k / std::max(1, r->mine.charges);
+    n = std::clamp<int64_t>(n, 1, 0x7ffffffe);
+    if (lib_rand() % n % 10 == 1) {
+        round_damage.hit_mobile(found, r, &found->vp->x);
+        if (--r->mine.charges <= 0) rounds_free(r);
+    }
+    return false;
+}
+
+}  // namespace
+
+round_damage_calls round_damage = default_calls;
+
+void round_damage_use_default() {
+    round_damage = default_calls;
+}
+
+bool terrain_segment_bracket(const int32_t* a, const int32_t* b, int32_t* before, int32_t* after,
+                             const weapon_round* r) {
+    int32_t clearance = r && (r->type == 14 || r->type == 15) ? 12800 : 0;
+    if (int64_t(b[2]) - (int64_t(terrain_height(b[0], b[1])) + clearance) >= 0) {
+        std::copy(a, a + 3, before);
+        std::copy(b, b + 3, after);
+        return false;
+    }
+    int32_t step[3];
+    for (int i = 0; i < 3; i++) step[i] = static_cast<int32_t>((int64_t(b[i]) - a[i]) / 8);
+    std::copy(a, a + 3, after);
+    for (int n = 0; n < 8; n++) {
+        for (int i = 0; i < 3; i++) after[i] += step[i];
+        if (after[2] - terrain_height(after[0], after[1]) <= 0) break;
+    }
+    for (int i = 0; i < 3; i++) before[i] = after[i] - step[i];
+    return true;
+}
+
+bool round_terrain_hit(const int32_t* d, weapon_round* r) {
+    for (int i = 0; i < 3; i++) {
+        start[i] = (&r->vp.x)[i];
+        end_point[i] = start[i] + d[i];
+    }
+    if (r->type == 20) end_point[2] += 2560;
+    int32_t a[3], b[3], a2[3], b2[3], ignored[3];
+    if (!terrain_segment_bracket(start, end_point, a, b, r)) {
+        std::copy(d, d + 3, collision_clipped);
+        return false;
+    }
+    terrain_segment_bracket(a, b, a2, b2, r);
+    terrain_segment_bracket(a2, b2, ignored, collision_hit, r);
+    collision_clipped[0] = collision_hit[0] - start[0];
+    collision_clipped[1] = collision_hit[1] - start[1];
+    collision_clipped[2] = 0;
+    return true;
+}
+
+bool round_check_collision(weapon_round* r, const int32_t* d) {
+    for (int i = 0; i < 3; i++) start[i] = (&r->vp.x)[i];
+    for (int32_t& c : collision_clipped) c = 0;
+    bool terrain = round_terrain_hit(d, r);
+    if (r->type == 20) return minefield(r, terrain);
+    if (!(r->flags & ROUND_ACTIVE)) {
+        rounds_free(r);
+        return true;
+    }
+    const weapon_info& w = weapon_table[r->type];
+    auto end_with = [r] {
+        rounds_free(r);
+        return true;
+    };
+    if (!in_world(end_point[0]) || !in_world(end_point[1])) {
+        round_damage.impact_effect(r);
+        return end_with();
+    }
+    const object_instance* own = r->launcher && r->launcher->kind == TARGET_MOBILE
+                                     ? static_cast<const object_instance*>(r->launcher->object)
+                                     : nullptr;
+    object_instance* h = mobobj_segment_hit(start, end_point, own, &r->inst);
+    if (h && !(h->flags & 1)) {
+        round_damage.hit_mobile(h, r, &h->vp->x);
+        return end_with();
+    }
+    const gndobj_entry* own_site = r->launcher && r->launcher->kind == TARGET_STATIC
+                                       ? static_cast<const gndobj_entry*>(r->launcher->object)
+                                       : nullptr;
+    int32_t hit[3];
+    gndobj_entry* g = gndobj_segment_hit(start, end_point, hit, own_site);
+    if (g && !(g->flags & 1)) {
+        round_damage.hit_static(g, hit, r, hit);
+        return end_with();
+    }
+    if ((r->speed < w.min_speed && !(r->flags & ROUND_MOTOR)) ||
+        double(r->distance) > double(w.max_range) * 1.5) {
+        round_damage.impact_effect(r);
+        return end_with();
+    }
+    if (terrain) {
+        round_damage.blast(collision_hit, r);
+        return end_with();
+    }
+    return false;
+}
+
+bool round_timed_impact(weapon_round* r) {
+    if (global_time < r->shell.impact_time) return false;
+    round_damage.blast(r->shell.impact, r);
+    rounds_free(r);
+    return true;
+}

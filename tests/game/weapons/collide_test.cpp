@@ -1,0 +1,166 @@
+// Round collision over flat ground at height 0: the order of the tests, the launcher never
+// hit, the range and energy limits, the air burst, the terrain point and the minefield.
+#include "game/weapons/collide.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/drone/drone.h"
+#include "game/weapons/roundmove.h"
+#include "round_fixture.h"
+
+namespace {
+
+constexpr int32_t FT = 256, TILE = 1 << 22;
+
+std::vector<std::string> calls;
+struct Collision : round_fixture {
+    void SetUp() override {
+        obj3d_fixture::SetUp();
+        install_rounds({1, 7, 133, 500, 669, 673, 674, 1201});
+        calls.clear();
+        round_damage.hit_mobile = [](object_instance* i, weapon_round*, const int32_t*) {
+            calls.push_back("mobile " + std::to_string(i->object));
+        };
+        round_damage.hit_static = [](gndobj_entry*, const int32_t*, weapon_round*, const int32_t*) {
+            calls.push_back("static");
+        };
+        round_damage.blast = [](const int32_t* at, weapon_round*) {
+            calls.push_back("blast " + std::to_string(at[2]));
+        };
+        round_damage.impact_effect = [](weapon_round*) { calls.push_back("impact"); };
+    }
+    void TearDown() override {
+        round_damage_use_default();
+        round_fixture::TearDown();
+    }
+    weapon_round* gun(int32_t x, int32_t y, int32_t z, target_handle* launcher = nullptr) {
+        return round_activate(round_launch_ballistic(21, level_at(x, y, z), launcher, nullptr));
+    }
+};
+
+// A drone filed in the mobile lists.
+struct filed_drone {
+    drone d{};
+    filed_drone(int32_t x, int32_t y, int32_t z) {
+        d.vp = level_at(x, y, z);
+        d.inst.object = 7;  // a small collidable square
+        d.inst.vp = &d.vp;
+        d.inst.user_type = 1;
+        d.inst.owner = &d;
+        mobobj_link(&d.inst);
+    }
+    ~filed_drone() { mobobj_unlink(&d.inst); }
+};
+
+TEST_F(Collision, WorldEdgeComesBeforeATargetOnTheWay) {
+    weapon_round* r = gun(0x0fffffff - 100, TILE, 100 * FT);
+    int32_t d[3] = {1000, 0, 0};
+    EXPECT_TRUE(round_check_collision(r, d));
+    EXPECT_EQ(calls, (std::vector<std::string>{"impact"}));
+    EXPECT_EQ(r->type, 0);
+}
+
+TEST_F(Collision, NothingOnTheWayGoesOn) {
+    weapon_round* r = gun(TILE, TILE, 100 * FT);
+    int32_t d[3] = {0, 1000, 0};
+    EXPECT_FALSE(round_check_collision(r, d));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(r->type, 21);
+}
+
+TEST_F(Collision, GunRoundEndsOnlyBeyondOneAndAHalfTimesItsRange) {
+    weapon_round* r = gun(TILE, TILE, 1000 * FT);
+    int32_t d[3] = {0, 10, 0};
+    r->speed = 0;  // no minimum speed: a stopped gun round flies on
+    r->distance = 1024000 * 3 / 2;
+    EXPECT_FALSE(round_check_collision(r, d));
+    r->distance++;
+    EXPECT_TRUE(round_check_collision(r, d));
+    EXPECT_EQ(calls, (std::vector<std::string>{"impact"}));
+}
+
+TEST_F(Collision, OutOfEnergyOnlyWithTheMotorOff) {
+    weapon_round* r = round_activate(round_launch_guided(6, level_at(TILE, TILE, 1000 * FT),
+                                                         nullptr, nullptr, nullptr, nullptr));
+    ASSERT_NE(r, nullptr);
+    int32_t d[3] = {0, 10, 0};
+    r->speed = weapon_table[6].min_speed - 1;
+    ASSERT_TRUE(r->flags & ROUND_MOTOR);
+    EXPECT_FALSE(round_check_collision(r, d)) << "a burning motor keeps it going";
+    r->flags &= static_cast<uint8_t>(~ROUND_MOTOR);
+    EXPECT_TRUE(round_check_collision(r, d));
+    EXPECT_EQ(calls, (std::vector<std::string>{"impact"}));
+}
+
+TEST_F(Collision, AirBurstBombsBurstFiftyFeetUp) {
+    const struct {
+        int32_t type, end_height;
+        bool burst;
+    } cases[] = {
+        {14, 50 * FT, false}, {14, 50 * FT - 1, true}, {15, 49 * FT, true},
+        {13, 0, false},       {13, -1, true},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        weapon_round* r = round_activate(
+            round_launch_from_drone(c.type, level_at(TILE, TILE, 200 * FT), nullptr, 0, nullptr));
+        ASSERT_NE(r, nullptr);
+        int32_t d[3] = {0, 800, c.end_height - 200 * FT};
+        EXPECT_EQ(round_check_collision(r, d), c.burst) << c.type << " " << c.end_height;
+        if (!c.burst) rounds_free(r);
+    }
+}
+
+TEST_F(Collision, TerrainPointWithinA512thOfTheStep) {
+    weapon_round* r = gun(TILE, TILE, 100 * FT);
+    r->vp.m = {};
+    int32_t d[3] = {0, 512000, -512 * FT};  // ends 412 ft below the ground
+    EXPECT_TRUE(round_check_collision(r, d));
+    ASSERT_EQ(calls.size(), 1u);
+    // The ground is crossed at z 0: 100/512 of the step along.
+    int32_t along = collision_hit[1] - TILE;
+    EXPECT_NEAR(along, 512000 * 100 / 512, 512000 / 512 + 1);
+    EXPECT_LE(collision_hit[2], 0);
+    EXPECT_GE(collision_hit[2], -512 * FT / 512 - 1);
+    EXPECT_EQ(collision_clipped[1], along);
+    EXPECT_EQ(collision_clipped[2], 0);
+}
+
+TEST_F(Collision, LauncherIsNeverHitButOthersAre) {
+    filed_drone shooter(TILE, TILE + 100, 100 * FT), other(TILE, TILE + 2000, 100 * FT);
+    weapon_round* r = gun(TILE, TILE, 100 * FT, drone_own_target_handle(&shooter.d));
+    int32_t d[3] = {0, 500, 0};
+    EXPECT_FALSE(round_check_collision(r, d)) << "through its own launcher";
+    int32_t on[3] = {0, 3000, 0};
+    EXPECT_TRUE(round_check_collision(r, on));
+    EXPECT_EQ(calls, (std::vector<std::string>{"mobile 7"}));
+}
+
+TEST_F(Collision, MineWithFewCellsPerChargeNeverHits) {
+    filed_drone tank(TILE, TILE, 0);
+    const struct {
+        int32_t radius, charges;
+        bool can_hit;
+    } cases[] = {{1024 * 5, 36, false}, {1024 * 8, 36, false}, {1024 * 60, 36, true}};
+    for (const auto& c : cases) {
+        calls.clear();
+        weapon_round* m = rounds_alloc();
+        round_init(m, 20, nullptr);
+        m->flags |= ROUND_ACTIVE;
+        // A landed mine has sunk more than 10 ft into the ground on its last step.
+        m->vp = level_at(TILE, TILE, -2561);
+        m->mine.landed = 1;
+        m->mine.radius = c.radius;
+        m->mine.charges = c.charges;
+        int32_t still[3] = {0, 0, 0};
+        for (int i = 0; i < 300 && m->type == 20; i++)
+            EXPECT_FALSE(round_check_collision(m, still)) << "a mine is never reported ended";
+        EXPECT_EQ(!calls.empty(), c.can_hit) << c.radius;
+        rounds_free(m);
+    }
+}
+
+}  // namespace
