@@ -183,6 +183,18 @@ TEST_F(Missiles, TargetBehindBurstsNearItOrIsLostForGood) {
     }
 }
 
+TEST_F(Missiles, ProximityBurstEndsTheRoundInTheSameStep) {
+    placed_drone heli(TILE + 1000, TILE + 50000, 1000 * FT, 222, 1);
+    weapon_round* r = stinger(level_at(TILE, TILE + 100000, 1000 * FT), heli.handle());
+    r->previous[1] = TILE;
+    r->guided.flags |= GUIDED_LOCKED;
+    r->guided.aim = &r->guided.victim;
+    int32_t live = rounds_live;
+    rounds_update();
+    EXPECT_EQ(r->type, 0);
+    EXPECT_EQ(rounds_live, live - 1);
+}
+
 TEST_F(Missiles, InfraredNeverLocksAGroundTarget) {
     placed_drone tank(TILE, TILE + 200000, 0, 68, 3);
     weapon_round* r = stinger(level_at(TILE, TILE, 1000 * FT), tank.handle());
