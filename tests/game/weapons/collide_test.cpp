@@ -10,6 +10,8 @@
 #include "game/drone/drone.h"
 #include "game/weapons/roundmove.h"
 #include "round_fixture.h"
+#include "support/temp_dir.h"
+#include "support/terrain_files.h"
 
 namespace {
 
@@ -161,6 +163,34 @@ TEST_F(Collision, MineWithFewCellsPerChargeNeverHits) {
         EXPECT_EQ(!calls.empty(), c.can_hit) << c.radius;
         rounds_free(m);
     }
+}
+
+// Terrain is sampled where a step ends: a long step clears a ridge it passes through.
+TEST_F(Collision, LongStepsTunnelThroughARidge) {
+    temp_dir dir{true};
+    terrain_files ground;
+    for (int i = 0; i < TERRAIN_POSTS; i++) ground.at(i, 9).height = 1000;  // a ridge along x
+    ground.write("z.wz", "3d");
+    terrain_load("Z.WZ\\", "3D\\");
+    const int32_t ridge_y = 9 * 0x100000;
+    ASSERT_EQ(terrain_height(TILE, ridge_y), 1000 * FT);
+    const struct {
+        int32_t step;  // world units, along +y
+        bool hit;
+    } cases[] = {
+        {5000 * FT, false},  // a 200-tick gun step, ending where the slope is below 400 ft
+        {0x100000, true},    // ending where the far slope is still 500 ft high
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        weapon_round* r = gun(TILE, ridge_y - c.step / 2, 400 * FT);
+        int32_t d[3] = {0, c.step, 0};
+        EXPECT_EQ(round_check_collision(r, d), c.hit) << c.step;
+        if (!c.hit) rounds_free(r);
+    }
+    terrain_files flat;
+    flat.write("z.wz", "3d");
+    terrain_load("Z.WZ\\", "3D\\");
 }
 
 }  // namespace
