@@ -10,3 +10,9 @@ void debrief_run() {}
 void dbrecord_add_time(int32_t ticks) { recorded_ticks += ticks; }
 void dbrecord_restore_destroyed() {}
 int32_t dbrecord_total_time() { return recorded_ticks; }
+
+#include "library/ui/ui.h"
+
+void debrief_promotion_exit(ui_object*, event* ev) {
+    if (ev->type == EV_SELECT) ui_screen_back();
+}
