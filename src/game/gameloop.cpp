@@ -8,6 +8,8 @@
 #include "game/avionics/avionics.h"
 #include "game/avionics/cockpit.h"
 #include "game/avionics/views.h"
+#include "game/control.h"
+#include "game/daytime.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/menus/debrief.h"
@@ -16,13 +18,11 @@
 #include "game/netplay/netplay.h"
 #include "game/sound/sound.h"
 #include "game/sound/speech.h"
-#include "game/control.h"
-#include "game/daytime.h"
-#include "library/3dvisual/world3d.h"
 #include "game/warmodel/war.h"
 #include "game/weapons/weapons.h"
 #include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/view3d.h"
+#include "library/3dvisual/world3d.h"
 #include "library/debug/debug.h"
 #include "library/graphics/display.h"
 #include "library/graphics/font.h"
@@ -64,9 +64,9 @@ int32_t end_countdown_running = 0;
 
 namespace {
 
-constexpr int32_t KEY_ESC = 0x01, KEY_TAB = 0x0F, KEY_P = 0x19, KEY_Y = 0x15, KEY_N = 0x31, KEY_F = 0x21,
-                  KEY_M = 0x32, KEY_X = 0x2D, KEY_Q = 0x10, KEY_SPACE = 0x39, KEY_F12 = 0x58,
-                  KEY_BACKSPACE = 0x0E, KEY_F1 = 0x3B, KEY_1 = 0x02;
+constexpr int32_t KEY_ESC = 0x01, KEY_TAB = 0x0F, KEY_P = 0x19, KEY_Y = 0x15, KEY_N = 0x31,
+                  KEY_F = 0x21, KEY_M = 0x32, KEY_X = 0x2D, KEY_Q = 0x10, KEY_SPACE = 0x39,
+                  KEY_F12 = 0x58, KEY_BACKSPACE = 0x0E, KEY_F1 = 0x3B, KEY_1 = 0x02;
 constexpr int32_t ALT = KEY_ALT, CTRL = KEY_CTRL, SHIFT = KEY_SHIFT;
 constexpr int32_t ALT_X = ALT | KEY_X;
 constexpr int32_t CTRL_Q = CTRL | KEY_Q;
@@ -154,7 +154,9 @@ void pause_single_player() {
     snd_pause_all();
     drain_queue();
     pal_effect* fx = pal_effect_create(0, 0, 0, 256, 0, 0, 0, 0);
-    auto level = [](int i) { return static_cast<int32_t>(static_cast<int64_t>(PAL_LEVEL_FULL) * i / 100); };
+    auto level = [](int i) {
+        return static_cast<int32_t>(static_cast<int64_t>(PAL_LEVEL_FULL) * i / 100);
+    };
     for (int i = 0; i <= 50; i++) {
         video_wait_vblank();
         pal_effect_set_level(fx, level(i), 1);
@@ -297,25 +299,25 @@ void gameloop_mode_updates() {
         multidr_update();
     };
     switch (game_mode) {
-    case 0:
-    case 3:
-        movement_update_all();
-        break;
-    case 1:
-    case 4:
-        remote_players();
-        break;
-    case 2:
-    case 6:
-        remote_players();
-        movement_update_all();
-        break;
-    case 5:
-        ctf_count_destroyed_targets();
-        remote_players();
-        break;
-    default:
-        fatal_error("unknown game_mode", "gameloop", 385);
+        case 0:
+        case 3:
+            movement_update_all();
+            break;
+        case 1:
+        case 4:
+            remote_players();
+            break;
+        case 2:
+        case 6:
+            remote_players();
+            movement_update_all();
+            break;
+        case 5:
+            ctf_count_destroyed_targets();
+            remote_players();
+            break;
+        default:
+            fatal_error("unknown game_mode", "gameloop", 385);
     }
 }
 
@@ -372,7 +374,8 @@ int32_t gameloop_detail_key(int32_t code) {
     } else if (digit == 7) {
         p.flags ^= VIEW_CLOUDS;
     } else if (digit == 8 || digit == 9) {
-        if (p.object_textures >= 0 && p.object_textures <= 3) p.object_textures ^= digit == 8 ? 2 : 1;
+        if (p.object_textures >= 0 && p.object_textures <= 3)
+            p.object_textures ^= digit == 8 ? 2 : 1;
     } else if (code == (ALT | KEY_F1)) {
         p.terrain_detail = 0;
     } else if (code == (ALT | (KEY_F1 + 1))) {
@@ -422,15 +425,18 @@ void gameloop_register_watches() {
     monitor_add("frame_rate", 2, &frame_rate);
     monitor_add("delta_time", 0, &delta_time);
     monitor_add("polygons_per_frame", 0, &poly_count);
-    for (const char* name : {"Drone : task", "Drone : x", "Drone : y", "Drone : z", "Drone : distance to pt"})
+    for (const char* name :
+         {"Drone : task", "Drone : x", "Drone : y", "Drone : z", "Drone : distance to pt"})
         monitor_add(name, 0, nullptr);
 }
 
 void gameloop_draw_statistics() {
     if (show_statistics) {
         char line[160];
-        std::snprintf(line, sizeof line, "FRAMES=%6.3g : AVERAGE=%6.3g : POLYGONS=%d : OBJECTS=%d : BEHIND=%d",
-                      frame_rate, average_frame_rate, poly_count, objbuf_counts.used, objbuf_counts.near_count);
+        std::snprintf(line, sizeof line,
+                      "FRAMES=%6.3g : AVERAGE=%6.3g : POLYGONS=%d : OBJECTS=%d : BEHIND=%d",
+                      frame_rate, average_frame_rate, poly_count, objbuf_counts.used,
+                      objbuf_counts.near_count);
         font_select(&font_5x9);
         text_cursor.x = 0;
         text_cursor.y = 0;
@@ -564,39 +570,39 @@ void gameloop_start_end_countdown() {
 void gameloop_end_flight(int32_t reason) {
     if (end_reason != 0 || reason <= 0 || reason > 12) return;
     switch (reason) {
-    case END_QUIT:
-    case END_PARTNER_END:
-    case END_PARTNER_DEAD:
-        end_reason = reason;
-        if (networked)
-            gameloop_start_end_countdown();
-        else
+        case END_QUIT:
+        case END_PARTNER_END:
+        case END_PARTNER_DEAD:
+            end_reason = reason;
+            if (networked)
+                gameloop_start_end_countdown();
+            else
+                game_running = 0;
+            break;
+        case END_LINK_TIMEOUT:
+        case END_LINK_FAILURE:
+        case END_MODEM_LOST:
             game_running = 0;
-        break;
-    case END_LINK_TIMEOUT:
-    case END_LINK_FAILURE:
-    case END_MODEM_LOST:
-        game_running = 0;
-        end_reason = reason;
-        if (networked) gameloop_start_end_countdown();
-        break;
-    case END_COLLISION:
-    case END_CRASH_LANDING:
-    case END_DITCHED:
-        if (player_invulnerable || collisions_off) return;
-        end_reason = reason;
-        view_select_end_camera();
-        break;
-    case END_SHOT_DOWN:
-    case END_OVERSPEED:
-        if (player_invulnerable) return;
-        end_reason = reason;
-        view_select_end_camera();
-        break;
-    case END_PARTNER_DESTROYED:
-        end_reason = reason;
-        view_select_end_camera();
-        break;
+            end_reason = reason;
+            if (networked) gameloop_start_end_countdown();
+            break;
+        case END_COLLISION:
+        case END_CRASH_LANDING:
+        case END_DITCHED:
+            if (player_invulnerable || collisions_off) return;
+            end_reason = reason;
+            view_select_end_camera();
+            break;
+        case END_SHOT_DOWN:
+        case END_OVERSPEED:
+            if (player_invulnerable) return;
+            end_reason = reason;
+            view_select_end_camera();
+            break;
+        case END_PARTNER_DESTROYED:
+            end_reason = reason;
+            view_select_end_camera();
+            break;
     }
 }
 

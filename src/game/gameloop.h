@@ -2,12 +2,14 @@
 #pragma once
 #include <cstdint>
 
-// Flight clock: every in-flight timer compares with global_time (5 ms ticks since the flight began).
+// Flight clock: every in-flight timer compares with global_time (5 ms ticks since the flight
+// began).
 extern int32_t global_time;
-extern int32_t frame_ticks;  // ticks of the current frame, 1..200 (0 in the first frames or from the link)
-extern double frame_step;    // seconds per simulation step
-extern double frame_rate;    // 1 / frame_step
-extern int32_t delta_time;   // the step as a fraction of a second, one second = 0x7FFFFFFF
+extern int32_t
+    frame_ticks;  // ticks of the current frame, 1..200 (0 in the first frames or from the link)
+extern double frame_step;   // seconds per simulation step
+extern double frame_rate;   // 1 / frame_step
+extern int32_t delta_time;  // the step as a fraction of a second, one second = 0x7FFFFFFF
 extern double average_frame_rate;
 extern int32_t frame_count;
 extern int32_t acceleration;  // simulation steps per frame, 1..16

@@ -4,6 +4,8 @@
 #include "game/avionics/avionics.h"
 #include "game/avionics/cockpit.h"
 #include "game/avionics/views.h"
+#include "game/control.h"
+#include "game/daytime.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/gameloop.h"
@@ -13,8 +15,6 @@
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
 #include "game/sound/sound.h"
-#include "game/control.h"
-#include "game/daytime.h"
 #include "game/warmodel/war.h"
 #include "game/weapons/weapons.h"
 #include "library/3dvisual/pal3d.h"
@@ -28,7 +28,9 @@ namespace {
 screen* flight_screen = nullptr;
 }
 
-screen* game_flight_screen() { return flight_screen; }
+screen* game_flight_screen() {
+    return flight_screen;
+}
 
 void game_bind_flight_keys() {
     gameloop_bind_detail_keys();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -14,12 +15,13 @@
 namespace {
 
 std::string key(int at, int scan) {
-    return std::to_string(at) + " key " + std::to_string(scan) + " down\n" + std::to_string(at + 2) + " key " +
-           std::to_string(scan) + " up\n";
+    return std::to_string(at) + " key " + std::to_string(scan) + " down\n" +
+           std::to_string(at + 2) + " key " + std::to_string(scan) + " up\n";
 }
 
 std::string alt_x(int at) {
-    return std::to_string(at) + " key 0x38 down\n" + key(at + 1, 0x2D) + std::to_string(at + 4) + " key 0x38 up\n";
+    return std::to_string(at) + " key 0x38 down\n" + key(at + 1, 0x2D) + std::to_string(at + 4) +
+           " key 0x38 up\n";
 }
 
 // Skip the intro, fly, (pause for two seconds,) Ctrl+Q then N, Alt+X then Y, Ctrl+Q.
@@ -51,7 +53,8 @@ flight_frames read_frames(const std::filesystem::path& dir) {
     flight_frames out;
     for (const auto& n : names) {
         std::ifstream in(n, std::ios::binary);
-        out.files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        out.files.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
         png_frame f;
         EXPECT_TRUE(png_read_indexed(n, f)) << n;
         out.frames.push_back(f);
@@ -59,11 +62,13 @@ flight_frames read_frames(const std::filesystem::path& dir) {
     return out;
 }
 
-// The cockpit view over the airfield: sky at the top, land at the bottom.
+// The cockpit view over the airfield: sky at the top, land or the grey runway at the bottom.
 bool is_flight_view(const png_frame& f) {
     if (f.width != 640 || f.height != 480) return false;
     rgb sky = colour_at(f, 320, 20), land = colour_at(f, 320, 460);
-    return sky.b > sky.r + 40 && sky.b > sky.g && land.g > land.r && land.g > land.b;
+    bool green = land.g > land.r && land.g > land.b;
+    bool runway = std::abs(land.r - land.g) < 12 && std::abs(land.g - land.b) < 12 && land.g < 160;
+    return sky.b > sky.r + 40 && sky.b > sky.g && (green || runway);
 }
 
 // The quit prompt's grey panel at (116, 196), 248 x 40, over the view.
@@ -120,10 +125,12 @@ TEST(Flight, AQuickStartAfterTheIntroFliesPausesAndEndsThroughTheQuitPrompt) {
     ASSERT_GT(shape.views.size(), 200u) << "the flight shows the runway and the land around it";
     // Ctrl+Q, then N: the flight goes on; Alt+X, then Y: it ends there.
     ASSERT_EQ(shape.prompts.size(), 2u);
-    size_t flown_on = std::count_if(shape.views.begin(), shape.views.end(),
-                                    [&](size_t i) { return i > shape.prompts[0] && i < shape.prompts[1]; });
+    size_t flown_on = std::count_if(shape.views.begin(), shape.views.end(), [&](size_t i) {
+        return i > shape.prompts[0] && i < shape.prompts[1];
+    });
     EXPECT_GT(flown_on, 50u);
-    EXPECT_EQ(std::count_if(shape.views.begin(), shape.views.end(), [&](size_t i) { return i > shape.prompts[1]; }),
+    EXPECT_EQ(std::count_if(shape.views.begin(), shape.views.end(),
+                            [&](size_t i) { return i > shape.prompts[1]; }),
               0)
         << "Y ends the flight";
     // The aircraft rolls along the runway: the view changes as it goes.
@@ -143,14 +150,16 @@ TEST(Flight, AQuickStartAfterTheIntroFliesPausesAndEndsThroughTheQuitPrompt) {
     run_result b = fly(f, "second", true);
     ASSERT_EQ(b.status, 16);
     ASSERT_EQ(b.seen.files.size(), a.seen.files.size());
-    for (size_t i = 0; i < a.seen.files.size(); i++) ASSERT_EQ(a.seen.files[i], b.seen.files[i]) << "frame " << i;
+    for (size_t i = 0; i < a.seen.files.size(); i++)
+        ASSERT_EQ(a.seen.files[i], b.seen.files[i]) << "frame " << i;
 
     // Without the pause, about two seconds more are flown before the first prompt: while paused
     // the flight shows nothing and its clock stands still.
     flight_shape unpaused = shape_of(c2.seen);
     ASSERT_EQ(unpaused.prompts.size(), 2u);
     auto before_prompt = [](const flight_shape& s) {
-        return std::count_if(s.views.begin(), s.views.end(), [&](size_t i) { return i < s.prompts[0]; });
+        return std::count_if(s.views.begin(), s.views.end(),
+                             [&](size_t i) { return i < s.prompts[0]; });
     };
     EXPECT_GT(before_prompt(unpaused) - before_prompt(shape), 100);
 }

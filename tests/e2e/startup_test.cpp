@@ -1,6 +1,9 @@
 // The program as a player starts it: headless, on the demo data.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "support/run_vyr.h"
 
 TEST(Startup, CtrlQEndsWithSixteenAndWritesPrefs) {
@@ -14,6 +17,27 @@ TEST(Startup, CtrlQEndsWithSixteenAndWritesPrefs) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("Key Task=6\r\n"), std::string::npos) << text.str();
+}
+
+TEST(Startup, AKeyWrittenTwiceKeepsItsValueOverRuns) {
+    vyr_fixture f;
+    ASSERT_FALSE(f.data.empty());
+    // A line a user added under another spelling: the later one is in force.
+    std::ofstream(f.data / "prefs.cfg", std::ios::binary)
+        << "Sound Volume=40\r\nVisual Detail=3\r\nsound volume=50\r\n";
+    auto script = f.write("quit.txt", script_skip_intro() + script_end_flight(1300) + script_ctrl_q(1400));
+    for (int run = 1; run <= 3; run++) {
+        vyr_run r = f.run("VYR_SCRIPT=" + script.string());
+        ASSERT_EQ(r.status, 16) << "run " << run << ": " << r.stderr_text;
+        std::ifstream in(f.data / "prefs.cfg", std::ios::binary);
+        std::vector<std::string> volumes;
+        for (std::string line; std::getline(in, line);) {
+            std::string key = line.substr(0, line.find('='));
+            for (char& c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+            if (key == "sound volume") volumes.push_back(line.substr(line.find('=') + 1));
+        }
+        EXPECT_EQ(volumes, std::vector<std::string>{"50\r"}) << "run " << run;
+    }
 }
 
 TEST(Startup, MalformedCdRomPathIsFatal) {

@@ -15,6 +15,7 @@
 #include "game/menus/takeoff.h"
 #include "game/menus/topten.h"
 #include "game/models/models.h"
+#include "game/sound/speech.h"
 #include "game/weapons/weapons.h"
 #include "library/3dvisual/planmap.h"
 #include "library/graphics/palette.h"
@@ -24,7 +25,8 @@
 
 namespace {
 
-constexpr int32_t CTRL_Q = 0x2010, ALT_X = 0x102D, KEY_Y = 0x15, KEY_N = 0x31, KEY_P = 0x19, KEY_A = 0x1E;
+constexpr int32_t CTRL_Q = 0x2010, ALT_X = 0x102D, KEY_Y = 0x15, KEY_N = 0x31, KEY_P = 0x19,
+                  KEY_A = 0x1E;
 
 // What the virtual clock's tick hook does while a flight runs in the test.
 struct flight_script {
@@ -111,6 +113,7 @@ TEST_F(FlightTest, TimeInThePauseOrTheQuitPromptIsNotOneLongFrame) {
         int32_t end_reason_after, quit_request_after;
     } rows[] = {
         {"pause, then P", KEY_P, false, 0, 0},
+        {"pause, then Ctrl+Q: the prompt follows", CTRL_Q, false, 0, 1},
         {"prompt, then N", KEY_N, true, 0, 0},
         {"prompt, then Y", KEY_Y, true, END_QUIT, 1},
     };
@@ -229,7 +232,8 @@ TEST_F(FlightTest, ASecondFlightStartsCleanAndTheFirstFlightsKeysAreGone) {
     first_frame = seen{};
     fly_one_flight([] {
         if (!first_frame.taken && frame_count == 1) {
-            first_frame = {true, end_reason, global_time, view_mode, flight_model.knots, user_drone->vp.y};
+            first_frame = {true,      end_reason,         global_time,
+                           view_mode, flight_model.knots, user_drone->vp.y};
         }
     });
     ASSERT_TRUE(first_frame.taken);
@@ -308,7 +312,8 @@ TEST_F(FlightTest, TheStatisticsLineIsDrawnWhileOnAndItsKeysNeedTheDeveloperLeve
     // F with Ctrl held clears it, with Alt sets it, only from developer level 5 on.
     struct row {
         int32_t level, modifier, before, after;
-    } rows[] = {{4, 0x1D, 1, 1}, {5, 0x1D, 1, 0}, {4, 0x38, 0, 0}, {5, 0x38, 0, 1}, {9, 0x38, 0, 1}};
+    } rows[] = {
+        {4, 0x1D, 1, 1}, {5, 0x1D, 1, 0}, {4, 0x38, 0, 0}, {5, 0x38, 0, 1}, {9, 0x38, 0, 1}};
     for (const row& r : rows) {
         special_mode_level = r.level;
         show_statistics = r.before;
@@ -322,4 +327,20 @@ TEST_F(FlightTest, TheStatisticsLineIsDrawnWhileOnAndItsKeysNeedTheDeveloperLeve
     special_mode_level = 0;
     show_statistics = 0;
     game_shutdown();
+}
+
+TEST_F(FlightTest, AFlightStartsWithTheFirstRadioChatterDueAfterThirtySeconds) {
+    speech_next_chatter_time = 123;
+    speech_first_chatter = 1;
+    static int32_t due, first;
+    gameflow_set(FLOW_QUICK_START);
+    fly_one_flight([] {
+        if (frame_count == 1) {
+            due = speech_next_chatter_time;
+            first = speech_first_chatter;
+        }
+    });
+    EXPECT_EQ(due, 6000);
+    EXPECT_EQ(first, 0);
+    gameflow_set(FLOW_NONE);
 }

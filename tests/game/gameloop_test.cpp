@@ -45,7 +45,8 @@ TEST(FlightClock, StepsSubStepsAndAdvanceByFrameTicksAndAcceleration) {
         int32_t n;
         double model_step;
     } rows[] = {
-        {1, 1, 0.005}, {29, 1, 0.145}, {100, 1, 0.5}, {101, 2, 0.2525}, {150, 2, 0.375}, {200, 2, 0.5},
+        {1, 1, 0.005},    {29, 1, 0.145},  {100, 1, 0.5},
+        {101, 2, 0.2525}, {150, 2, 0.375}, {200, 2, 0.5},
     };
     temp_dir dir(true);
     trig_init();  // the aircraft turns its heading into a direction
@@ -155,7 +156,8 @@ TEST(FlightKeys, TimeAccelerationInSinglePlayerOnly) {
 
     struct row {
         int32_t from, key, to;
-    } rows[] = {{1, CTRL_TAB, 1}, {16, CTRL_TAB, 8}, {4, SHIFT_TAB, 16}, {16, ESC, 1}, {8, TAB, 16}};
+    } rows[] = {
+        {1, CTRL_TAB, 1}, {16, CTRL_TAB, 8}, {4, SHIFT_TAB, 16}, {16, ESC, 1}, {8, TAB, 16}};
     for (const row& r : rows) {
         acceleration_request = r.from;
         key_dispatch(r.key);
@@ -210,7 +212,8 @@ TEST(FlightKeys, DetailKeysChangeTheViewSettings) {
     }
     struct tex {
         int32_t key, before, after;
-    } textures[] = {{0x100A, 0, 2}, {0x100A, 3, 1}, {0x100B, 0, 1}, {0x100B, 2, 3}, {0x100A, 4, 4}, {0x100B, 5, 5}};
+    } textures[] = {{0x100A, 0, 2}, {0x100A, 3, 1}, {0x100B, 0, 1},
+                    {0x100B, 2, 3}, {0x100A, 4, 4}, {0x100B, 5, 5}};
     for (const tex& t : textures) {
         game_view_params.object_textures = t.before;
         key_dispatch(t.key);
@@ -239,7 +242,8 @@ TEST(FlightKeys, AnElectricFailureRestrictsTheKeysAtFirstAndAfterTenMinutes) {
     struct row {
         int32_t since;
         bool restricted;
-    } rows[] = {{0, true}, {1999, true}, {2000, false}, {119999, false}, {120000, true}, {500000, true}};
+    } rows[] = {{0, true},       {1999, true},   {2000, false},
+                {119999, false}, {120000, true}, {500000, true}};
     key_reset_for_tests();
     event_reset_for_tests();
     static int gear_presses, accel_presses;
@@ -264,7 +268,8 @@ TEST(FlightKeys, AnElectricFailureRestrictsTheKeysAtFirstAndAfterTenMinutes) {
 }
 
 TEST(VisualRange, SlowFramesLowerItFastFramesRaiseItUpToTheLimit) {
-    constexpr double SLOW = 2.0, OK = 5.0, FAST = 20.0, INF = std::numeric_limits<double>::infinity();
+    constexpr double SLOW = 2.0, OK = 5.0, FAST = 20.0,
+                     INF = std::numeric_limits<double>::infinity();
     struct row {
         const char* what;
         int32_t range, limit;
@@ -281,7 +286,11 @@ TEST(VisualRange, SlowFramesLowerItFastFramesRaiseItUpToTheLimit) {
         {"seven fast", 5, 7, {FAST, FAST, FAST, FAST, FAST, FAST, FAST}, 6},
         {"a 0-tick frame is fast", 5, 7, {INF, INF, INF, INF, INF, INF, INF}, 6},
         {"never above the limit", 3, 3, std::vector<double>(30, FAST), 3},
-        {"a normal frame steps the count back", 5, 7, {FAST, FAST, FAST, FAST, FAST, FAST, OK, FAST}, 5},
+        {"a normal frame steps the count back",
+         5,
+         7,
+         {FAST, FAST, FAST, FAST, FAST, FAST, OK, FAST},
+         5},
     };
     view3d_params saved = game_view_params;
     for (const row& r : rows) {
@@ -331,33 +340,23 @@ TEST(EndOfFlight, TheReasonDecidesStopNowCountdownOrEndCamera) {
         int32_t countdown;
         bool end_camera;
     } rows[] = {
-        {1, 0, 0, 0, 0, 1, true, 0, false},
-        {1, 0, 0, 1, 0, 1, false, 2, false},
-        {1, 0, 0, 2, 0, 1, false, 4, false},
-        {8, 0, 0, 1, 0, 8, false, 2, false},
-        {9, 0, 0, 0, 0, 9, true, 0, false},
-        {5, 0, 0, 0, 0, 5, true, 0, false},
-        {5, 0, 0, 2, 0, 5, true, 4, false},
-        {7, 0, 0, 1, 0, 7, true, 2, false},
-        {2, 0, 0, 0, 0, 2, false, 2, true},
-        {2, 0, 1, 0, 0, 0, false, 0, false},
-        {2, 1, 0, 0, 0, 0, false, 0, false},
-        {3, 0, 0, 0, 0, 3, false, 2, true},
-        {12, 0, 1, 0, 0, 0, false, 0, false},
-        {4, 1, 0, 0, 0, 0, false, 0, false},
-        {4, 0, 1, 0, 0, 4, false, 2, true},
-        {11, 1, 0, 0, 0, 0, false, 0, false},
-        {10, 1, 1, 0, 0, 10, false, 2, true},
-        {4, 0, 0, 0, 3, 3, false, 0, false},
-        {1, 0, 0, 0, 3, 3, false, 0, false},
-        {13, 0, 0, 0, 0, 0, false, 0, false},
-        {0, 0, 0, 0, 0, 0, false, 0, false},
-        {-1, 0, 0, 0, 0, 0, false, 0, false},
+        {1, 0, 0, 0, 0, 1, true, 0, false},   {1, 0, 0, 1, 0, 1, false, 2, false},
+        {1, 0, 0, 2, 0, 1, false, 4, false},  {8, 0, 0, 1, 0, 8, false, 2, false},
+        {9, 0, 0, 0, 0, 9, true, 0, false},   {5, 0, 0, 0, 0, 5, true, 0, false},
+        {5, 0, 0, 2, 0, 5, true, 4, false},   {7, 0, 0, 1, 0, 7, true, 2, false},
+        {2, 0, 0, 0, 0, 2, false, 2, true},   {2, 0, 1, 0, 0, 0, false, 0, false},
+        {2, 1, 0, 0, 0, 0, false, 0, false},  {3, 0, 0, 0, 0, 3, false, 2, true},
+        {12, 0, 1, 0, 0, 0, false, 0, false}, {4, 1, 0, 0, 0, 0, false, 0, false},
+        {4, 0, 1, 0, 0, 4, false, 2, true},   {11, 1, 0, 0, 0, 0, false, 0, false},
+        {10, 1, 1, 0, 0, 10, false, 2, true}, {4, 0, 0, 0, 3, 3, false, 0, false},
+        {1, 0, 0, 0, 3, 3, false, 0, false},  {13, 0, 0, 0, 0, 0, false, 0, false},
+        {0, 0, 0, 0, 0, 0, false, 0, false},  {-1, 0, 0, 0, 0, 0, false, 0, false},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "reason " << r.reason << ", invulnerable " << r.invulnerable
-                                        << ", collisions off " << r.collisions_off << ", connection "
-                                        << r.connection << ", prior " << r.prior);
+        SCOPED_TRACE(testing::Message()
+                     << "reason " << r.reason << ", invulnerable " << r.invulnerable
+                     << ", collisions off " << r.collisions_off << ", connection " << r.connection
+                     << ", prior " << r.prior);
         networked = r.connection != 0;
         connection_type = r.connection;
         link_players = r.connection == 2 ? 2 : 0;

@@ -17,7 +17,8 @@ void centred(std::vector<uint8_t>& p, int y, const char* text) {
 std::vector<uint8_t> mkdata_quit_prompt_picture() {
     std::vector<uint8_t> p(static_cast<size_t>(W) * H, PANEL);
     for (int x = 0; x < W; x++) p[x] = p[static_cast<size_t>(H - 1) * W + x] = EDGE;
-    for (int y = 0; y < H; y++) p[static_cast<size_t>(y) * W] = p[static_cast<size_t>(y) * W + W - 1] = EDGE;
+    for (int y = 0; y < H; y++)
+        p[static_cast<size_t>(y) * W] = p[static_cast<size_t>(y) * W + W - 1] = EDGE;
     centred(p, 8, "END THE FLIGHT?");
     centred(p, 22, "Y = YES    N = NO");
     return p;

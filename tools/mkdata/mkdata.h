@@ -42,3 +42,26 @@ bool mkdata_palettes3d(const fs::path& dir);
 // The four theatres' terrain ("israel.wz" and the others: height grid, textures, terrain colours)
 // and the common "3DDATA\TERRTEXT.CMP".
 bool mkdata_theatres(const fs::path& dir);
+
+// The scenery objects of "3DOBJS.BIN" that the theatres' ground objects name.
+namespace mkdata_objects {
+enum : int32_t {
+    HANGAR = 20,
+    HOUSE = 21,
+    OFFICE = 22,
+    FUEL_TANK = 23,
+    RADAR = 24,
+    SAM = 25,
+    TANK = 26,
+    TRUCK = 27,
+    BRIDGE = 28,
+    TOWER = 29,
+    CHURCH = 30
+};
+}
+
+// The post (i, j) of a theatre lies in its sea (theatre 0..3, posts 0..256).
+bool mkdata_theatre_sea(int theatre, int i, int j);
+extern const char* const mkdata_theatre_folders[4];
+// Each theatre's "GNDOBJS.BIN", "FEATURES.BIN", "FEATURE1.LYR", "SUPER.BIN" and "SUPER1.LYR".
+bool mkdata_theatre_world(const fs::path& dir);

@@ -306,12 +306,72 @@ def aircraft() {
     return d;
 }
 
+// The theatres' scenery: rotatable shapes of lit boxes in object units (1/16 ft), each box
+// above the ones before it so that the face order needs no splitting planes.
+struct part {
+    int x0, x1, y0, y1, z0, z1, colour;
+};
+def boxes(const char* name, const char* long_name, std::initializer_list<part> parts,
+          int flags = 5) {
+    def d;
+    pts p;
+    for (const part& b : parts)
+        for (auto& q : box(b.x0, b.x1, b.y0, b.y1, b.z0, b.z1)) p.push_back(q);
+    obj3d::set_points(d, p);
+    box_normals(d);
+    int first = 0;
+    for (const part& b : parts) {
+        d.list.append(lit_box(b.colour, first));
+        first += 8;
+    }
+    d.list.end();
+    d.name = name;
+    d.long_name = long_name;
+    d.flags = flags;
+    return d;
+}
+
 obj3d::texture pattern_texture(int number, int a, int b, int cell) {
     obj3d::texture t{number, 2, 64, std::vector<uint8_t>(64 * 64)};
     for (int y = 0; y < 64; y++)
         for (int x = 0; x < 64; x++)
             t.texels[y * 64 + x] = static_cast<uint8_t>(((x / cell + y / cell) & 1) ? a : b);
     return t;
+}
+
+// Numbers of the scenery objects the theatres place (tools/mkdata/mkdata.h names them).
+std::vector<std::pair<int32_t, def>> scenery() {
+    using namespace mkdata_objects;
+    return {
+        // Walls in grey, a dark roof, the door front in yellow.
+        {HANGAR, boxes("HANGAR", "Hangar", {{-960, 960, -800, 800, 0, 560, 54},
+                                            {-900, 900, -760, 760, 560, 680, 52},
+                                            {-700, 700, -812, -800, 20, 500, 46}})},
+        {HOUSE, boxes("HOUSE", "House", {{-400, 400, -480, 480, 0, 400, 46},
+                                         {-340, 340, -420, 420, 400, 600, 14}})},
+        {OFFICE, boxes("OFFICE", "Office block", {{-640, 640, -640, 640, 0, 1440, 55},
+                                                  {-560, 560, -560, 560, 1440, 1520, 52}})},
+        {FUEL_TANK, boxes("FUELTANK", "Fuel store", {{-320, 320, -320, 320, 0, 400, 4},
+                                                     {-240, 240, -240, 240, 400, 440, 52}})},
+        {RADAR, boxes("RADAR", "Radar site", {{-160, 160, -160, 160, 0, 960, 53},
+                                              {-480, 480, -40, 40, 960, 1240, 4}})},
+        {SAM, boxes("SAMSITE", "SAM launcher", {{-160, 160, -240, 240, 0, 96, 26},
+                                                {-40, 40, -320, 320, 96, 176, 4},
+                                                {-120, -60, -280, 280, 96, 176, 4}})},
+        {TANK, boxes("TANK", "Tank", {{-180, 180, -340, 340, 0, 130, 24},
+                                      {-110, 110, -160, 120, 130, 210, 22},
+                                      {-16, 16, -480, -160, 160, 190, 20}})},
+        {TRUCK, boxes("TRUCK", "Truck", {{-110, 110, -360, 80, 0, 170, 26},
+                                         {-110, 110, 80, 360, 0, 150, 12}})},
+        {BRIDGE, boxes("BRIDGE", "Bridge", {{-640, 640, -4800, 4800, 80, 160, 53},
+                                            {-640, -600, -4800, 4800, 160, 240, 50},
+                                            {600, 640, -4800, 4800, 160, 240, 50}})},
+        {TOWER, boxes("TOWER", "Control tower", {{-200, 200, -200, 200, 0, 800, 55},
+                                                 {-280, 280, -280, 280, 800, 1000, 38},
+                                                 {-240, 240, -240, 240, 1000, 1040, 52}})},
+        {CHURCH, boxes("CHURCH", "Church", {{-400, 400, -900, 600, 0, 640, 4},
+                                            {-200, 200, 600, 1000, 0, 1800, 4}})},
+    };
 }
 
 }  // namespace
@@ -331,9 +391,13 @@ std::vector<uint8_t> mkdata_objects3d_file() {
     f.defs = {{1, c1},       {2, lod_cube()},  {3, textured_box()}, {4, parent_hull()},
               {5, turret()}, {6, building()},  {7, marker()},       {8, sampler()},
               {9, small},    {606, aircraft()}};
+    for (auto& s : scenery()) f.defs.push_back(s);
     f.shared = 9;
-    for (int n = 10; n < f.count; n++)
-        if (n != 606) f.same.push_back(n);
+    for (int n = 10; n < f.count; n++) {
+        bool own = false;
+        for (auto& [number, d] : f.defs) own = own || number == n;
+        if (!own) f.same.push_back(n);
+    }
     return f.bytes();
 }
 

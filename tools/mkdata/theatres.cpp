@@ -201,18 +201,21 @@ struct land_point {
     bool sea;
 };
 
-// The airfield site: tiles (31, 32) and (32, 32), flat at sea level, with a margin that blends
+// The airfield site: tiles (31, 32) and (32, 32), in a lowland flat at sea level that also
+// holds the town, the river and the lake (features lie at height 0), with a margin that blends
 // into the land around it.
-constexpr double AF_X0 = 124 / 256.0, AF_X1 = 132 / 256.0, AF_Y0 = 128 / 256.0, AF_Y1 = 132 / 256.0;
+constexpr int LOW_I0 = 120, LOW_I1 = 140, LOW_J0 = 124, LOW_J1 = 138;
+constexpr double AF_X0 = LOW_I0 / 256.0, AF_X1 = LOW_I1 / 256.0, AF_Y0 = LOW_J0 / 256.0,
+                 AF_Y1 = LOW_J1 / 256.0;
 bool in_airfield(int i, int j) {
-    return i >= 124 && i <= 132 && j >= 128 && j <= 132;
+    return i >= LOW_I0 && i <= LOW_I1 && j >= LOW_J0 && j <= LOW_J1;
 }
 double airfield_blend(double x, double y) {
     double dx = std::max({AF_X0 - x, 0.0, x - AF_X1}), dy = std::max({AF_Y0 - y, 0.0, y - AF_Y1});
     return smooth(0, 0.035, std::hypot(dx, dy));
 }
 
-struct theatre {
+struct theatre_t {
     const char* folder;
     std::function<land_point(double x, double y)> land;
     double snow_line, rock_line;
@@ -280,7 +283,7 @@ land_point nevada(double x, double y) {
     return {h, false};
 }
 
-const theatre THEATRES[4] = {
+const theatre_t THEATRES[4] = {
     {"israel.wz",
      israel,
      99999,
@@ -307,7 +310,7 @@ const theatre THEATRES[4] = {
      {{180, 140, 100}, {140, 150, 110}, {230, 200, 150}, {175, 160, 150}, {50, 100, 150}}},
 };
 
-std::vector<uint8_t> terrain_rgb(const theatre& t) {
+std::vector<uint8_t> terrain_rgb(const theatre_t& t) {
     const int lengths[5] = {12, 16, 16, 12, 8};
     std::vector<uint8_t> out;
     for (int r = 0; r < 5; r++)
@@ -324,7 +327,7 @@ std::vector<uint8_t> terrain_rgb(const theatre& t) {
     return out;
 }
 
-std::vector<uint8_t> grid_file(const theatre& t) {
+std::vector<uint8_t> grid_file(const theatre_t& t) {
     std::vector<land_point> pts(POSTS * POSTS);
     auto at = [&](int i, int j) -> land_point& { return pts[static_cast<size_t>(i) * POSTS + j]; };
     for (int i = 0; i < POSTS; i++)
@@ -406,6 +409,16 @@ std::vector<uint8_t> grid_file(const theatre& t) {
                     tex[0] = tex[1] = static_cast<uint8_t>((AIRFIELD + (i + j) % 3) | UNDERLAY);
                     ramp = CLASS_RAMP[GRASS];
                     colour = CLASS_COLOUR[GRASS];
+                } else if (i >= LOW_I0 && i < LOW_I1 && j >= LOW_J0 && j < LOW_J1 && cls >= 0) {
+                    // The lowland's features are drawn over its ground, so it goes first.
+                    if (cls != GRASS && cls != FIELDS) {
+                        cls = GRASS;
+                        tex[0] = tex[1] = static_cast<uint8_t>(cls * 4 + hash(i, j, 100) % 4);
+                    }
+                    tex[0] |= UNDERLAY;
+                    tex[1] |= UNDERLAY;
+                    ramp = CLASS_RAMP[cls];
+                    colour = CLASS_COLOUR[cls];
                 }
                 rec[3] = rec[4] = static_cast<uint8_t>(colour);
                 rec[5] = static_cast<uint8_t>(ramp | ramp << 3 | (diagonal ? 0x40 : 0));
@@ -419,12 +432,23 @@ std::vector<uint8_t> grid_file(const theatre& t) {
 
 }  // namespace
 
+const char* const mkdata_theatre_folders[4] = {"israel.wz", "korea.wz", "cyprus.wz", "nevada.wz"};
+
+bool mkdata_theatre_sea(int theatre, int i, int j) {
+    const theatre_t& t = THEATRES[theatre];
+    double x = i / 256.0, y = j / 256.0;
+    land_point p = t.land(x, y);
+    double blend = airfield_blend(x, y);
+    if (blend < 1) p.sea = blend > 0.5 && p.sea;
+    return p.sea && !in_airfield(i, j);
+}
+
 bool mkdata_theatres(const fs::path& dir) {
     std::vector<uint8_t> tex32 = texture_file(TEXTURES, 32, terrain_texel);
     std::vector<uint8_t> tex64 = texture_file(TEXTURES, 64, terrain_texel);
     std::vector<uint8_t> special = texture_file(SPECIALS, 64, special_of);
     bool ok = mkdata_write(dir, "3DDATA/TERRTEXT.CMP", colour_maps());
-    for (const theatre& t : THEATRES) {
+    for (const theatre_t& t : THEATRES) {
         std::string f = t.folder;
         ok = ok && mkdata_write(dir, f + "/GRIDPOST.BIN", grid_file(t));
         ok = ok && mkdata_write(dir, f + "/TERRTEXT.BMP", tex32);

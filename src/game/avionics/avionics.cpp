@@ -20,7 +20,9 @@ void avionics_clear_failures() {
     warning_flags = 0;
 }
 void radar_init() {}
-void comms_init() { last_message[0] = 0; }
+void comms_init() {
+    last_message[0] = 0;
+}
 void avionics_init() {}
 void targeting_reset() {}
 void avionics_bind_keys() {}
@@ -43,4 +45,6 @@ void comms_add_message(const char* text, int32_t priority, int32_t duration) {
     std::snprintf(last_message, sizeof last_message, "%s", text ? text : "");
     std::fprintf(stderr, "comms: %s (priority %d, %d ticks)\n", last_message, priority, duration);
 }
-const char* comms_last_message() { return last_message; }
+const char* comms_last_message() {
+    return last_message;
+}

@@ -2,7 +2,12 @@
 #pragma once
 #include <cstdint>
 
-enum : uint8_t { FAIL_AIR_BRAKE = 0x01, FAIL_ELECTRIC = 0x02, FAIL_FLAPS = 0x08, FAIL_ENGINE_FIRE = 0x80 };
+enum : uint8_t {
+    FAIL_AIR_BRAKE = 0x01,
+    FAIL_ELECTRIC = 0x02,
+    FAIL_FLAPS = 0x08,
+    FAIL_ENGINE_FIRE = 0x80
+};
 enum : uint32_t { WARN_NO_CONTROLS = 0x1 };
 
 // Five bytes of system-failure bits; electric_fail_time[0] is when the electric failure began.

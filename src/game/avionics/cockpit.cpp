@@ -12,7 +12,9 @@ constexpr int32_t QUIT_WIDTH = 248, QUIT_HEIGHT = 40;
 constexpr const char* QUIT_FILE = "COCKPITS\\ENDMISS.640";
 }  // namespace
 
-void cockpit_load_pictures() { vcockpit_init(); }
+void cockpit_load_pictures() {
+    vcockpit_init();
+}
 
 void vcockpit_init() {
     int32_t size = 0;
@@ -20,7 +22,8 @@ void vcockpit_init() {
     if (!pixels) return;
     if (size != QUIT_WIDTH * QUIT_HEIGHT) {
         mem_free(pixels, __FILE__, __LINE__);
-        fatal_error("%s is not a %d x %d picture.", __FILE__, __LINE__, QUIT_FILE, QUIT_WIDTH, QUIT_HEIGHT);
+        fatal_error("%s is not a %d x %d picture.", __FILE__, __LINE__, QUIT_FILE, QUIT_WIDTH,
+                    QUIT_HEIGHT);
         return;
     }
     if (quit_prompt_picture.pixels) mem_free(quit_prompt_picture.pixels, __FILE__, __LINE__);

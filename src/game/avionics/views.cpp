@@ -25,14 +25,18 @@ void views_init() {
 void views_shutdown() {}
 void views_clear_viewed_drone() {}
 void views_bind_keys() {}
-int32_t views_initial_mode() { return initial_mode; }
+int32_t views_initial_mode() {
+    return initial_mode;
+}
 
 int32_t set_view_mode(int32_t mode) {
     if (flight_model_hold) return 0;
     view_mode = mode;
     return 1;
 }
-int32_t view_get_mode() { return view_mode; }
+int32_t view_get_mode() {
+    return view_mode;
+}
 void view_pan_update() {}
 
 void views_update_camera() {

@@ -12,10 +12,18 @@ void human_draw_callback(object_instance*, int32_t) {}
 void manmanip_load_all() {}
 void drone_types_init() {}
 
-void mission_set_tasks(task* first) { tasks = first; }
-task* task_first() { return tasks; }
-task* task_next(task* t) { return t ? t->next : nullptr; }
-drone* task_first_drone(task* t) { return t ? t->first : nullptr; }
+void mission_set_tasks(task* first) {
+    tasks = first;
+}
+task* task_first() {
+    return tasks;
+}
+task* task_next(task* t) {
+    return t ? t->next : nullptr;
+}
+drone* task_first_drone(task* t) {
+    return t ? t->first : nullptr;
+}
 task* task_user() {
     for (task* t = tasks; t; t = t->next)
         if (t->user_task) return t;
@@ -37,5 +45,9 @@ void dweapons_reload_user() {}
 void atarget_reset() {}
 void human_reset() {}
 void wingman_register_keys() {}
-int32_t drone_view_next(int32_t) { return 1; }
-int32_t drone_view_prev(int32_t) { return 1; }
+int32_t drone_view_next(int32_t) {
+    return 1;
+}
+int32_t drone_view_prev(int32_t) {
+    return 1;
+}

@@ -47,7 +47,13 @@ void userdr_set_user_drone(drone* d) {
 }
 
 void userdr_register_keys() {}
-void userdr_set_gear_state(int32_t state) { gear_state = state; }
-int32_t userdr_get_gear_state() { return gear_state; }
-int32_t userdr_airbrake_angle() { return 0; }
+void userdr_set_gear_state(int32_t state) {
+    gear_state = state;
+}
+int32_t userdr_get_gear_state() {
+    return gear_state;
+}
+int32_t userdr_airbrake_angle() {
+    return 0;
+}
 void userdr_touchdown_effects() {}

@@ -14,8 +14,9 @@ namespace {
 // threshold near its west end and a point 8000 ft along it, due east.
 constexpr int32_t RUNWAY_X = 0x07D00000, RUNWAY_Y = 0x08200000;
 constexpr int32_t RUNWAY_LENGTH = 8000 * 256;
-constexpr int32_t START_SPEED = 150 * 432;  // 150 knots in world units a second (1 kt = 1.6878 ft/s)
-constexpr int32_t START_TIME = 200;         // one second after the clock starts
+constexpr int32_t START_SPEED =
+    150 * 432;                       // 150 knots in world units a second (1 kt = 1.6878 ft/s)
+constexpr int32_t START_TIME = 200;  // one second after the clock starts
 
 waypoint route[2];
 drone player;

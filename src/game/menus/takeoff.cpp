@@ -3,8 +3,8 @@
 
 #include "game/drone/drone.h"
 #include "game/forces.h"
-#include "game/gameplay/gameplay.h"
 #include "game/gameloop.h"
+#include "game/gameplay/gameplay.h"
 #include "game/initgame.h"
 #include "game/menus/debrief.h"
 #include "game/menus/frontend.h"
@@ -16,13 +16,13 @@
 #include "game/netplay/netplay.h"
 #include "game/sound/music.h"
 #include "game/sound/sound.h"
-#include "library/3dvisual/pal3d.h"
 #include "game/weapons/weapons.h"
+#include "library/3dvisual/pal3d.h"
 #include "library/config/prefs.h"
 #include "library/debug/debug.h"
+#include "library/graphics/mouse.h"
 #include "library/graphics/palette.h"
 #include "library/system/key.h"
-#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 #include "library/ui/ui.h"
 
@@ -40,41 +40,43 @@ bool linked_flight() {
 void debrief_linked() {
     netmenu_show_result();
     if (game_mode == 1) modemprf_link_lost();
-    if (end_reason == END_LINK_TIMEOUT || end_reason == END_LINK_FAILURE || end_reason == END_MODEM_LOST)
+    if (end_reason == END_LINK_TIMEOUT || end_reason == END_LINK_FAILURE ||
+        end_reason == END_MODEM_LOST)
         netmenu_show_two_player();
 }
 
 void debrief_by_mode() {
-    bool quick = game_flow == FLOW_QUICK_START || game_flow == FLOW_DEATHMATCH || game_flow == FLOW_CAPTURE_FLAG;
+    bool quick = game_flow == FLOW_QUICK_START || game_flow == FLOW_DEATHMATCH ||
+                 game_flow == FLOW_CAPTURE_FLAG;
     switch (game_mode) {
-    case 0:
-        if (!quick) {
-            debrief_run();
+        case 0:
+            if (!quick) {
+                debrief_run();
+                break;
+            }
+            dbrecord_restore_destroyed();
+            if (quickstart_mode == 1) {
+                topten_enter_score();
+                topten_redraw();
+            }
+            if (prefscrn_first_run) {
+                prefscrn_first_run = 0;
+                ui_screen_back();
+            }
             break;
-        }
-        dbrecord_restore_destroyed();
-        if (quickstart_mode == 1) {
-            topten_enter_score();
-            topten_redraw();
-        }
-        if (prefscrn_first_run) {
-            prefscrn_first_run = 0;
-            ui_screen_back();
-        }
-        break;
-    case 1:
-    case 2:
-    case 3:
-        debrief_linked();
-        break;
-    case 4:
-    case 5:
-    case 7:
-        netmenu_enable_options(1);
-        debrief_linked();
-        break;
-    default:
-        fatal_error("Can't debrief an unknown game mode", __FILE__, __LINE__);
+        case 1:
+        case 2:
+        case 3:
+            debrief_linked();
+            break;
+        case 4:
+        case 5:
+        case 7:
+            netmenu_enable_options(1);
+            debrief_linked();
+            break;
+        default:
+            fatal_error("Can't debrief an unknown game mode", __FILE__, __LINE__);
     }
 }
 
@@ -95,7 +97,8 @@ void takeoff_prepare_player() {
     player_start_x = start->x;
     player_start_y = start->y;
     player_start_z = start->height;
-    player_start_heading = start->next ? fix_atan2(start->next->x - start->x, start->next->y - start->y) : 0;
+    player_start_heading =
+        start->next ? fix_atan2(start->next->x - start->x, start->next->y - start->y) : 0;
     if (start->next) waypoint_select(start->next);
 }
 
@@ -109,7 +112,8 @@ void takeoff_run() {
     thread_set_stride(1);
     music_stop();
     if (sound_effects_level != 0) sound_load_samples_minimal();
-    bool quick = game_flow == FLOW_QUICK_START || game_flow == FLOW_DEATHMATCH || game_flow == FLOW_CAPTURE_FLAG;
+    bool quick = game_flow == FLOW_QUICK_START || game_flow == FLOW_DEATHMATCH ||
+                 game_flow == FLOW_CAPTURE_FLAG;
     if (!quick) {
         log_add_mission(log_current, mission_log_number);
         if (game_flow == FLOW_CAMPAIGN) log_add_campaign_mission(log_current, mission_log_number);

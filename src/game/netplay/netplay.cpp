@@ -22,7 +22,9 @@ void net_setup_game_type() {}
 void pair_start() {}
 void pair_send_frame() {}
 void pair_receive_frame() {}
-int32_t pair_note_key(int32_t) { return 0; }
+int32_t pair_note_key(int32_t) {
+    return 0;
+}
 void pair_bind_message_keys() {}
 void links_start_game() {}
 void links_send_frame() {}
@@ -34,7 +36,9 @@ void net_dead_reckon_players() {}
 void ctf_count_destroyed_targets() {}
 void msg_handle_keys() {}
 void msg_draw_area() {}
-int32_t msg_open_chat(int32_t) { return 0; }
+int32_t msg_open_chat(int32_t) {
+    return 0;
+}
 void secure_timeout_short() {}
 void secure_timeout_long() {}
 void modemprf_resume_menu_link() {}

@@ -14,6 +14,7 @@ struct object_instance {
     uint32_t state;    // selects face-list branches
     object_instance* tile_prev;
     object_instance* tile_next;
+    int32_t tile_slot;  // 1 + the index of the tile list holding it; 0 when in none
     object_instance** subs;  // one slot per sub-object entry, null when none
     int32_t sub_count;
     int32_t scale_x, scale_y, scale_z;  // 8.24

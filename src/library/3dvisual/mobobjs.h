@@ -1,12 +1,47 @@
-// Mobile-object tile lists: drones and weapon rounds filed by the tile they are in.
+// Mobile-object tile lists: drones, aircraft and weapon rounds filed by the tile they are in,
+// collected for the frame and found by point, segment and area.
 #pragma once
+#include <cstdint>
 
 struct display_entry;
+struct object_instance;
 
-// Empties every list and clears the callbacks (every world set-up).
+constexpr int MOBOBJ_TILES = 64;
+// Heads of the 64 x 64 lists, [tile x][tile y]; the newest instance first.
+extern object_instance* mobobj_tiles[MOBOBJ_TILES][MOBOBJ_TILES];
+
+using mobobj_callback = void (*)(object_instance* inst);
+
+// Empties every list, ends a search and clears the callbacks (every world set-up).
 void mobobj_reset();
 // Clears the callbacks and ends a search; the lists are kept.
 void mobobj_clear_callbacks();
-// Files the instances of the frame pipeline's current tile.
+void mobobj_set_link_callback(mobobj_callback fn);
+void mobobj_set_unlink_callback(mobobj_callback fn);
+
+// Files the instance in the list of the tile of its position; nothing outside the world.
+void mobobj_link(object_instance* inst);
+// Takes the instance out of the list it is filed in; nothing when it is in none.
+void mobobj_unlink(object_instance* inst);
+// The only ways to move a linked instance: relinked when its tile changes.
+void mobobj_move_by(object_instance* inst, int32_t dx, int32_t dy, int32_t dz);
+void mobobj_move_to(object_instance* inst, int32_t x, int32_t y, int32_t z);
+
+// Files the instances of the frame pipeline's current tile, with their shadows.
 void mobobj_collect_tile();
 void mobobj_draw(const display_entry* e);
+
+// Points are three int32 world coordinates; the excluded instances may be null.
+object_instance* mobobj_near_point(const int32_t* point, const object_instance* exclude_a,
+                                   const object_instance* exclude_b);
+object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
+                                    const object_instance* exclude_a,
+                                    const object_instance* exclude_b);
+// Started with resume 0, continued with 1 until it answers null. The next instance is held by
+// the search itself, so the caller may unlink or free what it was given before continuing.
+object_instance* mobobj_search(const int32_t* centre, int32_t radius, int resume);
+
+// The instance or its first sub-instance whose box strictly holds the point, or null.
+object_instance* object_point_in_bounds(object_instance* inst, const int32_t* point);
+// 1 when the instance's own box holds the point, bounds included.
+int object_point_in_box(const object_instance* inst, const int32_t* point);

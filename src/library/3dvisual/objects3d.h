@@ -9,6 +9,8 @@ struct object_instance;
 
 enum : int32_t { OBJ_ROTATABLE = 0, OBJ_WORLD_ALIGNED = 1 };
 enum : int32_t { OBJ_CASTS_SHADOW = 1, OBJ_RECEIVES_SHADOW = 2, OBJ_COLLIDABLE = 4 };
+// The game data word holding the object number of the damaged form; -1 when there is none.
+constexpr int OBJ_GAME_NEXT_STATE = 7;
 constexpr int OBJ_MAX_POINTS = 256;
 constexpr int OBJ_MAX_NORMALS = 256;
 // Sub-objects nest at most this many levels below the top-level instance.

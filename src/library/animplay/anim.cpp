@@ -113,12 +113,15 @@ void place_entry() {
     anim.remaining = e.size;
 }
 
-// Whether the entry's region leaves the frame being shown alone.
+// Whether the entry's region leaves alone every frame not yet shown (the one on show
+// included): a frame that wraps to the buffer's start must not land on one that waits its turn.
 bool region_free() {
-    if (anim.queued == 0) return true;
     const ring_entry& e = anim.ring[anim.write_index];
-    uint32_t shown = anim.ring[anim.read_index].pos;
-    return e.pos > shown || e.pos + e.size <= shown;
+    for (int32_t i = 0; i < anim.queued; i++) {
+        const ring_entry& q = anim.ring[(anim.read_index + i) % ANIM_RING_SIZE];
+        if (e.pos < q.pos + q.size && q.pos < e.pos + e.size) return false;
+    }
+    return true;
 }
 
 void entry_complete() {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "library/debug/debug.h"
 #include "library/os/file.h"
@@ -36,6 +37,12 @@ bool same_key(const std::string& a, const char* b) {
         if (tolower(static_cast<unsigned char>(a[i])) != tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+std::string lower_key(const std::string& key) {
+    std::string k = key;
+    for (char& c : k) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return k;
 }
 
 prefs_entry* prefs_find(const char* key) {
@@ -163,9 +170,18 @@ void prefs_save_except(const char* left_out) {
         file_delete(prefs_name.c_str());
         return;
     }
+    // Each key once, as the entry in force: a shadowed one written after it would come back
+    // in force at the next load, so a key that appears twice would swap its value every run.
     std::string text;
-    for (prefs_entry* e = prefs_list; e; e = e->next)
-        if (!left_out || !same_key(e->key, left_out)) text += e->key + "=" + e->value + "\r\n";
+    std::unordered_set<std::string> written;
+    for (prefs_entry* e = prefs_list; e; e = e->next) {
+        if (left_out && same_key(e->key, left_out)) continue;
+        // Only a file's first key can start with a line end (it matches nothing); after another
+        // line the reading would drop that line end and the key would come into force.
+        if (!e->key.empty() && (e->key[0] == '\r' || e->key[0] == '\n')) continue;
+        if (!written.insert(lower_key(e->key)).second) continue;
+        text += e->key + "=" + e->value + "\r\n";
+    }
     // Through a temporary file and a rename, so a crash never leaves half a file.
     std::string temp = prefs_name + ".tmp";
     if (!save_file(temp.c_str(), text.data(), static_cast<int32_t>(text.size()), __FILE__,

@@ -16,6 +16,7 @@ void prefs_set_string(const char* key, const char* text);
 void prefs_set_real(const char* key, double value);
 // The value of a key, or null.
 const char* prefs_lookup(const char* key);
-// Writes the file newest entry first (an empty list deletes it instead).
+// Writes the file newest entry first, each key once with the value in force (an empty list
+// deletes it instead).
 void prefs_save();
 void prefs_save_except(const char* key);

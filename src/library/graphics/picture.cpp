@@ -174,12 +174,23 @@ int picture_decode(const uint8_t* data, size_t size, uint8_t** pixels, int32_t s
         LOADGFX_FATAL("Picture size not valid");
         return 0;
     }
+    // A buffer allocated here is the caller's only on success: a bad body frees it, also when
+    // the fatal error unwinds instead of returning.
+    struct owned_buffer {
+        uint8_t** at = nullptr;
+        ~owned_buffer() {
+            if (!at) return;
+            MEM_FREE(*at);
+            *at = nullptr;
+        }
+    } owned;
     if (!*pixels) {
         *pixels = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(c.width) * c.height));
         if (!*pixels) {
             LOADGFX_FATAL("could not malloc memory ");
             return 0;
         }
+        owned.at = pixels;
         stride = c.width;
         rows = c.height;
         offset = 0;
@@ -188,8 +199,9 @@ int picture_decode(const uint8_t* data, size_t size, uint8_t** pixels, int32_t s
     // More destination rows than the picture has would read past the BODY.
     if (rows > c.height) rows = c.height;
     destination d{*pixels, static_cast<size_t>(stride) * rows, stride, rows, offset};
-    if (c.compression == 0) return unpack_raw(c, d, rows) ? 1 : 0;
-    return unpack_byterun(c, d, rows) ? 1 : 0;
+    bool ok = c.compression == 0 ? unpack_raw(c, d, rows) : unpack_byterun(c, d, rows);
+    if (ok) owned.at = nullptr;
+    return ok ? 1 : 0;
 }
 
 int load_picture_file(const char* name, uint8_t** pixels, int32_t stride, int32_t rows,

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-// Null *pixels: allocates width x height (mem_alloc) and stores it there; otherwise writes into
-// the caller's buffer of rows x stride bytes. 0 when an argument is null or there is no BODY.
+// Null *pixels: allocates width x height (mem_alloc) and stores it there, the caller's to free
+// on success (a failure frees it and leaves *pixels null); otherwise writes into the caller's
+// buffer of rows x stride bytes. 0 when an argument is null or there is no BODY.
 int load_picture_file(const char* name, uint8_t** pixels, int32_t stride, int32_t rows,
                       int32_t offset, uint8_t* palette, int32_t* width_out, int32_t* height_out);
 int load_picture(const char* name, uint8_t** pixels, int32_t* width_out, int32_t* height_out,

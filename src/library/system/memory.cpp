@@ -7,6 +7,19 @@
 
 #include "library/debug/debug.h"
 
+// Under AddressSanitizer the pools tell it which bytes are handed out, so a read or write past a
+// block's requested size or into a freed block is caught as it would be on the heap.
+#if defined(__SANITIZE_ADDRESS__)
+#define MEM_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEM_POISON 1
+#endif
+#endif
+#ifdef MEM_POISON
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 // Block sizes and counts, in search order: 3,439,616 bytes in all.
@@ -66,8 +79,51 @@ const mem_pool mem_pools[MEM_POOL_COUNT + 1] = {
 
 namespace {
 
+#ifdef MEM_POISON
+// The 4-byte blocks share the sanitizer's 8-byte granules two by two: they stay open.
+bool pool_poisonable(const mem_pool& p) {
+    return p.block_size % 8 == 0;
+}
+void pool_poison_free_blocks() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (const mem_pool* p = mem_pools; p->base; p++) {
+        if (!pool_poisonable(*p)) continue;
+        for (int32_t b = 0; b < p->block_count; b++)
+            if (!(p->bitmap[b / 8] & (0x80 >> (b % 8))))
+                ASAN_POISON_MEMORY_REGION(p->base + static_cast<size_t>(b) * p->block_size,
+                                          static_cast<size_t>(p->block_size));
+    }
+}
+#endif
+
+// Zeroes a block just taken and opens its first size bytes, or closes a block given back.
+void pool_open(const mem_pool& p, uint8_t* block, size_t size) {
+#ifdef MEM_POISON
+    if (pool_poisonable(p)) ASAN_UNPOISON_MEMORY_REGION(block, static_cast<size_t>(p.block_size));
+#endif
+    memset(block, 0, static_cast<size_t>(p.block_size));
+#ifdef MEM_POISON
+    if (pool_poisonable(p))
+        ASAN_POISON_MEMORY_REGION(block + size, static_cast<size_t>(p.block_size) - size);
+#else
+    (void)size;
+#endif
+}
+void pool_close(const mem_pool& p, uint8_t* block) {
+#ifdef MEM_POISON
+    if (pool_poisonable(p)) ASAN_POISON_MEMORY_REGION(block, static_cast<size_t>(p.block_size));
+#else
+    (void)p, (void)block;
+#endif
+}
+
 // Lowest free block of the first pool with blocks large enough; a full pool passes the request on.
 void* pool_alloc(size_t size) {
+#ifdef MEM_POISON
+    pool_poison_free_blocks();
+#endif
     for (const mem_pool* p = mem_pools; p->base; p++) {
         if (static_cast<size_t>(p->block_size) < size) continue;
         int bytes = p->block_count / 8;
@@ -79,7 +135,7 @@ void* pool_alloc(size_t size) {
             p->bitmap[b] = static_cast<uint8_t>(bits | (0x80 >> bit));
             uint8_t* block =
                 p->base + static_cast<size_t>(b * 8 + bit) * static_cast<size_t>(p->block_size);
-            memset(block, 0, static_cast<size_t>(p->block_size));
+            pool_open(*p, block, size);
             return block;
         }
     }
@@ -165,6 +221,7 @@ void mem_free(void* p, const char* file, int line) {
         return;
     }
     pool.bitmap[block / 8] = static_cast<uint8_t>(pool.bitmap[block / 8] & ~mask);
+    pool_close(pool, static_cast<uint8_t*>(p));
 }
 
 void mem_add_low_memory_handler(mem_low_memory_fn handler) {

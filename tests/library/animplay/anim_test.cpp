@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "library/graphics/display.h"
@@ -10,6 +11,7 @@
 #include "library/system/event.h"
 #include "library/system/timer.h"
 #include "platform/headless/headless_backend.h"
+#include "support/anim_display.h"
 #include "support/anim_file.h"
 #include "support/temp_dir.h"
 
@@ -30,13 +32,7 @@ void record(const platform::headless_frame& f) {
 struct AnimPlayer : ::testing::Test {
     temp_dir dir{true};
     void SetUp() override {
-        timer_set_virtual(true, nullptr);
-        timer_start();
-        display_reset_for_tests();
-        screen_reset_for_tests();
-        pal_reset_for_tests();
-        platform::headless_set_mode_present(320, 200, true);
-        ASSERT_EQ(ddraw_create(), 1);
+        ASSERT_EQ(anim_display_start(), 1);
         drain();
         presents.clear();
         platform::headless_set_present_hook(record);
@@ -188,6 +184,50 @@ TEST_F(AnimPlayer, ALongFileWrapsTheBufferWithIntactFrames) {
     for (int i = 0; i < 40; i++) {
         EXPECT_TRUE(seen[i].pixels == image_of(i)) << "frame " << i;
         EXPECT_EQ(seen[i].palette[0], 4 * i) << "frame " << i;
+    }
+}
+
+TEST_F(AnimPlayer, AWrappedFrameWaitsForEveryFrameNotYetShown) {
+    // Frames that wrap to the start of the buffer one after another: the second wrapped frame
+    // would land on the first while it still waits its turn.
+    struct row {
+        const char* what;
+        int width, height;
+        uint8_t flags;
+        std::vector<uint32_t> sizes;  // each frame's data, palette included
+    } rows[] = {
+        {"raw, 320 x 200", 320, 200, 0x01, {300000, 300000, 300000, 500000, 550000}},
+        {"mask, 800 x 600", 800, 600, 0x02, {300000, 300000, 300000, 520000, 540000, 300000}},
+    };
+    for (const row& r : rows) {
+        anim_file f(static_cast<int>(r.sizes.size()), r.width, r.height);
+        for (size_t i = 0; i < r.sizes.size(); i++) {
+            uint8_t colour = static_cast<uint8_t>(i + 1);
+            uint32_t image_size = r.sizes[i] - 768;
+            std::vector<uint8_t> image;
+            if (r.flags == 0x01) {
+                image = std::vector<uint8_t>(image_size, colour);  // the image, then padding
+            } else {
+                // The first pixels set, row by row, as many as the frame's size leaves room for:
+                // every visible one among them.
+                uint32_t masks = static_cast<uint32_t>(r.width / 8 * r.height);
+                uint32_t groups = (image_size - masks - 1) / 8;
+                image.assign(masks, 0);
+                for (uint32_t g = 0; g < groups; g++) image[g] = 0xFF;
+                image.push_back(0);
+                image.resize(image_size, colour);  // the pixels, then padding
+            }
+            f.frame(r.flags, anim_grey_palette(static_cast<uint8_t>(10 + i)), image);
+        }
+        ASSERT_TRUE(f.write("big.q3"));
+        presents.clear();
+        EXPECT_EQ(anim_play("big.q3"), 0) << r.what;
+        std::vector<shown> seen = images();
+        EXPECT_EQ(seen.size(), r.sizes.size()) << r.what;
+        for (size_t i = 0; i < std::min(seen.size(), r.sizes.size()); i++) {
+            EXPECT_TRUE(seen[i].pixels == flat(static_cast<uint8_t>(i + 1))) << r.what << ", frame " << i;
+            EXPECT_EQ(seen[i].palette[0], 4 * (10 + i)) << r.what << ", frame " << i;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -111,7 +112,7 @@ TEST_F(PrefsTest, NegativeValuesRoundTrip) {
 
 TEST_F(PrefsTest, SaveOrderIsNewestFirst) {
     load("Sound Volume=40\r\nsound volume=50\r\nbroken\r\nKey=\r\n");
-    EXPECT_EQ(saved(), "broken\r\nKey=\r\nsound volume=50\r\nSound Volume=40\r\n");
+    EXPECT_EQ(saved(), "broken\r\nKey=\r\nsound volume=50\r\n");
     load("A=1\r\nB=2\r\n");
     prefs_set_string("a", "1");  // equal: no change, no reordering
     EXPECT_EQ(saved(), "B=2\r\nA=1\r\n");
@@ -121,6 +122,48 @@ TEST_F(PrefsTest, SaveOrderIsNewestFirst) {
     prefs_save_except("b");
     EXPECT_EQ(get(dir.path / "prefs.cfg"), "New=\r\nA=5\r\n");
     EXPECT_FALSE(fs::exists(dir.path / "prefs.cfg.tmp"));
+}
+
+TEST_F(PrefsTest, ASaveAndAReloadNeverChangeAValue) {
+    struct {
+        const char* what;
+        const char* file;
+        const char* key;
+        const char* value;
+        const char* saved;
+    } cases[] = {
+        {"two spellings", "Sound Volume=40\r\nsound volume=50\r\n", "Sound Volume", "50",
+         "sound volume=50\r\n"},
+        {"three times, others between", "A=1\r\nX=9\r\na=2\r\nY=8\r\nA=3\r\n", "a", "3",
+         "A=3\r\nY=8\r\nX=9\r\n"},
+        {"an empty value in force", "K=5\r\nk=\r\n", "K", "", "k=\r\n"},
+    };
+    for (const auto& c : cases) {
+        load(c.file);
+        EXPECT_EQ(saved(), c.saved) << c.what;
+        // However often it is read and saved again, the value stays (the order of the other
+        // keys turns round at each save).
+        for (int run = 0; run < 3; run++) {
+            prefs_load("prefs.cfg");
+            EXPECT_STREQ(prefs_lookup(c.key), c.value) << c.what << ", run " << run;
+            std::string text = saved();
+            EXPECT_EQ(text.size(), strlen(c.saved)) << c.what << ", run " << run << ": " << text;
+        }
+    }
+    // A file that starts with a line end gives its first key that line end: it matches
+    // nothing, and a save must not turn it into a key that does.
+    load("\r\nSound Volume=40\r\nA=1\r\n");
+    EXPECT_EQ(prefs_lookup("Sound Volume"), nullptr);
+    for (int run = 0; run < 2; run++) {
+        prefs_save();
+        prefs_load("prefs.cfg");
+        EXPECT_EQ(prefs_lookup("Sound Volume"), nullptr) << "run " << run;
+        EXPECT_STREQ(prefs_lookup("A"), "1") << "run " << run;
+    }
+    // The key left out of a save goes whatever its spellings.
+    load("B=1\r\nb=2\r\nC=3\r\n");
+    prefs_save_except("B");
+    EXPECT_EQ(get(dir.path / "prefs.cfg"), "C=3\r\n");
 }
 
 TEST_F(PrefsTest, ValuesNeverInjectLines) {

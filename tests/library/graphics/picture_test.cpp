@@ -1,6 +1,7 @@
 #include "library/graphics/palette.h"
 #include "library/graphics/picture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "library/system/memory.h"
 #include "support/expect_fatal.h"
+#include "support/fatal_capture.h"
 #include "support/graphics_fixture.h"
 #include "support/temp_dir.h"
 
@@ -201,6 +203,55 @@ TEST_F(PictureTest, BadFilesEndInAFatalErrorNeverOutOfBounds) {
         EXPECT_NE(d.fatal.find("library\\graphics\\loadgfx"), std::string::npos) << r.what;
         EXPECT_TRUE(d.guard_intact) << r.what;
     }
+}
+
+namespace {
+int heap_live = 0;
+void* counted_alloc(size_t n) {
+    heap_live++;
+    return malloc(n);
+}
+void counted_release(void* p) {
+    heap_live--;
+    free(p);
+}
+}  // namespace
+
+TEST_F(PictureTest, AFailedDecodeFreesTheBufferItAllocated) {
+    // 640 x 480, too big for the pools: the buffer comes from the heap, which counts.
+    bytes raw_short(640 * 100, 7);
+    struct row {
+        const char* what;
+        bytes file;
+    } rows[] = {
+        {"raw body too short", form({bmhd(640, 480, 0), chunk("BODY", raw_short)})},
+        {"literal run past the body", form({bmhd(640, 480, 1), chunk("BODY", {0x7F, 1, 2})})},
+        {"repeat without its byte", form({bmhd(640, 480, 1), chunk("BODY", {0x81, 3, 0xFE})})},
+    };
+    mem_set_heap_for_tests(counted_alloc, counted_release);
+    for (const row& r : rows) {
+        // Whether the fatal error returns (as in the fuzzer) or unwinds, nothing stays behind.
+        for (bool unwinds : {false, true}) {
+            heap_live = 0;
+            uint8_t* p = nullptr;
+            int result = -1;
+            auto decode = [&] {
+                result = picture_decode(r.file.data(), r.file.size(), &p, 0, 0, 0, nullptr,
+                                        nullptr, nullptr);
+            };
+            if (unwinds) {
+                EXPECT_NE(fatal_text_of(decode), "") << r.what;
+            } else {
+                fatal_capture fatal;
+                decode();
+                EXPECT_EQ(fatal_capture::count, 1) << r.what;
+                EXPECT_EQ(result, 0) << r.what;
+            }
+            EXPECT_EQ(p, nullptr) << r.what << (unwinds ? ", unwinding" : "");
+            EXPECT_EQ(heap_live, 0) << r.what << (unwinds ? ", unwinding" : "");
+        }
+    }
+    mem_set_heap_for_tests(nullptr, nullptr);
 }
 
 TEST_F(PictureTest, AShortColourMapLeavesTheRestBlack) {

@@ -126,7 +126,7 @@ TEST_F(MemoryTest, FreedBlockIsReusedAndComesBackZeroed) {
     MEM_FREE(a);
     auto* c = static_cast<uint8_t*>(MEM_ALLOC(150));
     EXPECT_EQ(c, a);
-    for (int i = 0; i < 200; i++) ASSERT_EQ(c[i], 0) << i;
+    for (int i = 0; i < 150; i++) ASSERT_EQ(c[i], 0) << i;  // what was asked for, no more
     MEM_FREE(c);
     MEM_FREE(b);
     MEM_FREE(nullptr);
@@ -215,4 +215,33 @@ TEST_F(MemoryTest, FailureDuringExitEndsWithTheFatalCodeInsteadOfReturningNull) 
             _Exit(0);
         },
         ::testing::ExitedWithCode(10), "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// The pools are one static array: only their marks tell the sanitizer where a block ends.
+TEST(MemorySanitized, PoolBlocksEndWhereTheRequestEndsAndCloseWhenFreed) {
+#ifndef TEST_ADDRESS_SANITIZER
+    GTEST_SKIP() << "needs AddressSanitizer";
+#else
+    for (size_t size : {size_t{5}, size_t{100}, size_t{3000}, size_t{65536}}) {
+        auto* p = static_cast<volatile uint8_t*>(mem_alloc(size, __FILE__, __LINE__));
+        ASSERT_GE(mem_pool_of(const_cast<uint8_t*>(p)), 0) << size;
+        p[0] = 1;
+        p[size - 1] = 2;  // the whole request is usable
+        EXPECT_DEATH(p[size] = 3, "AddressSanitizer") << size;
+        mem_free(const_cast<uint8_t*>(p), __FILE__, __LINE__);
+        EXPECT_DEATH((void)p[0], "AddressSanitizer") << size << ", freed";
+        // Taken again, the block is whole and zeroed.
+        auto* q = static_cast<uint8_t*>(mem_alloc(size, __FILE__, __LINE__));
+        EXPECT_EQ(q[size - 1], 0) << size;
+        mem_free(q, __FILE__, __LINE__);
+    }
+#endif
 }
