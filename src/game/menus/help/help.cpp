@@ -97,22 +97,23 @@ void help_enter(ui_object*, event* ev) {
         if (!colour_init(0, 2))
             fatal_error("Graphics mode (800x600) for HELP SCREENS not available\n", "menus\\help\\help", __LINE__);
         ui_object_resize(ui_root, 799, 599);
-        mouse_set_limits_rect(0, 0, 799, 599);
+        mouse_set_limits();
         mouse_show();
     } else if (display_width != 640) {
         mouse_hide();
         ui_object_resize(ui_root, 639, 479);
-        mouse_set_limits_rect(0, 0, 639, 479);
+        // The mode first: limits that match the display keep the mouse absolute.
         if (!colour_init(0, 1))
             fatal_error("Graphics mode (640x480) from HELP SCREENS not available\n", "menus\\help\\help", __LINE__);
+        mouse_set_limits();
         mouse_show();
     }
 }
 
+// In front of the stripe, which is kept at the back, so that they can be pressed.
 ui_object* stripe_button(const char* name, int32_t x, int32_t y, int32_t w, int32_t h, const char* file) {
     return ui_object_create(UI_PUSH_BUTTON, help_screen, name,
                             {{A_RECT, {600 + x, y, 600 + x + w - 1, y + h - 1}},
-                             {A_BACK, {1}},
                              {A_TRANSPARENT, {1}},
                              {A_PICTURE, {file}},
                              {A_MASK_ONLY, {EV_SELECT}},
