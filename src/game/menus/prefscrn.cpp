@@ -117,6 +117,7 @@ ui_object* radio(ui_object* parent, const char* name, int32_t x1, int32_t x2, co
                             {{A_RECT, {x1, 5, x2, 25}},
                              {A_TRANSPARENT, {1}},
                              {A_PICTURE, {file}},
+                             {A_USER_VALUE2, {4}},  // no palette of its own: the 3D view keeps its colours
                              {A_USER_VALUE, {value}},
                              {A_MASK_ONLY, {EV_SELECT}},
                              {A_HANDLER, {fn}}});
@@ -319,10 +320,6 @@ void joystick_pictures_load() {
 void prefs_screen_create() {
     prefs_screen = menus_screen("Preferences Screen", "menuscrn\\pref_off.lbm", on_prefs_display);
     menus_keep_palette(prefs_screen);
-    visual_button = ui_object_create(UI_FRAME, prefs_screen, "Visual Button",
-                                     {{A_RECT, {15, 77, 303, 377}}, {A_PICKABLE, {0}}});
-    prefs_visual_view =
-        ui_object_create(UI_VIEW, visual_button, "Preferences Visual", {{A_FILL_PARENT_INSET}, {A_PICKABLE, {0}}});
     ui_object* enemy = area(prefs_screen, "Enemy buttons", 1, 168, 318, 198);
     menus_button(enemy, "Enemy plus button", 284, 5, 308, 25, "menuscrn\\pr_enemp.bbm", on_enemy, 1);
     menus_button(enemy, "Enemy minus button", 259, 5, 283, 25, "menuscrn\\pr_enemm.bbm", on_enemy, -1);
@@ -363,8 +360,11 @@ void prefs_screen_create() {
              {A_VISIBLE, {i >= JT_CYCLIC}}});
     }
     menus_button(prefs_screen, "Visual Prefs Button", 1, 354, 316, 383, "menuscrn\\pr_vpref.bbm", on_visual_prefs);
+    // It had no action; here it leads to the card settings, which have no other way in.
     menus_button(prefs_screen, "Sound Prefs Button", 1, 388, 316, 417, "menuscrn\\pr_spref.bbm",
-                 [](ui_object*, event*) {});
+                 [](ui_object*, event* ev) {
+                     if (ev->type == EV_SELECT) ui_screen_show(sound_prefs_screen);
+                 });
     const int kinds[6] = {BAR_HELP, BAR_MAIN, BAR_LOG, BAR_RECOG, BAR_BACK, BAR_QUIT};
     menus_bottom_bar(prefs_screen, "pr_", kinds);
 }
@@ -372,6 +372,12 @@ void prefs_screen_create() {
 void visual_screen_create() {
     visual_prefs_screen = menus_screen("Visual Preferences Screen", "menuscrn\\vis_off.lbm", on_visual_display);
     menus_keep_palette(visual_prefs_screen);
+    // The view stands beside the controls it previews: on the Preferences screen it would cover
+    // the enemy skill and the Visual Detail button.
+    visual_button = ui_object_create(UI_FRAME, visual_prefs_screen, "Visual Button",
+                                     {{A_RECT, {15, 77, 303, 377}}, {A_PICKABLE, {0}}});
+    prefs_visual_view =
+        ui_object_create(UI_VIEW, visual_button, "Preferences Visual", {{A_FILL_PARENT_INSET}, {A_PICKABLE, {0}}});
     ui_object* r = area(visual_prefs_screen, "Visual range buttons", 320, 63, 636, 93);
     menus_button(r, "Visual range plus button", 284, 5, 308, 25, "menuscrn\\vp_vranp.bbm", on_range, 1);
     menus_button(r, "Visual range minus button", 259, 5, 283, 25, "menuscrn\\vp_vranm.bbm", on_range, -1);
