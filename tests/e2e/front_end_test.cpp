@@ -21,18 +21,18 @@ std::string key(int at, const char* scan) {
 }
 
 std::string route() {
-    std::string s = script_to_flight();                         // Main, Quick Start, Korea
-    s += script_ctrl_q(1500) + key(1520, "0x15");                // the quit prompt, Y
-    s += script_click(1700, 160, 460);                           // "Small Prefs Button"
-    s += script_click(1800, 150, 368);                           // "Visual Prefs Button"
-    s += script_click(2100, 480, 460);                           // back to the Preferences
+    std::string s = script_to_flight();            // Main, Quick Start, Korea
+    s += script_ctrl_q(1500) + key(1520, "0x15");  // the quit prompt, Y
+    s += script_click(1700, 160, 460);             // "Small Prefs Button"
+    s += script_click(1800, 150, 368);             // "Visual Prefs Button"
+    s += script_click(2100, 480, 460);             // back to the Preferences
     s += "2200 key 0x2a down\n" + key(2201, "0x3b") + "2205 key 0x2a up\n";  // Shift+F1
-    s += script_click(2350, 683, 397);                           // "Forward Page Button"
-    s += script_click(2450, 760, 590);                           // "Exit Help"
-    s += script_click(2550, 375, 460);                           // "Small Recog Button"
-    s += script_click(2750, 588, 355);                           // "Next object button"
-    s += script_click(2950, 580, 460);                           // "Small Quit Button"
-    return s + script_click(3050, 580, 460);                     // "Quit Game"
+    s += script_click(2350, 683, 397);        // "Forward Page Button"
+    s += script_click(2450, 760, 590);        // "Exit Help"
+    s += script_click(2550, 375, 460);        // "Small Recog Button"
+    s += script_click(2750, 588, 355);        // "Next object button"
+    s += script_click(2950, 580, 460);        // "Small Quit Button"
+    return s + script_click(3050, 580, 460);  // "Quit Game"
 }
 
 struct rgb {
@@ -59,13 +59,15 @@ bool is_flight_view(const png_frame& f) {
 }
 // The Quick Start screen: the three war-zone buttons' amber faces down its right side.
 bool is_quick_start(const png_frame& f) {
-    return f.width == 640 && !is_flight_view(f) && amber(colour_at(f, 410, 60)) && amber(colour_at(f, 410, 150)) &&
-           amber(colour_at(f, 410, 250)) && amber(colour_at(f, 430, 340));
+    return f.width == 640 && !is_flight_view(f) && amber(colour_at(f, 410, 60)) &&
+           amber(colour_at(f, 410, 150)) && amber(colour_at(f, 410, 250)) &&
+           amber(colour_at(f, 430, 340));
 }
 // The Main screen: Quick Start, Combat and Training down its right side.
 bool is_main(const png_frame& f) {
-    return f.width == 640 && !is_flight_view(f) && amber(colour_at(f, 410, 60)) && !amber(colour_at(f, 410, 150)) &&
-           amber(colour_at(f, 410, 200)) && amber(colour_at(f, 410, 350));
+    return f.width == 640 && !is_flight_view(f) && amber(colour_at(f, 410, 60)) &&
+           !amber(colour_at(f, 410, 150)) && amber(colour_at(f, 410, 200)) &&
+           amber(colour_at(f, 410, 350));
 }
 // The Preferences screen's view of the theatre inside its frame: hazy sky above green land.
 bool shows_preview(const png_frame& f) {
@@ -96,7 +98,8 @@ TEST(FrontEnd, APlayerFliesAQuickStartAndVisitsEveryMainScreen) {
     for (const auto& e : std::filesystem::directory_iterator(dump)) names.push_back(e.path());
     std::sort(names.begin(), names.end());
     std::vector<png_frame> frames(names.size());
-    for (size_t i = 0; i < names.size(); i++) ASSERT_TRUE(png_read_indexed(names[i], frames[i])) << names[i];
+    for (size_t i = 0; i < names.size(); i++)
+        ASSERT_TRUE(png_read_indexed(names[i], frames[i])) << names[i];
 
     auto first = [&](size_t from, auto pred) {
         for (size_t i = from; i < frames.size(); i++)
@@ -107,7 +110,8 @@ TEST(FrontEnd, APlayerFliesAQuickStartAndVisitsEveryMainScreen) {
     size_t flight = first(main, is_flight_view);
     size_t after = first(flight, [](const png_frame& p) { return is_quick_start(p); });
     size_t preview = first(after, shows_preview);
-    size_t help = first(preview, [](const png_frame& p) { return p.width == 800 && p.height == 600; });
+    size_t help =
+        first(preview, [](const png_frame& p) { return p.width == 800 && p.height == 600; });
     size_t help_end = first(help, [](const png_frame& p) { return p.width != 800; });
     ASSERT_LT(main, frames.size()) << "the Main screen after the intro";
     ASSERT_LT(flight, frames.size()) << "Korea flies";
@@ -122,7 +126,8 @@ TEST(FrontEnd, APlayerFliesAQuickStartAndVisitsEveryMainScreen) {
     int changed = 0;
     for (int y = 60; y < 400; y++)
         for (int x = 0; x < 600; x++)
-            changed += contents.pixels[static_cast<size_t>(y) * 800 + x] != turned.pixels[static_cast<size_t>(y) * 800 + x];
+            changed += contents.pixels[static_cast<size_t>(y) * 800 + x] !=
+                       turned.pixels[static_cast<size_t>(y) * 800 + x];
     EXPECT_GT(changed, 2000);
     // The stripe's buttons beside the page.
     EXPECT_TRUE(amber(colour_at(turned, 640, 390)));
@@ -130,7 +135,8 @@ TEST(FrontEnd, APlayerFliesAQuickStartAndVisitsEveryMainScreen) {
     // The recognition model turns: its view changes from frame to frame.
     std::vector<size_t> models;
     for (size_t i = help_end; i < frames.size(); i++)
-        if (frames[i].width == 640 && model_pixels(frames[i]) > 100 && model_pixels(frames[i]) < 12000)
+        if (frames[i].width == 640 && model_pixels(frames[i]) > 100 &&
+            model_pixels(frames[i]) < 12000)
             models.push_back(i);
     ASSERT_GE(models.size(), 3u) << "the recognition view shows a model";
     EXPECT_NE(frames[models.front()].pixels, frames[models[models.size() / 2]].pixels);
@@ -144,8 +150,8 @@ TEST(FrontEnd, APlayerFliesAQuickStartAndVisitsEveryMainScreen) {
     std::ifstream in(f.data / "prefs.cfg");
     std::stringstream text;
     text << in.rdbuf();
-    for (const char* line : {"Quick Start Game Runs=1", "Quick Start Score (Air) 1=0", "Quick Start Name (Air) 1=Blank",
-                             "Joystick Ax Min="})
+    for (const char* line : {"Quick Start Game Runs=1", "Quick Start Score (Air) 1=0",
+                             "Quick Start Name (Air) 1=Blank", "Joystick Ax Min="})
         EXPECT_NE(text.str().find(line), std::string::npos) << line;
     EXPECT_EQ(text.str().find("Quick Start Name (Air) 1=\r\n="), std::string::npos);
 }

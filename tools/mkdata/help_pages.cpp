@@ -70,8 +70,8 @@ bool write_contents(const fs::path& dir) {
     c.fill(0, 0, W - 1, H - 1, PAPER);
     c.fill(0, 0, W - 1, 56, BAND);
     menus::text(c, 24, 14, 3, "CONTENTS", 63);
-    const char* chapters[] = {"The Main screen", "Quick Start", "Flying", "Preferences", "Recognition",
-                              "Using the help"};
+    const char* chapters[] = {"The Main screen", "Quick Start", "Flying",
+                              "Preferences",     "Recognition", "Using the help"};
     for (int i = 0; i < 6; i++) {
         int y = 100 + 22 * i;
         char n[8];
@@ -79,16 +79,19 @@ bool write_contents(const fs::path& dir) {
         menus::text(c, 82, y + 2, 2, chapters[i], KEY);
         menus::text(c, 300, y + 6, 1, n, INK);
     }
-    menus::text(c, 82, 400, 1, "Click a chapter to read it. The buttons on the right turn the", INK);
+    menus::text(c, 82, 400, 1, "Click a chapter to read it. The buttons on the right turn the",
+                INK);
     menus::text(c, 82, 414, 1, "pages one by one or a chapter at a time.", INK);
     uint8_t pal[768];
     page_palette(pal);
-    return mkdata_write(dir, "manual/page0102.lbm", picture_encode(c.px.data(), W, H, W, pal, true));
+    return mkdata_write(dir, "manual/page0102.lbm",
+                        picture_encode(c.px.data(), W, H, W, pal, true));
 }
 
 bool stripe(const fs::path& dir) {
     menus::canvas c(200, 600);
-    for (int y = 0; y < 600; y++) c.fill(0, y, 199, y, static_cast<uint8_t>(menus::LOW_STEEL + 1 + y * 6 / 600));
+    for (int y = 0; y < 600; y++)
+        c.fill(0, y, 199, y, static_cast<uint8_t>(menus::LOW_STEEL + 1 + y * 6 / 600));
     menus::text(c, 38, 30, 4, "HELP", menus::TEXT);
     menus::text(c, 20, 90, 1, "Shift+F1 opens this", menus::LIGHT);
     menus::text(c, 20, 104, 1, "manual from any screen.", menus::LIGHT);
@@ -97,10 +100,11 @@ bool stripe(const fs::path& dir) {
         const char* label;
         const char* file;
     };
-    const b buttons[] = {{35, 422, 132, 16, "CONTENTS", "icontent"}, {31, 382, 31, 31, "<", "backpage"},
-                         {68, 382, 31, 31, ">", "forpage"},          {104, 382, 31, 31, "<<", "backchap"},
-                         {142, 382, 31, 31, ">>", "forchap"},        {35, 442, 132, 16, "INDEX", "iindex"},
-                         {35, 462, 132, 16, "KEYS", "icontrol"}};
+    const b buttons[] = {
+        {35, 422, 132, 16, "CONTENTS", "icontent"}, {31, 382, 31, 31, "<", "backpage"},
+        {68, 382, 31, 31, ">", "forpage"},          {104, 382, 31, 31, "<<", "backchap"},
+        {142, 382, 31, 31, ">>", "forchap"},        {35, 442, 132, 16, "INDEX", "iindex"},
+        {35, 462, 132, 16, "KEYS", "icontrol"}};
     bool ok = true;
     menus::text(c, 30, 366, 1, "page     chapter", menus::LIGHT);
     for (const b& k : buttons) {
@@ -117,7 +121,8 @@ bool stripe(const fs::path& dir) {
 
 bool mkdata_help(const fs::path& dir) {
     const std::vector<page> pages = {
-        {101, "KEYS",
+        {101,
+         "KEYS",
          {{nullptr, "#In the front end"},
           {"Shift+F1", "this manual, from any screen"},
           {"Ctrl+Q", "leave the program at once"},
@@ -133,7 +138,8 @@ bool mkdata_help(const fs::path& dir) {
           {"Alt+8,9,0", "clouds, shading, textures"},
           {"Alt+F1..F4", "terrain detail and shadows"},
           {"Alt+Bksp", "a screenshot of the flight"}}},
-        {103, "THE MAIN SCREEN",
+        {103,
+         "THE MAIN SCREEN",
          {{nullptr, "#Where every flight begins"},
           {"QUICK START", "fly at once: no briefing"},
           {"COMBAT", "single missions, campaign, linked play"},
@@ -145,7 +151,8 @@ bool mkdata_help(const fs::path& dir) {
           {"RECOG", "learn the shapes of the war"},
           {"BACK", "the screen you came from"},
           {"QUIT", "leave the program"}}},
-        {104, "QUICK START",
+        {104,
+         "QUICK START",
          {{nullptr, "#Choose a war zone and fly"},
           {"ISRAEL", "a quick flight over Israel"},
           {"KOREA", "a quick flight over Korea"},
@@ -156,7 +163,8 @@ bool mkdata_help(const fs::path& dir) {
           {nullptr, "A score good enough for the table opens its line:"},
           {nullptr, "type your name and press Enter. Backspace takes"},
           {nullptr, "the last letter off, Esc empties the name."}}},
-        {105, "FLYING",
+        {105,
+         "FLYING",
          {{nullptr, "#The aircraft"},
           {"Arrows", "push to dive, pull to climb, roll"},
           {"= and -", "more or less power"},
@@ -165,7 +173,8 @@ bool mkdata_help(const fs::path& dir) {
           {"Ctrl+Q", "or Alt+X: the prompt END THE FLIGHT?"},
           {"Y", "ends the flight: back to the screen you left"},
           {"N", "flies on"}}},
-        {106, "PREFERENCES",
+        {106,
+         "PREFERENCES",
          {{nullptr, "#The Preferences screen"},
           {"ENEMY SKILL", "1 to 10 with the + and - buttons"},
           {"SOUND EFFECTS", "off or on"},
@@ -176,7 +185,8 @@ bool mkdata_help(const fs::path& dir) {
           {nullptr, "#Visual detail"},
           {nullptr, "Range, terrain, shadows, textures, clouds and"},
           {nullptr, "smoke: each choice shows in the view at once."}}},
-        {107, "RECOGNITION",
+        {107,
+         "RECOGNITION",
          {{nullptr, "#Know what you see"},
           {"AIRCRAFT", "the aircraft of the war"},
           {"VEHICLES", "tanks, trucks and guns"},
@@ -184,7 +194,8 @@ bool mkdata_help(const fs::path& dir) {
           {"PREV / NEXT", "step through the list"},
           {nullptr, "The model turns slowly so that it can be seen"},
           {nullptr, "from every side."}}},
-        {108, "USING THE HELP",
+        {108,
+         "USING THE HELP",
          {{nullptr, "#The buttons on the right"},
           {"<  >", "the page before and after"},
           {"<<  >>", "the chapter before and after"},
@@ -192,7 +203,8 @@ bool mkdata_help(const fs::path& dir) {
           {"INDEX", "the index page"},
           {"KEYS", "the keys at a glance"},
           {"EXIT", "back to the screen you left"}}},
-        {4395, "INDEX",
+        {4395,
+         "INDEX",
          {{"Contents", "page 102"},
           {"Flying", "page 105"},
           {"Help", "page 108"},

@@ -9,14 +9,14 @@
 namespace menus {
 
 enum : uint8_t {
-    STEEL = 1,       // 1..127 dark to light
-    AMBER = 128,     // 128..191
-    GREEN = 192,     // 192..223
-    LOW_STEEL = 224, // 224..235
-    LOW_AMBER = 236, // 236..239
+    STEEL = 1,        // 1..127 dark to light
+    AMBER = 128,      // 128..191
+    GREEN = 192,      // 192..223
+    LOW_STEEL = 224,  // 224..235
+    LOW_AMBER = 236,  // 236..239
     WHITE = 240,
-    TEXT = 241,      // bright amber
-    INK = 242,       // near black
+    TEXT = 241,  // bright amber
+    INK = 242,   // near black
     RED = 243,
     LIGHT = 244,
     GREY = 245,
@@ -26,7 +26,8 @@ enum : uint8_t {
 struct canvas {
     int w, h;
     std::vector<uint8_t> px;
-    canvas(int width, int height) : w(width), h(height), px(static_cast<size_t>(width) * height, 0) {}
+    canvas(int width, int height)
+        : w(width), h(height), px(static_cast<size_t>(width) * height, 0) {}
     void set(int x, int y, uint8_t c) {
         if (x >= 0 && x < w && y >= 0 && y < h) px[static_cast<size_t>(y) * w + x] = c;
     }
@@ -50,7 +51,8 @@ void title(canvas& c, const char* title, const char* subtitle, bool low);
 void text(canvas& c, int x, int y, int scale, const char* s, uint8_t colour);
 void frame(canvas& c, const box& b, bool low);
 void bar_strip(canvas& c, bool low);
-void draw_button(canvas& c, int x1, int y1, int x2, int y2, const char* label, bool pressed, bool low);
+void draw_button(canvas& c, int x1, int y1, int x2, int y2, const char* label, bool pressed,
+                 bool low);
 
 bool visual_prefs(const fs::path& dir);
 bool sound_buttons(const fs::path& dir);

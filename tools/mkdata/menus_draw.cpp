@@ -12,7 +12,8 @@ namespace {
 void ramp(uint8_t* pal, int first, int count, const int from[3], const int to[3]) {
     for (int i = 0; i < count; i++)
         for (int c = 0; c < 3; c++)
-            pal[(first + i) * 3 + c] = static_cast<uint8_t>(from[c] + (to[c] - from[c]) * i / (count - 1));
+            pal[(first + i) * 3 + c] =
+                static_cast<uint8_t>(from[c] + (to[c] - from[c]) * i / (count - 1));
 }
 
 int label_scale(const char* s, int w, int h) {
@@ -34,7 +35,7 @@ void palette(uint8_t* pal) {
     ramp(pal, LOW_STEEL, 12, steel0, steel1);
     const int lamber0[3] = {110, 70, 16}, lamber1[3] = {255, 204, 96};
     ramp(pal, LOW_AMBER, 4, lamber0, lamber1);
-    const uint8_t fixed[6][3] = {{255, 255, 255}, {255, 214, 70}, {12, 12, 18},
+    const uint8_t fixed[6][3] = {{255, 255, 255}, {255, 214, 70},  {12, 12, 18},
                                  {210, 44, 32},   {196, 196, 200}, {108, 110, 122}};
     for (int i = 0; i < 6; i++) memcpy(pal + (WHITE + i) * 3, fixed[i], 3);
 }
@@ -51,16 +52,19 @@ void text(canvas& c, int x, int y, int scale, const char* s, uint8_t colour) {
 
 void background(canvas& c, bool low) {
     if (low) {
-        for (int y = 0; y < c.h; y++) c.fill(0, y, c.w - 1, y, static_cast<uint8_t>(LOW_STEEL + 1 + y * 4 / c.h));
+        for (int y = 0; y < c.h; y++)
+            c.fill(0, y, c.w - 1, y, static_cast<uint8_t>(LOW_STEEL + 1 + y * 4 / c.h));
         return;
     }
     // Dusk sky over a distant ridge and the airfield's grass.
-    for (int y = 0; y < 320; y++) c.fill(0, y, c.w - 1, y, static_cast<uint8_t>(STEEL + 8 + y * 60 / 320));
+    for (int y = 0; y < 320; y++)
+        c.fill(0, y, c.w - 1, y, static_cast<uint8_t>(STEEL + 8 + y * 60 / 320));
     for (int x = 0; x < c.w; x++) {
         int top = 300 - ((x * 37) % 23) / 3 - (x % 200 < 100 ? x % 100 : 100 - x % 100) / 5;
         c.fill(x, top, x, 319, static_cast<uint8_t>(STEEL + 20));
     }
-    for (int y = 320; y < c.h; y++) c.fill(0, y, c.w - 1, y, static_cast<uint8_t>(GREEN + 4 + (y - 320) * 20 / 160));
+    for (int y = 320; y < c.h; y++)
+        c.fill(0, y, c.w - 1, y, static_cast<uint8_t>(GREEN + 4 + (y - 320) * 20 / 160));
     // The runway, seen along its length.
     for (int y = 330; y < 440; y++) {
         int half = 4 + (y - 330) * 90 / 110;
@@ -88,8 +92,10 @@ void bar_strip(canvas& c, bool) {
     c.fill(0, 440, c.w - 1, 441, GREY);
 }
 
-void draw_button(canvas& c, int x1, int y1, int x2, int y2, const char* lbl, bool pressed, bool low) {
-    uint8_t face = low ? (pressed ? LOW_AMBER + 3 : LOW_AMBER + 1) : (pressed ? AMBER + 56 : AMBER + 36);
+void draw_button(canvas& c, int x1, int y1, int x2, int y2, const char* lbl, bool pressed,
+                 bool low) {
+    uint8_t face =
+        low ? (pressed ? LOW_AMBER + 3 : LOW_AMBER + 1) : (pressed ? AMBER + 56 : AMBER + 36);
     uint8_t hi = low ? LOW_AMBER + 3 : AMBER + 60, lo = low ? LOW_AMBER : AMBER + 14;
     c.fill(x1, y1, x2, y2, face);
     uint8_t top = pressed ? lo : hi, bottom = pressed ? hi : lo;
@@ -192,8 +198,9 @@ bool joystick_pictures(const fs::path& dir) {
         const char* file;
         int w, h;
     };
-    const pic pics[7] = {{"coolie-b", 16, 8}, {"coolie-t", 16, 8}, {"coolie-l", 8, 16}, {"coolie-r", 8, 16},
-                         {"coolie-c", 8, 8},  {"throt-hz", 16, 8}, {"throt-vt", 8, 18}};
+    const pic pics[7] = {{"coolie-b", 16, 8}, {"coolie-t", 16, 8}, {"coolie-l", 8, 16},
+                         {"coolie-r", 8, 16}, {"coolie-c", 8, 8},  {"throt-hz", 16, 8},
+                         {"throt-vt", 8, 18}};
     bool ok = true;
     for (const pic& p : pics) {
         canvas c(p.w, p.h);

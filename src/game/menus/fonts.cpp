@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "library/system/memory.h"
 #include "library/graphics/font.h"
 #include "library/graphics/gfx.h"
 #include "library/graphics/picture.h"
 #include "library/os/file.h"
+#include "library/system/memory.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ void font_load() {
     for (int c = 0; c < 256; c++) glyph_sprites[c] = {GLYPH, GLYPH, 0, 0, glyph_pixels[c]};
     uint8_t* sheet = nullptr;
     int32_t w = 0, h = 0;
-    bool loaded = file_exists("fonts\\11x15.lbm") && load_picture("fonts\\11x15.lbm", &sheet, &w, &h, 0, nullptr) && sheet;
+    bool loaded = file_exists("fonts\\11x15.lbm") &&
+                  load_picture("fonts\\11x15.lbm", &sheet, &w, &h, 0, nullptr) && sheet;
     for (int c = 0; c < 256; c++) {
         int gx = (PITCH * c) % 544, gy = PITCH * (c / 32);
         int widest = -1;

@@ -1,4 +1,5 @@
-// The front end's options and the war zone; the stores files are stand-ins until the payload is built.
+// The front end's options and the war zone; the stores files are stand-ins until the payload is
+// built.
 #include "game/menus/frontend.h"
 
 #include "game/control.h"
@@ -9,9 +10,9 @@
 #include "library/3dvisual/view3d.h"
 #include "library/3dvisual/world3d.h"
 #include "library/config/prefs.h"
+#include "library/graphics/mouse.h"
 #include "library/os/file.h"
 #include "library/system/joystick.h"
-#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 
 int32_t mission_planner_option = 0;

@@ -79,21 +79,29 @@ void quickstart_runs_bump() {
     prefs_set_int("Quick Start Game Runs", quickstart_runs);
 }
 
-void quickstart_fly(int zone) {
-    quickstart_mode = quickstart_invincible ? 3 : 1;
-    leave_linked_play();
-    gameflow_set(FLOW_QUICK_START);
-    war_zone_set(zone);
+namespace {
+// The quick-start mission of the current war zone, flown on the flight thread.
+void quickstart_launch() {
     mission_start_quick();
     quickstart_runs_bump();
     takeoff_start_thread();
     // The flight locks thread switching as soon as it runs; meanwhile this thread stays out.
     thread_sleep(200);
 }
+}  // namespace
+
+void quickstart_fly(int zone) {
+    quickstart_mode = quickstart_invincible ? 3 : 1;
+    leave_linked_play();
+    gameflow_set(FLOW_QUICK_START);
+    war_zone_set(zone);
+    quickstart_launch();
+}
 
 void menus_create() {
-    static const uint8_t colours[7 * 3] = {0xe1, 0xe1, 0xe1, 0x50, 0x50, 0x5a, 0x50, 0x50, 0x5a, 0x7d, 0x7d,
-                                           0x7d, 0xb7, 0xb7, 0xb7, 0xff, 0xff, 0xff, 0x46, 0x46, 0x50};
+    static const uint8_t colours[7 * 3] = {0xe1, 0xe1, 0xe1, 0x50, 0x50, 0x5a, 0x50,
+                                           0x50, 0x5a, 0x7d, 0x7d, 0x7d, 0xb7, 0xb7,
+                                           0xb7, 0xff, 0xff, 0xff, 0x46, 0x46, 0x50};
     ui_set_palette(colours);
     menus_create_all();
     log_init();
@@ -132,21 +140,19 @@ void gameflow_zone_choice(ui_object* o, event* ev) {
     ui_set_pickable(training_weapons_button, 0);
     war_zone_set(zone);
     switch (game_flow) {
-    case FLOW_QUICK_START:
-        mission_start_quick();
-        quickstart_runs_bump();
-        takeoff_start_thread();
-        thread_sleep(200);
-        break;
-    case FLOW_SINGLE:
-        mission_filter_single(zone);
-        ui_screen_show(missions_select_screen);
-        break;
-    case FLOW_CAMPAIGN:
-        campaign_enter_situation();
-        break;
-    default:
-        fatal_error("Unknown GameFlow on Map Selection (%d)", "menus\\gameflow", __LINE__, game_flow);
+        case FLOW_QUICK_START:
+            quickstart_launch();
+            break;
+        case FLOW_SINGLE:
+            mission_filter_single(zone);
+            ui_screen_show(missions_select_screen);
+            break;
+        case FLOW_CAMPAIGN:
+            campaign_enter_situation();
+            break;
+        default:
+            fatal_error("Unknown GameFlow on Map Selection (%d)", "menus\\gameflow", __LINE__,
+                        game_flow);
     }
 }
 

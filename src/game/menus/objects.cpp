@@ -71,8 +71,8 @@ ui_object* find_child(ui_object* parent, const char* name) {
 
 void exit_screen_create() {
     exit_screen = menus_screen("Exit Screen", "menuscrn\\exit_off.lbm");
-    quit_game_box = menus_button(exit_screen, "Quit Game", 525, 445, 636, 476, "menuscrn\\ex_quit.bbm",
-                                 gameflow_quit_game);
+    quit_game_box = menus_button(exit_screen, "Quit Game", 525, 445, 636, 476,
+                                 "menuscrn\\ex_quit.bbm", gameflow_quit_game);
     ui_set_attr(quit_game_box, {{A_TRANSPARENT, {0}}});
     ui_object* stay = menus_button(exit_screen, "Don't Quit Game", 420, 445, 531, 476,
                                    "menuscrn\\ex_back.bbm", menu_back);
@@ -81,10 +81,12 @@ void exit_screen_create() {
 
 void main_screen_create() {
     main_screen = menus_screen("Main Screen", "menuscrn\\main_off.lbm", gameflow_main_display);
-    menus_button(main_screen, "Quick Button", 400, 37, 639, 108, "menuscrn\\mn_qstrt.bbm", gameflow_quick_button);
+    menus_button(main_screen, "Quick Button", 400, 37, 639, 108, "menuscrn\\mn_qstrt.bbm",
+                 gameflow_quick_button);
     menus_button(main_screen, "Combat Button", 400, 180, 639, 251, "menuscrn\\mn_comba.bbm",
                  gameflow_combat_button);
-    menus_button(main_screen, "Training Button", 400, 323, 639, 394, "menuscrn\\mn_train.bbm", gameflow_training);
+    menus_button(main_screen, "Training Button", 400, 323, 639, 394, "menuscrn\\mn_train.bbm",
+                 gameflow_training);
     const int kinds[6] = {BAR_HELP, BAR_PREFS, BAR_LOG, BAR_RECOG, BAR_ANIMS, BAR_QUIT};
     menus_bottom_bar(main_screen, "mn_", kinds);
     // The Main screen's pictures say "log", not "logs".
@@ -98,12 +100,12 @@ void quickstart_screen_create() {
         char name[32], file[32];
         snprintf(name, sizeof name, "Quick Start Warzone %d", z + 1);
         snprintf(file, sizeof file, "menuscrn\\qs_wz%d.bbm", z + 1);
-        menus_button(quickstart_screen, name, 400, tops[z], 639, tops[z] + 71, file, gameflow_quickstart_zone,
-                     z + 1);
+        menus_button(quickstart_screen, name, 400, tops[z], 639, tops[z] + 71, file,
+                     gameflow_quickstart_zone, z + 1);
     }
-    ui_object* kind = ui_object_create(
-        UI_AREA, quickstart_screen, "Quickstart game type area",
-        {{A_RECT, {365, 370, 591, 401}}, {A_PICKABLE, {0}}, {A_TRANSPARENT, {1}}});
+    ui_object* kind =
+        ui_object_create(UI_AREA, quickstart_screen, "Quickstart game type area",
+                         {{A_RECT, {365, 370, 591, 401}}, {A_PICKABLE, {0}}, {A_TRANSPARENT, {1}}});
     air_combat_button = ui_object_create(UI_RADIO, kind, "Air combat button",
                                          {{A_RECT, {0, 0, 111, 31}},
                                           {A_TRANSPARENT, {1}},
@@ -132,43 +134,50 @@ void quickstart_screen_create() {
 
 void tv_scores_screen_create() {
     tv_scores_screen = menus_screen("TV Scores Screen", "menuscrn\\tv_demo.lbm");
-    ui_object* area = ui_object_create(UI_AREA, tv_scores_screen, "Sprite area",
-                                       {{A_RECT, {437, 200, 613, 250}}, {A_PICKABLE, {0}}, {A_TRANSPARENT, {1}}});
+    ui_object* area =
+        ui_object_create(UI_AREA, tv_scores_screen, "Sprite area",
+                         {{A_RECT, {437, 200, 613, 250}}, {A_PICKABLE, {0}}, {A_TRANSPARENT, {1}}});
     for (int i = 0; i < 4; i++) {
         char name[32];
         snprintf(name, sizeof name, "Column %d Sprite", i + 1);
         ui_object_create(UI_SPRITE, area, name, {{A_RECT, {44 * i, 0, 44 * i + 43, 49}}});
     }
-    menus_button(tv_scores_screen, "Small Back Button", 526, 445, 637, 476, "menuscrn\\qs_quit.bbm", menu_back);
+    menus_button(tv_scores_screen, "Small Back Button", 526, 445, 637, 476, "menuscrn\\qs_quit.bbm",
+                 menu_back);
 }
 
 void game_screen_create() {
     game_screen = menus_screen("Game Screen", "menuscrn\\wz_off.lbm");
     const char* const names[3] = {"Europe Map", "Korea Map", "Cyprus Map"};
-    const char* const files[3] = {"menuscrn\\wz_israe.bbm", "menuscrn\\wz_korea.bbm", "menuscrn\\wz_cypru.bbm"};
+    const char* const files[3] = {"menuscrn\\wz_israe.bbm", "menuscrn\\wz_korea.bbm",
+                                  "menuscrn\\wz_cypru.bbm"};
     const int32_t tops[3] = {36, 132, 229};
     for (int z = 0; z < 3; z++) {
-        ui_object* b = menus_button(game_screen, names[z], 400, tops[z], 639, tops[z] + 71, files[z],
-                                    gameflow_zone_choice, z + 1);
+        ui_object* b = menus_button(game_screen, names[z], 400, tops[z], 639, tops[z] + 71,
+                                    files[z], gameflow_zone_choice, z + 1);
         ui_set_attr(b, {{A_MASK_ADD, {EV_ENTER}}, {A_MASK_ADD, {EV_LEAVE}}});
         if (z == 0) europe_map_button = b;
     }
     int32_t w = display_width > 0 ? display_width : 640;
-    remote_controlled_message = ui_object_create(UI_TOGGLE, game_screen, "Remote Controlled message",
-                                                 {{A_RECT, {w - 120, 0, w - 1, 20}},
-                                                  {A_TEXT, {"Remote Controlled"}},
-                                                  {A_FONT, {&front_menu_font}},
-                                                  {A_PICKABLE, {0}},
-                                                  {A_VISIBLE, {0}}});
+    remote_controlled_message =
+        ui_object_create(UI_TOGGLE, game_screen, "Remote Controlled message",
+                         {{A_RECT, {w - 120, 0, w - 1, 20}},
+                          {A_TEXT, {"Remote Controlled"}},
+                          {A_FONT, {&front_menu_font}},
+                          {A_PICKABLE, {0}},
+                          {A_VISIBLE, {0}}});
     menus_bottom_bar(game_screen, "wz_");
 }
 
 void combat_screen_create() {
-    combat_screen = menus_screen("Combat Screen", "menuscrn\\comb_off.lbm", gameflow_combat_display);
-    menus_button(combat_screen, "Single Missions Button", 390, 36, 639, 107, "menuscrn\\cb_singl.bbm",
-                 gameflow_single_missions);
-    menus_button(combat_screen, "Campaign Button", 390, 132, 639, 203, "menuscrn\\cb_campa.bbm", gameflow_campaign);
-    menus_button(combat_screen, "Network Button", 390, 229, 639, 300, "menuscrn\\cb_netwo.bbm", gameflow_network);
+    combat_screen =
+        menus_screen("Combat Screen", "menuscrn\\comb_off.lbm", gameflow_combat_display);
+    menus_button(combat_screen, "Single Missions Button", 390, 36, 639, 107,
+                 "menuscrn\\cb_singl.bbm", gameflow_single_missions);
+    menus_button(combat_screen, "Campaign Button", 390, 132, 639, 203, "menuscrn\\cb_campa.bbm",
+                 gameflow_campaign);
+    menus_button(combat_screen, "Network Button", 390, 229, 639, 300, "menuscrn\\cb_netwo.bbm",
+                 gameflow_network);
     menus_button(combat_screen, "Two player Button", 390, 324, 639, 395, "menuscrn\\cb_twopl.bbm",
                  gameflow_two_player);
     menus_bottom_bar(combat_screen, "cb_");
@@ -202,10 +211,12 @@ void training_toggles_create() {
 }
 
 void promo_screens_create() {
-    const char* const names[4] = {"Promo Screen", "Medal 1 Screen", "Medal 2 Screen", "Medal 3 Screen"};
-    const char* const files[4] = {"menuscrn\\prm_lt.lbm", "menuscrn\\bstar.lbm", "menuscrn\\fcross.lbm",
-                                  "menuscrn\\honor.lbm"};
-    int32_t w = display_width > 0 ? display_width : 640, h = display_height > 0 ? display_height : 480;
+    const char* const names[4] = {"Promo Screen", "Medal 1 Screen", "Medal 2 Screen",
+                                  "Medal 3 Screen"};
+    const char* const files[4] = {"menuscrn\\prm_lt.lbm", "menuscrn\\bstar.lbm",
+                                  "menuscrn\\fcross.lbm", "menuscrn\\honor.lbm"};
+    int32_t w = display_width > 0 ? display_width : 640,
+            h = display_height > 0 ? display_height : 480;
     for (int i = 0; i < 4; i++) {
         ui_object* s = menus_screen(names[i], files[i]);
         if (i == 0)
@@ -228,15 +239,14 @@ void promo_screens_create() {
 }  // namespace
 
 ui_object* menus_screen(const char* name, const char* picture, ui_handler_fn display) {
-    ui_object* s = ui_object_create(
-        UI_PICTURE, root_object, name,
-        {{A_FILL_PARENT}, {A_VISIBLE, {0}}, {A_PICTURE, {picture}}});
+    ui_object* s = ui_object_create(UI_PICTURE, root_object, name,
+                                    {{A_FILL_PARENT}, {A_VISIBLE, {0}}, {A_PICTURE, {picture}}});
     if (display) ui_set_attr(s, {{A_MASK_ONLY, {EV_DISPLAY}}, {A_HANDLER, {display}}});
     return s;
 }
 
-ui_object* menus_button(ui_object* parent, const char* name, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                        const char* picture, ui_handler_fn handler, int32_t value) {
+ui_object* menus_button(ui_object* parent, const char* name, int32_t x1, int32_t y1, int32_t x2,
+                        int32_t y2, const char* picture, ui_handler_fn handler, int32_t value) {
     return ui_object_create(UI_PUSH_BUTTON, parent, name,
                             {{A_RECT, {x1, y1, x2, y2}},
                              {A_TRANSPARENT, {1}},
@@ -262,9 +272,9 @@ void menus_bottom_bar(ui_object* screen, const char* prefix) {
 
 void menus_restyle(ui_object* screen, const char* background, const char* prefix) {
     ui_set_picture(screen, background);
-    static const char* const names[7] = {"Small Help Button", "Small Prefs Button", "Small Log Button",
-                                         "Small Recog Button", "Small Back Button", "Small Quit Button",
-                                         "Load Mission"};
+    static const char* const names[7] = {
+        "Small Help Button", "Small Prefs Button", "Small Log Button", "Small Recog Button",
+        "Small Back Button", "Small Quit Button",  "Load Mission"};
     static const char* const files[7] = {"help", "prefs", "logs", "recog", "back", "quit", "commi"};
     for (int i = 0; i < 7; i++) {
         ui_object* b = find_child(screen, names[i]);
@@ -281,8 +291,10 @@ void menus_keep_palette(ui_object* screen) {
 
 void menus_create_all() {
     font_load();
-    int32_t w = display_width > 0 ? display_width : 640, h = display_height > 0 ? display_height : 480;
-    root_object = ui_object_create(UI_AREA, nullptr, "Root Object", {{A_RECT, {0, 0, w - 1, h - 1}}, {A_COLOURS, {0}}});
+    int32_t w = display_width > 0 ? display_width : 640,
+            h = display_height > 0 ? display_height : 480;
+    root_object = ui_object_create(UI_AREA, nullptr, "Root Object",
+                                   {{A_RECT, {0, 0, w - 1, h - 1}}, {A_COLOURS, {0}}});
     exit_screen_create();
     main_screen_create();
     quickstart_screen_create();

@@ -22,8 +22,8 @@
 #include "library/debug/debug.h"
 #include "library/graphics/gfx.h"
 #include "library/graphics/picture.h"
-#include "library/os/file.h"
 #include "library/graphics/screen.h"
+#include "library/os/file.h"
 #include "library/system/joystick.h"
 #include "library/system/thread.h"
 #include "library/ui/ui.h"
@@ -50,8 +50,23 @@ ui_object* effects_on = nullptr;
 ui_object* sound_texts[5] = {};
 // Radio buttons of the visual areas, in the order of their listing.
 enum {
-    R_LOW, R_MED, R_HIGH, R_SHADOWS_ON, R_SHADOWS_OFF, R_TEXTURES_ON, R_TEXTURES_OFF, R_MIN_RANGE,
-    R_MAX_RANGE, R_CLOUDS_ON, R_CLOUDS_OFF, R_SHORT, R_LONG, R_SMOKE_MIN, R_SMOKE_MED, R_SMOKE_MAX, R_COUNT
+    R_LOW,
+    R_MED,
+    R_HIGH,
+    R_SHADOWS_ON,
+    R_SHADOWS_OFF,
+    R_TEXTURES_ON,
+    R_TEXTURES_OFF,
+    R_MIN_RANGE,
+    R_MAX_RANGE,
+    R_CLOUDS_ON,
+    R_CLOUDS_OFF,
+    R_SHORT,
+    R_LONG,
+    R_SMOKE_MIN,
+    R_SMOKE_MED,
+    R_SMOKE_MAX,
+    R_COUNT
 };
 ui_object* radios[R_COUNT] = {};
 
@@ -63,10 +78,11 @@ struct preset {
     int32_t range, object_range, terrain, textures, clouds, shadows, density, life;
 };
 const preset presets[10] = {
-    {1, 0x200000, 0, 0, 0, 0, 1, 400}, {1, 0x400000, 0, 0, 1, 0, 1, 400}, {1, 0x400000, 1, 0, 1, 0, 2, 400},
-    {1, 0x400000, 1, 2, 1, 0, 2, 400}, {1, 0x400000, 1, 2, 1, 1, 2, 400}, {1, 0x400000, 2, 2, 1, 1, 2, 600},
-    {1, 0x400000, 2, 3, 1, 1, 3, 600}, {3, 0x400000, 2, 3, 1, 1, 3, 600}, {5, 0x400000, 2, 3, 1, 1, 3, 600},
-    {7, 0x400000, 2, 3, 1, 1, 3, 600},
+    {1, 0x200000, 0, 0, 0, 0, 1, 400}, {1, 0x400000, 0, 0, 1, 0, 1, 400},
+    {1, 0x400000, 1, 0, 1, 0, 2, 400}, {1, 0x400000, 1, 2, 1, 0, 2, 400},
+    {1, 0x400000, 1, 2, 1, 1, 2, 400}, {1, 0x400000, 2, 2, 1, 1, 2, 600},
+    {1, 0x400000, 2, 3, 1, 1, 3, 600}, {3, 0x400000, 2, 3, 1, 1, 3, 600},
+    {5, 0x400000, 2, 3, 1, 1, 3, 600}, {7, 0x400000, 2, 3, 1, 1, 3, 600},
 };
 int32_t visual_detail_slider = 90;
 
@@ -97,7 +113,8 @@ void place_text(ui_object* t, int32_t x, int32_t y, int32_t value) {
     ui_set_text(t, s);
 }
 
-ui_object* text(ui_object* parent, const char* name, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+ui_object* text(ui_object* parent, const char* name, int32_t x1, int32_t y1, int32_t x2,
+                int32_t y2) {
     return ui_object_create(UI_TEXT, parent, name,
                             {{A_RECT, {x1, y1, x2, y2}},
                              {A_FONT, {&front_menu_font}},
@@ -106,21 +123,23 @@ ui_object* text(ui_object* parent, const char* name, int32_t x1, int32_t y1, int
                              {A_PICKABLE, {0}}});
 }
 
-ui_object* area(ui_object* parent, const char* name, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+ui_object* area(ui_object* parent, const char* name, int32_t x1, int32_t y1, int32_t x2,
+                int32_t y2) {
     return ui_object_create(UI_AREA, parent, name,
                             {{A_RECT, {x1, y1, x2, y2}}, {A_TRANSPARENT, {1}}});
 }
 
-ui_object* radio(ui_object* parent, const char* name, int32_t x1, int32_t x2, const char* file, int32_t value,
-                 ui_handler_fn fn) {
-    return ui_object_create(UI_RADIO, parent, name,
-                            {{A_RECT, {x1, 5, x2, 25}},
-                             {A_TRANSPARENT, {1}},
-                             {A_PICTURE, {file}},
-                             {A_USER_VALUE2, {4}},  // no palette of its own: the 3D view keeps its colours
-                             {A_USER_VALUE, {value}},
-                             {A_MASK_ONLY, {EV_SELECT}},
-                             {A_HANDLER, {fn}}});
+ui_object* radio(ui_object* parent, const char* name, int32_t x1, int32_t x2, const char* file,
+                 int32_t value, ui_handler_fn fn) {
+    return ui_object_create(
+        UI_RADIO, parent, name,
+        {{A_RECT, {x1, 5, x2, 25}},
+         {A_TRANSPARENT, {1}},
+         {A_PICTURE, {file}},
+         {A_USER_VALUE2, {4}},  // no palette of its own: the 3D view keeps its colours
+         {A_USER_VALUE, {value}},
+         {A_MASK_ONLY, {EV_SELECT}},
+         {A_HANDLER, {fn}}});
 }
 
 void on_visual_radio(ui_object* o, event* ev) {
@@ -177,7 +196,8 @@ void on_enemy(ui_object* o, event* ev) {
 
 void switch_sound_off() {
     sound_music = sound_effects = sound_speech = sound_effects_level = 0;
-    for (const char* k : {"Sound music", "Sound effects", "Sound Speech", "Sound effects level"}) prefs_set_int(k, 0);
+    for (const char* k : {"Sound music", "Sound effects", "Sound Speech", "Sound effects level"})
+        prefs_set_int(k, 0);
     if (snd_driver_present()) {
         music_close();
         if (sound_samples_loaded) sound_free_samples();
@@ -234,7 +254,8 @@ void on_visual_prefs(ui_object*, event* ev) {
 // not hold does not change.
 int32_t step_in(const int32_t* list, int n, int32_t value, int32_t direction) {
     for (int i = 0; i < n; i++)
-        if (list[i] == value) return list[direction > 0 ? (i < n - 1 ? i + 1 : i) : (i > 0 ? i - 1 : i)];
+        if (list[i] == value)
+            return list[direction > 0 ? (i < n - 1 ? i + 1 : i) : (i > 0 ? i - 1 : i)];
     return value;
 }
 
@@ -311,7 +332,8 @@ void joystick_pictures_load() {
     uint8_t palette[768];
     for (int i = 0; i < 7; i++) {
         uint8_t* px = joystick_pixels + at;
-        if (file_exists(pictures[i].file)) load_picture_into(pictures[i].file, px, pictures[i].w, pictures[i].h, 0, palette);
+        if (file_exists(pictures[i].file))
+            load_picture_into(pictures[i].file, px, pictures[i].w, pictures[i].h, 0, palette);
         joystick_images[i] = {pictures[i].w, pictures[i].h, 0, 0, px};
         at += static_cast<size_t>(pictures[i].w) * pictures[i].h;
     }
@@ -321,8 +343,10 @@ void prefs_screen_create() {
     prefs_screen = menus_screen("Preferences Screen", "menuscrn\\pref_off.lbm", on_prefs_display);
     menus_keep_palette(prefs_screen);
     ui_object* enemy = area(prefs_screen, "Enemy buttons", 1, 168, 318, 198);
-    menus_button(enemy, "Enemy plus button", 284, 5, 308, 25, "menuscrn\\pr_enemp.bbm", on_enemy, 1);
-    menus_button(enemy, "Enemy minus button", 259, 5, 283, 25, "menuscrn\\pr_enemm.bbm", on_enemy, -1);
+    menus_button(enemy, "Enemy plus button", 284, 5, 308, 25, "menuscrn\\pr_enemp.bbm", on_enemy,
+                 1);
+    menus_button(enemy, "Enemy minus button", 259, 5, 283, 25, "menuscrn\\pr_enemm.bbm", on_enemy,
+                 -1);
     enemy_text = text(enemy, "Enemy skill text", 120, 8, 143, 23);
     ui_object* fx = area(prefs_screen, "Preferences effects area", 320, 119, 636, 150);
     effects_off = radio(fx, "Sound music", 150, 177, "menuscrn\\pr_gsndo.bbm", 0, on_effects);
@@ -331,22 +355,25 @@ void prefs_screen_create() {
     ui_set_rect(effects_off, 150, 7, 177, 24);
     ui_set_rect(effects_on, 194, 7, 250, 24);
     ui_object* ctl = area(prefs_screen, "Preferences controls Area", 320, 168, 636, 265);
-    static const char* const names[6] = {"Joystick +", "Joystick -", "Throttle +", "Throttle -", "Rudder +", "Rudder -"};
-    static const char* const files[6] = {"menuscrn\\pr_joyp.bbm",  "menuscrn\\pr_joym.bbm",  "menuscrn\\pr_throp.bbm",
-                                         "menuscrn\\pr_throm.bbm", "menuscrn\\pr_ruddp.bbm", "menuscrn\\pr_ruddm.bbm"};
+    static const char* const names[6] = {"Joystick +", "Joystick -", "Throttle +",
+                                         "Throttle -", "Rudder +",   "Rudder -"};
+    static const char* const files[6] = {"menuscrn\\pr_joyp.bbm",  "menuscrn\\pr_joym.bbm",
+                                         "menuscrn\\pr_throp.bbm", "menuscrn\\pr_throm.bbm",
+                                         "menuscrn\\pr_ruddp.bbm", "menuscrn\\pr_ruddm.bbm"};
     static const int32_t rows[3] = {5, 39, 72};
     static const int32_t values[6] = {1, -1, 2, 2, 3, 3};
     for (int i = 0; i < 6; i++) {
         int32_t x = i % 2 ? 258 : 283;
-        menus_button(ctl, names[i], x, rows[i / 2], x + 24, rows[i / 2] + 20, files[i], on_device, values[i]);
+        menus_button(ctl, names[i], x, rows[i / 2], x + 24, rows[i / 2] + 20, files[i], on_device,
+                     values[i]);
     }
     joystick_text = text(ctl, "Joystick text", 120, 5, 239, 19);
     throttle_text = text(ctl, "Throttle text", 120, 39, 239, 53);
     rudder_text = text(ctl, "Rudder text", 120, 72, 239, 86);
     joystick_pictures_load();
-    static const char* const sprite_names[8] = {"Coolie B sprite", "Coolie T sprite", "Coolie L sprite",
-                                                "Coolie R sprite", "Coolie C sprite", "Cyclic sprite",
-                                                "Throttle hz sprite", "Throttle vt sprite"};
+    static const char* const sprite_names[8] = {
+        "Coolie B sprite", "Coolie T sprite", "Coolie L sprite",    "Coolie R sprite",
+        "Coolie C sprite", "Cyclic sprite",   "Throttle hz sprite", "Throttle vt sprite"};
     static const int32_t at[8][2] = {{567, 383}, {567, 323}, {542, 349}, {600, 349},
                                      {571, 353}, {474, 353}, {373, 393}, {341, 329}};
     static const int image_of[8] = {0, 1, 2, 3, 4, 4, 5, 6};
@@ -359,7 +386,8 @@ void prefs_screen_create() {
              {A_PICKABLE, {0}},
              {A_VISIBLE, {i >= JT_CYCLIC}}});
     }
-    menus_button(prefs_screen, "Visual Prefs Button", 1, 354, 316, 383, "menuscrn\\pr_vpref.bbm", on_visual_prefs);
+    menus_button(prefs_screen, "Visual Prefs Button", 1, 354, 316, 383, "menuscrn\\pr_vpref.bbm",
+                 on_visual_prefs);
     // It had no action; here it leads to the card settings, which have no other way in.
     menus_button(prefs_screen, "Sound Prefs Button", 1, 388, 316, 417, "menuscrn\\pr_spref.bbm",
                  [](ui_object*, event* ev) {
@@ -370,17 +398,20 @@ void prefs_screen_create() {
 }
 
 void visual_screen_create() {
-    visual_prefs_screen = menus_screen("Visual Preferences Screen", "menuscrn\\vis_off.lbm", on_visual_display);
+    visual_prefs_screen =
+        menus_screen("Visual Preferences Screen", "menuscrn\\vis_off.lbm", on_visual_display);
     menus_keep_palette(visual_prefs_screen);
     // The view stands beside the controls it previews: on the Preferences screen it would cover
     // the enemy skill and the Visual Detail button.
     visual_button = ui_object_create(UI_FRAME, visual_prefs_screen, "Visual Button",
                                      {{A_RECT, {15, 77, 303, 377}}, {A_PICKABLE, {0}}});
-    prefs_visual_view =
-        ui_object_create(UI_VIEW, visual_button, "Preferences Visual", {{A_FILL_PARENT_INSET}, {A_PICKABLE, {0}}});
+    prefs_visual_view = ui_object_create(UI_VIEW, visual_button, "Preferences Visual",
+                                         {{A_FILL_PARENT_INSET}, {A_PICKABLE, {0}}});
     ui_object* r = area(visual_prefs_screen, "Visual range buttons", 320, 63, 636, 93);
-    menus_button(r, "Visual range plus button", 284, 5, 308, 25, "menuscrn\\vp_vranp.bbm", on_range, 1);
-    menus_button(r, "Visual range minus button", 259, 5, 283, 25, "menuscrn\\vp_vranm.bbm", on_range, -1);
+    menus_button(r, "Visual range plus button", 284, 5, 308, 25, "menuscrn\\vp_vranp.bbm", on_range,
+                 1);
+    menus_button(r, "Visual range minus button", 259, 5, 283, 25, "menuscrn\\vp_vranm.bbm",
+                 on_range, -1);
     range_text = text(r, "Visual range text", 120, 8, 143, 23);
     static const struct {
         const char* area;
@@ -389,26 +420,55 @@ void visual_screen_create() {
         const char* names[3];
         const char* files[3];
     } groups[] = {
-        {"Preferences shading area", 96, R_LOW, 3, {"Low", "Med", "High"},
+        {"Preferences shading area",
+         96,
+         R_LOW,
+         3,
+         {"Low", "Med", "High"},
          {"menuscrn\\vp_shadl.bbm", "menuscrn\\vp_shadm.bbm", "menuscrn\\vp_shadh.bbm"}},
-        {"Preferences shadows area", 130, R_SHADOWS_ON, 2, {"Shadows on", "Shadows off"},
+        {"Preferences shadows area",
+         130,
+         R_SHADOWS_ON,
+         2,
+         {"Shadows on", "Shadows off"},
          {"menuscrn\\vp_shdon.bbm", "menuscrn\\vp_shdof.bbm"}},
-        {"Preferences object textures area", 191, R_TEXTURES_ON, 2, {"Textures on", "Textures off"},
+        {"Preferences object textures area",
+         191,
+         R_TEXTURES_ON,
+         2,
+         {"Textures on", "Textures off"},
          {"menuscrn\\vp_oton.bbm", "menuscrn\\vp_otoff.bbm"}},
-        {"Preferences object range area", 224, R_MIN_RANGE, 2, {"Min range", "Max range"},
+        {"Preferences object range area",
+         224,
+         R_MIN_RANGE,
+         2,
+         {"Min range", "Max range"},
          {"menuscrn\\vp_ovrmi.bbm", "menuscrn\\vp_ovrma.bbm"}},
-        {"Preferences clouds area", 295, R_CLOUDS_ON, 2, {"Clouds on", "Clouds off"},
+        {"Preferences clouds area",
+         295,
+         R_CLOUDS_ON,
+         2,
+         {"Clouds on", "Clouds off"},
          {"menuscrn\\vp_clon.bbm", "menuscrn\\vp_cloff.bbm"}},
-        {"Preferences smoke lifetime area", 329, R_SHORT, 2, {"Short", "Long"},
+        {"Preferences smoke lifetime area",
+         329,
+         R_SHORT,
+         2,
+         {"Short", "Long"},
          {"menuscrn\\vp_slsho.bbm", "menuscrn\\vp_sllon.bbm"}},
-        {"Preferences smoke density area", 362, R_SMOKE_MIN, 3, {"Min", "Med", "Max"},
+        {"Preferences smoke density area",
+         362,
+         R_SMOKE_MIN,
+         3,
+         {"Min", "Med", "Max"},
          {"menuscrn\\vp_sdmin.bbm", "menuscrn\\vp_sdmed.bbm", "menuscrn\\vp_sdmax.bbm"}},
     };
     for (const auto& g : groups) {
         ui_object* a = area(visual_prefs_screen, g.area, 320, g.y1, 636, g.y1 + 30);
         for (int i = 0; i < g.count; i++) {
             int32_t x1 = 150 + 50 * i;
-            radios[g.first + i] = radio(a, g.names[i], x1, x1 + 45, g.files[i], g.first + i, on_visual_radio);
+            radios[g.first + i] =
+                radio(a, g.names[i], x1, x1 + 45, g.files[i], g.first + i, on_visual_radio);
         }
     }
     const int kinds[6] = {BAR_HELP, BAR_MAIN, BAR_LOG, BAR_RECOG, BAR_BACK, BAR_QUIT};
@@ -430,10 +490,10 @@ void sound_screen_create() {
                  {"Volume", 405, 264, "Volume plus button", "Volume minus button", 5}};
     for (const auto& r : rows) {
         sound_texts[r.value - 1] = text(sound_prefs_screen, r.text, r.x, r.y, r.x + 150, r.y + 15);
-        menus_button(sound_prefs_screen, r.plus, 604, r.y - 2, 637, r.y + 18, "menuscrn\\sp_plus.bbm", on_sound_card,
-                     r.value);
-        menus_button(sound_prefs_screen, r.minus, 577, r.y - 2, 603, r.y + 18, "menuscrn\\sp_minus.bbm",
-                     on_sound_card, -r.value);
+        menus_button(sound_prefs_screen, r.plus, 604, r.y - 2, 637, r.y + 18,
+                     "menuscrn\\sp_plus.bbm", on_sound_card, r.value);
+        menus_button(sound_prefs_screen, r.minus, 577, r.y - 2, 603, r.y + 18,
+                     "menuscrn\\sp_minus.bbm", on_sound_card, -r.value);
     }
     const int kinds[6] = {BAR_HELP, BAR_MAIN, BAR_LOG, BAR_RECOG, BAR_BACK, BAR_QUIT};
     menus_bottom_bar(sound_prefs_screen, "sp_", kinds);
@@ -491,9 +551,10 @@ void prefscrn_device_texts() {
     for (int i = 0; i < R_COUNT; i++) ui_set_on(radios[i], on[i]);
     ui_set_on(effects_on, sound_effects && sound_effects_level);
     ui_set_on(effects_off, !sound_effects);
-    static const char* const sticks[5] = {"Keyboard", "Joystick", "Thrustmaster FCS", "Flightstick Pro",
-                                          "Virtual Pilot Pro"};
-    ui_set_text(joystick_text, sticks[cyclic_control >= 0 && cyclic_control <= 4 ? cyclic_control : 0]);
+    static const char* const sticks[5] = {"Keyboard", "Joystick", "Thrustmaster FCS",
+                                          "Flightstick Pro", "Virtual Pilot Pro"};
+    ui_set_text(joystick_text,
+                sticks[cyclic_control >= 0 && cyclic_control <= 4 ? cyclic_control : 0]);
     ui_set_text(rudder_text, tailrotor_control == 5 ? "Pedals" : "Keyboard");
     ui_set_text(throttle_text, collective_control == 6 ? "Throttle Stick" : "Keyboard");
     // The card's settings are kept and shown; they drive nothing on this platform.
@@ -544,28 +605,28 @@ void prefscrn_apply_devices() {
         control_hat_axis = 0;
         control_button_mode = 0;
         switch (cyclic_control) {
-        case 0:
-            control_type = 1;
-            break;
-        case 1:
-            break;
-        case 2:
-            control_hat_axis = 1;
-            // That stick's fourth axis is its hat, so it cannot be a throttle as well.
-            if (collective_control == 6) {
-                collective_control = 0;
+            case 0:
+                control_type = 1;
+                break;
+            case 1:
+                break;
+            case 2:
+                control_hat_axis = 1;
+                // That stick's fourth axis is its hat, so it cannot be a throttle as well.
+                if (collective_control == 6) {
+                    collective_control = 0;
+                    fell_back = true;
+                }
+                break;
+            case 3:
+                control_button_mode = 1;
+                break;
+            case 4:
+                control_button_mode = 2;
+                break;
+            default:
+                cyclic_control = 0;
                 fell_back = true;
-            }
-            break;
-        case 3:
-            control_button_mode = 1;
-            break;
-        case 4:
-            control_button_mode = 2;
-            break;
-        default:
-            cyclic_control = 0;
-            fell_back = true;
         }
         if (tailrotor_control != 0 && tailrotor_control != 5) {
             tailrotor_control = 0;
@@ -606,7 +667,9 @@ void prefscrn_visual_preview() {
                    {149016000, 87108000, 512000, 155, -20, 1}};
     int zone = current_war_zone();
     const auto& p = places[(zone >= 1 && zone <= 4 ? zone : 2) - 1];
-    auto degrees = [](int32_t d) { return static_cast<binary_angle>(static_cast<int64_t>(d) * 0x100000000LL / 360); };
+    auto degrees = [](int32_t d) {
+        return static_cast<binary_angle>(static_cast<int64_t>(d) * 0x100000000LL / 360);
+    };
     viewpoint cam{p.x, p.y, p.z, {}};
     matrix_from_angles(degrees(p.heading), degrees(p.pitch), degrees(p.roll), cam.m);
     pal3d_load();
@@ -630,14 +693,23 @@ void prefscrn_joystick_step() {
     place_sprite(JT_CYCLIC, 474 - axis_offset(JOY_AX, 29), 353 - axis_offset(JOY_AY, 25));
     place_sprite(JT_THROT_VT, 341, 313 - axis_offset(JOY_BY, 23));
     place_sprite(JT_THROT_HZ, 373 - axis_offset(JOY_BX, 33), 393);
-    for (int i = JT_COOLIE_B; i <= JT_COOLIE_C; i++) ui_set_visible(prefscrn_joystick_sprites[i], 0);
+    for (int i = JT_COOLIE_B; i <= JT_COOLIE_C; i++)
+        ui_set_visible(prefscrn_joystick_sprites[i], 0);
     int shown = -1;
     if (cyclic_control == 2) {
         int32_t p = joy_scaled[JOY_BY] * 100 / 256;
-        shown = p <= 12 ? JT_COOLIE_T : p <= 37 ? JT_COOLIE_R : p <= 62 ? JT_COOLIE_B : p <= 87 ? JT_COOLIE_L : JT_COOLIE_C;
+        shown = p <= 12   ? JT_COOLIE_T
+                : p <= 37 ? JT_COOLIE_R
+                : p <= 62 ? JT_COOLIE_B
+                : p <= 87 ? JT_COOLIE_L
+                          : JT_COOLIE_C;
     } else if (cyclic_control == 3 || cyclic_control == 4) {
         int32_t b = joy_fire & 0xf0;
-        shown = b == 0xf0 ? JT_COOLIE_T : b == 0xb0 ? JT_COOLIE_R : b == 0x70 ? JT_COOLIE_B : b == 0x30 ? JT_COOLIE_L : JT_COOLIE_C;
+        shown = b == 0xf0   ? JT_COOLIE_T
+                : b == 0xb0 ? JT_COOLIE_R
+                : b == 0x70 ? JT_COOLIE_B
+                : b == 0x30 ? JT_COOLIE_L
+                            : JT_COOLIE_C;
     }
     if (shown >= 0) ui_set_visible(prefscrn_joystick_sprites[shown], 1);
 }

@@ -28,5 +28,14 @@ void prefscrn_joystick_calibration();
 // One pass of the joystick test: the stick, throttle and hat sprites moved to the readings.
 void prefscrn_joystick_step();
 // The sprites of the joystick test, by the order of their listing.
-enum : int { JT_COOLIE_B, JT_COOLIE_T, JT_COOLIE_L, JT_COOLIE_R, JT_COOLIE_C, JT_CYCLIC, JT_THROT_HZ, JT_THROT_VT };
+enum : int {
+    JT_COOLIE_B,
+    JT_COOLIE_T,
+    JT_COOLIE_L,
+    JT_COOLIE_R,
+    JT_COOLIE_C,
+    JT_CYCLIC,
+    JT_THROT_HZ,
+    JT_THROT_VT
+};
 extern ui_object* prefscrn_joystick_sprites[8];

@@ -29,15 +29,17 @@ namespace {
 
 const int32_t aircraft[] = {3,    34,   237,  228,  234, 225, 606, 453, 932, 1038,
                             1085, 1145, 1056, 1066, 64,  307, 507, 607, 686, -1};
-const int32_t vehicles[] = {54,  71,  74,  77,  80,  84,  87,  90,  93,  96,  99,  201, 203, 204, 208, 211, 244,
-                            256, 299, 450, 456, 460, 464, 469, 496, 526, 912, 916, 984, 924, 1045, 1050, -1};
+const int32_t vehicles[] = {54,  71,  74,  77,  80,  84,  87,  90,  93,   96,   99,
+                            201, 203, 204, 208, 211, 244, 256, 299, 450,  456,  460,
+                            464, 469, 496, 526, 912, 916, 984, 924, 1045, 1050, -1};
 const int32_t ships[] = {130, 253, 316, 320, 484, 489, 514, -1};
 
 struct distance_entry {
     int32_t object, distance;
 };
 // Framing distances of the objects whose size values do not frame them well.
-const distance_entry distances[] = {{3, 3000}, {606, 6000}, {130, 16000}, {253, 11000}, {316, 10000}};
+const distance_entry distances[] = {
+    {3, 3000}, {606, 6000}, {130, 16000}, {253, 11000}, {316, 10000}};
 
 viewpoint model_place;
 viewpoint camera;
@@ -110,7 +112,8 @@ void recog_choose_list(int list) {
 
 void recog_step(int by) {
     int n = count_of(recog_lists[recog_list]);
-    recog_index = by > 0 ? (recog_index + 1 >= n ? 0 : recog_index + 1) : (recog_index <= 0 ? n - 1 : recog_index - 1);
+    recog_index = by > 0 ? (recog_index + 1 >= n ? 0 : recog_index + 1)
+                         : (recog_index <= 0 ? n - 1 : recog_index - 1);
     recog_show_object(recog_lists[recog_list][recog_index]);
 }
 
@@ -169,16 +172,21 @@ void recog_visual() {
 void recog_create() {
     recog_screen = menus_screen("Vehicle Recognition Screen", "menuscrn\\rec_off.lbm", on_display);
     menus_keep_palette(recog_screen);
-    aircraft_button = menus_button(recog_screen, "Aircraft Button", 400, 36, 639, 107, "menuscrn\\vr_aircr.bbm",
-                                   on_category, RECOG_AIRCRAFT);
-    menus_button(recog_screen, "Vehicles Button", 400, 132, 639, 203, "menuscrn\\vr_vehic.bbm", on_category,
-                 RECOG_VEHICLES);
-    menus_button(recog_screen, "Ships Button", 400, 229, 639, 300, "menuscrn\\vr_ships.bbm", on_category, RECOG_SHIPS);
-    menus_button(recog_screen, "Previous object button", 420, 320, 536, 390, "menuscrn\\vr_prev.bbm", on_step, -1);
-    menus_button(recog_screen, "Next object button", 537, 320, 639, 391, "menuscrn\\vr_next.bbm", on_step, 1);
+    aircraft_button = menus_button(recog_screen, "Aircraft Button", 400, 36, 639, 107,
+                                   "menuscrn\\vr_aircr.bbm", on_category, RECOG_AIRCRAFT);
+    menus_button(recog_screen, "Vehicles Button", 400, 132, 639, 203, "menuscrn\\vr_vehic.bbm",
+                 on_category, RECOG_VEHICLES);
+    menus_button(recog_screen, "Ships Button", 400, 229, 639, 300, "menuscrn\\vr_ships.bbm",
+                 on_category, RECOG_SHIPS);
+    menus_button(recog_screen, "Previous object button", 420, 320, 536, 390,
+                 "menuscrn\\vr_prev.bbm", on_step, -1);
+    menus_button(recog_screen, "Next object button", 537, 320, 639, 391, "menuscrn\\vr_next.bbm",
+                 on_step, 1);
     const int kinds[6] = {BAR_HELP, BAR_PREFS, BAR_LOG, BAR_MAIN, BAR_BACK, BAR_QUIT};
     menus_bottom_bar(recog_screen, "vr_", kinds);
-    ui_object* box = ui_object_create(UI_AREA, recog_screen, "Visual Box",
-                                      {{A_RECT, {0, 40, 398, 439}}, {A_VISIBLE, {0}}, {A_TRANSPARENT, {1}}, {A_PICKABLE, {0}}});
-    recog_view = ui_object_create(UI_VIEW, box, "Vehicle Visual", {{A_FILL_PARENT_INSET}, {A_PICKABLE, {0}}});
+    ui_object* box = ui_object_create(
+        UI_AREA, recog_screen, "Visual Box",
+        {{A_RECT, {0, 40, 398, 439}}, {A_VISIBLE, {0}}, {A_TRANSPARENT, {1}}, {A_PICKABLE, {0}}});
+    recog_view = ui_object_create(UI_VIEW, box, "Vehicle Visual",
+                                  {{A_FILL_PARENT_INSET}, {A_PICKABLE, {0}}});
 }

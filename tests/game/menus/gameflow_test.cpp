@@ -5,11 +5,11 @@
 #include "game/menus/help/help.h"
 #include "game/menus/logs.h"
 #include "game/menus/maps.h"
+#include "game/menus/menus_fixture.h"
 #include "game/menus/missions.h"
 #include "game/menus/netscreens.h"
 #include "game/menus/prefscrn.h"
 #include "game/menus/recog.h"
-#include "game/menus/menus_fixture.h"
 #include "support/expect_fatal.h"
 
 namespace {
@@ -19,13 +19,29 @@ namespace {
 TEST_F(MenusTest, TheTreeHoldsEveryScreenInBuildingOrderHiddenAndFillingTheRoot) {
     std::vector<std::string> names;
     for (ui_object* c = ui_root->first_child; c; c = c->next) names.insert(names.begin(), c->name);
-    const std::vector<std::string> want = {
-        "Exit Screen",        "Main Screen",       "Quick Start Screen",        "TV Scores Screen",
-        "Top Ten Screen",     "Game Screen",       "Combat Screen",             "Map Screen",
-        "Situation Screen",   "Missions Select Screen",  "Vehicle Recognition Screen", "Preferences Screen",
-        "Visual Preferences Screen", "Sound Preferences Screen", "Log Screen", "Help Screen",
-        "Promo Screen",       "Medal 1 Screen",    "Medal 2 Screen",            "Medal 3 Screen",
-        "DeathMatch Screen",  "blank_screen",      "Two Player Screen"};
+    const std::vector<std::string> want = {"Exit Screen",
+                                           "Main Screen",
+                                           "Quick Start Screen",
+                                           "TV Scores Screen",
+                                           "Top Ten Screen",
+                                           "Game Screen",
+                                           "Combat Screen",
+                                           "Map Screen",
+                                           "Situation Screen",
+                                           "Missions Select Screen",
+                                           "Vehicle Recognition Screen",
+                                           "Preferences Screen",
+                                           "Visual Preferences Screen",
+                                           "Sound Preferences Screen",
+                                           "Log Screen",
+                                           "Help Screen",
+                                           "Promo Screen",
+                                           "Medal 1 Screen",
+                                           "Medal 2 Screen",
+                                           "Medal 3 Screen",
+                                           "DeathMatch Screen",
+                                           "blank_screen",
+                                           "Two Player Screen"};
     EXPECT_EQ(names, want);
     for (ui_object* c = ui_root->first_child; c; c = c->next) {
         EXPECT_FALSE(ui_get_visible(c)) << c->name;
@@ -54,14 +70,20 @@ TEST_F(MenusTest, ButtonsMoveTheGameFlowAndShowTheirScreens) {
     } rows[] = {
         {"Main Screen", "Quick Button", FLOW_NONE, FLOW_NONE, 0, &quickstart_screen, nullptr},
         {"Main Screen", "Combat Button", FLOW_SINGLE, FLOW_NONE, 0, &combat_screen, nullptr},
-        {"Combat Screen", "Single Missions Button", FLOW_NONE, FLOW_SINGLE, 0, &game_screen, nullptr},
+        {"Combat Screen", "Single Missions Button", FLOW_NONE, FLOW_SINGLE, 0, &game_screen,
+         nullptr},
         {"Combat Screen", "Campaign Button", FLOW_NONE, FLOW_CAMPAIGN, 0, &game_screen, nullptr},
-        {"Game Screen", "Korea Map", FLOW_SINGLE, FLOW_SINGLE, 2, &missions_select_screen, "menuscrn\\m_ko_off.lbm"},
-        {"Game Screen", "Europe Map", FLOW_SINGLE, FLOW_SINGLE, 1, &missions_select_screen, "menuscrn\\m_is_off.lbm"},
-        {"Game Screen", "Cyprus Map", FLOW_CAMPAIGN, FLOW_CAMPAIGN, 3, &situation_screen, "menuscrn\\c_cyp_of.lbm"},
-        {"Main Screen", "Training Button", FLOW_NONE, FLOW_TRAINING, 4, &missions_select_screen, "menuscrn\\training.lbm"},
+        {"Game Screen", "Korea Map", FLOW_SINGLE, FLOW_SINGLE, 2, &missions_select_screen,
+         "menuscrn\\m_ko_off.lbm"},
+        {"Game Screen", "Europe Map", FLOW_SINGLE, FLOW_SINGLE, 1, &missions_select_screen,
+         "menuscrn\\m_is_off.lbm"},
+        {"Game Screen", "Cyprus Map", FLOW_CAMPAIGN, FLOW_CAMPAIGN, 3, &situation_screen,
+         "menuscrn\\c_cyp_of.lbm"},
+        {"Main Screen", "Training Button", FLOW_NONE, FLOW_TRAINING, 4, &missions_select_screen,
+         "menuscrn\\training.lbm"},
         {"Combat Screen", "Network Button", FLOW_NONE, FLOW_NONE, 0, &deathmatch_screen, nullptr},
-        {"Combat Screen", "Two player Button", FLOW_NONE, FLOW_NONE, 0, &two_player_screen, nullptr},
+        {"Combat Screen", "Two player Button", FLOW_NONE, FLOW_NONE, 0, &two_player_screen,
+         nullptr},
         {"Main Screen", "Small Quit Button", FLOW_NONE, FLOW_NONE, 0, &exit_screen, nullptr},
         {"Quick Start Screen", "Small Log Button", FLOW_NONE, FLOW_NONE, 0, &log_screen, nullptr},
     };
@@ -87,7 +109,8 @@ TEST_F(MenusTest, ButtonsMoveTheGameFlowAndShowTheirScreens) {
 }
 
 TEST_F(MenusTest, BackReturnsToTheScreenShownBefore) {
-    for (ui_object* s : {quickstart_screen, combat_screen, game_screen, log_screen, situation_screen}) {
+    for (ui_object* s :
+         {quickstart_screen, combat_screen, game_screen, log_screen, situation_screen}) {
         SCOPED_TRACE(s->name);
         ui_screen_count = 0;
         ui_screen_show(main_screen);
@@ -111,7 +134,8 @@ TEST_F(MenusTest, AWarZoneUnderAnUnexpectedFlowIsFatal) {
     for (int32_t flow : {FLOW_NONE, FLOW_TRAINING, FLOW_DEATHMATCH}) {
         gameflow_set(flow);
         std::string text = fatal_text_of([] { select(find(game_screen, "Korea Map")); });
-        EXPECT_NE(text.find("Unknown GameFlow on Map Selection (" + std::to_string(flow) + ")"), std::string::npos)
+        EXPECT_NE(text.find("Unknown GameFlow on Map Selection (" + std::to_string(flow) + ")"),
+                  std::string::npos)
             << text;
     }
 }

@@ -12,8 +12,8 @@ struct Help : ::testing::Test {
     void SetUp() override {
         std::filesystem::create_directories("MANUAL");
         // Names in every letter case; the last two are no pages of the table.
-        for (const char* n : {"page0003.lbm", "PAGE0101.LBM", "Page0102.Lbm", "page0105.lbm", "page0300.lbm",
-                              "page0399.lbm", "page12345.lbm", "pagex.lbm"})
+        for (const char* n : {"page0003.lbm", "PAGE0101.LBM", "Page0102.Lbm", "page0105.lbm",
+                              "page0300.lbm", "page0399.lbm", "page12345.lbm", "pagex.lbm"})
             std::ofstream("MANUAL/" + std::string(n)) << "x";
         help_scan_pages();
     }
@@ -31,14 +31,17 @@ TEST_F(Help, PageAndChapterNavigationSkipsMissingPages) {
         help_move move;
         int32_t from, to;
     } cases[] = {
-        {HELP_BACK_PAGE, 3, -1},          {HELP_BACK_PAGE, 102, 101},       {HELP_BACK_PAGE, 300, 105},
-        {HELP_FORWARD_PAGE, 105, 300},    {HELP_FORWARD_PAGE, 399, -1},     {HELP_FORWARD_CHAPTER, 3, 101},
-        {HELP_FORWARD_CHAPTER, 105, 300}, {HELP_FORWARD_CHAPTER, 300, -1},  {HELP_BACK_CHAPTER, 105, 101},
-        {HELP_BACK_CHAPTER, 101, 3},      {HELP_BACK_CHAPTER, 300, 300},    {HELP_BACK_CHAPTER, 3, 3},
+        {HELP_BACK_PAGE, 3, -1},          {HELP_BACK_PAGE, 102, 101},
+        {HELP_BACK_PAGE, 300, 105},       {HELP_FORWARD_PAGE, 105, 300},
+        {HELP_FORWARD_PAGE, 399, -1},     {HELP_FORWARD_CHAPTER, 3, 101},
+        {HELP_FORWARD_CHAPTER, 105, 300}, {HELP_FORWARD_CHAPTER, 300, -1},
+        {HELP_BACK_CHAPTER, 105, 101},    {HELP_BACK_CHAPTER, 101, 3},
+        {HELP_BACK_CHAPTER, 300, 300},    {HELP_BACK_CHAPTER, 3, 3},
     };
     // From the first page of a chapter the search starts at the previous chapter's start, so
     // with chapter 2 empty it comes back to 300.
-    for (const auto& c : cases) EXPECT_EQ(help_target(c.move, c.from), c.to) << c.move << " from " << c.from;
+    for (const auto& c : cases)
+        EXPECT_EQ(help_target(c.move, c.from), c.to) << c.move << " from " << c.from;
     // Contents lines: the first page from 0 whose number ends in the target.
     EXPECT_EQ(help_contents_target(3), 3);
     EXPECT_EQ(help_contents_target(5), 105);

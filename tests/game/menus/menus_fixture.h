@@ -17,8 +17,10 @@ struct MenusTest : UiTest {
         root = nullptr;
         world3d_stages = world3d_stock_stages;
         world3d_stages.terrain_load = [](const char*, const char*) {};
-        for (auto* stage : {&world3d_stages.features_load, &world3d_stages.objects3d_load,
-                            &world3d_stages.gndobjs_load, &world3d_stages.stars_load, &world3d_stages.pal3d_load})
+        for (auto* stage :
+             {&world3d_stages.features_load, &world3d_stages.objects3d_load,
+              &world3d_stages.gndobjs_load, &world3d_stages.stars_load, &world3d_stages.pal3d_load,
+              &world3d_stages.explosions_load, &world3d_stages.smoke_load})
             *stage = [] {};
         prefs_load(nullptr);
         gameflow_set(FLOW_NONE);
@@ -43,5 +45,7 @@ struct MenusTest : UiTest {
         event ev{EV_SELECT, 0, 0, 0, 0};
         o->handler(o, &ev);
     }
-    static ui_object* shown() { return ui_screen_count ? ui_screen_stack[ui_screen_count - 1] : nullptr; }
+    static ui_object* shown() {
+        return ui_screen_count ? ui_screen_stack[ui_screen_count - 1] : nullptr;
+    }
 };

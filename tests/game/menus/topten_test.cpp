@@ -46,7 +46,9 @@ TEST_F(TopTen, AScoreTakesItsPlaceAndOpensItsName) {
         {1500, 0, {1500, 1000, 900, 800, 700, 600, 500, 400, 300, 200}},
         {650, 4, {1000, 900, 800, 700, 650, 600, 500, 400, 300, 200}},
         {700, 4, {1000, 900, 800, 700, 700, 600, 500, 400, 300, 200}},  // ties keep the older above
-        {100, 9, {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}},  // equal to the tenth: dropped
+        {100,
+         9,
+         {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}},  // equal to the tenth: dropped
         {99, -1, {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}},
         {0, -1, {1000, 900, 800, 700, 600, 500, 400, 300, 200, 100}},
     };
@@ -72,7 +74,8 @@ TEST_F(TopTen, AScoreTakesItsPlaceAndOpensItsName) {
 TEST_F(TopTen, TheNameIsTypedOnTheListAndOnlyPrintableCharactersGoIn) {
     topten_insert(950);
     ASSERT_EQ(topten_editing_row, 1);
-    for (int32_t ch : {int32_t{'A'}, int32_t{'c'}, int32_t{'e'}, int32_t{'x'}, 8, int32_t{'='}, 9, 0x7f, 0})
+    for (int32_t ch :
+         {int32_t{'A'}, int32_t{'c'}, int32_t{'e'}, int32_t{'x'}, 8, int32_t{'='}, 9, 0x7f, 0})
         type(ch);
     EXPECT_STREQ(topten_air[1].name, "Ace");
     EXPECT_STREQ(ui_get_text(topten_names[1]), "Ace");

@@ -8,9 +8,9 @@
 #include "game/menus/fonts.h"
 #include "game/menus/objects.h"
 #include "library/debug/debug.h"
+#include "library/graphics/display.h"
 #include "library/graphics/mouse.h"
 #include "library/graphics/palette.h"
-#include "library/graphics/display.h"
 #include "library/os/file.h"
 #include "library/ui/ui.h"
 
@@ -41,8 +41,8 @@ constexpr contents_table make_contents() {
 constexpr contents_table contents_tbl = make_contents();
 const contents_line* const contents = contents_tbl.lines;
 ui_object* contents_lines[49] = {};
-ui_object *contents_button, *back_page, *forward_page, *back_chapter, *forward_chapter, *index_button,
-    *summary_button, *exit_help;
+ui_object *contents_button, *back_page, *forward_page, *back_chapter, *forward_chapter,
+    *index_button, *summary_button, *exit_help;
 
 bool present(int32_t p) {
     return p >= 0 && p < HELP_PAGES && help_page_present[p];
@@ -95,7 +95,8 @@ void help_enter(ui_object*, event* ev) {
     if (ev->a) {
         mouse_hide();
         if (!colour_init(0, 2))
-            fatal_error("Graphics mode (800x600) for HELP SCREENS not available\n", "menus\\help\\help", __LINE__);
+            fatal_error("Graphics mode (800x600) for HELP SCREENS not available\n",
+                        "menus\\help\\help", __LINE__);
         ui_object_resize(ui_root, 799, 599);
         mouse_set_limits();
         mouse_show();
@@ -104,14 +105,16 @@ void help_enter(ui_object*, event* ev) {
         ui_object_resize(ui_root, 639, 479);
         // The mode first: limits that match the display keep the mouse absolute.
         if (!colour_init(0, 1))
-            fatal_error("Graphics mode (640x480) from HELP SCREENS not available\n", "menus\\help\\help", __LINE__);
+            fatal_error("Graphics mode (640x480) from HELP SCREENS not available\n",
+                        "menus\\help\\help", __LINE__);
         mouse_set_limits();
         mouse_show();
     }
 }
 
 // In front of the stripe, which is kept at the back, so that they can be pressed.
-ui_object* stripe_button(const char* name, int32_t x, int32_t y, int32_t w, int32_t h, const char* file) {
+ui_object* stripe_button(const char* name, int32_t x, int32_t y, int32_t w, int32_t h,
+                         const char* file) {
     return ui_object_create(UI_PUSH_BUTTON, help_screen, name,
                             {{A_RECT, {600 + x, y, 600 + x + w - 1, y + h - 1}},
                              {A_TRANSPARENT, {1}},
@@ -131,7 +134,8 @@ void help_scan_pages() {
         int32_t n = 0;
         const char* c = name + 4;
         int digits = 0;
-        while (isdigit(static_cast<unsigned char>(*c)) && digits < 6) n = n * 10 + (*c++ - '0'), digits++;
+        while (isdigit(static_cast<unsigned char>(*c)) && digits < 6)
+            n = n * 10 + (*c++ - '0'), digits++;
         if (digits == 0 || strcasecmp(c, ".lbm") != 0) continue;
         // A number past the table's end is no page of this manual.
         if (n >= 0 && n < HELP_PAGES) help_page_present[n] = 1;
@@ -142,18 +146,18 @@ void help_scan_pages() {
 int32_t help_target(help_move move, int32_t current) {
     int32_t chapter = current - current % 100;
     switch (move) {
-    case HELP_BACK_PAGE:
-        for (int32_t p = current - 1; p >= 0; p--)
-            if (present(p)) return p;
-        return -1;
-    case HELP_FORWARD_PAGE:
-        return first_from(current + 1);
-    case HELP_FORWARD_CHAPTER:
-        return first_from(chapter + 100);
-    case HELP_BACK_CHAPTER:
-        for (int32_t p = chapter; p < current; p++)
-            if (present(p)) return p;
-        return first_from(chapter == 0 ? 0 : chapter - 100);
+        case HELP_BACK_PAGE:
+            for (int32_t p = current - 1; p >= 0; p--)
+                if (present(p)) return p;
+            return -1;
+        case HELP_FORWARD_PAGE:
+            return first_from(current + 1);
+        case HELP_FORWARD_CHAPTER:
+            return first_from(chapter + 100);
+        case HELP_BACK_CHAPTER:
+            for (int32_t p = chapter; p < current; p++)
+                if (present(p)) return p;
+            return first_from(chapter == 0 ? 0 : chapter - 100);
     }
     return -1;
 }
@@ -194,16 +198,20 @@ void help_screen_create() {
                                     {A_COLOURS, {0}},
                                     {A_MASK_ONLY, {EV_DISPLAY}},
                                     {A_HANDLER, {help_enter}}});
-    page_picture = ui_object_create(UI_PICTURE, help_screen, "Help Picture",
-                                    {{A_RECT, {0, 0, 599, 599}}, {A_PICKABLE, {0}}, {A_FRONT, {1}}, {A_USER_VALUE2, {6}}});
+    page_picture = ui_object_create(
+        UI_PICTURE, help_screen, "Help Picture",
+        {{A_RECT, {0, 0, 599, 599}}, {A_PICKABLE, {0}}, {A_FRONT, {1}}, {A_USER_VALUE2, {6}}});
     ui_object_create(UI_PICTURE, help_screen, "Help Picture",
-                     {{A_RECT, {600, 0, 799, 599}}, {A_PICTURE, {"menuscrn\\istripe.lbm"}}, {A_BACK, {1}},
+                     {{A_RECT, {600, 0, 799, 599}},
+                      {A_PICTURE, {"menuscrn\\istripe.lbm"}},
+                      {A_BACK, {1}},
                       {A_USER_VALUE2, {7}}});
     contents_button = stripe_button("Contents Button", 35, 422, 132, 16, "menuscrn\\icontent.bbm");
     back_page = stripe_button("Back Page Button", 31, 382, 31, 31, "menuscrn\\backpage.bbm");
     forward_page = stripe_button("Forward Page Button", 68, 382, 31, 31, "menuscrn\\forpage.bbm");
     back_chapter = stripe_button("Back Chapter Button", 104, 382, 31, 31, "menuscrn\\backchap.bbm");
-    forward_chapter = stripe_button("Forward Chapter Button", 142, 382, 31, 31, "menuscrn\\forchap.bbm");
+    forward_chapter =
+        stripe_button("Forward Chapter Button", 142, 382, 31, 31, "menuscrn\\forchap.bbm");
     index_button = stripe_button("Index Button", 35, 442, 132, 16, "menuscrn\\iindex.bbm");
     summary_button = stripe_button("Summary Button", 35, 462, 132, 16, "menuscrn\\icontrol.bbm");
     exit_help = ui_object_create(UI_PUSH_BUTTON, help_screen, "Exit Help",
@@ -216,13 +224,14 @@ void help_screen_create() {
     for (int i = 0; i < 49; i++) {
         const contents_line& c = contents[i];
         if (!c.width) continue;
-        contents_lines[i] = ui_object_create(UI_TOGGLE, help_screen, "contents page line",
-                                             {{A_RECT, {c.x, c.y, c.x + c.width - 1, c.y + c.height - 1}},
-                                              {A_TRANSPARENT, {1}},
-                                              {A_FONT, {&front_menu_font}},
-                                              {A_USER_VALUE, {c.target}},
-                                              {A_MASK_ONLY, {EV_SELECT}},
-                                              {A_HANDLER, {on_move}}});
+        contents_lines[i] =
+            ui_object_create(UI_TOGGLE, help_screen, "contents page line",
+                             {{A_RECT, {c.x, c.y, c.x + c.width - 1, c.y + c.height - 1}},
+                              {A_TRANSPARENT, {1}},
+                              {A_FONT, {&front_menu_font}},
+                              {A_USER_VALUE, {c.target}},
+                              {A_MASK_ONLY, {EV_SELECT}},
+                              {A_HANDLER, {on_move}}});
     }
     help_scan_pages();
     help_goto_page(HELP_CONTENTS);
