@@ -118,7 +118,7 @@ bool mkdata_menus(const fs::path& dir) {
           {400, 180, 639, 251, "COMBAT", "mn_comba"},
           {400, 323, 639, 394, "TRAINING", "mn_train"}},
          "mn_",
-         {"HELP", "PREFS", "LOG", "RECOG", "HELP", "QUIT"},
+         {"HELP", "PREFS", "LOG", "RECOG", "MANUAL", "QUIT"},
          {"help", "prefs", "log", "recog", "anim", "quit"}},
         {"qs_off.lbm",
          "QUICK START",
