@@ -91,8 +91,8 @@ TEST_F(plan_map, each_theatre_reads_as_a_map_whole_and_zoomed_on_the_airfield_an
                 pal_apply();
                 std::string name = std::string(zone).substr(0, std::string(zone).find('.')) +
                                    "_map_" + s.name + "_" + v.name + ".png";
-                EXPECT_TRUE(platform::png_write_indexed((frames / name).string(), scr->pixels, W,
-                                                        H, W, pal_working));
+                EXPECT_TRUE(platform::png_write_indexed((frames / name).string(), scr->pixels, W, H,
+                                                        W, pal_working));
                 // Nothing outside the map window.
                 EXPECT_EQ(count_in(0, 0, 79, H - 1, 1, 255), 0) << name;
                 EXPECT_EQ(count_in(560, 0, W - 1, H - 1, 1, 255), 0) << name;

@@ -23,6 +23,7 @@ int32_t map_style = 0;
 int32_t map_base_colour = 0;
 map_params_t map_params = {250, MAP_FLAGS_PLANNER};
 map_rotation_t map_rotation;
+int (*map_yield_if_due)() = thread_yield_if_due;
 
 const uint8_t plan_relief_colours[2][7] = {{193, 195, 195, 193, 197, 197, 200},
                                            {194, 196, 196, 194, 198, 198, 200}};
@@ -159,9 +160,8 @@ void contour_triangle(const map_post* c[3], int32_t q, int32_t k, bool clipping)
     contour_corner s[3];
     for (int i = 0; i < 3; i++) s[i] = {c[i]->x, c[i]->y, c[i]->height_ft / q};
     if (s[0].level == s[1].level && s[1].level == s[2].level) return;
-    std::sort(s, s + 3, [](const contour_corner& a, const contour_corner& b) {
-        return a.level < b.level;
-    });
+    std::sort(s, s + 3,
+              [](const contour_corner& a, const contour_corner& b) { return a.level < b.level; });
     for (int32_t l = s[0].level; l < s[2].level; l++) {
         if (l <= 0 || l % k) continue;
         int32_t x1, y1, x2, y2;
@@ -244,7 +244,7 @@ view2d_point corner_at(int64_t wx, int64_t wy) {
 
 // After a row: false when the world was reloaded while other threads ran.
 bool row_done(uint32_t generation) {
-    if (map_params.flags & MAP_YIELD) thread_yield_if_due();
+    if (map_params.flags & MAP_YIELD) map_yield_if_due();
     return world3d_generation == generation;
 }
 
@@ -275,8 +275,7 @@ bool draw_once() {
     auto tiles = [&](auto&& draw) {
         for (int32_t tx = tr.x_first; ok && tr.count && tx <= tr.x_last; tx++) {
             for (int32_t ty = tr.y_first; ty <= tr.y_last; ty++) {
-                view2d_point o =
-                    corner_at(int64_t(tx) << TILE_SHIFT, int64_t(ty) << TILE_SHIFT);
+                view2d_point o = corner_at(int64_t(tx) << TILE_SHIFT, int64_t(ty) << TILE_SHIFT);
                 mapgrid_tile.x = tx, mapgrid_tile.y = ty;
                 mapgrid_tile.origin = {o.x, o.y, 0};
                 if (mapgrid_tile_visible()) draw(tx, ty, o);
@@ -294,9 +293,8 @@ bool draw_once() {
         features_map_tile(tx, ty, o.x, o.y);
         draw_gndobjs(tx, ty);
     });
-    if (map_params.flags & MAP_CONTOURS) tiles([](int32_t, int32_t, view2d_point) {
-        plan_contour_tile();
-    });
+    if (map_params.flags & MAP_CONTOURS)
+        tiles([](int32_t, int32_t, view2d_point) { plan_contour_tile(); });
     view2d_set_origin(origin_x, origin_y);
     return ok;
 }

@@ -29,6 +29,8 @@ void map_set_params(const map_params_t& params);
 // Draws the whole map into the current 2D map view (window, centre, scale and heading set by
 // the caller). A drawing that yielded starts again when the world was reloaded meanwhile.
 void map_draw();
+// How the drawing gives way after a row (thread_yield_if_due; tests put a stand-in in).
+extern int (*map_yield_if_due)();
 
 // The map form of the features: offsets packed in bytes turned into map-plane positions by
 // look-up, [0] by the rotation's cosine, [1] by its sine, indexed by the byte itself.
