@@ -11,6 +11,7 @@
 #include "library/3dvisual/pal3d.h"
 #include "library/3dvisual/polydraw.h"
 #include "library/3dvisual/terrain.h"
+#include "library/3dvisual/view3d.h"
 #include "library/3dvisual/world3d.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/view2d.h"
@@ -48,7 +49,7 @@ std::vector<uint8_t> gndobjs_file(const std::vector<entry>& list) {
 }
 
 // Feature files with no tile features and one super feature: a square of mode 2 in `colour`
-// over the whole super-tile (sx, sy).
+// over the whole super-tile (sx, sy); none in the layer when sx is negative.
 struct feature_images {
     std::vector<uint8_t> tiles, layer, super, super_layer;
     feature_images(int sx, int sy, uint8_t colour)
@@ -68,7 +69,7 @@ struct feature_images {
         put32(super, 0);
         super.insert(super.end(), block.begin(), block.end());
         super.insert(super.end(), list.begin(), list.end());
-        super_layer[4 * (sx * 16 + sy)] = 1;
+        if (sx >= 0) super_layer[4 * (sx * 16 + sy)] = 1;
     }
     void install() {
         ASSERT_TRUE(features_install(tiles.data(), static_cast<int32_t>(tiles.size()), layer.data(),
@@ -125,6 +126,9 @@ struct PlanMap : obj3d_fixture {
         world3d_setup_ptr = &world3d_setup;
         set_cells(0, 0, 0, 0);
         set_gndobjs({});
+        // No features but the ones a test installs.
+        feature_images none(-1, 0, 0);
+        none.install();
     }
     void TearDown() override {
         map_yield_if_due = thread_yield_if_due;
@@ -386,7 +390,11 @@ int reload_on_first_yield() {
         world3d_stages.smoke_load = [] {};
         world3d_setup_t setup = world3d_setup;
         setup.flags = WORLD3D_LOAD_WORLD;
+        // The set-up also draws a cloud offset: the other tests keep the view they had.
+        auto* view = new view3d_state(view3d);
         world3d_init(&setup);
+        view3d = *view;
+        delete view;
         world3d_stages = world3d_stock_stages;
         world3d_setup_ptr = &world3d_setup;
     }
