@@ -3,6 +3,8 @@
 // the perspective fill, and one synthetic 640 x 480 frame of textured Gouraud triangles.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -42,41 +44,65 @@ raster_setup& setup() {
     return s;
 }
 
+enum plain_kind {
+    PLAIN_NONE,
+    PLAIN_DITHER,
+    PLAIN_SHADED_DITHER,
+    PLAIN_CHECKER,
+    PLAIN_MESH,
+    PLAIN_QUARTER,
+    PLAIN_REMAP,
+    PLAIN_SMEAR,
+    PLAIN_TEXTURE,
+    PLAIN_TEXTURE_HOLES,
+    PLAIN_TEXTURE_SHADE,
+    PLAIN_TEXTURE_SHADE_HOLES,
+    PLAIN_TEXTURE_GOURAUD,
+    PLAIN_TEXTURE_GOURAUD_HOLES,
+    PLAIN_TEXTURE_TRANSLUCENT,
+};
+
 struct style {
     const char* name;
     bool textured;
+    int plain;  // the baseline loop of the same work
     std::function<void(poly_vertex*, const poly_texture*)> draw;
 };
 
 const std::vector<style>& styles() {
     static const std::vector<style> list = {
-        {"dither", false, [](poly_vertex* p, const poly_texture*) { poly_flat(p, 0x04030403u); }},
-        {"shaded_dither", false,
+        {"dither", false, PLAIN_DITHER,
+         [](poly_vertex* p, const poly_texture*) { poly_flat(p, 0x04030403u); }},
+        {"shaded_dither", false, PLAIN_SHADED_DITHER,
          [](poly_vertex* p, const poly_texture*) { poly_gouraud(p, 0x04030403u); }},
-        {"checker", false, [](poly_vertex* p, const poly_texture*) { poly_stipple_50(p, 9); }},
-        {"mesh", false, [](poly_vertex* p, const poly_texture*) { poly_stipple_mesh(p, 9); }},
-        {"quarter", false, [](poly_vertex* p, const poly_texture*) { poly_stipple_25(p, 9); }},
-        {"remap", false,
+        {"checker", false, PLAIN_CHECKER,
+         [](poly_vertex* p, const poly_texture*) { poly_stipple_50(p, 9); }},
+        {"mesh", false, PLAIN_MESH,
+         [](poly_vertex* p, const poly_texture*) { poly_stipple_mesh(p, 9); }},
+        {"quarter", false, PLAIN_QUARTER,
+         [](poly_vertex* p, const poly_texture*) { poly_stipple_25(p, 9); }},
+        {"remap", false, PLAIN_REMAP,
          [](poly_vertex* p, const poly_texture*) { poly_translucent(p, setup().remap); }},
-        {"smear", false, [](poly_vertex* p, const poly_texture*) { poly_smear(p); }},
-        {"texture", true, [](poly_vertex* p, const poly_texture* t) { poly_textured(p, t); }},
-        {"texture_holes", true,
+        {"smear", false, PLAIN_SMEAR, [](poly_vertex* p, const poly_texture*) { poly_smear(p); }},
+        {"texture", true, PLAIN_TEXTURE,
+         [](poly_vertex* p, const poly_texture* t) { poly_textured(p, t); }},
+        {"texture_holes", true, PLAIN_TEXTURE_HOLES,
          [](poly_vertex* p, const poly_texture* t) { poly_textured_raw(p, t); }},
-        {"texture_shade", true,
+        {"texture_shade", true, PLAIN_TEXTURE_SHADE,
          [](poly_vertex* p, const poly_texture* t) { poly_textured_flat(p, t, 0x40000000); }},
-        {"texture_shade_holes", true,
+        {"texture_shade_holes", true, PLAIN_TEXTURE_SHADE_HOLES,
          [](poly_vertex* p, const poly_texture* t) {
              poly_textured_transparent(p, t, 0x40000000);
          }},
-        {"texture_gouraud", true,
+        {"texture_gouraud", true, PLAIN_TEXTURE_GOURAUD,
          [](poly_vertex* p, const poly_texture* t) { poly_textured_gouraud(p, t); }},
-        {"texture_gouraud_holes", true,
+        {"texture_gouraud_holes", true, PLAIN_TEXTURE_GOURAUD_HOLES,
          [](poly_vertex* p, const poly_texture* t) { poly_textured_gouraud_transparent(p, t); }},
-        {"texture_translucent", true,
+        {"texture_translucent", true, PLAIN_TEXTURE_TRANSLUCENT,
          [](poly_vertex* p, const poly_texture* t) {
              poly_textured_translucent(p, t, setup().remap, setup().remap);
          }},
-        {"perspective", true,
+        {"perspective", true, PLAIN_NONE,
          [](poly_vertex* p, const poly_texture* t) { poly_textured_perspective(p, t); }},
     };
     return list;
@@ -96,6 +122,162 @@ poly_vertex vertex(int32_t x, int32_t y, int32_t u, int32_t v, int32_t shade, in
 // A rectangle of `length` pixels by ROWS rows: items are pixels, so the rate is pixels a second.
 constexpr int ROWS = 200;
 
+// The baseline: the same rectangle drawn from its four corners by a plain 16.16 scanline loop.
+// Both sides step down their edges in 16.16 (x, u, v and shade), each span divides for its
+// steps, and every pixel does the style's look-ups with nothing else.
+struct plain_quad {
+    const poly_vertex* corners;  // top left, top right, bottom right, bottom left
+    const uint8_t* texels;
+    const uint8_t* table;  // shade or brightness table
+    const uint8_t* remap;
+};
+
+struct plain_edge {
+    int32_t x, u, v, s, dx, du, dv, ds;
+    plain_edge(const poly_vertex& a, const poly_vertex& b, int32_t rows)
+        : x(a.sx << 16),
+          u(a.u),
+          v(a.v),
+          s(a.shade),
+          dx(((b.sx - a.sx) << 16) / rows),
+          du((b.u - a.u) / rows),
+          dv((b.v - a.v) / rows),
+          ds((b.shade - a.shade) / rows) {}
+    void step() {
+        x += dx;
+        u += du;
+        v += dv;
+        s += ds;
+    }
+};
+
+template <int Kind, int LogW>
+void plain_spans(const plain_quad& q) {
+    uint8_t* const* rows = scr.rows;
+    const uint8_t* tex = q.texels;
+    const uint8_t* table = q.table;
+    const uint8_t* remap = q.remap;
+    const uint8_t pat[2] = {0x03, 0x04};
+    const uint32_t one_shade = (0x40000000u >> 23) & 0xff;
+    uint8_t smear = 0xcc;
+    const poly_vertex* c = q.corners;
+    const int32_t y0 = c[0].sy, y1 = c[3].sy, height = std::max(y1 - y0, 1);
+    plain_edge le(c[0], c[3], height), re(c[1], c[2], height);
+    for (int32_t y = y0; y <= y1; y++, le.step(), re.step()) {
+        uint8_t* row = rows[y];
+        const int32_t l = le.x >> 16, r = re.x >> 16, n = r - l;
+        int32_t du = 0, dv = 0, ds = 0;
+        if (n) {
+            du = (re.u - le.u) / n;
+            dv = (re.v - le.v) / n;
+            ds = (re.s - le.s) / n;
+        }
+        const int32_t lu = le.u, lv = le.v, ls = le.s;
+        uint32_t u = static_cast<uint32_t>(lu), v = static_cast<uint32_t>(lv),
+                 s = static_cast<uint32_t>(ls);
+        if constexpr (Kind == PLAIN_SMEAR) {
+            uint8_t out = smear & 1;
+            smear = static_cast<uint8_t>((smear >> 1) | (out << 7));
+            if (out == 0) {
+                for (int32_t x = l; x < r; x++) row[x] = row[x + 1];
+            } else {
+                for (int32_t x = r; x > l; x--) row[x] = row[x - 1];
+            }
+            continue;
+        }
+        for (int32_t x = l; x <= r; x++) {
+            [[maybe_unused]] uint8_t t = 0;
+            if constexpr (Kind >= PLAIN_TEXTURE) t = tex[((v >> 16) << LogW) + (u >> 16)];
+            if constexpr (Kind == PLAIN_DITHER) {
+                row[x] = pat[(x + y) & 1];
+            } else if constexpr (Kind == PLAIN_SHADED_DITHER) {
+                row[x] = table[(uint32_t(pat[(x + y) & 1]) << 8) | ((s >> 23) & 0xff)];
+            } else if constexpr (Kind == PLAIN_CHECKER) {
+                if (!((x + y) & 1)) row[x] = 9;
+            } else if constexpr (Kind == PLAIN_MESH) {
+                if (!(x & 1) && !(y & 1)) row[x] = 9;
+            } else if constexpr (Kind == PLAIN_QUARTER) {
+                if ((x & 3) == 2 * (y & 1)) row[x] = 9;
+            } else if constexpr (Kind == PLAIN_REMAP) {
+                row[x] = remap[row[x]];
+            } else if constexpr (Kind == PLAIN_TEXTURE) {
+                row[x] = t;
+            } else if constexpr (Kind == PLAIN_TEXTURE_HOLES) {
+                if (t) row[x] = t;
+            } else if constexpr (Kind == PLAIN_TEXTURE_SHADE) {
+                row[x] = table[(uint32_t(t) << 8) | one_shade];
+            } else if constexpr (Kind == PLAIN_TEXTURE_SHADE_HOLES) {
+                if (t) row[x] = table[(uint32_t(t) << 8) | one_shade];
+            } else if constexpr (Kind == PLAIN_TEXTURE_GOURAUD) {
+                row[x] = table[(uint32_t(t) << 8) | ((s >> 23) & 0xff)];
+            } else if constexpr (Kind == PLAIN_TEXTURE_GOURAUD_HOLES) {
+                if (t) row[x] = table[(uint32_t(t) << 8) | ((s >> 23) & 0xff)];
+            } else if constexpr (Kind == PLAIN_TEXTURE_TRANSLUCENT) {
+                if (t < 0xfd)
+                    row[x] = t;
+                else if (t == 0xfe)
+                    row[x] = remap[row[x]];
+                else if (t == 0xfd)
+                    row[x] = remap[row[x]];
+            }
+            u += static_cast<uint32_t>(du);
+            v += static_cast<uint32_t>(dv);
+            s += static_cast<uint32_t>(ds);
+        }
+    }
+}
+
+using plain_fn = void (*)(const plain_quad&);
+
+template <int Kind>
+plain_fn plain_by_width(int code) {
+    static constexpr plain_fn fns[6] = {plain_spans<Kind, 4>, plain_spans<Kind, 5>,
+                                        plain_spans<Kind, 6>, plain_spans<Kind, 7>,
+                                        plain_spans<Kind, 8>, plain_spans<Kind, 9>};
+    return fns[code < 6 ? code : 2];
+}
+
+plain_fn plain_for(int kind, int code) {
+    switch (kind) {
+        case PLAIN_DITHER:
+            return plain_by_width<PLAIN_DITHER>(code);
+        case PLAIN_SHADED_DITHER:
+            return plain_by_width<PLAIN_SHADED_DITHER>(code);
+        case PLAIN_CHECKER:
+            return plain_by_width<PLAIN_CHECKER>(code);
+        case PLAIN_MESH:
+            return plain_by_width<PLAIN_MESH>(code);
+        case PLAIN_QUARTER:
+            return plain_by_width<PLAIN_QUARTER>(code);
+        case PLAIN_REMAP:
+            return plain_by_width<PLAIN_REMAP>(code);
+        case PLAIN_SMEAR:
+            return plain_by_width<PLAIN_SMEAR>(code);
+        case PLAIN_TEXTURE:
+            return plain_by_width<PLAIN_TEXTURE>(code);
+        case PLAIN_TEXTURE_HOLES:
+            return plain_by_width<PLAIN_TEXTURE_HOLES>(code);
+        case PLAIN_TEXTURE_SHADE:
+            return plain_by_width<PLAIN_TEXTURE_SHADE>(code);
+        case PLAIN_TEXTURE_SHADE_HOLES:
+            return plain_by_width<PLAIN_TEXTURE_SHADE_HOLES>(code);
+        case PLAIN_TEXTURE_GOURAUD:
+            return plain_by_width<PLAIN_TEXTURE_GOURAUD>(code);
+        case PLAIN_TEXTURE_GOURAUD_HOLES:
+            return plain_by_width<PLAIN_TEXTURE_GOURAUD_HOLES>(code);
+        case PLAIN_TEXTURE_TRANSLUCENT:
+            return plain_by_width<PLAIN_TEXTURE_TRANSLUCENT>(code);
+        default:
+            return nullptr;
+    }
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Our fill of the rectangle, timed beside the plain loop in the same iterations; "vs_plain" is
+// the plain loop's time over ours (above 1: ours is faster).
 void fill_rate(benchmark::State& state, const style* s, int code, int length) {
     raster_setup& r = setup();
     poly_texture tex{code, static_cast<int32_t>(r.texels.size()), r.texels.data()};
@@ -106,11 +288,32 @@ void fill_rate(benchmark::State& state, const style* s, int code, int length) {
                            vertex(length - 1, ROWS - 1, u_end, v_end, 0x7fffffff, 300),
                            vertex(0, ROWS - 1, 0, v_end, 0, 100)};
     for (int i = 0; i < 3; i++) quad[i].next = &quad[i + 1];
+    const uint8_t* table = code >= 6 ? &colour_bright_tables[code - 6][0][0] : &shade_table[0][0];
+    plain_quad pq{quad, r.texels.data(), table, r.remap};
+    plain_fn plain = plain_for(s->plain, code);
+    // Short fills are repeated between clock reads so the clock costs little beside them.
+    const int reps = length < 64 ? 8 : 1;
+    double ours = 0, base = 0;
     for (auto _ : state) {
-        s->draw(quad, &tex);
-        benchmark::ClobberMemory();
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < reps; i++) {
+            s->draw(quad, &tex);
+            benchmark::ClobberMemory();
+        }
+        double t = seconds_since(t0);
+        ours += t;
+        state.SetIterationTime(t);
+        if (plain) {
+            auto t1 = std::chrono::steady_clock::now();
+            for (int i = 0; i < reps; i++) {
+                plain(pq);
+                benchmark::ClobberMemory();
+            }
+            base += seconds_since(t1);
+        }
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(length) * ROWS);
+    state.SetItemsProcessed(state.iterations() * reps * int64_t(length) * ROWS);
+    if (plain && ours > 0) state.counters["vs_plain"] = base / ours;
 }
 
 // Random triangles of about the given area, with corners' texture and shade spread over the
@@ -161,15 +364,33 @@ void frame_of_triangles(benchmark::State& state) {
     batches.push_back(random_triangles(2000, 12, 1));
     batches.push_back(random_triangles(800, 30, 2));
     batches.push_back(random_triangles(200, 80, 3));
+    // One 640 x 480 palette conversion beside every frame: "x_palette_convert" is the frame's
+    // time in conversions, measured under the same load.
+    std::vector<uint8_t> pixels(WIDTH * HEIGHT);
+    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = static_cast<uint8_t>(i * 7 + i / WIDTH);
+    uint32_t colours[256];
+    for (int i = 0; i < 256; i++) colours[i] = 0xff000000u | static_cast<uint32_t>(i * 0x050505);
+    std::vector<uint32_t> out(WIDTH * HEIGHT);
+    benchmark::DoNotOptimize(out.data());
+    double frame_time = 0, convert_time = 0;
     int32_t drawn = 0;
     for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
         int32_t before = poly_count;
         for (auto& b : batches) {
             for (size_t t = 0; t < b.size() / 3; t++) poly_textured_gouraud(&b[t * 3], &tex);
         }
         drawn = poly_count - before;
         benchmark::ClobberMemory();
+        double t = seconds_since(t0);
+        frame_time += t;
+        state.SetIterationTime(t);
+        auto t1 = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < out.size(); i++) out[i] = colours[pixels[i]];
+        benchmark::ClobberMemory();
+        convert_time += seconds_since(t1);
     }
+    if (convert_time > 0) state.counters["x_palette_convert"] = frame_time / convert_time;
     state.counters["poly_count"] = drawn;
 }
 
@@ -186,7 +407,9 @@ const bool registered = [] {
                     name += "/w" + std::to_string(code < 6 ? 16 << code : 64) +
                             (code >= 6 ? "_bright" : "");
                 name += "/len" + std::to_string(len);
-                benchmark::RegisterBenchmark(name.c_str(), fill_rate, &s, code, len)->MinTime(0.05);
+                benchmark::RegisterBenchmark(name.c_str(), fill_rate, &s, code, len)
+                    ->UseManualTime()
+                    ->MinTime(0.05);
             }
         }
     }
@@ -200,6 +423,7 @@ const bool registered = [] {
             ->MinTime(0.1);
     }
     benchmark::RegisterBenchmark("frame/640x480_3000_textured_gouraud", frame_of_triangles)
+        ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.5);
     return true;

@@ -250,6 +250,7 @@ void game_main(int argc, char (*argv)[ARGV_ENTRY_SIZE]) {
 
     key_add_handler(0x2010, game_quit_key);
     key_add_handler(0x3053, game_quit_key);
+    thread_set_quit_handler(game_quit_key);
 
     cmdline_parse_environment("TALQGS");
     const char* words[ARGV_ENTRIES];

@@ -35,6 +35,8 @@ struct library_side {
     void (*clock_advance)(int periods) = nullptr;
     // Chooses the virtual clock; after_tick runs after every period.
     void (*use_virtual_clock)(void (*after_tick)()) = nullptr;
+    // Ends the program through its quit path with this exit status (any thread).
+    void (*quit)(int status) = nullptr;
     // Writes one line per event taken from the queue to path; false when it cannot.
     bool (*event_log_to)(const char* path) = nullptr;
 };

@@ -20,13 +20,6 @@ std::vector<logged_event> read_log(const std::filesystem::path& p) {
     return out;
 }
 
-std::string text_of(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(VirtualClock, AScriptedRunGivesTheSameEventLogTwice) {
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());

@@ -24,13 +24,6 @@ int32_t entry(const std::vector<uint8_t>& b, size_t i) {
                                 static_cast<uint32_t>(b[i * 4 + 3]) << 24);
 }
 
-std::string text_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct table_file {
     const char* name;
     size_t size;

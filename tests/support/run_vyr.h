@@ -46,6 +46,14 @@ struct vyr_fixture {
     }
 };
 
+// The whole of a file the run wrote, byte for byte.
+inline std::string text_of(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 // Ctrl+Q pressed and released at the given time (5 ms units).
 inline std::string script_ctrl_q(int at) {
     std::ostringstream s;

@@ -1,15 +1,6 @@
 #include "library/3dvisual/objbuf.h"
 
 #include "library/3dvisual/objects3d.h"
-#include "library/3dvisual/clouds.h"
-#include "library/3dvisual/explode.h"
-#include "library/3dvisual/fireball.h"
-#include "library/3dvisual/gndmarks.h"
-#include "library/3dvisual/gndobjs.h"
-#include "library/3dvisual/mobobjs.h"
-#include "library/3dvisual/shadows.h"
-#include "library/3dvisual/smoke.h"
-#include "library/3dvisual/terrain.h"
 #include "library/debug/debug.h"
 
 objbuf_counts_t objbuf_counts;
@@ -23,12 +14,9 @@ display_entry* buckets[OBJBUF_BUCKETS];
 display_entry* pre_list = nullptr;
 display_entry* near_list = nullptr;
 
-constexpr objbuf_drawer stock_drawers[DISPLAY_TYPES] = {
-    terrain_draw_tile, gndobj_draw, mobobj_draw,   shadow_draw, gndmark_draw,
-    explosion_draw,        smoke_draw,  fireball_draw, clouds_draw};
-objbuf_drawer drawers[DISPLAY_TYPES] = {terrain_draw_tile, gndobj_draw,   mobobj_draw,
-                                        shadow_draw,       gndmark_draw,  explosion_draw,
-                                        smoke_draw,        fireball_draw, clouds_draw};
+// Each type's own drawer, registered by the world that owns the types; none draws nothing.
+objbuf_drawer stock_drawers[DISPLAY_TYPES] = {};
+objbuf_drawer drawers[DISPLAY_TYPES] = {};
 
 bool is_flat_ground_object(const display_entry* e) {
     if (e->type != DISPLAY_GROUND_OBJECT) return false;
@@ -42,11 +30,17 @@ bool draw_list(const display_entry* e) {
             FATAL("Unknown object type.", SOURCE, __LINE__);
             return false;
         }
-        drawers[e->type](e);
+        if (drawers[e->type]) drawers[e->type](e);
     }
     return true;
 }
 }  // namespace
+
+void objbuf_register_drawer(int32_t type, objbuf_drawer fn) {
+    if (type < 0 || type >= DISPLAY_TYPES) return;
+    if (drawers[type] == stock_drawers[type]) drawers[type] = fn;
+    stock_drawers[type] = fn;
+}
 
 void objbuf_set_drawer(int32_t type, objbuf_drawer fn) {
     if (type >= 0 && type < DISPLAY_TYPES) drawers[type] = fn ? fn : stock_drawers[type];

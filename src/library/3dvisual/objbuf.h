@@ -43,5 +43,7 @@ void objbuf_insert(display_entry* e);
 // Returns false after the fatal error of an unknown type.
 bool objbuf_draw();
 int objbuf_bucket(int32_t depth);
+// The drawer of a type's own module, registered when the world is loaded.
+void objbuf_register_drawer(int32_t type, objbuf_drawer fn);
 // Replaces the drawer of a type (null restores the module's own); tests record the order.
 void objbuf_set_drawer(int32_t type, objbuf_drawer fn);

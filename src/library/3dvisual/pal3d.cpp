@@ -5,7 +5,7 @@
 
 #include "library/3dvisual/terrcols.h"
 #include "library/3dvisual/view3d.h"
-#include "library/3dvisual/world3d.h"
+#include "library/3dvisual/world3d_setup.h"
 #include "library/graphics/palette.h"
 #include "library/os/file.h"
 

@@ -1,6 +1,5 @@
 #include "library/3dvisual/polydraw.h"
 
-#include "library/3dvisual/objects3d.h"
 #include "library/3dvisual/pal3d.h"
 #include "library/3dvisual/view3d.h"
 #include "library/debug/debug.h"
@@ -28,6 +27,11 @@ int32_t polydraw_last_facing = 0;
 constexpr const char* SOURCE = "\\library\\3dvisual\\3dobjs2";
 
 namespace {
+
+// The object textures by number, as the object reader installed them.
+poly_texture** textures = nullptr;
+int32_t texture_count = 0;
+
 
 const polydraw_fillers* fillers = &polydraw_stock_fillers;
 
@@ -73,8 +77,8 @@ void record_colours(const poly_record& r, const render_choice& ch, const int32_t
 }
 
 const poly_texture* record_texture(const poly_record& r) {
-    if (r.texture < 0 || r.texture >= objects3d_texture_count) return nullptr;
-    return objects3d_textures[r.texture];
+    if (r.texture < 0 || r.texture >= texture_count) return nullptr;
+    return textures[r.texture];
 }
 
 // Links copies of the record's points into a closed chain with their u, v and shades.
@@ -335,4 +339,9 @@ const uint8_t* polygon_draw_clip(const uint8_t* rec, poly_vertex* points, const 
 const uint8_t* polygon_draw_detail_clip(const uint8_t* rec, poly_vertex* points,
                                         const int32_t* lights) {
     return draw(rec, points, lights, true, true);
+}
+
+void polydraw_set_textures(poly_texture** table, int32_t count) {
+    textures = table;
+    texture_count = table ? count : 0;
 }

@@ -72,6 +72,8 @@ void polydraw_set_fillers(const polydraw_fillers* f);  // null: the stock ones
 
 // The facing of the last ordinary polygon (or splitting plane), read by the face list.
 extern int32_t polydraw_last_facing;
+// The texture table that records name by number (the object reader installs its own).
+void polydraw_set_textures(poly_texture** table, int32_t count);
 
 // Each returns the address after the record, or null after the fatal error of an unknown mode.
 const uint8_t* polygon_draw(const uint8_t* rec, poly_vertex* points, const int32_t* lights);

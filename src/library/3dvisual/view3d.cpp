@@ -1,6 +1,5 @@
 #include "library/3dvisual/view3d.h"
 
-#include "library/3dvisual/objects3d.h"
 #include "library/3dvisual/terrain.h"
 #include "library/graphics/gfx.h"
 #include "library/graphics/screen.h"
@@ -21,6 +20,9 @@ view3d_state view3d = [] {
 }();
 
 namespace {
+// What a new sun relights (the object reader registers the world-aligned objects).
+void (*relight_hook)() = nullptr;
+
 binary_angle sun_heading_done = 0;
 int32_t sun_pitch_done = 0;
 bool sun_valid = false;
@@ -50,6 +52,10 @@ void view3d_set_params(const view3d_params& params) {
     view3d_update_sun();
 }
 
+void view3d_set_relight(void (*relight)()) {
+    relight_hook = relight;
+}
+
 void view3d_update_sun() {
     const view3d_params& p = view3d.params;
     if (sun_valid && !relight_pending && p.sun_heading == sun_heading_done &&
@@ -59,7 +65,7 @@ void view3d_update_sun() {
     int32_t sh = fix_sin(p.sun_heading), ch = fix_cos(p.sun_heading);
     int32_t sp = fix_sin(pitch), cp = fix_cos(pitch);
     view3d.sun = {-fix_mul(sh, cp), -fix_mul(ch, cp), -sp};
-    objects3d_relight();
+    if (relight_hook) relight_hook();
     relight_pending = false;
     sun_valid = true;
     sun_heading_done = p.sun_heading;

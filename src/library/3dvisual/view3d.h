@@ -87,6 +87,8 @@ void view3d_set_camera(const viewpoint& camera);
 void view3d_update_sun();
 // Objects were (re)loaded: the next sun update relights the world-aligned objects.
 void view3d_request_relight();
+// Called at every change of the sun.
+void view3d_set_relight(void (*relight)());
 
 void matrix_get_angles(const matrix3& m, binary_angle* heading, binary_angle* pitch,
                        binary_angle* roll);

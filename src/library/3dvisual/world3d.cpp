@@ -3,8 +3,10 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "library/3dvisual/clouds.h"
 #include "library/3dvisual/explode.h"
 #include "library/3dvisual/features.h"
+#include "library/3dvisual/fireball.h"
 #include "library/3dvisual/fragment.h"
 #include "library/3dvisual/gndmarks.h"
 #include "library/3dvisual/gndobjs.h"
@@ -12,6 +14,7 @@
 #include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/objects3d.h"
 #include "library/3dvisual/pal3d.h"
+#include "library/3dvisual/shadows.h"
 #include "library/3dvisual/sky.h"
 #include "library/3dvisual/smoke.h"
 #include "library/3dvisual/starmap.h"
@@ -20,8 +23,6 @@
 #include "library/maths/maths.h"
 #include "library/system/thread.h"
 
-world3d_setup_t world3d_setup = {WORLD3D_LOAD_WORLD, "3DDATA\\", "KOREA.WZ\\", nullptr};
-world3d_setup_t* world3d_setup_ptr = nullptr;
 uint32_t world3d_generation = 0;
 int32_t world3d_effect_delta = 0;
 int32_t world3d_effect_ticks = 0;
@@ -71,6 +72,26 @@ const world3d_stages_t world3d_stock_stages = {
     thread_yield_if_due,
 };
 world3d_stages_t world3d_stages = world3d_stock_stages;
+
+namespace {
+
+// The display list draws each type through its module; registering them here keeps the list
+// itself free of the modules that fill it.
+struct drawers_registered {
+    drawers_registered() {
+        objbuf_register_drawer(DISPLAY_TERRAIN, terrain_draw_tile);
+        objbuf_register_drawer(DISPLAY_GROUND_OBJECT, gndobj_draw);
+        objbuf_register_drawer(DISPLAY_MOBILE, mobobj_draw);
+        objbuf_register_drawer(DISPLAY_SHADOW, shadow_draw);
+        objbuf_register_drawer(DISPLAY_GROUND_MARK, gndmark_draw);
+        objbuf_register_drawer(DISPLAY_EXPLOSION, explosion_draw);
+        objbuf_register_drawer(DISPLAY_SMOKE, smoke_draw);
+        objbuf_register_drawer(DISPLAY_FIREBALL, fireball_draw);
+        objbuf_register_drawer(DISPLAY_CLOUD, clouds_draw);
+    }
+} drawers_registered_entry;
+
+}  // namespace
 
 namespace {
 

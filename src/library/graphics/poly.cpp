@@ -21,11 +21,16 @@ namespace {
 enum { ATTR_U = 0, ATTR_V = 1, ATTR_S = 2, ATTRS = 3 };
 enum { SIDE_LEFT = 0, SIDE_RIGHT = 1 };
 
-struct side_table {
-    int32_t x[POLY_ROWS];
-    int32_t a[ATTRS][POLY_ROWS];
+// One row's end on one side: x and u, v, shade side by side, so that a span's set-up reads two
+// records instead of eight tables.
+struct row_end {
+    int32_t x;
+    int32_t a[ATTRS];
 };
-side_table sides[2];
+row_end sides[2][POLY_ROWS];
+
+// Four lanes of 32 bits: the compiler's portable vectors (SSE2 on x86-64, NEON elsewhere).
+typedef uint32_t lanes4 __attribute__((vector_size(16)));
 int32_t row_min, row_max;
 
 // The perspective fill's values per row and side: 1/depth, u/depth, v/depth, shade/depth.
@@ -50,31 +55,49 @@ inline uint32_t shade_column(uint32_t s) {
 // ---- edge stage ----
 
 // (right - left) / n truncated, as a step added in wrapping arithmetic. Spans and edges are
-// shorter than any screen, so n < 1024 and a multiply by floor(2^42 / n) + 1 gives the exact
-// quotient of any difference below 2^32 without a division.
+// shorter than any screen, so n < 1024 and the quotient comes from a multiply by a reciprocal
+// instead of a division: differences below 2^31 (every shade and texture coordinate) take
+// floor(2^k / n) + 1 with k = 31 + ceil(log2 n), whose product stays inside 64 bits and is exact
+// because the difference times the rounding error (at most n) stays below 2^k; larger ones take
+// floor(2^42 / n) + 1 in 128 bits.
 constexpr int RECIPROCALS = 1024;
 struct reciprocal_table {
+    uint64_t wide[RECIPROCALS];
     uint64_t m[RECIPROCALS];
-    constexpr reciprocal_table() : m{} {
-        for (int n = 1; n < RECIPROCALS; n++) m[n] = (uint64_t(1) << 42) / n + 1;
+    uint8_t shift[RECIPROCALS];
+    constexpr reciprocal_table() : wide{}, m{}, shift{} {
+        for (int n = 1; n < RECIPROCALS; n++) {
+            wide[n] = (uint64_t(1) << 42) / n + 1;
+            int k = 31;
+            while ((1 << (k - 31)) < n) k++;
+            shift[n] = static_cast<uint8_t>(k);
+            m[n] = (uint64_t(1) << k) / n + 1;
+        }
     }
 };
 constexpr reciprocal_table reciprocals;
 
 inline uint32_t span_step(int32_t left, int32_t right, int32_t n) {
     int64_t d = static_cast<int64_t>(right) - left;
-    if (n >= RECIPROCALS) return static_cast<uint32_t>(d / n);
+    if (n >= RECIPROCALS) [[unlikely]]
+        return static_cast<uint32_t>(d / n);
     uint64_t mag = static_cast<uint64_t>(d < 0 ? -d : d);
-    uint64_t q =
-        static_cast<uint64_t>((static_cast<unsigned __int128>(mag) * reciprocals.m[n]) >> 42);
+    uint64_t q;
+    if (mag < (uint64_t(1) << 31)) [[likely]] {
+        q = (mag * reciprocals.m[n]) >> reciprocals.shift[n];
+    } else {
+        q = static_cast<uint64_t>((static_cast<unsigned __int128>(mag) * reciprocals.wide[n]) >>
+                                  42);
+    }
     return static_cast<uint32_t>(d < 0 ? 0 - q : q);
 }
 
 // Integer attributes in slots [A0, A1) of u, v, shade.
 template <int A0, int A1>
 struct int_attrs {
-    uint32_t cur[ATTRS];
-    uint32_t step[ATTRS];
+    // A row_end's four words: lane 0 takes x when stored, lanes 1..3 hold u, v and shade, so
+    // that a row is one add and one store.
+    lanes4 cur = {}, step = {};
 
     static void vertex_values(const poly_vertex* p, int32_t out[ATTRS]) {
         out[ATTR_U] = p->u;
@@ -84,24 +107,31 @@ struct int_attrs {
     static void set_row(int side, int32_t row, const poly_vertex* p) {
         int32_t val[ATTRS];
         vertex_values(p, val);
-        sides[side].x[row] = p->sx;
-        for (int i = A0; i < A1; i++) sides[side].a[i][row] = val[i];
+        row_end& e = sides[side][row];
+        e.x = p->sx;
+        for (int i = A0; i < A1; i++) e.a[i] = val[i];
     }
     void begin(const poly_vertex* a, const poly_vertex* b, int32_t major) {
         int32_t va[ATTRS], vb[ATTRS];
         vertex_values(a, va);
         vertex_values(b, vb);
         for (int i = A0; i < A1; i++) {
-            cur[i] = static_cast<uint32_t>(va[i]);
-            step[i] = span_step(va[i], vb[i], major);
+            cur[1 + i] = static_cast<uint32_t>(va[i]);
+            step[1 + i] = span_step(va[i], vb[i], major);
         }
     }
     void add() {
-        for (int i = A0; i < A1; i++) cur[i] += step[i];
+        if constexpr (A1 > A0) cur += step;
     }
+    // The attributes this variant does not step are stored as 0.
     void store(int side, int32_t row, int32_t x) const {
-        sides[side].x[row] = x;
-        for (int i = A0; i < A1; i++) sides[side].a[i][row] = static_cast<int32_t>(cur[i]);
+        if constexpr (A1 > A0) {
+            lanes4 v = cur;
+            v[0] = static_cast<uint32_t>(x);
+            memcpy(&sides[side][row], &v, sizeof v);
+        } else {
+            sides[side][row].x = x;
+        }
     }
     void end(int, const poly_vertex*) const {}
 };
@@ -123,7 +153,7 @@ struct persp_attrs {
         for (int i = 0; i < PERSP_VALUES; i++) persp_rows[side][i][row] = val[i];
     }
     static void set_row(int side, int32_t row, const poly_vertex* p) {
-        sides[side].x[row] = p->sx;
+        sides[side][row].x = p->sx;
         set_values(side, row, p);
     }
     void begin(const poly_vertex* a, const poly_vertex* b, int32_t major) {
@@ -136,7 +166,7 @@ struct persp_attrs {
         for (int i = 0; i < PERSP_VALUES; i++) cur[i] += step[i];
     }
     void store(int side, int32_t row, int32_t x) const {
-        sides[side].x[row] = x;
+        sides[side][row].x = x;
         for (int i = 0; i < PERSP_VALUES; i++) persp_rows[side][i][row] = cur[i];
     }
     // The end vertex's row takes its exact values, whatever the stepping reached.
@@ -157,15 +187,21 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
     int32_t x = a->sx, y = a->sy;
     int32_t err = (major + 1) >> 1;
     if (ady >= adx) {
+        // The error term steps x after i rows by floor((i * adx + ady - err) / ady) pixels. That
+        // quotient is stepped in 32.32 fixed point from a slope and a start rounded up by under
+        // 2^-30 each: over fewer than 1024 rows the excess stays below 1/ady, the distance from
+        // any other multiple of 1/ady to the next integer, so every row gets the same x.
+        static_assert(POLY_ROWS <= RECIPROCALS, "edges longer than the reciprocal table");
+        const uint64_t r = reciprocals.wide[ady];
+        const uint64_t slope = (uint64_t(adx) * r + 1023) >> 10;
+        uint64_t acc = (uint64_t(ady - err) * r + 1023) >> 10;
+        const int32_t x0 = x, flip = step_x < 0 ? -1 : 0;
         for (int32_t i = 0;; i++) {
-            at.store(side, y, x);
+            int32_t k = static_cast<int32_t>(acc >> 32);
+            at.store(side, y, x0 + ((k ^ flip) - flip));
             if (i == ady) break;
             y += step_y;
-            err -= adx;
-            if (err <= 0) {
-                err += ady;
-                x += step_x;
-            }
+            acc += slope;
             at.add();
         }
     } else if ((dy > 0) == (dx > 0)) {
@@ -228,7 +264,7 @@ bool vertices_on_screen(const poly_vertex* list) {
 template <class Attrs>
 void widen_row(const poly_vertex* b) {
     int32_t row = b->sy;
-    int32_t l = sides[SIDE_LEFT].x[row], r = sides[SIDE_RIGHT].x[row];
+    int32_t l = sides[SIDE_LEFT][row].x, r = sides[SIDE_RIGHT][row].x;
     if (b->sx > std::max(l, r)) {
         Attrs::set_row(l > r ? SIDE_LEFT : SIDE_RIGHT, row, b);
     } else if (b->sx < std::min(l, r)) {
@@ -304,115 +340,234 @@ constexpr bool textured(int s) {
     return s >= ST_TEXTURE;
 }
 
-void fill_dither_row(uint8_t* d, int32_t n, uint8_t c0, uint8_t c1) {
+// The words even (bytes c0, c1, c0 ...) and odd (c1, c0, c1 ...) over n pixels. Short spans are a
+// few overlapping word stores chosen by length; longer ones are 8-byte stores with one overlapping
+// store for the rest.
+inline void fill_dither_row(uint8_t* d, int32_t n, uint64_t even, uint64_t odd) {
+    // The word that starts at byte k of the span.
+    auto at = [&](int32_t k) { return (k & 1) ? odd : even; };
     if (n >= 8) {
-        uint8_t bytes[8] = {c0, c1, c0, c1, c0, c1, c0, c1};
-        uint64_t word;
-        memcpy(&word, bytes, sizeof word);
-        for (; n >= 8; n -= 8, d += 8) memcpy(d, &word, sizeof word);
+        int32_t i = 0;
+        for (; i + 8 <= n; i += 8) memcpy(d + i, &even, 8);
+        if (i < n) {
+            uint64_t w = at(n - 8);
+            memcpy(d + n - 8, &w, 8);
+        }
+    } else if (n >= 4) {
+        uint32_t a = static_cast<uint32_t>(even), b = static_cast<uint32_t>(at(n - 4));
+        memcpy(d, &a, 4);
+        memcpy(d + n - 4, &b, 4);
+    } else if (n >= 2) {
+        uint16_t a = static_cast<uint16_t>(even), b = static_cast<uint16_t>(at(n - 2));
+        memcpy(d, &a, 2);
+        memcpy(d + n - 2, &b, 2);
+    } else if (n == 1) {
+        d[0] = static_cast<uint8_t>(even);
     }
-    for (int32_t i = 0; i < n; i++) d[i] = (i & 1) ? c1 : c0;
+}
+
+// The row moves one pixel: towards the left (each pixel takes its right neighbour) or the right.
+// Neither direction reads a pixel outside the span: its far end keeps its own value.
+inline void smear_row(uint8_t* d, int32_t n, bool to_right) {
+    if (n <= 0) return;
+    if (n > 32) {
+        if (to_right)
+            memmove(d + 1, d, static_cast<size_t>(n));
+        else
+            memmove(d, d + 1, static_cast<size_t>(n));
+    } else if (to_right) {
+        for (int32_t i = n; i > 0; i--) d[i] = d[i - 1];
+    } else {
+        for (int32_t i = 0; i < n; i++) d[i] = d[i + 1];
+    }
+}
+
+// pixel = table[pixel] over n pixels, four a turn through one word read and one word write.
+inline void remap_row(uint8_t* d, int32_t n, const uint8_t* table) {
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32_t w;
+        memcpy(&w, d + i, 4);
+        w = uint32_t(table[w & 0xff]) | uint32_t(table[(w >> 8) & 0xff]) << 8 |
+            uint32_t(table[(w >> 16) & 0xff]) << 16 | uint32_t(table[w >> 24]) << 24;
+        memcpy(d + i, &w, 4);
+    }
+    for (; i < n; i++) d[i] = table[d[i]];
+}
+
+// One textured pixel at d from the texel address and the shade-table column.
+template <int Style>
+inline void texture_pixel(uint8_t* d, uint32_t at, uint32_t column, const uint8_t* tex,
+                          const uint8_t* table, const uint8_t* table_b,
+                          [[maybe_unused]] int32_t texels_size) {
+    assert(texels_size <= 0 || at < static_cast<uint32_t>(texels_size));
+    uint8_t t = tex[at];
+    if constexpr (Style == ST_TEXTURE) {
+        *d = t;
+    } else if constexpr (Style == ST_TEXTURE_HOLES) {
+        if (t) *d = t;
+    } else if constexpr (Style == ST_TEXTURE_FLAT) {
+        *d = table[uint32_t(t) << 8];
+    } else if constexpr (Style == ST_TEXTURE_FLAT_HOLES) {
+        if (t) *d = table[uint32_t(t) << 8];
+    } else if constexpr (Style == ST_TEXTURE_GOURAUD) {
+        *d = table[(uint32_t(t) << 8) | column];
+    } else if constexpr (Style == ST_TEXTURE_GOURAUD_HOLES) {
+        if (t) *d = table[(uint32_t(t) << 8) | column];
+    } else {
+        if (t < 0xfd)
+            *d = t;
+        else if (t == 0xfe)
+            *d = table[*d];
+        else if (t == 0xfd)
+            *d = table_b[*d];
+    }
+}
+
+template <int LogW, class T>
+inline T texel_address(T u, T v) {
+    return ((v >> 16) << LogW) + (u >> 16);
+}
+
+// The pixels of one textured span, the row's state held in locals so that nothing is reloaded
+// after a pixel store. Four pixels a turn take their texel addresses and shade columns from
+// lanes holding the points of pixels i .. i + 3, stepped by four steps: the same sums, in the
+// same wrapping arithmetic, as stepping one pixel at a time. Spans under eight pixels are
+// cheaper stepped one pixel at a time than through the lanes' set-up.
+template <int Style, int LogW>
+inline void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s, uint32_t du,
+                         uint32_t dv, uint32_t ds, const uint8_t* tex, const uint8_t* table,
+                         const uint8_t* table_b, int32_t texels_size) {
+    if (count < 8) {
+        for (int32_t i = 0; i < count; i++, u += du, v += dv, s += ds)
+            texture_pixel<Style>(d + i, texel_address<LogW>(u, v), shade_column(s), tex, table,
+                                 table_b, texels_size);
+        return;
+    }
+    // Lanes 0..3 start at 0, 1, 2 and 3 steps.
+    auto spread = [](uint32_t step) {
+        const lanes4 odd = {0, ~0u, 0, ~0u}, high = {0, 0, ~0u, ~0u};
+        lanes4 b = lanes4{} + step;
+        return (b & odd) + ((b + b) & high);
+    };
+    lanes4 lu = u + spread(du), lv = v + spread(dv), ls = s + spread(ds);
+    const uint32_t du4 = du * 4, dv4 = dv * 4, ds4 = ds * 4;
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        lanes4 at = texel_address<LogW>(lu, lv);
+        lanes4 column = (ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
+        lu += du4;
+        lv += dv4;
+        ls += ds4;
+        texture_pixel<Style>(d + i, at[0], column[0], tex, table, table_b, texels_size);
+        texture_pixel<Style>(d + i + 1, at[1], column[1], tex, table, table_b, texels_size);
+        texture_pixel<Style>(d + i + 2, at[2], column[2], tex, table, table_b, texels_size);
+        texture_pixel<Style>(d + i + 3, at[3], column[3], tex, table, table_b, texels_size);
+    }
+    // The last one to three pixels from the lanes of one more turn.
+    lanes4 at = texel_address<LogW>(lu, lv);
+    lanes4 column = (ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
+    switch (count - i) {
+        case 3:
+            texture_pixel<Style>(d + i + 2, at[2], column[2], tex, table, table_b, texels_size);
+            [[fallthrough]];
+        case 2:
+            texture_pixel<Style>(d + i + 1, at[1], column[1], tex, table, table_b, texels_size);
+            [[fallthrough]];
+        case 1:
+            texture_pixel<Style>(d + i, at[0], column[0], tex, table, table_b, texels_size);
+            break;
+        default:
+            break;
+    }
 }
 
 // One template over style and texture width: the texel address is a shift and an add, and the
-// pixel loop holds nothing but additions and look-ups.
+// pixel loop holds nothing but additions and look-ups. Everything the rows need is read once.
 template <int Style, int LogW>
 void fill_rows(const fill_args& fa) {
-    const side_table& ls = sides[SIDE_LEFT];
-    const side_table& rs = sides[SIDE_RIGHT];
+    const row_end* const left = sides[SIDE_LEFT];
+    const row_end* const right = sides[SIDE_RIGHT];
+    uint8_t* const* const rows = scr.rows;
+    const int32_t y_first = row_min, y_last = row_max;
+    const bool discs = fa.discs;
+    [[maybe_unused]] const uint8_t colour = fa.colour;
+    [[maybe_unused]] const uint8_t* const tex = fa.texels;
+    [[maybe_unused]] const uint8_t* table = fa.table;
+    [[maybe_unused]] const uint8_t* const table_b = fa.table_b;
+    [[maybe_unused]] const int32_t texels_size = fa.texels_size;
+    if constexpr (Style == ST_TEXTURE_FLAT || Style == ST_TEXTURE_FLAT_HOLES)
+        table += shade_column(fa.shade);
+    // The dither pattern as words starting with either byte, made once per polygon.
+    [[maybe_unused]] uint64_t dither_words[2] = {};
+    if constexpr (Style == ST_DITHER) {
+        const uint64_t c0 = fa.pattern[0], c1 = fa.pattern[1];
+        dither_words[0] = (c1 << 8 | c0) * 0x0001000100010001ull;
+        dither_words[1] = (c0 << 8 | c1) * 0x0001000100010001ull;
+    }
     [[maybe_unused]] uint8_t smear = 0;
     if constexpr (Style == ST_SMEAR) {
         static const uint8_t starts[4] = {0xcc, 0x66, 0x33, 0x99};
         smear = starts[frame_clock_counter & 3];
     }
-    for (int32_t y = row_min; y <= row_max; y++) {
-        int32_t l = ls.x[y], r = rs.x[y];
-        const side_table* lt = &ls;
-        const side_table* rt = &rs;
-        if (r < l) {
-            if (fa.discs) continue;
-            std::swap(l, r);
-            std::swap(lt, rt);
+    for (int32_t y = y_first; y <= y_last; y++) {
+        row_end a = left[y], b = right[y];
+        if (b.x < a.x) {
+            if (discs) continue;
+            std::swap(a, b);
         }
-        uint8_t* row = scr.rows[y];
-        int32_t n = r - l;
+        const int32_t l = a.x, r = b.x, n = r - l;
+        uint8_t* const d = rows[y] + l;
         if constexpr (Style == ST_DITHER) {
-            fill_dither_row(row + l, n + 1, fa.pattern[(l + y) & 1], fa.pattern[(l + y + 1) & 1]);
+            if ((l + y) & 1)
+                fill_dither_row(d, n + 1, dither_words[1], dither_words[0]);
+            else
+                fill_dither_row(d, n + 1, dither_words[0], dither_words[1]);
         } else if constexpr (Style == ST_CHECKER || Style == ST_MESH || Style == ST_QUARTER) {
-            int32_t x = l, stride = 2;
+            int32_t x = 0, stride = 2;
             if constexpr (Style == ST_CHECKER) {
-                x += (l + y) & 1;
+                x = (l + y) & 1;
             } else if constexpr (Style == ST_MESH) {
                 if (y & 1) continue;
-                x += l & 1;
+                x = l & 1;
             } else {
                 stride = 4;
-                x += (2 * (y & 1) - l) & 3;
+                x = (2 * (y & 1) - l) & 3;
             }
-            for (; x <= r; x += stride) row[x] = fa.colour;
+            for (; x <= n; x += stride) d[x] = colour;
         } else if constexpr (Style == ST_REMAP) {
-            for (int32_t x = l; x <= r; x++) row[x] = fa.table[row[x]];
+            remap_row(d, n + 1, table);
         } else if constexpr (Style == ST_SMEAR) {
             uint8_t out = smear & 1;
             smear = static_cast<uint8_t>((smear >> 1) | (out << 7));
-            // Neither direction reads a pixel outside the span: its far end keeps its own value.
-            if (n > 0) {
-                if (out == 0)
-                    memmove(row + l, row + l + 1, static_cast<size_t>(n));
-                else
-                    memmove(row + l + 1, row + l, static_cast<size_t>(n));
-            }
+            smear_row(d, n, out != 0);
         } else {
             uint32_t s = 0, ds = 0;
             if constexpr (shaded(Style)) {
-                s = static_cast<uint32_t>(lt->a[ATTR_S][y]);
-                if (n) ds = span_step(lt->a[ATTR_S][y], rt->a[ATTR_S][y], n);
+                s = static_cast<uint32_t>(a.a[ATTR_S]);
+                if (n) ds = span_step(a.a[ATTR_S], b.a[ATTR_S], n);
             }
             if constexpr (Style == ST_SHADED_DITHER) {
-                const uint8_t* shade = fa.table;
-                uint32_t c[2] = {uint32_t(fa.pattern[0]) << 8, uint32_t(fa.pattern[1]) << 8};
-                for (int32_t x = l; x <= r; x++, s += ds)
-                    row[x] = shade[c[(x + y) & 1] | shade_column(s)];
-            } else if constexpr (textured(Style)) {
-                uint32_t u = static_cast<uint32_t>(lt->a[ATTR_U][y]);
-                uint32_t v = static_cast<uint32_t>(lt->a[ATTR_V][y]);
+                // The two pattern bytes alternate along the row, from the one of its first pixel.
+                const uint32_t c0 = uint32_t(fa.pattern[(l + y) & 1]) << 8;
+                const uint32_t c1 = uint32_t(fa.pattern[(l + y + 1) & 1]) << 8;
+                int32_t i = 0;
+                for (; i < n; i += 2) {
+                    d[i] = table[c0 | shade_column(s)];
+                    s += ds;
+                    d[i + 1] = table[c1 | shade_column(s)];
+                    s += ds;
+                }
+                if (i == n) d[i] = table[c0 | shade_column(s)];
+            } else {
                 uint32_t du = 0, dv = 0;
                 if (n) {
-                    du = span_step(lt->a[ATTR_U][y], rt->a[ATTR_U][y], n);
-                    dv = span_step(lt->a[ATTR_V][y], rt->a[ATTR_V][y], n);
+                    du = span_step(a.a[ATTR_U], b.a[ATTR_U], n);
+                    dv = span_step(a.a[ATTR_V], b.a[ATTR_V], n);
                 }
-                const uint8_t* tex = fa.texels;
-                const uint8_t* table = fa.table;
-                [[maybe_unused]] const uint8_t* flat = fa.table + shade_column(fa.shade);
-                for (int32_t x = l; x <= r; x++) {
-                    uint32_t at = ((v >> 16) << LogW) + (u >> 16);
-                    assert(fa.texels_size <= 0 || at < static_cast<uint32_t>(fa.texels_size));
-                    uint8_t t = tex[at];
-                    u += du;
-                    v += dv;
-                    if constexpr (Style == ST_TEXTURE) {
-                        row[x] = t;
-                    } else if constexpr (Style == ST_TEXTURE_HOLES) {
-                        if (t) row[x] = t;
-                    } else if constexpr (Style == ST_TEXTURE_FLAT) {
-                        row[x] = flat[uint32_t(t) << 8];
-                    } else if constexpr (Style == ST_TEXTURE_FLAT_HOLES) {
-                        if (t) row[x] = flat[uint32_t(t) << 8];
-                    } else if constexpr (Style == ST_TEXTURE_GOURAUD) {
-                        row[x] = table[(uint32_t(t) << 8) | shade_column(s)];
-                        s += ds;
-                    } else if constexpr (Style == ST_TEXTURE_GOURAUD_HOLES) {
-                        if (t) row[x] = table[(uint32_t(t) << 8) | shade_column(s)];
-                        s += ds;
-                    } else {
-                        if (t < 0xfd)
-                            row[x] = t;
-                        else if (t == 0xfe)
-                            row[x] = table[row[x]];
-                        else if (t == 0xfd)
-                            row[x] = fa.table_b[row[x]];
-                    }
-                }
+                texture_span<Style, LogW>(d, n + 1, static_cast<uint32_t>(a.a[ATTR_U]),
+                                          static_cast<uint32_t>(a.a[ATTR_V]), s, du, dv, ds, tex,
+                                          table, table_b, texels_size);
             }
         }
     }
@@ -620,7 +775,7 @@ void persp_spans(const poly_texture* texture) {
     const uint8_t* shade = &shade_table[0][0];
     for (int32_t y = row_min; y <= row_max; y++) {
         int sl = SIDE_LEFT, sr = SIDE_RIGHT;
-        int32_t l = sides[sl].x[y], r = sides[sr].x[y];
+        int32_t l = sides[sl][y].x, r = sides[sr][y].x;
         if (r < l) {
             std::swap(l, r);
             std::swap(sl, sr);
@@ -683,8 +838,8 @@ int gfx_disc_edges(int32_t radius, int32_t cx, int32_t cy) {
     row_min = static_cast<int32_t>(std::max<int64_t>(y0 - r, b[1]));
     row_max = static_cast<int32_t>(std::min<int64_t>(y0 + r, b[3]));
     for (int32_t y = row_min; y <= row_max; y++) {
-        sides[SIDE_LEFT].x[y] = 1;
-        sides[SIDE_RIGHT].x[y] = 0;
+        sides[SIDE_LEFT][y].x = 1;
+        sides[SIDE_RIGHT][y].x = 0;
     }
     auto span = [&](int64_t row, int64_t xl, int64_t xr) {
         if (row < row_min || row > row_max) return;
@@ -694,8 +849,8 @@ int gfx_disc_edges(int32_t radius, int32_t cx, int32_t cy) {
             xl = 1;
             xr = 0;
         }
-        sides[SIDE_LEFT].x[row] = static_cast<int32_t>(xl);
-        sides[SIDE_RIGHT].x[row] = static_cast<int32_t>(xr);
+        sides[SIDE_LEFT][row].x = static_cast<int32_t>(xl);
+        sides[SIDE_RIGHT][row].x = static_cast<int32_t>(xr);
     };
     if (r > DISC_STEPPED_MAX) {
         // The stepped circle would take r steps for a few hundred rows: each row directly.
@@ -771,15 +926,15 @@ void poly_span_range(int32_t* ymin, int32_t* ymax) {
 poly_row poly_span_row(int32_t y) {
     poly_row r{};
     if (y < 0 || y >= POLY_ROWS) return r;
-    const side_table& ls = sides[SIDE_LEFT];
-    const side_table& rs = sides[SIDE_RIGHT];
-    r.left_x = ls.x[y];
-    r.right_x = rs.x[y];
-    r.left_u = ls.a[ATTR_U][y];
-    r.left_v = ls.a[ATTR_V][y];
-    r.left_shade = ls.a[ATTR_S][y];
-    r.right_u = rs.a[ATTR_U][y];
-    r.right_v = rs.a[ATTR_V][y];
-    r.right_shade = rs.a[ATTR_S][y];
+    const row_end& ls = sides[SIDE_LEFT][y];
+    const row_end& rs = sides[SIDE_RIGHT][y];
+    r.left_x = ls.x;
+    r.right_x = rs.x;
+    r.left_u = ls.a[ATTR_U];
+    r.left_v = ls.a[ATTR_V];
+    r.left_shade = ls.a[ATTR_S];
+    r.right_u = rs.a[ATTR_U];
+    r.right_v = rs.a[ATTR_V];
+    r.right_shade = rs.a[ATTR_S];
     return r;
 }

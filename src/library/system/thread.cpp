@@ -31,6 +31,10 @@ int lock_count = 0;
 int32_t last_switch = 0;
 thread_context_hooks context_hooks;
 void (*idle_work)() = nullptr;
+// A requested exit status, plus QUIT_REQUESTED (0 would be no request).
+constexpr int QUIT_REQUESTED = 0x10000;
+std::atomic<int> quit_status{0};
+int32_t (*quit_handler)(int32_t) = nullptr;
 uint32_t next_id = 1;
 uint32_t clock_seen = 0;
 int decisions_without_tick = 0;
@@ -97,6 +101,7 @@ void virtual_clock_valve() {
 // Runs on the outgoing thread: saves its drawing context, picks, restores the incoming one and
 // holds while the application is inactive. The result is the new current slot.
 int decide() {
+    thread_quit_if_requested();
     int from = current;
     if (from >= 0 && !slots[from].no_gfx) save_context(slots[from]);
     if (timer_virtual()) virtual_clock_valve();
@@ -160,8 +165,8 @@ void idle_main() {
         thread_idle_ran = 1;
         if (idle_work) idle_work();
         // Nothing else can run: the virtual clock moves on; in real time the process sleeps
-        // until the clock's next step.
-        if (!others_ready(my_slot)) timer_wait_change();
+        // until the next tick, which is what wakes sleepers and brings the timer events.
+        if (!others_ready(my_slot)) timer_wait_tick();
         thread_yield();
     }
 }
@@ -271,6 +276,7 @@ int thread_create(const char* name, thread_fn fn) {
 }
 
 void thread_yield() {
+    thread_quit_if_requested();
     // Only the running cooperative thread may hand the token on.
     if (lock_count > 0 || global_scheduler_stop || current < 0 || my_slot != current) return;
     int me = current;
@@ -384,8 +390,26 @@ void thread_boost(int id) {
     set_stride_by_id(id, STRIDE_BOOST);
 }
 
-void thread_set_idle_work(void (*work)()) {
+void thread_request_quit(int status) {
+    if (current < 0) sys_exit(status);
+    quit_status = status | QUIT_REQUESTED;
+}
+
+void thread_quit_if_requested() {
+    if (my_slot < 0 || quit_status.load() == 0) return;
+    int status = quit_status.exchange(0) & ~QUIT_REQUESTED;
+    if (quit_handler) quit_handler(status);
+    sys_exit(status);
+}
+
+void thread_set_quit_handler(int32_t (*quit)(int32_t)) {
+    quit_handler = quit;
+}
+
+thread_idle_fn thread_set_idle_work(thread_idle_fn work) {
+    thread_idle_fn previous = idle_work;
     idle_work = work;
+    return previous;
 }
 
 void thread_set_context_hooks(const thread_context_hooks& hooks) {

@@ -22,8 +22,15 @@ struct thread_context_hooks {
     void (*forget)() = nullptr;  // the table was emptied (tests)
 };
 void thread_set_context_hooks(const thread_context_hooks& hooks);
-// What "Idle" does on each turn (the file layer flushes what was written).
-void thread_set_idle_work(void (*work)());
+// Ends the program through its quit path: the next cooperative thread to switch calls the quit
+// handler with the status (before the threads exist, the exit comes at once). Any thread.
+void thread_request_quit(int status);
+void thread_set_quit_handler(int32_t (*quit)(int32_t status));
+// On a cooperative thread: runs a requested quit now (every switch and every wait for the clock).
+void thread_quit_if_requested();
+// What "Idle" does on each turn (the file layer flushes what was written); answers the previous.
+using thread_idle_fn = void (*)();
+thread_idle_fn thread_set_idle_work(thread_idle_fn work);
 enum : uint32_t {
     STRIDE_DEFAULT = 100,
     STRIDE_BOOST = 1,

@@ -10,6 +10,7 @@
 #include "library/debug/debug.h"
 #include "library/system/event.h"
 #include "library/system/key.h"
+#include "library/system/thread.h"
 #include "library/system/window.h"
 
 std::atomic<int32_t> timer_ticks{0};
@@ -130,6 +131,7 @@ int32_t frame_time_delta() {
 }
 
 void timer_wait_change() {
+    thread_quit_if_requested();
     int32_t before = time_now();
     if (virtual_clock) {
         timer_advance(1);
@@ -146,6 +148,17 @@ void timer_wait_change() {
     // holding the caller for good.
     std::unique_lock<std::mutex> g(tick_lock);
     tick_signal.wait_for(g, std::chrono::milliseconds(20), [&] { return time_now() != before; });
+}
+
+void timer_wait_tick() {
+    thread_quit_if_requested();
+    if (virtual_clock) {
+        timer_advance(1);
+        return;
+    }
+    int32_t before = timer_ticks.load();
+    std::unique_lock<std::mutex> g(tick_lock);
+    tick_signal.wait_for(g, std::chrono::milliseconds(20), [&] { return timer_ticks.load() != before; });
 }
 
 void busy_delay(int32_t n) {

@@ -19,6 +19,8 @@ int32_t frame_time_delta();
 void busy_delay(int32_t n);
 // Blocks until time_now changes: the next half tick or tick (one period under the virtual clock).
 void timer_wait_change();
+// Blocks until the next tick (one period under the virtual clock).
+void timer_wait_tick();
 
 // The virtual clock: no timer thread; time moves only through timer_advance, which the scheduler
 // calls when no cooperative thread can run, and busy_delay while it spins. after_tick runs after

@@ -1,5 +1,6 @@
 #include "library/system/window.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -10,6 +11,7 @@
 
 #include "library/system/event.h"
 #include "library/system/key.h"
+#include "library/system/thread.h"
 #include "library/system/timer.h"
 #include "platform/backend.h"
 
@@ -93,7 +95,7 @@ void log_event(const event* ev) {
 void fill_backend_side() {
     platform::library_side& s = platform::library_side_entries();
     s.key = [](platform::key_stroke k, bool down) {
-        uint32_t flags = (k.extended ? KEY_MSG_EXTENDED : 0) | (k.keypad ? KEY_MSG_KEYPAD : 0);
+        uint32_t flags = (k.extended ? uint32_t(KEY_MSG_EXTENDED) : 0u) | (k.keypad ? uint32_t(KEY_MSG_KEYPAD) : 0u);
         if (down)
             key_down_message(k.scan, flags);
         else
@@ -106,6 +108,7 @@ void fill_backend_side() {
     s.clock_virtual = timer_virtual;
     s.clock_advance = timer_advance;
     s.use_virtual_clock = [](void (*after_tick)()) { timer_set_virtual(true, after_tick); };
+    s.quit = thread_request_quit;
     s.event_log_to = [](const char* path) {
         event_log_file = fopen(path, "w");
         if (event_log_file) event_set_log(log_event);
@@ -143,6 +146,9 @@ void window_call(void (*fn)(void*), void* data) {
         fn(data);
         return;
     }
+    // A flight holds the processor and switches no thread, but presents every frame: a quit
+    // asked for meanwhile is taken here.
+    thread_quit_if_requested();
     pending_call r{fn, data};
     {
         std::lock_guard<std::mutex> g(queue_lock);
@@ -238,10 +244,20 @@ bool window_create() {
     return true;
 }
 
+namespace {
+std::atomic<int> signal_status{0};
+void on_signal(int number) {
+    signal_status = 128 + number;  // only the flag: the window thread acts on it
+}
+}  // namespace
+
 void window_run() {
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
     while (!quit_done) {
         platform::backend().loop_wait(10);
         serve_queue();
+        if (int status = signal_status.exchange(0)) thread_request_quit(status);
     }
 }
 

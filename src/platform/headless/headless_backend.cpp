@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <mutex>
@@ -61,6 +62,7 @@ class HeadlessBackend : public Backend {
                 script_.clear();
             }
         }
+        quit_timeout_units_ = static_cast<uint32_t>(std::max(0, atoi(env_get("VYR_SCRIPT_TIMEOUT").c_str()))) * 200u;
         std::string log = env_get("VYR_EVENT_LOG");
         if (!log.empty() && library().event_log_to && !library().event_log_to(log.c_str()))
             fprintf(stderr, "VYR_EVENT_LOG %s: cannot write\n", log.c_str());
@@ -78,7 +80,11 @@ class HeadlessBackend : public Backend {
 
     const char* name() const override { return "headless"; }
 
-    bool window_create(const char*, int, int) override { return true; }
+    // The window's first activation comes with its creation.
+    bool window_create(const char*, int, int) override {
+        if (library().activate) library().activate(1);
+        return true;
+    }
     void window_set_fullscreen() override {}
     void window_show_startup_text(const uint8_t* pixels, int width, int height,
                                   const uint8_t* palette_rgb) override {
@@ -93,6 +99,7 @@ class HeadlessBackend : public Backend {
             woken_ = false;
         }
         if (!clock_virtual()) apply_due_lines();
+        quit_when_script_idle();
         headless_audio_advance();
     }
 
@@ -152,6 +159,17 @@ class HeadlessBackend : public Backend {
         while (next_ < script_.size() && script_[next_].time <= now) apply(script_[next_++]);
     }
 
+    // VYR_SCRIPT_TIMEOUT: seconds without input after the script's last line end the run, so a
+    // script that never quits fails quickly.
+    void quit_when_script_idle() {
+        if (quit_timeout_units_ == 0 || script_.empty() || next_ < script_.size() || quitting_) return;
+        if (!library().elapsed_units || !library().quit) return;
+        if (library().elapsed_units() - script_.back().time < quit_timeout_units_) return;
+        quitting_ = true;
+        fprintf(stderr, "VYR_SCRIPT: no input for %u s after the last line, ending\n", quit_timeout_units_ / 200);
+        library().quit(124);
+    }
+
     void apply(const script_line& l) {
         switch (l.kind) {
             case script_kind::key:
@@ -192,6 +210,8 @@ class HeadlessBackend : public Backend {
     bool mode_set_ = false;
     std::vector<script_line> script_;
     size_t next_ = 0;
+    uint32_t quit_timeout_units_ = 0;
+    bool quitting_ = false;
     std::mutex wake_lock_;
     std::condition_variable wake_cv_;
     bool woken_ = false;

@@ -48,7 +48,12 @@ public:
             SDL_RenderPresent(renderer_);
         }
         palette_ = SDL_AllocPalette(256);
-        return renderer_ != nullptr && palette_ != nullptr;
+        if (!renderer_ || !palette_) return false;
+        // The window's first activation comes with its creation, whatever the window manager
+        // does with the focus.
+        focused_ = true;
+        if (library().activate) library().activate(1);
+        return true;
     }
 
     void window_set_fullscreen() override {
@@ -70,7 +75,9 @@ public:
     void window_show_startup_text(const uint8_t* pixels, int width, int height,
                                   const uint8_t* palette_rgb) override {
         // Once the display has a mode, the text window is behind it.
-        if (!mode_set_) show_frame(pixels, width, height, width, palette_rgb);
+        if (mode_set_) return;
+        show_frame(pixels, width, height, width, palette_rgb);
+        png_dump_frame(pixels, width, height, width, palette_rgb);
     }
 
     void loop_wait(int ms) override {
@@ -269,11 +276,17 @@ private:
                 open_joystick();
                 break;
             case SDL_WINDOWEVENT:
-                if (!library().activate) break;
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) library().activate(1);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) library().activate(0);
+                if (e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && e.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+                    break;
+                // Only changes count: the focus the window manager gives after creation is no
+                // second activation.
+                if ((e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) == focused_) break;
+                focused_ = !focused_;
+                if (library().activate) library().activate(focused_ ? 1 : 0);
                 break;
-            case SDL_QUIT:  // the window has no close control: ignored, as is Alt+F4
+            case SDL_QUIT:  // the window's close control ends the program as Quit Game does
+                if (library().quit) library().quit(0);
+                break;
             default:
                 break;
         }
@@ -352,6 +365,7 @@ private:
     bool palette_known_ = false;
     int tex_w_ = 0, tex_h_ = 0, up_factor_ = 0, logical_h_ = 0;
     bool mode_set_ = false;
+    bool focused_ = false;
     uint32_t wake_event_ = 0;
     SDL_Joystick* joystick_ = nullptr;
     int joy_axis_map_[4] = {0, 1, 3, 2};

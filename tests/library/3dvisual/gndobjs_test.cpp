@@ -143,7 +143,9 @@ TEST_F(GroundObjects, queries_find_live_objects_in_the_static_then_the_dynamic_l
         int32_t p[3] = {c.x, c.y, c.z};
         gndobj_entry* e = gndobj_near_point(p, out, nullptr);
         EXPECT_EQ(e ? e->object : 0, c.want_object) << c.name;
-        if (e) EXPECT_EQ(out[2], 0) << c.name;
+        if (e) {
+            EXPECT_EQ(out[2], 0) << c.name;
+        }
         // The exact place, in whole feet.
         gndobj_entry* at = gndobj_find_at(p);
         if (c.want_object && c.z == 0) {

@@ -349,7 +349,9 @@ TEST_F(Collect, shadows_within_2048_ft_in_depth) {
     for (auto& [type, ref] : got) {
         shadows += type == DISPLAY_SHADOW;
         mobiles += type == DISPLAY_MOBILE;
-        if (type == DISPLAY_SHADOW) EXPECT_EQ(ref, &near_one.inst);
+        if (type == DISPLAY_SHADOW) {
+            EXPECT_EQ(ref, &near_one.inst);
+        }
     }
     EXPECT_EQ(mobiles, 2);
     EXPECT_EQ(shadows, 1);

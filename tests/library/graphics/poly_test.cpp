@@ -572,3 +572,43 @@ TEST(PolyEdges, ListsThatLoopBackAreRefused) {
     EXPECT_EQ(point_in_polygon(l.head(), 4, 3), 0);
     EXPECT_TRUE(g.marked().empty());
 }
+
+// Steep edges: every row's x is the error term's, whatever the slope, length and direction.
+TEST(PolyEdges, SteepEdgesGiveTheErrorTermsPixels) {
+    guarded_screen g(640, 480);
+    // The x of each row of a steep edge from (x0, y0) by (dx, dy), stepped by the error term.
+    auto error_term_rows = [](int x0, int dx, int dy) {
+        int adx = std::abs(dx), ady = std::abs(dy), step_x = dx < 0 ? -1 : 1;
+        int err = (ady + 1) >> 1, x = x0;
+        std::vector<int> xs;
+        for (int i = 0;; i++) {
+            xs.push_back(x);
+            if (i == ady) break;
+            err -= adx;
+            if (err <= 0) {
+                err += ady;
+                x += step_x;
+            }
+        }
+        return xs;
+    };
+    for (int dy = 1; dy < 480; dy += (dy < 40 ? 1 : 7)) {
+        const int dxs[] = {0, 1, 2, dy / 3, dy / 2, (dy * 5) / 7, dy - 1, dy};
+        for (int adx : dxs) {
+            if (adx > dy) continue;
+            for (int sign : {1, -1}) {
+                int dx = sign * adx, x0 = sign > 0 ? 0 : 639;
+                // Down from a to b fills the right side; back up from b to a the left.
+                poly_list l({{x0, 0}, {x0 + dx, dy}});
+                poly_flat(l.head(), 0x01010101u);
+                std::vector<int> down = error_term_rows(x0, dx, dy);
+                std::vector<int> up = error_term_rows(x0 + dx, -dx, -dy);
+                for (int y = 0; y <= dy; y++) {
+                    ASSERT_EQ(poly_span_row(y).right_x, down[y]) << dx << "," << dy << " row " << y;
+                    ASSERT_EQ(poly_span_row(y).left_x, up[dy - y])
+                        << dx << "," << dy << " row " << y;
+                }
+            }
+        }
+    }
+}

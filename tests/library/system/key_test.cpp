@@ -26,7 +26,7 @@ class Keys : public ::testing::Test {
     // A key as a backend delivers it: through the one set-1 table, NumLock on.
     static void press(uint32_t set1, bool down) {
         platform::key_stroke k = platform::keymap_stroke(set1, true);
-        uint32_t flags = (k.extended ? KEY_MSG_EXTENDED : 0) | (k.keypad ? KEY_MSG_KEYPAD : 0);
+        uint32_t flags = (k.extended ? uint32_t(KEY_MSG_EXTENDED) : 0u) | (k.keypad ? uint32_t(KEY_MSG_KEYPAD) : 0u);
         if (down)
             key_down_message(k.scan, flags);
         else

@@ -300,6 +300,25 @@ TEST_F(Threads, FocusLossHoldsEveryThreadUntilItReturns) {
     }
 }
 
+std::atomic<int> idle_turns{0};
+
+// With every thread asleep the process sleeps too: "Idle" runs once a tick, not in a loop.
+TEST_F(Threads, AtRestIdleRunsOncePerTick) {
+    timer_stop();
+    timer_set_virtual(false, nullptr);
+    timer_start();
+    idle_turns = 0;
+    thread_idle_fn before = thread_set_idle_work([] { idle_turns++; });
+    auto start = std::chrono::steady_clock::now();
+    thread_sleep(40);  // 200 ms
+    auto slept = std::chrono::steady_clock::now() - start;
+    thread_set_idle_work(before);
+    EXPECT_GE(slept, std::chrono::milliseconds(190));
+    EXPECT_GT(idle_turns.load(), 0);
+    // 20 ticks in 200 ms, with room for a slow machine; a 1 ms loop gives ten times as many.
+    EXPECT_LT(idle_turns.load(), 60) << "Idle spun while nothing could run";
+}
+
 int32_t never = 0;
 void wait_forever() {
     thread_wait_for(&never);

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The SDL window in an Xvfb server: a close request, SIGINT and SIGTERM each end vyr within a
+# second, during the intro and after it, through the quit path ("prefs.cfg" written).
+set -u
+vyr="$1"; mkdata="$2"; close="$3"
+work="$(mktemp -d)"
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+"$mkdata" "$work/data" >/dev/null || exit 1
+display=":$((100 + RANDOM % 800))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+export DISPLAY="$display"
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+sleep 0.5
+
+# attempt <how> <seconds before> <expected status>
+attempt() {
+    local how="$1" after="$2" expected="$3"
+    rm -rf "$work/run" && cp -r "$work/data" "$work/run" && cd "$work/run"
+    SDL_AUDIODRIVER=dummy VYR_VIDEO=sdl VYR_WINDOW=1 "$vyr" >"$work/vyr.log" 2>&1 &
+    local pid=$! win=""
+    for _ in $(seq 100); do
+        win="$(xdotool search --name '^Vyr for Win95$' 2>/dev/null | head -n 1)"
+        [ -n "$win" ] && break
+        sleep 0.1
+    done
+    [ -n "$win" ] || { echo "no window appeared"; cat "$work/vyr.log"; kill -9 $pid; exit 1; }
+    sleep "$after"
+    case "$how" in
+        close) "$close" "$win" ;;
+        *) kill -"$how" $pid ;;
+    esac
+    for _ in $(seq 10); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+    if kill -0 $pid 2>/dev/null; then
+        echo "$how after ${after} s: vyr still runs a second later"; kill -9 $pid; cat "$work/vyr.log"; exit 1
+    fi
+    wait $pid; local status=$?
+    [ "$status" -eq "$expected" ] || { echo "$how after ${after} s: status $status, expected $expected"; cat "$work/vyr.log"; exit 1; }
+    [ -f prefs.cfg ] || { echo "$how after ${after} s: prefs.cfg not written"; exit 1; }
+    echo "$how after ${after} s: ended with $status, prefs.cfg written"
+    cd "$work"
+}
+
+attempt close 1 0
+attempt INT 1 130
+attempt TERM 1 143
+attempt close 4 0
