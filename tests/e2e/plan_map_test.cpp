@@ -57,21 +57,26 @@ TEST_F(plan_map, each_theatre_reads_as_a_map_whole_and_zoomed_on_the_airfield_an
         int32_t cx_ft, cy_ft, half_ft;
         int heading_deg;
     };
-    // The whole theatre and a little sea around it; the airfield; the road, river and town.
+    // The whole theatre and a little sea around it; the hills around the airfield and the town;
+    // the airfield; the road, river and town.
     const view views[] = {
         {"theatre", 524288, 524288, 600000, 0},
+        {"region", 530000, 530000, 70000, 45},
         {"airfield", 516000, 531500, 9000, 30},
         {"town", 552000, 532000, 12000, -20},
     };
+    // The elevation bands fill each cell as an upright rectangle, which only approximates a
+    // turned cell: they are drawn north up, as the cockpit's map always is.
     struct style {
         const char* name;
         int32_t style, base, contour, flags;
+        bool turned;
     };
     const style styles[] = {
-        {"planner", 0, 99, 250, MAP_FLAGS_PLANNER},
-        {"planner_elevation", 1, 99, 250, MAP_FLAGS_PLANNER},
-        {"cockpit", 1, 212, 1000, MAP_FLAGS_COCKPIT},
-        {"contours", 0, 99, 250, MAP_FLAGS_PLANNER | MAP_CONTOURS},
+        {"planner", 0, 99, 250, MAP_FLAGS_PLANNER, true},
+        {"planner_elevation", 1, 99, 250, MAP_FLAGS_PLANNER, false},
+        {"cockpit", 1, 212, 1000, MAP_FLAGS_COCKPIT, false},
+        {"contours", 0, 99, 250, MAP_FLAGS_PLANNER | MAP_CONTOURS, true},
     };
     for (const char* zone : ws::THEATRES) {
         ws::load_theatre(zone);
@@ -86,7 +91,7 @@ TEST_F(plan_map, each_theatre_reads_as_a_map_whole_and_zoomed_on_the_airfield_an
                 view2d_set_window(80, 0, 480, 480, v.cx_ft * FT - h, v.cy_ft * FT - h,
                                   v.cx_ft * FT + h, v.cy_ft * FT + h);
                 view2d_set_origin(0, 0);
-                view2d_set_heading(ws::degrees(v.heading_deg));
+                view2d_set_heading(s.turned ? ws::degrees(v.heading_deg) : 0);
                 map_draw();
                 pal_apply();
                 std::string name = std::string(zone).substr(0, std::string(zone).find('.')) +
