@@ -378,8 +378,10 @@ void reload_ground_objects() {
     reloaded = gndobjs_file({{1, 12000, 12000, 6}});
     gndobjs_install(reloaded.data(), static_cast<int32_t>(reloaded.size()), "G");
 }
-int reload_on_first_yield() {
-    if (yields++ == 0) {
+// Reloads at the yield numbered reload_at, the last of a whole drawing.
+int reload_at = 0;
+int reload_on_yield() {
+    if (++yields == reload_at) {
         world3d_stages = world3d_stock_stages;
         world3d_stages.terrain_load = [](const char*, const char*) {};
         world3d_stages.features_load = [] {};
@@ -405,14 +407,19 @@ TEST_F(PlanMap, AReloadDuringAYieldStartsTheDrawingAgainOnTheNewWorld) {
     set_cells(0, 0, 3, 0);
     load_terrain();
     set_gndobjs({{1, 4000, 4000, 2}});
-    map_yield_if_due = reload_on_first_yield;
+    draw(MAP_FLAGS_PLANNER);
+    ASSERT_EQ(at_ft(4000, 4000), 205);
+    // The reload comes at the last yield, when the old world is all drawn.
+    reload_at = yields;
+    yields = 0;
+    map_yield_if_due = reload_on_yield;
     uint32_t generation = world3d_generation;
     draw(MAP_FLAGS_PLANNER);
     EXPECT_EQ(world3d_generation, generation + 1);
     // Only the new world's object is on the map; the old lists were freed by the reload.
     EXPECT_TRUE(at_ft(4000, 4000) < 205 || at_ft(4000, 4000) > 207);
     EXPECT_EQ(at_ft(12000, 12000), 207);
-    EXPECT_GT(yields, 1);
+    EXPECT_EQ(yields, 2 * reload_at);
 }
 
 TEST_F(PlanMap, ABadMapOutlineIsAFatalErrorNamingTheObject) {
