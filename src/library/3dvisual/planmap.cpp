@@ -54,7 +54,13 @@ void fill_table(int32_t m, int32_t* t, int centre, int shift) {
     }
 }
 
-// The posts of the current tile, [a][b].
+// The current tile's post (a, b), a, b = 0..4, on the map.
+struct map_post {
+    int32_t x, y;    // map plane
+    int32_t sx, sy;  // screen, when outcode is 0
+    int32_t outcode;
+    int32_t height_ft;
+};
 map_post posts[5][5];
 
 void place_posts(bool clipping) {

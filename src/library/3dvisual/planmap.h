@@ -23,6 +23,7 @@ struct map_params_t {
     int32_t contour_interval;
     int32_t flags;
 };
+static_assert(sizeof(map_params_t) == 8);
 extern map_params_t map_params;
 void map_set_params(const map_params_t& params);
 
@@ -42,14 +43,6 @@ struct map_rotation_t {
 };
 extern map_rotation_t map_rotation;
 void map_prepare_rotation();
-
-// The map-plane position of the current tile's post (a, b), a, b = 0..4, for the terrain.
-struct map_post {
-    int32_t x, y;    // map plane
-    int32_t sx, sy;  // screen, when outcode is 0
-    int32_t outcode;
-    int32_t height_ft;
-};
 
 // The terrain of mapgrid_tile (its index, map-plane origin and visibility set by the caller).
 void plan_terrain_tile();

@@ -338,6 +338,53 @@ TEST_F(PlanMap, GroundObjectsShowTheirSideUnlessDestroyedNeutralOrNoMapSymbol) {
     }
 }
 
+TEST_F(PlanMap, RotatableOutlinesTurnWithTheirHeadingAndWorldAlignedOnesDoNot) {
+    // A bar from the object's origin forward along its y axis, 2000 by 16000 object units
+    // (about 1 by 4 pixels).
+    obj3d::object_file f;
+    f.count = 3;
+    obj3d::def rotatable = facing_square(), aligned;
+    rotatable.list.end();
+    aligned.kind = OBJ_WORLD_ALIGNED;
+    aligned.list.end();
+    for (obj3d::def* d : {&rotatable, &aligned}) {
+        d->flags = OBJ_MAP_SYMBOL;
+        put16(d->map_outline, 1);
+        put16(d->map_outline, 4);
+        for (int v : {-1000, 0, 1000, 0, 1000, 16000, -1000, 16000}) put16(d->map_outline, v);
+    }
+    f.defs = {{1, rotatable}, {2, aligned}};
+    ASSERT_EQ(install(f), "");
+    set_cells(0, 0, 3, 0);
+    load_terrain();
+    struct row {
+        const char* name;
+        int object, heading_deg;
+        int dx, dy;  // the way the bar points on the map
+    } rows[] = {
+        {"rotatable, heading 0: north", 1, 0, 0, 1},
+        {"rotatable, heading 90: east", 1, 90, 1, 0},
+        {"rotatable, heading 180: south", 1, 180, 0, -1},
+        {"rotatable, heading 270: west", 1, 270, -1, 0},
+        {"world-aligned, heading 90: north", 2, 90, 0, 1},
+    };
+    for (const row& r : rows) {
+        int heading = r.heading_deg * 65536 / 360;
+        std::vector<uint8_t> file = gndobjs_file({{r.object, 8000, 8000, 2}});
+        file[file.size() - 6] = static_cast<uint8_t>(heading);
+        file[file.size() - 5] = static_cast<uint8_t>(heading >> 8);
+        gndobjs = file;
+        ASSERT_TRUE(gndobjs_install(gndobjs.data(), static_cast<int32_t>(gndobjs.size()), "G"));
+        draw(MAP_FLAGS_COCKPIT);
+        // Three pixels (768 ft) off the place: the bar's way and the three others.
+        const int ways[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+        for (const auto& w : ways)
+            EXPECT_EQ(at_ft(8000 + 768 * w[0], 8000 + 768 * w[1]) == 205,
+                      w[0] == r.dx && w[1] == r.dy)
+                << r.name << " toward " << w[0] << "," << w[1];
+    }
+}
+
 TEST_F(PlanMap, OnlyThePlannerYieldsAndDrawsTheDynamicGroundObjects) {
     set_cells(0, 0, 3, 0);
     load_terrain();
