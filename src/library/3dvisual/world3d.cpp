@@ -1,7 +1,6 @@
 #include "library/3dvisual/world3d.h"
 
 #include <cassert>
-#include <cstdlib>
 
 #include "library/3dvisual/clouds.h"
 #include "library/3dvisual/explode.h"
@@ -83,7 +82,7 @@ struct drawers_registered {
         objbuf_register_drawer(DISPLAY_GROUND_OBJECT, gndobj_draw);
         objbuf_register_drawer(DISPLAY_MOBILE, mobobj_draw);
         objbuf_register_drawer(DISPLAY_SHADOW, shadow_draw);
-        objbuf_register_drawer(DISPLAY_GROUND_MARK, gndmark_draw);
+        objbuf_register_drawer(DISPLAY_GROUND_MARK, ground_mark_draw);
         objbuf_register_drawer(DISPLAY_EXPLOSION, explosion_draw);
         objbuf_register_drawer(DISPLAY_SMOKE, smoke_draw);
         objbuf_register_drawer(DISPLAY_FIREBALL, fireball_draw);

@@ -419,7 +419,8 @@ TEST_F(PlanMap, SeaOutsideTheWorldIsDrawnFromTheSuperFeatures) {
     EXPECT_EQ(colours(), std::set<int>{192});
 }
 
-// The reload that runs while the map gives way: other objects, in freshly allocated lists.
+// The reload that runs while the map gives way: other objects, in freshly allocated lists;
+// the other stages stay out of it.
 std::vector<uint8_t> reloaded;
 void reload_ground_objects() {
     reloaded = gndobjs_file({{1, 12000, 12000, 6}});
@@ -437,6 +438,10 @@ int reload_on_yield() {
         world3d_stages.stars_load = [] {};
         world3d_stages.explosions_load = [] {};
         world3d_stages.smoke_load = [] {};
+        world3d_stages.mobobj_reset = [] {};
+        world3d_stages.gndobjs_init = [] {};
+        world3d_stages.craters_reset = [] {};
+        world3d_stages.fragments_reset = [] {};
         world3d_setup_t setup = world3d_setup;
         setup.flags = WORLD3D_LOAD_WORLD;
         // The set-up also draws a cloud offset: the other tests keep the view they had.
