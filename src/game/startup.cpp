@@ -158,7 +158,9 @@ void prefs_load_all() {
     if (prefs_get_int("Clouds", &v))
         game_view_params.flags = (game_view_params.flags & ~VIEW_CLOUDS) | ((v & 1) ? VIEW_CLOUDS : 0);
     if (prefs_get_int("Smoke Life", &v)) smoke_life = v ? 600 : 400;
-    prefs_get_int("Smoke Density", &smoke_density);
+    // The density is a shift of the puff count: beyond 11 a trail would flood the ring.
+    if (prefs_get_int("Smoke Density", &smoke_density))
+        smoke_density = std::clamp(smoke_density, 0, SMOKE_MAX_SHIFT);
 }
 
 bool intro_wait() {

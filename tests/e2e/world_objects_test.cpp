@@ -15,38 +15,17 @@
 #include "library/graphics/screen.h"
 #include "platform/png.h"
 #include "support/demo_data.h"
+#include "support/demo_view.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace ws = world_scenes;
 
-constexpr int W = 640, H = 480;
+constexpr int W = demo_view::W, H = demo_view::H;
 constexpr int32_t FT = 256;
 
-struct world_objects : ::testing::Test {
-    temp_dir dir{true};
-    std::filesystem::path frames;
-    screen* scr = nullptr;
-
-    void SetUp() override {
-        ASSERT_TRUE(demo_data_enter(dir.path, frames));
-        trig_init();
-        scr = screen_create(W, H);
-        screen_select(scr);
-        view3d_set_viewport(0, 0, W, H);
-    }
-    void TearDown() override {
-        screen_select(nullptr);
-        screen_destroy(scr);
-        world3d_setup_ptr = nullptr;
-    }
-    int count(uint8_t colour) const {
-        int n = 0;
-        for (int i = 0; i < W * H; i++) n += scr->pixels[i] == colour;
-        return n;
-    }
-};
+struct world_objects : demo_view {};
 
 TEST_F(world_objects, each_theatre_has_its_runway_road_river_lake_sea_and_scenery) {
     struct place {

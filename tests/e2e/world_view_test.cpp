@@ -12,13 +12,14 @@
 #include "library/graphics/screen.h"
 #include "platform/png.h"
 #include "support/demo_data.h"
+#include "support/demo_view.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace ws = world_scenes;
 
-constexpr int W = 640, H = 480;
+constexpr int W = demo_view::W, H = demo_view::H;
 
 bool is_sky(uint8_t c) {
     return c >= 155 && c <= 167 && c != 166;
@@ -28,23 +29,7 @@ bool is_ground(uint8_t c) {
     return (c >= 71 && c <= 154) || c == 166;
 }
 
-struct world_view : ::testing::Test {
-    temp_dir dir{true};
-    std::filesystem::path frames;
-    screen* scr = nullptr;
-
-    void SetUp() override {
-        ASSERT_TRUE(demo_data_enter(dir.path, frames));
-        trig_init();
-        scr = screen_create(W, H);
-        screen_select(scr);
-        view3d_set_viewport(0, 0, W, H);
-    }
-    void TearDown() override {
-        screen_select(nullptr);
-        screen_destroy(scr);
-        world3d_setup_ptr = nullptr;
-    }
+struct world_view : demo_view {
     // Share of the pixels of rows y0..y1 that pass the test.
     template <class Test>
     double share(int y0, int y1, Test&& test) const {

@@ -44,6 +44,14 @@ struct FlightTest : GraphicsTest {
             flight_write_file(std::string("common/") + sky, std::vector<char>(13 * 3, 90));
         for (const char* fog : {"FOG.RGB", "FOGDULL.RGB"})
             flight_write_file(std::string("common/") + fog, std::vector<char>(20 * 3, 60));
+        // The effects' sprite frames, empty (every texel transparent).
+        for (const char* set : {"GNDEXP", "NEWGND", "AIREXP", "AIREXL", "FLKEXP"})
+            for (int f = 1; f <= 32; f++)
+                flight_write_file("common/" + std::string(set) + std::to_string(f) + ".BMP",
+                                  std::vector<char>(64 * 64, 0));
+        for (int f = 1; f <= 8; f++)
+            flight_write_file("common/SMOKE" + std::to_string(f) + ".BMP",
+                              std::vector<char>(32 * 32, 0));
         flight_write_file("zone.wz/GLASS.CMP", std::vector<char>(256, 3));
         flight_write_file("zone.wz/TERRAIN.RGB", std::vector<char>(64 * 3, 40));
         flight_write_file("zone.wz/TERRCOLS.BIN", {0, 0});

@@ -33,6 +33,12 @@ std::vector<uint8_t> mkdata_objtext_file();
 // "COCKPITS\ENDMISS.640": the in-flight quit prompt, 248 x 40 raw palette indices.
 bool mkdata_cockpit(const fs::path& dir);
 std::vector<uint8_t> mkdata_quit_prompt_picture();
+// The effects' frames in "3DDATA\": "GNDEXP1..32.BMP", "NEWGND1..32.BMP", "AIREXP1..20.BMP",
+// "AIREXL1..20.BMP", "FLKEXP1..20.BMP" (64 x 64) and "SMOKE1..8.BMP" (32 x 32).
+bool mkdata_effects(const fs::path& dir);
+// Set 0..4 in the order above, frame from 0.
+std::vector<uint8_t> mkdata_explosion_frame(int set, int frame);
+std::vector<uint8_t> mkdata_smoke_frame(int frame);
 // The 3D palette set: "3DDATA\3DPAL.RGB", the sky and fog sets, and each theatre's "GLASS.CMP".
 bool mkdata_palettes3d(const fs::path& dir);
 

@@ -1,5 +1,6 @@
 // The demo 3D objects and their textures.
 #include <cmath>
+#include <tuple>
 
 #include "tools/mkdata/mkdata.h"
 #include "tools/mkdata/obj3d_build.h"
@@ -331,6 +332,71 @@ def boxes(const char* name, const char* long_name, std::initializer_list<part> p
     return d;
 }
 
+// A ring of n points of radius r at height z, clockwise seen from above.
+pts ring(int n, int r, int z) {
+    pts p;
+    for (int i = 0; i < n; i++) {
+        double a = -6.283185307 * i / n;
+        p.push_back({static_cast<int>(std::lround(r * std::cos(a))),
+                     static_cast<int>(std::lround(r * std::sin(a))), z});
+    }
+    return p;
+}
+
+// Flat rings lying on the ground, each drawn over the one before: the first is the widest.
+struct disc {
+    int radius, colour;
+};
+def ground_discs(const char* name, const char* long_name, std::initializer_list<disc> discs,
+                 int height) {
+    def d;
+    pts p;
+    for (const disc& c : discs)
+        for (auto& q : ring(8, c.radius, 0)) p.push_back(q);
+    obj3d::set_points(d, p);
+    int first = 0;
+    for (const disc& c : discs) {
+        d.list.poly({2, 8, c.colour, first, first + 1, first + 2, first + 3, first + 4, first + 5,
+                     first + 6, first + 7});
+        first += 8;
+    }
+    d.list.end();
+    d.name = name;
+    d.long_name = long_name;
+    // The hit tests take the rim's height and the outer radius, unscaled.
+    d.radius = discs.begin()->radius * 16;
+    d.height = height * 16;
+    return d;
+}
+
+// Earth thrown out around a dark pit.
+def crater(const char* name, const char* long_name, int radius) {
+    return ground_discs(name, long_name,
+                        {{radius, 43}, {radius * 3 / 4, 42}, {radius / 2, 41}, {radius / 4, 1}},
+                        48);
+}
+
+// A scorch mark flashes bright for its first updates (state bit 0), then lies dark.
+def scorch() {
+    def d = ground_discs("SCORCH", "Scorch mark", {{200, 49}, {120, 1}}, 0);
+    faces flash, burnt;
+    for (auto [f, outer, inner] : {std::tuple{&flash, 184, 190}, std::tuple{&burnt, 49, 1}})
+        f->poly({2, 8, outer, 0, 1, 2, 3, 4, 5, 6, 7})
+            .poly({2, 8, inner, 8, 9, 10, 11, 12, 13, 14, 15})
+            .end();
+    d.list = faces();
+    d.list.if_else(1, flash, burnt).end();
+    return d;
+}
+
+// What is left of a vehicle: a burnt, flattened hull and a twisted plate on a black patch.
+def wreck() {
+    return boxes("WRECK", "Wreck",
+                 {{-190, 170, -330, 350, 0, 80, 51},
+                  {-120, 100, -140, 110, 80, 130, 50},
+                  {40, 230, 150, 330, 80, 100, 52}});
+}
+
 obj3d::texture pattern_texture(int number, int a, int b, int cell) {
     obj3d::texture t{number, 2, 64, std::vector<uint8_t>(64 * 64)};
     for (int y = 0; y < 64; y++)
@@ -392,6 +458,12 @@ std::vector<uint8_t> mkdata_objects3d_file() {
               {5, turret()}, {6, building()},  {7, marker()},       {8, sampler()},
               {9, small},    {606, aircraft()}};
     for (auto& s : scenery()) f.defs.push_back(s);
+    // The ground marks: craters (the large one for big blasts), scorch mark and wreck.
+    f.defs.push_back({11, crater("CRATER", "Crater", 320)});
+    f.defs.push_back({257, crater("CRATER2", "Small crater", 200)});
+    f.defs.push_back({385, crater("CRATERL", "Large crater", 640)});
+    f.defs.push_back({384, scorch()});
+    f.defs.push_back({62, wreck()});
     f.shared = 9;
     for (int n = 10; n < f.count; n++) {
         bool own = false;

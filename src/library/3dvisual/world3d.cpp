@@ -82,7 +82,7 @@ struct drawers_registered {
         objbuf_register_drawer(DISPLAY_GROUND_OBJECT, gndobj_draw);
         objbuf_register_drawer(DISPLAY_MOBILE, mobobj_draw);
         objbuf_register_drawer(DISPLAY_SHADOW, shadow_draw);
-        objbuf_register_drawer(DISPLAY_GROUND_MARK, gndmark_draw);
+        objbuf_register_drawer(DISPLAY_GROUND_MARK, ground_mark_draw);
         objbuf_register_drawer(DISPLAY_EXPLOSION, explosion_draw);
         objbuf_register_drawer(DISPLAY_SMOKE, smoke_draw);
         objbuf_register_drawer(DISPLAY_FIREBALL, fireball_draw);

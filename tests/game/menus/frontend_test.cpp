@@ -21,7 +21,8 @@ struct WarZone : ::testing::Test {
         };
         for (auto* stage :
              {&world3d_stages.features_load, &world3d_stages.objects3d_load,
-              &world3d_stages.gndobjs_load, &world3d_stages.stars_load, &world3d_stages.pal3d_load})
+              &world3d_stages.gndobjs_load, &world3d_stages.stars_load, &world3d_stages.pal3d_load,
+              &world3d_stages.explosions_load, &world3d_stages.smoke_load})
             *stage = [] {};
         world3d_stages.pal3d_load = [] { loads.push_back("palette"); };
         loads.clear();

@@ -1,0 +1,37 @@
+// A 640 x 480 screen for drawing the demo data's theatres from its own folder.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "library/3dvisual/view3d.h"
+#include "library/3dvisual/world3d.h"
+#include "library/graphics/screen.h"
+#include "library/maths/maths.h"
+#include "support/demo_data.h"
+#include "support/temp_dir.h"
+
+struct demo_view : ::testing::Test {
+    static constexpr int W = 640, H = 480;
+    temp_dir dir{true};
+    std::filesystem::path frames;
+    screen* scr = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(demo_data_enter(dir.path, frames));
+        trig_init();
+        scr = screen_create(W, H);
+        screen_select(scr);
+        view3d_set_viewport(0, 0, W, H);
+    }
+    void TearDown() override {
+        screen_select(nullptr);
+        screen_destroy(scr);
+        world3d_setup_ptr = nullptr;
+    }
+    int count(uint8_t colour) const {
+        int n = 0;
+        for (int i = 0; i < W * H; i++) n += scr->pixels[i] == colour;
+        return n;
+    }
+};
