@@ -1,11 +1,13 @@
 // The 3D object and texture files: any pair of images installs or ends in a fatal error, and
-// the objects of an installed pair draw without reading or writing out of bounds.
+// the objects of an installed pair draw, and cast their shadows, without reading or writing out
+// of bounds.
 // Input: the object image's length (4 bytes, little-endian), the object image, the textures.
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "library/3dvisual/inst3d.h"
 #include "library/3dvisual/objects3d.h"
+#include "library/3dvisual/shadows.h"
 #include "support/render3d.h"
 
 namespace {
@@ -36,6 +38,7 @@ void draw_some(uint32_t first) {
             inst.distance = distance;
             inst.state = first;
             object_draw(&inst);
+            shadow_draw_instance(&inst);
         }
         inst3d_free(&inst);
     }

@@ -28,14 +28,15 @@ TEST(FlightControls, AMiddayFlightFlownWithKeysAndStickEndsAsAsked) {
     std::vector<std::filesystem::path> frames;
     for (const auto& e : std::filesystem::directory_iterator(dump)) frames.push_back(e.path());
     std::sort(frames.begin(), frames.end());
-    // At noon the flight's sky is the full day sky: a bright blue, not darkened toward night.
+    // At noon the flight's sky (under the cloud sheet the "Clouds" preference shows) is bright,
+    // not darkened toward night.
     int daylight = 0;
     for (const auto& p : frames) {
         png_frame fr;
         if (!png_read_indexed(p, fr) || fr.width != 640 || fr.palette.size() < 768) continue;
         uint8_t top = fr.pixels[10 * 640 + 320];
         const uint8_t* rgb = &fr.palette[3 * top];
-        if (top != fr.pixels[470 * 640 + 320] && rgb[2] > 200 && rgb[2] > rgb[0] + 40) daylight++;
+        if (top != fr.pixels[470 * 640 + 320] && rgb[1] > 140 && rgb[2] > 160) daylight++;
     }
     EXPECT_GT(daylight, 100) << "frames of the flight under a day sky";
 }

@@ -62,13 +62,14 @@ flight_frames read_frames(const std::filesystem::path& dir) {
     return out;
 }
 
-// The cockpit view over the airfield: sky at the top, land or the grey runway at the bottom.
+// The cockpit view over the airfield: the bluish sky or cloud sheet at the top, land or the grey
+// runway at the bottom.
 bool is_flight_view(const png_frame& f) {
     if (f.width != 640 || f.height != 480) return false;
     rgb sky = colour_at(f, 320, 20), land = colour_at(f, 320, 460);
     bool green = land.g > land.r && land.g > land.b;
     bool runway = std::abs(land.r - land.g) < 12 && std::abs(land.g - land.b) < 12 && land.g < 160;
-    return sky.b > sky.r + 40 && sky.b > sky.g && (green || runway);
+    return sky.b > sky.r + 15 && sky.b >= sky.g && (green || runway);
 }
 
 // The quit prompt's grey panel at (116, 196), 248 x 40, over the view.

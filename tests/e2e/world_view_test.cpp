@@ -21,24 +21,16 @@ namespace ws = world_scenes;
 
 constexpr int W = demo_view::W, H = demo_view::H;
 
-bool is_sky(uint8_t c) {
-    return c >= 155 && c <= 167 && c != 166;
+// The sky, or the cloud sheet's shades of 166 and 167 that cover it from below.
+bool is_sky_or_cloud(uint8_t c) {
+    return c >= 155 && c <= 167;
 }
 // Terrain, its haze, or the ground colour beyond the drawing limit.
 bool is_ground(uint8_t c) {
     return (c >= 71 && c <= 154) || c == 166;
 }
 
-struct world_view : demo_view {
-    // Share of the pixels of rows y0..y1 that pass the test.
-    template <class Test>
-    double share(int y0, int y1, Test&& test) const {
-        int n = 0;
-        for (int y = y0; y <= y1; y++)
-            for (int x = 0; x < W; x++) n += test(scr->pixels[y * W + x]);
-        return static_cast<double>(n) / ((y1 - y0 + 1) * W);
-    }
-};
+struct world_view : demo_view {};
 
 TEST_F(world_view, every_theatre_reads_as_land_and_sky_from_every_camera) {
     for (const char* zone : ws::THEATRES) {
@@ -57,14 +49,14 @@ TEST_F(world_view, every_theatre_reads_as_land_and_sky_from_every_camera) {
             EXPECT_EQ(share(0, H - 1, [](uint8_t c) { return c == 0; }), 0.0) << name;
             switch (cam) {
                 case ws::UP_85:
-                    EXPECT_GT(share(0, H - 1, is_sky), 0.95) << name;
+                    EXPECT_GT(share(0, H - 1, is_sky_or_cloud), 0.95) << name;
                     break;
                 case ws::DOWN_85:
                     EXPECT_GT(share(0, H - 1, is_ground), 0.95) << name;
                     break;
                 default:
                     // Sky along the top, the ground along the bottom.
-                    EXPECT_GT(share(0, 9, is_sky), 0.9) << name;
+                    EXPECT_GT(share(0, 9, is_sky_or_cloud), 0.9) << name;
                     EXPECT_GT(share(H - 10, H - 1, is_ground), 0.9) << name;
                     break;
             }

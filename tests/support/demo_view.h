@@ -29,6 +29,14 @@ struct demo_view : ::testing::Test {
         screen_destroy(scr);
         world3d_setup_ptr = nullptr;
     }
+    // Share of the pixels of rows y0..y1 that pass the test.
+    template <class Test>
+    double share(int y0, int y1, Test&& test) const {
+        int n = 0;
+        for (int y = y0; y <= y1; y++)
+            for (int x = 0; x < W; x++) n += test(scr->pixels[y * W + x]);
+        return static_cast<double>(n) / ((y1 - y0 + 1) * W);
+    }
     int count(uint8_t colour) const {
         int n = 0;
         for (int i = 0; i < W * H; i++) n += scr->pixels[i] == colour;

@@ -45,6 +45,8 @@ bool mkdata_palettes3d(const fs::path& dir);
 // The four theatres' terrain ("israel.wz" and the others: height grid, textures, terrain colours)
 // and the common "3DDATA\TERRTEXT.CMP".
 bool mkdata_theatres(const fs::path& dir);
+// Each theatre's "STARMAP.BIN".
+bool mkdata_starmaps(const fs::path& dir);
 
 // The scenery objects of "3DOBJS.BIN" that the theatres' ground objects name.
 namespace mkdata_objects {

@@ -9,9 +9,9 @@
 #include "library/3dvisual/view3d.h"
 #include "library/3dvisual/world3d.h"
 #include "library/config/prefs.h"
+#include "library/graphics/mouse.h"
 #include "library/os/file.h"
 #include "library/system/joystick.h"
-#include "library/graphics/mouse.h"
 #include "library/system/thread.h"
 
 int32_t quickstart_runs = 0;

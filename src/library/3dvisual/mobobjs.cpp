@@ -77,28 +77,6 @@ void local_offset(const object_instance* inst, const int32_t* p, int32_t out[3])
         out[r] = fix_mul_sum3(vp.m.m[r * 3], dx, vp.m.m[r * 3 + 1], dy, vp.m.m[r * 3 + 2], dz);
 }
 
-// Shadow of an instance at height z over the ground (or the cloud top) below.
-struct shadow_point {
-    int32_t x, y, z;
-};
-shadow_point shadow_of(const viewpoint& vp, bool above_clouds) {
-    const view3d_params& p = view3d.params;
-    int32_t ground = above_clouds ? p.cloud_top : terrain_height(vp.x, vp.y);
-    int64_t h = static_cast<int64_t>(vp.z) - ground;
-    if (h < 0) h = 0;
-    auto displaced = [h](int32_t v, int32_t slope) {
-        int64_t q = 8 * h * slope;
-        return static_cast<int32_t>(static_cast<int64_t>(v) + (q >> 31) + ((q >> 30) & 1));
-    };
-    shadow_point s = {displaced(vp.x, view3d.shadow_slope_x),
-                      displaced(vp.y, view3d.shadow_slope_y), 0};
-    int64_t below = above_clouds ? p.cloud_top : terrain_height(s.x, s.y);
-    int64_t top = static_cast<int64_t>(vp.z) - 256;
-    int64_t z = below < top ? below : top;
-    s.z = z > 0 ? static_cast<int32_t>(z) : 0;
-    return s;
-}
-
 }  // namespace
 
 void mobobj_reset() {
@@ -186,7 +164,7 @@ void mobobj_collect_tile() {
         const object_3d* def = objects3d_get(inst->object);
         display_entry* s = nullptr;
         if (view3d.shadows_on && def && (def->flags & OBJ_CASTS_SHADOW)) {
-            shadow_point sp = shadow_of(vp, !normal);
+            shadow_point sp = shadow_plane(vp, !normal);
             int32_t sd = forward_depth(sp.x, sp.y, sp.z);
             if (p.nearest_depth < sd && sd < SHADOW_DEPTH_LIMIT) {
                 s = objbuf_alloc();
@@ -325,4 +303,23 @@ int object_point_in_box(const object_instance* inst, const int32_t* point) {
     local_offset(inst, point, l);
     return def->min_x <= l[0] && l[0] <= def->max_x && def->min_y <= l[1] && l[1] <= def->max_y &&
            def->min_z <= l[2] && l[2] <= def->max_z;
+}
+
+int32_t shadow_slide(int64_t drop, int32_t slope) {
+    int64_t q = 8 * drop * slope;
+    return static_cast<int32_t>((q >> 31) + ((q >> 30) & 1));
+}
+
+shadow_point shadow_plane(const viewpoint& vp, bool on_cloud_top) {
+    int32_t top = view3d.params.cloud_top;
+    int64_t under = on_cloud_top ? top : terrain_height(vp.x, vp.y);
+    int64_t h = std::max<int64_t>(static_cast<int64_t>(vp.z) - under, 0);
+    shadow_point s;
+    s.x = vp.x + shadow_slide(h, view3d.shadow_slope_x);
+    s.y = vp.y + shadow_slide(h, view3d.shadow_slope_y);
+    s.h = static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX));
+    int64_t g = on_cloud_top ? top : terrain_height(s.x, s.y);
+    int64_t z = std::min<int64_t>(static_cast<int64_t>(vp.z) - 256, g);
+    s.z = z > 0 ? static_cast<int32_t>(z) : 0;
+    return s;
 }

@@ -5,6 +5,7 @@
 
 struct display_entry;
 struct object_instance;
+struct viewpoint;
 
 constexpr int MOBOBJ_TILES = 64;
 // Heads of the 64 x 64 lists, [tile x][tile y]; the newest instance first.
@@ -45,3 +46,14 @@ object_instance* mobobj_search(const int32_t* centre, int32_t radius, int resume
 object_instance* object_point_in_bounds(object_instance* inst, const int32_t* point);
 // 1 when the instance's own box holds the point, bounds included.
 int object_point_in_box(const object_instance* inst, const int32_t* point);
+
+// Where the shadow of a point falls: (x, y) on the plane at height z, the drop h above it.
+struct shadow_point {
+    int32_t x, y, z;
+    int32_t h;
+};
+// The plane under vp: the ground below, or the cloud top when the camera is on the layer;
+// never higher than 256 units under vp, never below 0.
+shadow_point shadow_plane(const viewpoint& vp, bool on_cloud_top);
+// The horizontal displacement of a drop along one of the sun's shadow slopes, rounded.
+int32_t shadow_slide(int64_t drop, int32_t slope);

@@ -1,6 +1,7 @@
 // Object drawing: the face-list interpreter over the definitions the reader checked.
 #include "library/3dvisual/objects3d.h"
 
+#include "library/3dvisual/facelist.h"
 #include "library/3dvisual/inst3d.h"
 #include "library/3dvisual/objects3d_format.h"
 #include "library/3dvisual/pal3d.h"
@@ -147,12 +148,6 @@ int32_t plane_facing(const uint8_t* idx, int n) {
     return c ? poly3d_winding_clipped(c) : -1;
 }
 
-const uint8_t* target(const uint8_t* field) {
-    return field + 2 + le16s(field);
-}
-
-bool run_list(const uint8_t* p);
-
 bool draw_sub(uint8_t slot) {
     object_instance* inst = cur.inst;
     if (!inst->subs || slot >= inst->sub_count || !inst->subs[slot]) return true;
@@ -163,76 +158,25 @@ bool draw_sub(uint8_t slot) {
     return objstack_pop();
 }
 
-bool run_list(const uint8_t* p) {
-    for (;;) {
-        uint8_t op = *p++;
-        switch (op) {
-            case OP_POLYGON:
-                polydraw_last_facing = cur.last_facing;
-                p = cur.clipped ? polygon_draw_clip(p, cur.points, cur.lights)
-                                : polygon_draw(p, cur.points, cur.lights);
-                cur.last_facing = polydraw_last_facing;
-                if (!p) return false;
-                break;
-            case OP_DETAIL: {
-                int length = *p++;
-                if (cur.last_facing >= 0) {
-                    const uint8_t* q = cur.clipped
-                                           ? polygon_draw_detail_clip(p, cur.points, cur.lights)
-                                           : polygon_draw_detail(p, cur.points, cur.lights);
-                    if (!q) return false;
-                }
-                p += length;
-                break;
-            }
-            case OP_PLANE: {
-                int n = *p++;
-                const uint8_t* idx = p;
-                p += n;
-                const uint8_t* next = target(p);
-                const uint8_t* back = target(p + 2);
-                const uint8_t* front = target(p + 4);
-                int32_t facing = plane_facing(idx, n);
-                cur.last_facing = facing;
-                bool ok = facing >= 0 ? run_list(back) && run_list(front)
-                                      : run_list(front) && run_list(back);
-                if (!ok) return false;
-                p = next;
-                break;
-            }
-            case OP_IF: {
-                uint32_t mask = get_le32(p);
-                if ((mask & cur.state) && !run_list(target(p + 6))) return false;
-                p = target(p + 4);
-                break;
-            }
-            case OP_IF_ELSE: {
-                uint32_t mask = get_le32(p);
-                if (!run_list(target((mask & cur.state) ? p + 6 : p + 8))) return false;
-                p = target(p + 4);
-                break;
-            }
-            case OP_SWITCH: {
-                int count = p[0];
-                uint32_t mask = get_le32(p + 1);
-                uint32_t entry = (cur.state >> p[5]) & mask;
-                // Entries beyond the list's own count select nothing.
-                if (entry < static_cast<uint32_t>(count) && !run_list(target(p + 8 + 2 * entry)))
-                    return false;
-                p = target(p + 6);
-                break;
-            }
-            case OP_SUB:
-                if (!draw_sub(*p++)) return false;
-                break;
-            case OP_END:
-                return true;
-            default:
-                FATAL("Illegal face type encountered in 3D object data.", DRAW_SOURCE, __LINE__);
-                return false;
-        }
+// The drawing's reading of a face list, over the current object.
+struct draw_visitor final : facelist_visitor {
+    uint32_t state() const override { return cur.state; }
+    int32_t last_winding() const override { return cur.last_facing; }
+    void set_last_winding(int32_t w) override { cur.last_facing = w; }
+    const uint8_t* polygon(const uint8_t* rec) override {
+        polydraw_last_facing = cur.last_facing;
+        const uint8_t* p = cur.clipped ? polygon_draw_clip(rec, cur.points, cur.lights)
+                                       : polygon_draw(rec, cur.points, cur.lights);
+        cur.last_facing = polydraw_last_facing;
+        return p;
     }
-}
+    bool detail(const uint8_t* rec) override {
+        return cur.clipped ? polygon_draw_detail_clip(rec, cur.points, cur.lights) != nullptr
+                           : polygon_draw_detail(rec, cur.points, cur.lights) != nullptr;
+    }
+    int32_t plane(const uint8_t* idx, int n) override { return plane_facing(idx, n); }
+    bool sub_instance(uint8_t slot) override { return draw_sub(slot); }
+};
 
 }  // namespace
 
@@ -305,7 +249,10 @@ void object_draw(object_instance* inst) {
         } else {
             cur.lights = d->light_table;
         }
-        if (d->faces) run_list(d->faces);
+        if (d->faces) {
+            draw_visitor v;
+            facelist_walk(d->faces, v);
+        }
     }
     if (markings) swap_markings();
 }

@@ -1,5 +1,7 @@
-// Shadows of objects projected on the ground.
+// Shadows of objects: the object's own geometry flattened along the sun onto the ground, the
+// cloud top or a shadow-receiving object's top, stippled in one colour.
 #pragma once
+#include <cstdint>
 
 struct display_entry;
 struct object_instance;

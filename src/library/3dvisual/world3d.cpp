@@ -1,7 +1,6 @@
 #include "library/3dvisual/world3d.h"
 
 #include <cassert>
-#include <cstdlib>
 
 #include "library/3dvisual/clouds.h"
 #include "library/3dvisual/explode.h"

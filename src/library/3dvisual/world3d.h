@@ -8,7 +8,6 @@
 
 struct object_instance;
 
-
 // Effect time of the last simulation step: 1.31 seconds as given, and in 1/200 s ticks.
 extern int32_t world3d_effect_delta;
 extern int32_t world3d_effect_ticks;

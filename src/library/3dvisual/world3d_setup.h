@@ -14,6 +14,6 @@ struct world3d_setup_t {
 };
 // The game's record: flags 2, "3DDATA\", "KOREA.WZ\" until a war zone is chosen.
 extern world3d_setup_t world3d_setup;
-// The record last given to world3d_init (the game's record before the first call); every
-// loader builds its file names from its directories.
+// The record last given to world3d_init, null before the first call; every loader builds its
+// file names from its directories (the game's record while it is null).
 extern world3d_setup_t* world3d_setup_ptr;
