@@ -137,12 +137,10 @@ void prefs_load_all() {
     prefs_get_int("Cyclic control", &cyclic_control);
     prefs_get_int("Tailrotor control", &tailrotor_control);
     prefs_get_int("Control Deadband Size", &control_deadband_size);
-    static const char* const axes[4] = {"Ax", "Ay", "Bx", "By"};
-    static const char* const ends[3] = {"Min", "Mid", "Max"};
     for (int a = 0; a < 4; a++)
         for (int e = 0; e < 3; e++) {
             char key[40];
-            snprintf(key, sizeof key, "Joystick %s %s", axes[a], ends[e]);
+            prefscrn_joystick_key(key, sizeof key, a, e);
             prefs_get_int(key, &joy_calibration[a][e]);
         }
     prefs_set_int("Key Task", 6);

@@ -57,7 +57,8 @@ class Backend {
     // Shows the start-up text window's 8-bit image through its palette.
     virtual void window_show_startup_text(const uint8_t* pixels, int width, int height,
                                           const uint8_t* palette_rgb) = 0;
-    // Waits up to ms for platform input or a wake-up, and turns the input into library calls.
+    // Waits up to ms (a negative ms sets no limit) for platform input, a wake-up or the
+    // backend's own next due work, and turns the input into library calls.
     virtual void loop_wait(int ms) = 0;
     // Any thread: ends the current or next loop_wait at once.
     virtual void wake() = 0;

@@ -45,7 +45,7 @@ TEST(DataFiles, FirstRunWritesTablesAndPrefsAndTheSecondReadsThem) {
     for (const auto& t : tables)
         ASSERT_FALSE(fs::exists(f.data / t.name)) << "the demo data holds no tables";
     fs::remove(f.data / "prefs.cfg");
-    auto script = f.write("quit.txt", script_skip_intro() + script_end_flight(1300) + script_ctrl_q(1400));
+    auto script = f.write("quit.txt", script_to_flight() + script_end_flight(1300) + script_ctrl_q(1400));
 
     vyr_run first = f.run("VYR_SCRIPT=" + script.string());
     EXPECT_EQ(first.status, 16) << first.stderr_text;
@@ -91,7 +91,7 @@ TEST(DataFiles, EverythingReadsFromTheCdRomFoundByItsMarker) {
     }
     ASSERT_TRUE(fs::exists(cd / "VYR.ROP"));
     std::ofstream(cd / "PREFS.CFG", std::ios::binary) << "Player Note=from the cd\r\n";
-    auto script = f.write("quit.txt", script_skip_intro() + script_end_flight(1300) + script_ctrl_q(1400));
+    auto script = f.write("quit.txt", script_to_flight() + script_end_flight(1300) + script_ctrl_q(1400));
     vyr_run r = f.run("VYR_DRIVE_E='" + cd.string() + "' VYR_SCRIPT=" + script.string());
     EXPECT_EQ(r.status, 16) << r.stderr_text;
     // What the program writes goes to the working folder, never to the CD-ROM.

@@ -19,7 +19,7 @@ TEST(FlightControls, AMiddayFlightFlownWithKeysAndStickEndsAsAsked) {
            << "1700 joy 0 65535\n1750 joybutton 0 down\n1760 joybutton 0 up\n1800 joy 0 32768\n"
            << "1850 key 0x1d down\n1851 key 0x2b down\n1852 key 0x2b up\n1853 key 0x1d up\n"
            << "1900 key 0x1d down\n1901 key 0x2b down\n1902 key 0x2b up\n1903 key 0x1d up\n";
-    auto script = f.write("fly.txt", script_skip_intro() + flying.str() + script_end_flight(2000) +
+    auto script = f.write("fly.txt", script_to_flight() + flying.str() + script_end_flight(2000) +
                                          script_ctrl_q(2100));
     vyr_run r =
         f.run("VYR_JOYSTICK=1 VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + dump.string());

@@ -18,7 +18,7 @@ std::string hold(int from, int to, const char* scan) {
 
 // Times in 5 ms units from the program's start; the flight starts soon after the intro.
 std::string take_off_and_crash_script() {
-    std::string s = script_skip_intro();
+    std::string s = script_to_flight();
     s += hold(1400, 1800, "0x0d");    // = : the throttle to full
     s += hold(3400, 3800, "0xe050");  // down arrow: back stick at about 150 knots
     s += hold(4400, 4480, "0xe04d");  // right arrow: a bank to the right

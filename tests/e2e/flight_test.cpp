@@ -1,6 +1,6 @@
-// The first flight as a player takes it: after the intro a quick start rolls down the demo
-// airfield's runway; P pauses and resumes it, Ctrl+Q and Alt+X open the quit prompt, N flies
-// on, Y ends the flight, and Ctrl+Q on the Main screen ends the program.
+// The first flight as a player takes it: after the intro, Quick Start and Korea, the aircraft
+// rolls down the demo airfield's runway; P pauses and resumes it, Ctrl+Q and Alt+X open the quit prompt, N flies
+// on, Y ends the flight, and Ctrl+Q on the Quick Start screen ends the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +27,7 @@ std::string alt_x(int at) {
 // Skip the intro, open the throttle a little, (pause for two seconds,) Ctrl+Q then N, Alt+X
 // then Y, Ctrl+Q.
 std::string flight_script(bool pause) {
-    std::string s = script_skip_intro();
+    std::string s = script_to_flight();
     s += "1400 key 0x0d down\n1520 key 0x0d up\n";
     if (pause) s += key(2000, 0x19) + key(2400, 0x19);
     s += script_ctrl_q(3000) + key(3100, 0x31);
@@ -140,11 +140,14 @@ TEST(Flight, AQuickStartAfterTheIntroFliesPausesAndEndsThroughTheQuitPrompt) {
     const png_frame& early = a.seen.frames[shape.views[10]];
     const png_frame& late = a.seen.frames[shape.prompts[0] - 1];
     EXPECT_NE(early.pixels, late.pixels);
-    // Back on the Main screen's stand-in: a cleared 640 x 480 screen.
+    // Back on the Quick Start screen: its war-zone buttons' amber faces beside the top ten.
     const png_frame& after = a.seen.frames.back();
     ASSERT_EQ(after.width, 640);
-    for (auto [x, y] : {std::pair{10, 10}, {320, 20}, {320, 460}, {630, 470}})
-        EXPECT_EQ(after.pixels[static_cast<size_t>(y) * 640 + x], 0) << x << "," << y;
+    EXPECT_FALSE(is_flight_view(after));
+    for (auto [x, y] : {std::pair{410, 60}, {410, 150}, {410, 250}}) {
+        rgb c = colour_at(after, x, y);
+        EXPECT_TRUE(c.r > 120 && c.r > c.g && c.g > c.b) << x << "," << y;
+    }
 
     // The same run again gives the same frames.
     run_result b = fly(f, "second", true);

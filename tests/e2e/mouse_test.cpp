@@ -14,10 +14,10 @@ namespace {
 // pixel four rows down and one across is fill.
 constexpr uint32_t EDGE = 0x101018, FILL = 0xFAFAD2;
 
-// Skips the intro pictures, ends the first flight, moves the mouse, quits.
+// Skips the intro pictures, flies a quick start and ends it, moves the mouse, quits.
 std::string script_move(int x, int y) {
     std::string s = "2000 key 0x39 down\n2010 key 0x39 up\n4000 key 0x39 down\n4010 key 0x39 up\n";
-    s += script_end_flight(5000);
+    s += script_quick_start(4300) + script_end_flight(5000);
     s += "6000 mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
     return s + script_ctrl_q(7000);
 }

@@ -33,7 +33,7 @@ TEST(PointerE2e, FollowsTheMouseWithoutATrail) {
     std::filesystem::path frames = f.dir.path / "frames";
     std::filesystem::create_directories(frames);
     auto script =
-        f.write("mouse.txt", script_skip_intro() + script_end_flight(1250) +
+        f.write("mouse.txt", script_to_flight() + script_end_flight(1250) +
                                  "1400 mouse 100 80\n1450 mouse 401 299\n" + script_ctrl_q(1500));
     vyr_run r = f.run("VYR_SCRIPT='" + script.string() + "' VYR_DUMP='" + frames.string() + "'");
     ASSERT_EQ(r.status, 16) << r.stderr_text;

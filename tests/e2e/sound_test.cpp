@@ -22,7 +22,7 @@ TEST(Sound, StartsPlaysTheIntroAndQuitsWithOrWithoutASoundDevice) {
     for (const row& r : rows) {
         vyr_fixture f;
         ASSERT_FALSE(f.data.empty());
-        auto script = f.write("quit.txt", script_skip_intro() + r.extra + script_end_flight(2800) + script_ctrl_q(3000));
+        auto script = f.write("quit.txt", script_to_flight() + r.extra + script_end_flight(2800) + script_ctrl_q(3000));
         vyr_run run = f.run(std::string(r.env) + " VYR_SCRIPT=" + script.string());
         EXPECT_EQ(run.status, 16) << r.env << " " << r.extra << ": " << run.stderr_text;
         EXPECT_EQ(run.stderr_text.find("FATAL"), std::string::npos)
@@ -72,7 +72,7 @@ TEST(Sound, TheFirstStartCachesTheDemoSamplesAndLaterStartsReadOrRebuildTheCache
     // Ctrl+Q quits, or, in a flight, asks first: Y ends the flight and the next Ctrl+Q quits.
     std::string yes = "1420 key 0x15 down\n1422 key 0x15 up\n";
     auto script =
-        f.write("quit.txt", script_skip_intro() + script_ctrl_q(1400) + yes + script_ctrl_q(1500));
+        f.write("quit.txt", script_to_flight() + script_ctrl_q(1400) + yes + script_ctrl_q(1500));
 
     vyr_run silent = f.run("VYR_AUDIO=none VYR_SCRIPT=" + script.string());
     EXPECT_EQ(silent.status, 16) << silent.stderr_text;

@@ -9,7 +9,7 @@
 TEST(Startup, CtrlQEndsWithSixteenAndWritesPrefs) {
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());
-    auto script = f.write("quit.txt", script_skip_intro() + script_end_flight(1300) + script_ctrl_q(1400));
+    auto script = f.write("quit.txt", script_to_flight() + script_end_flight(1300) + script_ctrl_q(1400));
     vyr_run r = f.run("VYR_SCRIPT=" + script.string());
     EXPECT_EQ(r.status, 16) << r.stderr_text;
     ASSERT_TRUE(std::filesystem::exists(f.data / "prefs.cfg"));

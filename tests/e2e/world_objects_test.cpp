@@ -81,7 +81,7 @@ TEST_F(world_objects, low_cameras_over_the_airfield_and_the_town_show_what_stand
         {"runway", 510800, 532480, 30, ws::degrees(90), ws::degrees(-3), 51},
         {"apron", 512300, 527400, 80, ws::degrees(62), ws::degrees(-3), 52},
         {"road_to_town", 538000, 527600, 200, ws::degrees(79), ws::degrees(-5), 53},
-        {"bridge", 542600, 527900, 120, ws::degrees(70), ws::degrees(-4), 130},
+        {"bridge", 542600, 527900, 120, ws::degrees(70), ws::degrees(-4), 134},
         {"town", 557500, 529500, 250, ws::degrees(45), ws::degrees(-8), 53},
     };
     for (const char* zone : ws::THEATRES) {

@@ -62,8 +62,8 @@ inline std::string script_ctrl_q(int at) {
     return s.str();
 }
 
-// After the intro the Main screen's stand-in flies a quick start: Ctrl+Q at the given time opens
-// the quit prompt and Y ends the flight, back on the Main screen.
+// In a quick-start flight, Ctrl+Q at the given time opens the quit prompt and Y ends the flight,
+// back on the Quick Start screen.
 inline std::string script_end_flight(int at) {
     std::ostringstream s;
     s << script_ctrl_q(at) << at + 20 << " key 0x15 down\n" << at + 22 << " key 0x15 up\n";
@@ -72,8 +72,27 @@ inline std::string script_end_flight(int at) {
 
 // Space pressed and released every 50 units from `from` to `to`: each release skips the intro
 // picture on show, so the front end comes up in a few seconds.
-inline std::string script_skip_intro(int from = 100, int to = 1200) {
+inline std::string script_skip_intro(int from = 100, int to = 500) {
     std::ostringstream s;
     for (int t = from; t <= to; t += 50) s << t << " key 0x39 down\n" << t + 5 << " key 0x39 up\n";
     return s.str();
+}
+
+// The mouse moved to (x, y) and the left button pressed and released there.
+inline std::string script_click(int at, int x, int y) {
+    std::ostringstream s;
+    s << at << " mouse " << x << " " << y << "\n"
+      << at + 10 << " button left down\n"
+      << at + 15 << " button left up\n";
+    return s.str();
+}
+
+// From the Main screen: "Quick Button", then "Quick Start Warzone 2" (Korea); the flight starts.
+inline std::string script_quick_start(int at = 550) {
+    return script_click(at, 520, 72) + script_click(at + 60, 520, 168);
+}
+
+// The intro skipped and a quick-start flight over Korea chosen, as a player starts one.
+inline std::string script_to_flight() {
+    return script_skip_intro() + script_quick_start();
 }

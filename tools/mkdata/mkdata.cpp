@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     ok = ok && mkdata_pictures(dir);
     ok = ok && mkdata_mouse(dir);
     ok = ok && mkdata_uidata(dir);
+    ok = ok && mkdata_menus(dir);
+    ok = ok && mkdata_help(dir);
     ok = ok && mkdata_anims(dir);
     ok = ok && mkdata_objects3d(dir);
     ok = ok && mkdata_cockpit(dir);

@@ -18,6 +18,9 @@ void mkdata_text(std::vector<uint8_t>& px, int width, int x, int y, int scale, c
                  uint8_t colour);
 // The UI library's box images and the small front-end screen of the desk.
 bool mkdata_uidata(const fs::path& dir);
+// The front-end screens, their buttons, the font sheet and the help pages.
+bool mkdata_menus(const fs::path& dir);
+bool mkdata_help(const fs::path& dir);
 bool mkdata_mouse(const fs::path& dir);
 bool mkdata_anims(const fs::path& dir);
 // The 207 samples under "sound\" and the music tracks.

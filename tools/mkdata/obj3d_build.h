@@ -122,6 +122,7 @@ struct def {
     int face_normals = 0;
     faces list;
     bool has_faces = true;
+    std::vector<uint8_t> map_outline;  // the plan-view map's polygons, when any
 };
 
 // Record layout of one definition: header, then its blocks.
@@ -168,6 +169,7 @@ inline std::vector<uint8_t> record(const def& d) {
         if (d.kind == 1) block(0x44, std::vector<uint8_t>(d.normals.size() / 3 * 4, 0));
     }
     if (d.has_faces) block(0x3c, d.list.b);
+    if (!d.map_outline.empty()) block(0x40, d.map_outline);
     return r;
 }
 

@@ -326,9 +326,14 @@ def boxes(const char* name, const char* long_name, std::initializer_list<part> p
         first += 8;
     }
     d.list.end();
+    // On the plan-view map: the footprint of the first box.
+    const part& f = *parts.begin();
+    obj3d::put16(d.map_outline, 1);
+    obj3d::put16(d.map_outline, 4);
+    for (int xy : {f.x0, f.y0, f.x1, f.y0, f.x1, f.y1, f.x0, f.y1}) obj3d::put16(d.map_outline, xy);
     d.name = name;
     d.long_name = long_name;
-    d.flags = flags;
+    d.flags = flags | 8;
     return d;
 }
 

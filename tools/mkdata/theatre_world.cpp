@@ -217,6 +217,9 @@ void feature_files(const std::map<int, record_builder>& cells, int layer_cells,
 // Feet of the airfield's features; the site is tiles (31, 32) and (32, 32), and the flight
 // starts on the runway 1000 ft from its west end, at (512000, 532480) ft, heading east.
 constexpr double RW_Y = 532480, RW_X0 = 511000, RW_X1 = 521000, RW_W = 150;
+// Water of the lake, the river and the sea: the bright end of the water ramp, which the
+// plan-view map shows as water.
+constexpr int WATER = 134;
 constexpr double TW_Y = 531200;
 constexpr pt TOWN = {560000, 532000};
 
@@ -230,11 +233,11 @@ struct ground_object {
 std::vector<shape> theatre_shapes(std::vector<pt>& road_points) {
     std::vector<shape> s;
     // The lake in the north and the river from it to the south, widening.
-    s.push_back({2, LAKE, 130, ring({546500, 550000}, 4200, 2600, 10), false});
+    s.push_back({2, LAKE, WATER, ring({546500, 550000}, 4200, 2600, 10), false});
     poly river = {{546000, 547600}, {545200, 540000}, {544200, 533000},
                   {545400, 526000}, {544000, 518000}, {542500, 510000}};
     for (size_t i = 0; i + 1 < river.size(); i++)
-        s.push_back({2, RIVER, 130, strip(river[i], river[i + 1], 260 + 40 * i), true});
+        s.push_back({2, RIVER, WATER, strip(river[i], river[i + 1], 260 + 40 * i), true});
     // The road from the apron to the town, over the river.
     road_points = {{517800, 529600}, {526000, 528400}, {540000, 527800},
                    {548000, 529400}, {553000, 531200}, TOWN};
@@ -268,15 +271,17 @@ std::vector<shape> theatre_shapes(std::vector<pt>& road_points) {
     return s;
 }
 
+// Flags hold the side in bits 1-2: 1 own (the airfield, the road's vehicles), 2 the enemy's,
+// 3 the town, which the plan-view map shows in its own colour.
 std::vector<ground_object> theatre_objects(const std::vector<pt>& road) {
     std::vector<ground_object> g;
     // Airfield: hangars on the apron's south edge, the tower, fuel stores and a radar.
-    for (int k = 0; k < 4; k++) g.push_back({HANGAR, 513600.0 + k * 1300, 528500, 0, 0});
-    g.push_back({TOWER, 518800, 529800, 0, 0});
-    g.push_back({OFFICE, 519600, 529000, 0, 0});
-    for (int k = 0; k < 3; k++) g.push_back({FUEL_TANK, 510600.0 + k * 90, 528400, 0, 0});
-    g.push_back({FUEL_TANK, 510640, 528520, 0, 0});
-    g.push_back({RADAR, 522500, 528600, 0, 0});
+    for (int k = 0; k < 4; k++) g.push_back({HANGAR, 513600.0 + k * 1300, 528500, 0, 2});
+    g.push_back({TOWER, 518800, 529800, 0, 2});
+    g.push_back({OFFICE, 519600, 529000, 0, 2});
+    for (int k = 0; k < 3; k++) g.push_back({FUEL_TANK, 510600.0 + k * 90, 528400, 0, 2});
+    g.push_back({FUEL_TANK, 510640, 528520, 0, 2});
+    g.push_back({RADAR, 522500, 528600, 0, 2});
     // SAM sites either side of the field, with their vehicles.
     for (pt c : {pt{508500, 535800}, pt{525500, 536400}})
         for (int k = 0; k < 3; k++) {
@@ -286,7 +291,7 @@ std::vector<ground_object> theatre_objects(const std::vector<pt>& road) {
                          c.y + 300 * std::sin(k * 2.09 + 1), k * 120 + 60, 4});
         }
     // The bridge where the road crosses the river, heading along the road.
-    g.push_back({BRIDGE, 544925, 528770, 79, 0});
+    g.push_back({BRIDGE, 544925, 528770, 79, 6});
     // Vehicles along the road and a tank column by the town.
     for (size_t i = 1; i + 1 < road.size(); i++)
         g.push_back(
@@ -297,10 +302,10 @@ std::vector<ground_object> theatre_objects(const std::vector<pt>& road) {
         for (int b = -1; b <= 1; b++) {
             if (a == 0 && b == 0) continue;
             double x = TOWN.x + a * 1000 + 350, y = TOWN.y + b * 1400 + 160;
-            g.push_back({(a + b) % 3 == 0 ? OFFICE : HOUSE, x, y, 0, 0});
-            g.push_back({HOUSE, x + 400, y - 330, 0, 0});
+            g.push_back({(a + b) % 3 == 0 ? OFFICE : HOUSE, x, y, 0, 6});
+            g.push_back({HOUSE, x + 400, y - 330, 0, 6});
         }
-    g.push_back({CHURCH, TOWN.x + 300, TOWN.y + 300, 0, 0});
+    g.push_back({CHURCH, TOWN.x + 300, TOWN.y + 300, 0, 6});
     return g;
 }
 
@@ -371,7 +376,7 @@ bool mkdata_theatre_world(const fs::path& dir) {
             for (int sy = 0; sy < 16; sy++) {
                 double ox = (sx - 6) * SECTOR_FT, oy = (sy - 6) * SECTOR_FT;
                 record_builder rec(true);
-                shape sea{2, OCEAN, 130, {}, false};
+                shape sea{2, OCEAN, WATER, {}, false};
                 if (sx < 6 || sx > 9 || sy < 6 || sy > 9) {
                     rec.add(sea, rect(ox, oy, ox + SECTOR_FT, oy + SECTOR_FT), ox, oy);
                 } else {

@@ -4,6 +4,7 @@
 
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
+#include "game/menus/objects.h"
 
 int32_t recon_reports_sent = 0;
 int32_t mission_log_number = 0;
@@ -38,3 +39,17 @@ void mission_start_quick() {
 
 void destroy_list_apply() {}
 void mission_goals_reset() {}
+
+// The Missions Select screen's stand-in: its background and bottom bar, with no list yet.
+ui_object* missions_select_screen = nullptr;
+
+void missions_select_create() {
+    missions_select_screen = menus_screen("Missions Select Screen", "menuscrn\\m_ko_off.lbm");
+    menus_button(missions_select_screen, "Load Mission", 528, 395, 639, 426,
+                 "menuscrn\\mk_commi.bbm", [](ui_object*, event*) {});
+    menus_bottom_bar(missions_select_screen, "mk_");
+}
+
+void mission_filter_single(int) {}
+void mission_filter_training() {}
+void missions_info_panel_show(int32_t) {}

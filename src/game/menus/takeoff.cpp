@@ -141,6 +141,7 @@ void takeoff_run() {
     mouse_show();
     flight_run_flag = 0;
     thread_unlock();
+    ui_fade_in();
 
     unlimited_weapons = saved_weapons;
     player_invulnerable = saved_invulnerable;

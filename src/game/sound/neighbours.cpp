@@ -12,28 +12,12 @@ VYR_STANDIN int32_t game_mode = 0;
 VYR_STANDIN int32_t view_mode = 13;
 VYR_STANDIN int32_t pilot_callsign = 12;
 
-VYR_STANDIN ui_object* europe_map_button = nullptr;
-VYR_STANDIN ui_object* log_error_box = nullptr;
-VYR_STANDIN ui_object* quit_game_box = nullptr;
-VYR_STANDIN ui_object* visual_prefs_screen = nullptr;
-VYR_STANDIN ui_object* aircraft_button = nullptr;
-VYR_STANDIN ui_object* tv_scores_screen = nullptr;
-
 namespace {
-int32_t standin_flow = 0;
 int32_t standin_seed = 0;
 }  // namespace
 
 VYR_STANDIN int32_t view_get_mode() {
     return view_mode;
-}
-
-VYR_STANDIN int32_t gameflow_get() {
-    return standin_flow;
-}
-
-VYR_STANDIN void gameflow_set(int32_t flow) {
-    standin_flow = flow;
 }
 
 // Two steps of the library generator per draw; the second is left in lib_random_seed.

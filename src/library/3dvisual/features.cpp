@@ -1,17 +1,20 @@
 #include "library/3dvisual/features.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "library/3dvisual/clip3d.h"
 #include "library/3dvisual/pal3d.h"
+#include "library/3dvisual/planmap.h"
 #include "library/3dvisual/terrcols.h"
 #include "library/3dvisual/view3d.h"
 #include "library/3dvisual/viewgrid.h"
 #include "library/3dvisual/world3d.h"
 #include "library/debug/debug.h"
 #include "library/graphics/gfx.h"
+#include "library/graphics/view2d.h"
 #include "library/maths/maths.h"
 #include "library/os/file.h"
 #include "library/system/memory.h"
@@ -245,17 +248,26 @@ uint32_t hazed(const poly_vertex& v, uint8_t colour) {
     return terrain_haze_colour(static_cast<uint32_t>(approx_dist3d(v.x, v.y, v.z)), colour);
 }
 
+// The polygon's vertices copied into a chain; returns the OR of their outcodes.
+int32_t gather_chain(const uint8_t* idx, int n, const poly_vertex* verts, poly_vertex* chain,
+                     int32_t* and_code) {
+    int32_t or_code = 0;
+    *and_code = -1;
+    for (int k = 0; k < n; k++) {
+        chain[k] = verts[idx[k]];
+        chain[k].next = k + 1 < n ? &chain[k + 1] : nullptr;
+        *and_code &= chain[k].outcode;
+        or_code |= chain[k].outcode;
+    }
+    return or_code;
+}
+
 void draw_polygon(int mode, const uint8_t* colour, const uint8_t* idx, int n, poly_vertex* verts,
                   bool clipping) {
     if (n < 3) return;
     poly_vertex chain[FEATURE_MAX_VERTICES];
-    int32_t and_code = -1, or_code = 0;
-    for (int k = 0; k < n; k++) {
-        chain[k] = verts[idx[k]];
-        chain[k].next = k + 1 < n ? &chain[k + 1] : nullptr;
-        and_code &= chain[k].outcode;
-        or_code |= chain[k].outcode;
-    }
+    int32_t and_code;
+    int32_t or_code = gather_chain(idx, n, verts, chain, &and_code);
     if (clipping && and_code) return;
     poly_vertex* head = chain;
     if (clipping && or_code) head = clip3d_poly_flat(or_code, chain, 0);
@@ -317,6 +329,128 @@ void draw_list(const uint8_t* list, poly_vertex* verts, bool clipping) {
                 return;
         }
     }
+}
+
+// ---- The plan-view map -----------------------------------------------------------------------
+
+int32_t map_saturate(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Map-plane positions of the block's vertices; every vertex gets its outcode, since vertices may
+// reach into the neighbouring tiles beyond the map window.
+void map_transform(const uint8_t* block, bool super, int32_t ox, int32_t oy, poly_vertex* out) {
+    const map_rotation_t& R = map_rotation;
+    int n = le16(block);
+    const uint8_t* p = block + 2;
+    for (int k = 0; k < n; k++) {
+        // cx, sx: the x offset times the cosine and the sine; cy, sy likewise for y.
+        int64_t cx, sx, cy, sy;
+        if (super) {
+            cx = int64_t(R.sector[0][p[1]]) + R.coarse[0][p[3]];
+            sx = int64_t(R.sector[1][p[1]]) + R.coarse[1][p[3]];
+            cy = int64_t(R.sector[0][p[2]]) + R.coarse[0][p[4]];
+            sy = int64_t(R.sector[1][p[2]]) + R.coarse[1][p[4]];
+            p += 5;
+        } else {
+            uint8_t fl = p[0];
+            cx = R.coarse[0][p[1]], sx = R.coarse[1][p[1]];
+            cy = R.coarse[0][p[2]], sy = R.coarse[1][p[2]];
+            int len = 3;
+            if (fl & VF_FINE) {
+                cx += R.fine[0][p[3]], sx += R.fine[1][p[3]];
+                cy += R.fine[0][p[4]], sy += R.fine[1][p[4]];
+                len += 2;
+                if (fl & VF_FINEST) {
+                    cx += R.finest[0][p[5]], sx += R.finest[1][p[5]];
+                    cy += R.finest[0][p[6]], sy += R.finest[1][p[6]];
+                    len += 2;
+                }
+            }
+            p += len;
+        }
+        poly_vertex& v = out[k];
+        v = {};
+        v.x = map_saturate(ox + cx - sy);
+        v.y = map_saturate(oy + sx + cy);
+        v.outcode = view2d_outcode(v.x, v.y);
+        if (!v.outcode) view2d_window_to_screen(v.x, v.y, &v.sx, &v.sy);
+    }
+}
+
+void map_polygon(int mode, const uint8_t* colour, const uint8_t* idx, int n, poly_vertex* verts) {
+    if (n < 3) return;
+    poly_vertex chain[FEATURE_MAX_VERTICES];
+    int32_t and_code;
+    int32_t or_code = gather_chain(idx, n, verts, chain, &and_code);
+    if (and_code) return;
+    poly_vertex* head = chain;
+    if (or_code) head = view2d_clip_poly_screen(or_code, chain, &chain[n - 1], 0);
+    if (!head) return;
+    uint32_t a = pal3d_remap_map[colour[0]];
+    switch (mode) {
+        case 2:
+            poly_flat(head, a * 0x01010101u);
+            break;
+        case 3: {
+            uint32_t b = pal3d_remap_map[colour[1]];
+            poly_flat(head, a | b << 8 | a << 16 | b << 24);
+            break;
+        }
+        case 4:
+            poly_stipple_50(head, static_cast<uint8_t>(a));
+            break;
+        default:
+            poly_stipple_25(head, static_cast<uint8_t>(a));
+            break;
+    }
+}
+
+void map_list(const uint8_t* list, poly_vertex* verts) {
+    int n = le16(list);
+    const uint8_t* p = list + 2;
+    for (int k = 0; k < n; k++) {
+        int mode = p[0], count = p[2];
+        const uint8_t* colour = p + 3;
+        const uint8_t* idx = colour + colour_bytes(mode);
+        p = idx + count;
+        uint8_t c = pal3d_remap_map[colour[0]];
+        switch (mode) {
+            case 0:
+                for (int i = 0; i < count; i++)
+                    if (!verts[idx[i]].outcode)
+                        gfx_put_pixel_clipped(verts[idx[i]].sx, verts[idx[i]].sy, c);
+                break;
+            case 1:
+                for (int i = 0; i + 1 < count; i++) {
+                    poly_vertex a = verts[idx[i]], b = verts[idx[i + 1]];
+                    if ((a.outcode || b.outcode) &&
+                        !view2d_clip_line_screen(&a.x, &a.y, a.outcode, &b.x, &b.y, b.outcode))
+                        continue;
+                    if (a.outcode || b.outcode)
+                        gfx_line(c, a.x, a.y, b.x, b.y);
+                    else
+                        gfx_line(c, a.sx, a.sy, b.sx, b.sy);
+                }
+                break;
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+                map_polygon(mode, colour, idx, count, verts);
+                break;
+            default:
+                fatal_error("%s", __FILE__, __LINE__, ILLEGAL_MODE);
+                return;
+        }
+    }
+}
+
+void map_record(const feature_record* r, bool super, int32_t ox, int32_t oy) {
+    if (!r || !r->block || !r->near_list) return;
+    poly_vertex verts[FEATURE_MAX_VERTICES];
+    map_transform(r->block, super, ox, oy, verts);
+    map_list(r->near_list, verts);
 }
 
 std::string zone_file(const char* leaf) {
@@ -435,6 +569,16 @@ void features_collect_sector() {
     poly_vertex verts[FEATURE_MAX_VERTICES];
     transform(r->block, far, clipping, verts);
     draw_list(list, verts, clipping);
+}
+
+void features_map_tile(int32_t tx, int32_t ty, int32_t ox, int32_t oy) {
+    if (tx < 0 || tx > 63 || ty < 0 || ty > 63) return;
+    map_record(record_of(tiles, tx * 64 + ty), false, ox, oy);
+}
+
+void features_map_super(int32_t sx, int32_t sy, int32_t ox, int32_t oy) {
+    if (sx < 0 || sx > 15 || sy < 0 || sy > 15) return;
+    map_record(record_of(supers, sx * 16 + sy), true, ox, oy);
 }
 
 feature_kind feature_at_point(int32_t x, int32_t y) {

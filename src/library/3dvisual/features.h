@@ -32,6 +32,11 @@ void features_collect_super();
 // Draws the feature of the frame pipeline's current tile at once.
 void features_collect_sector();
 
+// Plan-view map: the near list of the tile's feature (or the super-tile's super feature) with
+// its corner at map-plane (ox, oy), by the map's rotation tables, clipped to the map window.
+void features_map_tile(int32_t tx, int32_t ty, int32_t ox, int32_t oy);
+void features_map_super(int32_t sx, int32_t sy, int32_t ox, int32_t oy);
+
 // The kind under a ground position: the tile layer, then the super layer, which also covers
 // the ground beyond the world square.
 feature_kind feature_at_point(int32_t x, int32_t y);

@@ -203,7 +203,20 @@ bool load_record(loader& L, int32_t number, int64_t at, object_3d& d, object_sto
     s.light.assign(OBJ_MAX_NORMALS, 0);
     if (!block_at(L, at, 0x3c, 1, &b)) return false;
     d.faces = b ? L.file + b : nullptr;
-    if (!block_at(L, at, 0x40, 0, &b)) return false;
+    if (!block_at(L, at, 0x40, 2, &b)) return false;
+    if (b) {
+        int polys = le16s(L.file + b);
+        if (polys < 0 || polys > OBJ_MAP_POLYGONS) return L.fail("bad map outline polygon count");
+        int64_t p = b + 2;
+        for (int k = 0; k < polys; k++) {
+            if (!L.fits(p, 2)) return L.fail("map outline outside the file");
+            int n = le16s(L.file + p);
+            if (n < 0 || n > OBJ_MAP_POINTS) return L.fail("bad map outline point count");
+            if (!L.fits(p + 2, 4 * n)) return L.fail("map outline outside the file");
+            p += 2 + 4 * n;
+        }
+        d.map_outline = L.file + b;
+    }
     if (!block_at(L, at, 0x44, packed ? 4 * d.normal_count : 0, &b)) return false;
     return true;
 }

@@ -8,7 +8,16 @@
 struct object_instance;
 
 enum : int32_t { OBJ_ROTATABLE = 0, OBJ_WORLD_ALIGNED = 1 };
-enum : int32_t { OBJ_CASTS_SHADOW = 1, OBJ_RECEIVES_SHADOW = 2, OBJ_COLLIDABLE = 4 };
+// OBJ_MAP_SYMBOL: shown on the plan-view map (as its map outline when it has one).
+enum : int32_t {
+    OBJ_CASTS_SHADOW = 1,
+    OBJ_RECEIVES_SHADOW = 2,
+    OBJ_COLLIDABLE = 4,
+    OBJ_MAP_SYMBOL = 8
+};
+// A map outline holds at most this many polygons of at most this many points.
+constexpr int OBJ_MAP_POLYGONS = 64;
+constexpr int OBJ_MAP_POINTS = 64;
 // The game data word holding the object number of the damaged form; -1 when there is none.
 constexpr int OBJ_GAME_NEXT_STATE = 7;
 constexpr int OBJ_MAX_POINTS = 256;
@@ -50,6 +59,9 @@ struct object_3d {
     const int8_t* normals;  // 3 per normal
     int32_t* light_table;   // world-aligned: one value per normal
     const uint8_t* faces;   // face list, null when none
+    // The plan-view map outline (the block at 0x40), checked: int16 polygon count, then per
+    // polygon an int16 point count and int16 (x, y) pairs in object units. Null when none.
+    const uint8_t* map_outline;
 };
 
 extern object_3d** objects3d_table;  // by object number, null for absent numbers

@@ -22,6 +22,7 @@
 #include "library/maths/maths.h"
 #include "library/system/thread.h"
 
+uint32_t world3d_generation = 0;
 int32_t world3d_effect_delta = 0;
 int32_t world3d_effect_ticks = 0;
 
@@ -221,6 +222,7 @@ world3d_object_callback world3d_get_object_callback() {
 
 void world3d_init(world3d_setup_t* setup) {
     const world3d_stages_t& st = world3d_stages;
+    world3d_generation++;
     world3d_setup_ptr = setup;
     view3d_invalidate_tiles();
     bool world = setup->flags & WORLD3D_LOAD_WORLD;

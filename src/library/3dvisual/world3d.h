@@ -8,6 +8,10 @@
 
 struct object_instance;
 
+// Stepped by every world3d_init: a drawing that gave way to other threads and finds it changed
+// starts again rather than read what the reload freed.
+extern uint32_t world3d_generation;
+
 // Effect time of the last simulation step: 1.31 seconds as given, and in 1/200 s ticks.
 extern int32_t world3d_effect_delta;
 extern int32_t world3d_effect_ticks;

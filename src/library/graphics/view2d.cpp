@@ -288,6 +288,10 @@ void view2d_screen_to_world(int32_t sx, int32_t sy, int32_t* x, int32_t* y) {
     *y = saturate(-int64_t(mul31(U, s)) + mul31(V, c) - st(V2D_SHIFT_Y));
 }
 
+int32_t view2d_outcode(int32_t wx, int32_t wy) {
+    return outcode(wx, wy);
+}
+
 int view2d_outcode_list(const int32_t* xs, const int32_t* ys, int32_t count) {
     int32_t any = 0, all = ~0;
     for (int32_t i = 0; i < count; i++) {

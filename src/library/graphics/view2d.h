@@ -64,6 +64,8 @@ view2d_point view2d_transform(int32_t x, int32_t y);
 void view2d_window_to_screen(int32_t wx, int32_t wy, int32_t* sx, int32_t* sy);
 // Screen pixel back to drawing coordinates.
 void view2d_screen_to_world(int32_t sx, int32_t sy, int32_t* x, int32_t* y);
+// The outcode of a world-window point.
+int32_t view2d_outcode(int32_t wx, int32_t wy);
 // 0: every point beyond one common side; 2: all inside; 1: otherwise.
 int view2d_outcode_list(const int32_t* xs, const int32_t* ys, int32_t count);
 

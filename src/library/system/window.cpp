@@ -6,6 +6,8 @@
 #include <deque>
 #include <mutex>
 #include <semaphore>
+
+#include <semaphore.h>
 #include <string>
 #include <thread>
 
@@ -246,16 +248,33 @@ bool window_create() {
 
 namespace {
 std::atomic<int> signal_status{0};
+// The window thread sleeps until there is work; a signal handler may neither push an event nor
+// touch a condition variable, but it may post a semaphore, and this thread turns that into a wake.
+sem_t signal_posted;
+
 void on_signal(int number) {
     signal_status = 128 + number;  // only the flag: the window thread acts on it
+    sem_post(&signal_posted);
+}
+
+void pass_signals_on() {
+    for (;;) {
+        if (sem_wait(&signal_posted) == 0) platform::backend().wake();
+    }
 }
 }  // namespace
 
 void window_run() {
+    static bool watching = [] {
+        sem_init(&signal_posted, 0, 0);
+        std::thread(pass_signals_on).detach();
+        return true;
+    }();
+    (void)watching;
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     while (!quit_done) {
-        platform::backend().loop_wait(10);
+        platform::backend().loop_wait(-1);
         serve_queue();
         if (int status = signal_status.exchange(0)) thread_request_quit(status);
     }

@@ -47,6 +47,11 @@ void headless_audio_advance() {
     }
 }
 
+bool headless_audio_running() {
+    std::lock_guard<std::mutex> g(audio_lock);
+    return render_fn && !capture;
+}
+
 void headless_audio_use_capture(bool on) {
     std::lock_guard<std::mutex> g(audio_lock);
     capture = on;

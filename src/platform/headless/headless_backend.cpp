@@ -93,9 +93,14 @@ class HeadlessBackend : public Backend {
     }
 
     void loop_wait(int ms) override {
+        int due = own_work_due_ms();
+        if (ms < 0 || (due >= 0 && due < ms)) ms = due;
         {
             std::unique_lock<std::mutex> g(wake_lock_);
-            wake_cv_.wait_for(g, std::chrono::milliseconds(ms), [this] { return woken_; });
+            if (ms < 0)
+                wake_cv_.wait(g, [this] { return woken_; });
+            else
+                wake_cv_.wait_for(g, std::chrono::milliseconds(ms), [this] { return woken_; });
             woken_ = false;
         }
         if (!clock_virtual()) apply_due_lines();
@@ -157,6 +162,25 @@ class HeadlessBackend : public Backend {
         if (!library().elapsed_units) return;
         uint32_t now = library().elapsed_units();
         while (next_ < script_.size() && script_[next_].time <= now) apply(script_[next_++]);
+    }
+
+    // Milliseconds until the loop has work of its own, -1 for none: the next script line, the
+    // script's time-out, the null sound device's next buffer. Virtual time keeps the old pace:
+    // it has no deadline in real time.
+    int own_work_due_ms() {
+        if (clock_virtual()) return 10;
+        int ms = headless_audio_running() ? HEADLESS_AUDIO_BUFFER_MS : -1;
+        if (!library().elapsed_units) return ms;
+        auto sooner = [&ms](uint32_t at, uint32_t now) {
+            int v = static_cast<int32_t>(at - now) <= 0 ? 0 : static_cast<int>(std::min<uint32_t>(at - now, 200000)) * 5;
+            if (ms < 0 || v < ms) ms = v;
+        };
+        uint32_t now = library().elapsed_units();
+        if (next_ < script_.size())
+            sooner(script_[next_].time, now);
+        else if (quit_timeout_units_ != 0 && !script_.empty() && !quitting_)
+            sooner(script_.back().time + quit_timeout_units_, now);
+        return ms;
     }
 
     // VYR_SCRIPT_TIMEOUT: seconds without input after the script's last line end the run, so a

@@ -81,6 +81,10 @@ public:
     }
 
     void loop_wait(int ms) override {
+        // A stick sends no event while it is held still, so it is read every 10 ms; without one,
+        // a look each second finds one plugged in later.
+        int due = joystick_ ? JOYSTICK_POLL_MS : HOTPLUG_LOOK_MS;
+        if (ms < 0 || due < ms) ms = due;
         SDL_Event e;
         if (!SDL_WaitEventTimeout(&e, ms)) {
             update_joystick();
@@ -355,6 +359,8 @@ private:
             for (int i = 0; i < 4; i++) joy_axis_map_[i] = v[i];
     }
 
+    static constexpr int JOYSTICK_POLL_MS = 10;
+    static constexpr int HOTPLUG_LOOK_MS = 1000;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;   // the frame in 32 bits

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 #include "library/system/event.h"
@@ -76,6 +79,53 @@ TEST_F(HeadlessVirtualClock, ShowingAFrameTakesOneTick) {
     int32_t t0 = time_now();
     backend->display_present(pixels, 2, 2, 2, palette);
     EXPECT_EQ(time_now() - t0, 2);
+}
+
+// The window thread's loop on the real clock: it sleeps until there is work, so the rounds it
+// makes over a stretch of rest are counted, not timed.
+TEST(HeadlessRest, TheLoopWakesOnlyForWork) {
+    struct row {
+        const char* what;
+        int line_after;  // a script line due this many 5 ms units from now; -1 for no script
+        int most_rounds;
+        bool key_expected;
+    } rows[] = {
+        {"no script and no sound", -1, 0, false},
+        {"a line due in 100 ms", 20, 3, true},
+    };
+    for (const row& r : rows) {
+        temp_dir dir;
+        if (r.line_after >= 0) {
+            std::filesystem::path script = dir.path / "script.txt";
+            std::ofstream(script) << timer_elapsed_units() + r.line_after << " key 0x39 down\n";
+            setenv("VYR_SCRIPT", script.c_str(), 1);
+        }
+        std::unique_ptr<platform::Backend> backend = platform::make_headless_backend();
+        unsetenv("VYR_SCRIPT");
+        backend->audio_close();
+        event_reset_for_tests();
+        key_reset_for_tests();
+        std::atomic<int> rounds{0};
+        std::atomic<bool> stop{false};
+        std::thread loop([&] {
+            while (!stop) {
+                backend->loop_wait(-1);
+                if (!stop) rounds++;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        int at_rest = rounds;
+        backend->wake();
+        for (int i = 0; i < 200 && rounds == at_rest; i++) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(rounds, at_rest + 1) << r.what << ": a wake-up is one round";
+        stop = true;
+        backend->wake();
+        loop.join();
+        EXPECT_LE(at_rest, r.most_rounds) << r.what;
+        EXPECT_EQ(key_is_down(0x39) != 0, r.key_expected) << r.what;
+        event_reset_for_tests();
+        key_reset_for_tests();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+// What the front end uses of the network and two-player screens.
+#pragma once
+#include <cstdint>
+
+struct ui_object;
+extern ui_object* deathmatch_screen;
+extern ui_object* two_player_screen;
+
+void netmenu_create();
+void netmenu_activate();
+void modemprf_create();
+void modemprf_show();
+// Passes a menu choice to the linked machine; non-zero when a modem link has dropped.
+int32_t links_relay_menu_choice(int32_t choice);
