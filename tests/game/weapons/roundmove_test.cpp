@@ -22,7 +22,7 @@ struct RoundMove : round_fixture {
     void SetUp() override {
         obj3d_fixture::SetUp();
         // The round objects and the canisters' variable parts used here.
-        install_rounds({7, 133, 500, 741, 1101, 1167, 1168, 1169});
+        install_rounds({7, 133, 500, 741, 1101, 1167, 1168, 1169, 1172, 1201});
     }
 };
 
@@ -112,6 +112,36 @@ TEST_F(RoundMove, Cbu87OpensAt400FeetIntoTwentyBombletsAndEnds) {
     int bomblets = 0;
     for (const weapon_round& r : round_pool) bomblets += r.type == 42;
     EXPECT_EQ(bomblets, 20);
+}
+
+// A CBU-89B dropped at 520 ft opens at 500 ft into 20 bomblets and a mine; the same flight
+// twice gives the same rounds in the same places.
+std::vector<int32_t> cbu89_flight() {
+    rounds_reset();
+    rounds_flight_reset();
+    lib_random_seed = 77;
+    set_step(10);
+    weapon_round* c = round_activate(
+        round_launch_from_drone(40, level_at(TILE, TILE, 520 * FT), nullptr, 0, nullptr));
+    std::vector<int32_t> log;
+    for (int i = 0; i < 40 && c->type == 40; i++) rounds_update();
+    for (const weapon_round& r : round_pool)
+        if (r.type) log.insert(log.end(), {r.type, r.vp.x, r.vp.y, r.vp.z, r.velocity[0]});
+    return log;
+}
+
+TEST_F(RoundMove, Cbu89OpensAt500FeetIntoTwentyBombletsAndAMine) {
+    std::vector<int32_t> first = cbu89_flight();
+    int bomblets = 0, mines = 0;
+    for (const weapon_round& r : round_pool) {
+        bomblets += r.type == 11;
+        mines += r.type == 20;
+        EXPECT_NE(r.type, 40) << "the canister ended as it opened";
+    }
+    EXPECT_EQ(bomblets, 20);
+    EXPECT_EQ(mines, 1);
+    EXPECT_EQ(rounds_live, 21);
+    EXPECT_EQ(cbu89_flight(), first);
 }
 
 }  // namespace
