@@ -7,6 +7,8 @@ namespace {
 pilot_log the_log{};
 }
 pilot_log* log_current = &the_log;
+// The radio call sign the speech uses until a pilot chooses one.
+int32_t pilot_callsign = 12;
 
 void log_add_mission(pilot_log* log, int32_t mission) {
     if (!log) return;

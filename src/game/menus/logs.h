@@ -10,6 +10,8 @@ struct pilot_log {
     int32_t last_mission;
 };
 extern pilot_log* log_current;
+// The current pilot's radio call sign, 1..20.
+extern int32_t pilot_callsign;
 extern ui_object* log_screen;
 extern ui_object* log_error_box;
 

@@ -1,6 +1,5 @@
 // What the sound code reads of the flight loop, the views, the front end, the pilot records and
-// the link. Until the flight's own modules land, neighbours.cpp stands in for them with weak
-// definitions, so the real ones replace them at link time without a change here.
+// the link; each is defined by the module that owns it.
 #pragma once
 #include <cstdint>
 
@@ -22,8 +21,6 @@ int32_t view_get_mode();
 #include "game/menus/prefscrn.h"
 #include "game/menus/recog.h"
 
-// The current pilot's radio call sign, 1..20.
-extern int32_t pilot_callsign;
 
 // The shared game random generator.
 int32_t game_random();
