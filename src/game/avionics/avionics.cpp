@@ -8,6 +8,11 @@ uint8_t failure_flags[5] = {};
 int32_t electric_fail_time[2] = {};
 uint32_t warning_flags = 0;
 int32_t autoland_engaged = 0;
+uint8_t emitter_flags = 0;
+int32_t radar_air_mode = 1;
+int32_t radar_ground_mode = 0;
+target_handle designated_target = {};
+flight_data avionics_flight_data = {};
 
 namespace {
 char last_message[32] = "";
@@ -19,16 +24,50 @@ void avionics_clear_failures() {
     electric_fail_time[0] = electric_fail_time[1] = 0;
     warning_flags = 0;
 }
-void radar_init() {}
+void radar_init() {
+    radar_air_mode = 1;
+    radar_ground_mode = 0;
+    emitter_flags = EMIT_RADAR_ON;
+}
 void comms_init() {
     last_message[0] = 0;
 }
 void avionics_init() {}
-void targeting_reset() {}
+void targeting_reset() {
+    designated_target = {};
+}
 void avionics_bind_keys() {}
 void mfd_bind_keys() {}
 void lantirn_bind_keys() {}
-void hud_init() {}
+namespace {
+int32_t hud_loft = 0;
+int32_t hud_gun_auto = 0;
+}  // namespace
+void hud_init() {
+    hud_loft = 0;
+    hud_gun_auto = 0;
+}
+int32_t hud_get_loft() {
+    return hud_loft;
+}
+void hud_set_loft(int32_t on) {
+    hud_loft = on ? 1 : 0;
+}
+int32_t hud_get_gun_auto() {
+    return hud_gun_auto;
+}
+void hud_set_gun_auto(int32_t on) {
+    hud_gun_auto = on ? 1 : 0;
+}
+// No radar contacts and no targeting pod yet.
+void radar_next_target(int32_t) {}
+int32_t lantirn_get_designated_point(int32_t*, int32_t*, int32_t*) {
+    return -1;
+}
+int32_t targeting_target_in_cone() {
+    return 0;
+}
+void threat_add_incoming_missile(weapon_round*, int32_t) {}
 void threat_scan_radars() {}
 void mission_object_extents() {}
 void pnvs_init_palettes() {}

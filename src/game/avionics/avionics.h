@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/weapons/targets.h"
+
 enum : uint8_t {
     FAIL_AIR_BRAKE = 0x01,
     FAIL_ELECTRIC = 0x02,
@@ -41,3 +43,31 @@ void comms_tick();
 void comms_add_message(const char* text, int32_t priority, int32_t duration);
 // The last line posted, for whoever watches the panel.
 const char* comms_last_message();
+
+// What the weapons read and set of the avionics (the radar, designation, HUD and views).
+enum : uint8_t { FAIL1_HUD = 0x40 };  // "Hud Fail", second failure byte
+// Bits of emitter_flags.
+enum : uint8_t { EMIT_RADAR_ON = 0x01, EMIT_AUTO_ECM = 0x02, EMIT_SURFACE_THREAT = 0x04,
+                 EMIT_AIR_THREAT = 0x20 };
+extern uint8_t emitter_flags;
+// Radar master mode: one of the two is set.
+extern int32_t radar_air_mode;
+extern int32_t radar_ground_mode;
+// The player's designated target, owned by the radar, the targeting pod and the link.
+extern target_handle designated_target;
+// The cockpit's copy of the flight values, refreshed each frame (world units).
+struct flight_data {
+    int32_t altitude;
+    int32_t height_above_ground;  // 0 when not positive
+};
+extern flight_data avionics_flight_data;
+
+int32_t hud_get_loft();
+void hud_set_loft(int32_t on);
+int32_t hud_get_gun_auto();
+void hud_set_gun_auto(int32_t on);
+void radar_next_target(int32_t direction);
+// 0 and the pod's or the target's ground point, or -1 when there is none.
+int32_t lantirn_get_designated_point(int32_t* x, int32_t* y, int32_t* z);
+int32_t targeting_target_in_cone();
+void threat_add_incoming_missile(struct weapon_round* round, int32_t ticks);

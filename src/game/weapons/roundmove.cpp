@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/avionics/avionics.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/forces.h"
@@ -21,15 +22,6 @@
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
 
-// Neighbours not built yet; their own definitions replace these weak stand-ins.
-bool lantirn_get_designated_point(int32_t* point);
-__attribute__((weak)) bool lantirn_get_designated_point(int32_t*) {
-    return false;
-}
-bool targeting_target_in_cone();
-__attribute__((weak)) bool targeting_target_in_cone() {
-    return false;
-}
 
 namespace {
 
@@ -283,7 +275,7 @@ void move_missile(weapon_round* r, int32_t* d) {
 
 void move_guided_bomb(weapon_round* r, int32_t* d) {
     int32_t point[3];
-    if (!lantirn_get_designated_point(point)) {
+    if (lantirn_get_designated_point(&point[0], &point[1], &point[2]) != 0) {
         move_bomb(r, d);
         return;
     }
