@@ -65,6 +65,19 @@ const char* multidr_player_name(const drone*) {
 void drone_weapon_removed(drone*, weapon_round*) {}
 void drone_missile_warning(drone*, weapon_round*) {}
 
+// The stand-in's kills hide the drone and count it off its task; nothing falls or crashes.
+void drone_destroyed(drone* d) {
+    if (!d || d->dead) return;
+    d->dead = 1;
+    d->inst.flags |= INST_HIDDEN;
+    if (d->home_task && d->home_task->live > 0) d->home_task->live--;
+}
+void human_killed(drone* d, int32_t) {
+    drone_destroyed(d);
+}
+// Single player only: there are no remote players' drones.
+void multidr_remote_kill(drone*) {}
+
 void drone_link_all() {}
 void movement_start() {}
 void movement_update_all() {}

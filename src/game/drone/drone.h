@@ -13,6 +13,8 @@ struct waypoint {
     int32_t credited;
 };
 
+struct task;
+
 struct drone {
     object_instance inst;
     viewpoint vp;
@@ -28,12 +30,21 @@ struct drone {
     int32_t last_move[3];  // displacement of the last step
     target_handle chaff_handle, flare_handle;  // the decoys it dropped last
     target_handle* current_target;             // null: none
+    // What the damage code reads and writes of a drone.
+    uint8_t previous_damage;          // the user drone's at its last failure check
+    int32_t dead;
+    int32_t controlling_player = -1;  // -1: the computer
+    int32_t task_number, number;      // its task's place in the list, its own in the task
+    task* home_task;
+    int32_t move_word;      // the movement field stopped with the speed
+    drone* linked[2];       // destroyed with it (objects 852, 966 and 1013)
 };
 
 struct task {
     drone* first;
     int32_t user_task;
     task* next;
+    int32_t live;  // drones not yet destroyed
 };
 
 // Mission goal counts of the player's aircraft.
@@ -63,6 +74,10 @@ bool drone_flare_active(const drone* d);
 const char* multidr_player_name(const drone* d);
 void drone_weapon_removed(drone* d, struct weapon_round* r);
 void drone_missile_warning(drone* d, struct weapon_round* r);
+// Kills: marks the drone dead once; a soldier's or civilian's death; a remote player's drone.
+void drone_destroyed(drone* d);
+void human_killed(drone* d, int32_t code);
+void multidr_remote_kill(drone* d);
 
 void drone_link_all();
 void movement_start();

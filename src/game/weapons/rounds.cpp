@@ -151,6 +151,8 @@ int32_t saturate_int32(double v) {
 
 void rounds_reset() {
     for (weapon_round& r : round_pool) {
+        // A round still filed in the mobile lists would leave them pointing at a cleared slot.
+        if (r.inst.tile_slot) mobobj_unlink(&r.inst);
         uint32_t generation = r.generation;
         r = {};
         r.generation = generation + 1;
