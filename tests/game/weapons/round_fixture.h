@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/gameloop.h"
 #include "game/sound/neighbours.h"
@@ -30,6 +31,15 @@ inline viewpoint level_at(int32_t x, int32_t y, int32_t z) {
     viewpoint vp{x, y, z, {}};
     matrix_identity(vp.m);
     return vp;
+}
+
+// A drone of an object, level at a place, its instance its own.
+inline void drone_place(drone& d, int32_t object, int32_t x, int32_t y, int32_t z) {
+    d.vp = level_at(x, y, z);
+    d.inst.object = object;
+    d.inst.vp = &d.vp;
+    d.inst.user_type = 1;
+    d.inst.owner = &d;
 }
 
 // Steps of n ticks.

@@ -152,11 +152,7 @@ namespace {
 struct placed_drone {
     drone d{};
     placed_drone(int32_t x, int32_t y, int32_t z, int32_t object, int32_t cls) {
-        d.vp = level_at(x, y, z);
-        d.inst.object = object;
-        d.inst.vp = &d.vp;
-        d.inst.user_type = 1;
-        d.inst.owner = &d;
+        drone_place(d, object, x, y, z);
         d.drone_class = cls;
     }
     target_handle* handle() { return drone_own_target_handle(&d); }
