@@ -31,13 +31,13 @@ struct drone {
     target_handle chaff_handle, flare_handle;  // the decoys it dropped last
     target_handle* current_target;             // null: none
     // What the damage code reads and writes of a drone.
-    uint8_t previous_damage;          // the user drone's at its last failure check
+    uint8_t previous_damage;  // the user drone's at its last failure check
     int32_t dead;
     int32_t controlling_player = -1;  // -1: the computer
     int32_t task_number, number;      // its task's place in the list, its own in the task
     task* home_task;
-    int32_t move_word;      // the movement field stopped with the speed
-    drone* linked[2];       // destroyed with it (objects 852, 966 and 1013)
+    int32_t move_word;  // the movement field stopped with the speed
+    drone* linked[2];   // destroyed with it (objects 852, 966 and 1013)
 };
 
 struct task {

@@ -114,7 +114,8 @@ struct killer {
 };
 killer killer_of(const weapon_round* r) {
     const target_handle* l = r->launcher;
-    if (l && l->kind == TARGET_STATIC) return {static_cast<gndobj_entry*>(l->object), nullptr, true};
+    if (l && l->kind == TARGET_STATIC)
+        return {static_cast<gndobj_entry*>(l->object), nullptr, true};
     if (l && l->kind == TARGET_MOBILE) {
         drone* d = drone_of(static_cast<const object_instance*>(l->object));
         return {nullptr, d, d != nullptr};
@@ -131,9 +132,9 @@ bool passes_kills() {
 int32_t pass_code(const weapon_round* r) {
     if (!r) return KILL_NONE;
     const target_handle* l = r->launcher;
-    const drone* k =
-        l && l->kind == TARGET_MOBILE ? drone_of(static_cast<const object_instance*>(l->object))
-                                      : nullptr;
+    const drone* k = l && l->kind == TARGET_MOBILE
+                         ? drone_of(static_cast<const object_instance*>(l->object))
+                         : nullptr;
     const drone* partner = net_player_table[two_player_number == 1 ? 1 : 0].player_drone;
     if (k && (k == partner || (game_mode == 3 && k == user_drone))) return KILL_PLAYER;
     bool side_1 = launcher_side(r) == 1;
@@ -168,7 +169,8 @@ struct area {
         int32_t place[3];
         for (gndobj_entry* e = gndobj_search(at, radius, place, 0); e;
              e = gndobj_search(at, radius, place, 1)) {
-            if (e == skip || (e->flags & GNDOBJ_DESTROYED) || strength_of(e->object) >= INDESTRUCTIBLE)
+            if (e == skip || (e->flags & GNDOBJ_DESTROYED) ||
+                strength_of(e->object) >= INDESTRUCTIBLE)
                 continue;
             if (static_count == AREA_MAX) continue;
             statics[static_count] = e;
@@ -178,7 +180,8 @@ struct area {
     }
     void gather_mobiles(const int32_t* at, int32_t radius, const object_instance* skip) {
         if (radius <= 0) return;
-        for (object_instance* i = mobobj_search(at, radius, 0); i; i = mobobj_search(at, radius, 1)) {
+        for (object_instance* i = mobobj_search(at, radius, 0); i;
+             i = mobobj_search(at, radius, 1)) {
             if (i == skip || (i->flags & INST_HIDDEN) || mobile_count == AREA_MAX) continue;
             mobiles[mobile_count++] = i;
         }
@@ -251,6 +254,11 @@ void destruction_effects(object_instance* inst, int32_t code, int depth) {
     // Remote players' aircraft in network games are the link's to destroy.
     if (object == 473 || (game_mode != 4 && game_mode != 5)) damage_calls.drone_destroyed(v);
     effect_explosion_at_mobile(inst, v->speed);
+}
+
+// Within a box side that a damaged definition might give the wrong way round.
+int32_t box_clamp(int32_t v, int32_t lo, int32_t hi) {
+    return std::max(lo, std::min(v, hi));
 }
 
 binary_angle heading_of(const viewpoint& vp) {
@@ -569,9 +577,10 @@ void round_impact_effect(weapon_round* r, int32_t no_effect, int32_t no_crater,
         const int32_t spread = r->type == 14 ? 0x3200 : 0x1f400;
         const int32_t size = r->type == 14 ? radius / 2 : radius;
         for (int i = 0; i < count && size > 0; i++) {
-            int32_t at[3] = {effect3d_wrap_add(p[0], int32_t((lib_random_step() >> 1) % (spread + 1))),
-                             effect3d_wrap_add(p[1], int32_t((lib_random_step() >> 1) % (spread + 1))),
-                             effect3d_wrap_add(p[2], int32_t((lib_random_step() >> 1) % 0x1771))};
+            int32_t at[3] = {
+                effect3d_wrap_add(p[0], int32_t((lib_random_step() >> 1) % (spread + 1))),
+                effect3d_wrap_add(p[1], int32_t((lib_random_step() >> 1) % (spread + 1))),
+                effect3d_wrap_add(p[2], int32_t((lib_random_step() >> 1) % 0x1771))};
             explosion_start_air(at, size, nullptr, 0);
         }
     } else {
@@ -618,12 +627,13 @@ void effect_spawn_debris(const int32_t* at, int32_t size, int32_t object, binary
         } else {
             // A random point of the object, in its own frame, then turned by its heading.
             binary_angle bearing = static_cast<binary_angle>(lib_random_step());
-            int32_t lo = std::min(0x12c00, def->radius), hi = std::max(0x12c00, def->radius);
-            int32_t dist = lo + static_cast<int32_t>((lib_random_step() >> 1) % uint32_t(hi - lo + 1));
-            int32_t x = std::clamp(fix_mul(dist, fix_sin(bearing)), def->min_x, def->max_x);
-            int32_t y = std::clamp(fix_mul(dist, fix_cos(bearing)), def->min_y, def->max_y);
-            int32_t h = def->height > 0 ? int32_t((lib_random_step() >> 1) % uint32_t(def->height)) : 0;
-            int32_t z = std::clamp(h, def->min_z, std::max(def->min_z, def->max_z));
+            int64_t lo = std::min(0x12c00, def->radius), hi = std::max(0x12c00, def->radius);
+            int32_t dist = static_cast<int32_t>(lo + (lib_random_step() >> 1) % (hi - lo + 1));
+            int32_t x = box_clamp(fix_mul(dist, fix_sin(bearing)), def->min_x, def->max_x);
+            int32_t y = box_clamp(fix_mul(dist, fix_cos(bearing)), def->min_y, def->max_y);
+            int32_t h =
+                def->height > 0 ? int32_t((lib_random_step() >> 1) % uint32_t(def->height)) : 0;
+            int32_t z = box_clamp(h, def->min_z, def->max_z);
             int32_t c = fix_cos(heading), s = fix_sin(heading);
             p[0] = effect3d_wrap_add(at[0], fix_mul(x, c) + fix_mul(y, s));
             p[1] = effect3d_wrap_add(at[1], fix_mul(y, c) - fix_mul(x, s));

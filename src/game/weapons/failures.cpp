@@ -21,19 +21,19 @@ struct failure {
 };
 
 constexpr failure minor[8] = {
-    {"Air Brake Jammed", 0, 0x01}, {"Flaps Jammed", 0, 0x08},      {"Afterburner Fail", 1, 0x08},
-    {"Radio Fail", 1, 0x80},       {"Auto-Pilot Fail", 3, 0x80},   {"TF Fail", 3, 0x10},
+    {"Air Brake Jammed", 0, 0x01},  {"Flaps Jammed", 0, 0x08},    {"Afterburner Fail", 1, 0x08},
+    {"Radio Fail", 1, 0x80},        {"Auto-Pilot Fail", 3, 0x80}, {"TF Fail", 3, 0x10},
     {"Laser Desgtr Fail", 1, 0x20}, {"Recon Pod Fail", 4, 0x01},
 };
 constexpr failure medium[10] = {
-    {"Gear Jammed", 4, 0x02},      {"Gun Fail", 3, 0x08},         {"Pylon Fail", 1, 0x01},
-    {"ECM Fail", 1, 0x02},         {"Oxygen Fail", 1, 0x04},      {"Threat Warn Fail", 0, 0x04},
-    {"Radar Fail", 2, 0x10},       {"Hud Fail", 3, 0x40},         {"Hud Flir Fail", 3, 0x02},
+    {"Gear Jammed", 4, 0x02},      {"Gun Fail", 3, 0x08},    {"Pylon Fail", 1, 0x01},
+    {"ECM Fail", 1, 0x02},         {"Oxygen Fail", 1, 0x04}, {"Threat Warn Fail", 0, 0x04},
+    {"Radar Fail", 2, 0x10},       {"Hud Fail", 3, 0x40},    {"Hud Flir Fail", 3, 0x02},
     {"Target Flir Fail", 3, 0x04},
 };
 constexpr failure severe[6] = {
-    {nullptr, 0, 0x20},        {"Engine Fire", 0, 0x80}, {"Pressure Loss", 1, 0x10},
-    {"Surface Damage", 1, 0x40}, {"Fuel Leak", 2, 0x40},  {"Electric Fail", 0, 0x02},
+    {nullptr, 0, 0x20},          {"Engine Fire", 0, 0x80}, {"Pressure Loss", 1, 0x10},
+    {"Surface Damage", 1, 0x40}, {"Fuel Leak", 2, 0x40},   {"Electric Fail", 0, 0x02},
 };
 
 }  // namespace

@@ -58,11 +58,17 @@ const damage_neighbour_calls recorders = {
     [](gndobj_entry*, int32_t v) { note("static kill value " + num(v)); },
     [](object_instance* i, gndobj_entry* k, drone* kd) {
         note("mobile kill " + num(i->object) + " by " +
-             (k ? "object" : kd ? num(kd->inst.object) : "none"));
+             (k    ? "object"
+              : kd ? num(kd->inst.object)
+                   : "none"));
     },
-    [](object_instance* i, int32_t v) { note("mobile kill " + num(i->object) + " value " + num(v)); },
+    [](object_instance* i, int32_t v) {
+        note("mobile kill " + num(i->object) + " value " + num(v));
+    },
     [](drone* k, int32_t t) { note("killed by drone " + num(k->inst.object) + " type " + num(t)); },
-    [](gndobj_entry* k, int32_t t) { note("killed by object " + num(k->object) + " type " + num(t)); },
+    [](gndobj_entry* k, int32_t t) {
+        note("killed by object " + num(k->object) + " type " + num(t));
+    },
     [](int32_t task, int32_t n, int32_t code) {
         note("pass kill " + num(task) + " " + num(n) + " code " + num(code));
     },
@@ -153,7 +159,8 @@ struct Damage : round_fixture {
             put16(p.flags);
         }
         ASSERT_EQ(fatal_text_of([&] {
-                      gndobjs_install(file.data(), static_cast<int32_t>(file.size()), "GNDOBJS.BIN");
+                      gndobjs_install(file.data(), static_cast<int32_t>(file.size()),
+                                      "GNDOBJS.BIN");
                   }),
                   "");
     }
@@ -274,8 +281,8 @@ TEST_F(Damage, ComputerDronesSpareTheirOwnSidePlayersAndObjectsDoNot) {
 }
 
 TEST_F(Damage, ChainExplosionRaisesTheRestOfItsPassOnly) {
-    // A strong tank 300 ft ahead, nearly gone, and a shed 900 ft past it: a burst destroys the tank,
-    // whose explosion (half its strength, over its own radius) reaches the shed harder.
+    // A strong tank 300 ft ahead, nearly gone, and a shed 900 ft past it: a burst destroys the
+    // tank, whose explosion (half its strength, over its own radius) reaches the shed harder.
     set_object(HOUSE, 200, 2, 0, 2000 << 8);
     set_object(SHED, 250, 2, 0);
     ground({{HOUSE, 300, 100, 190 << 3}, {SHED, 1200, 100, 0}});
@@ -354,7 +361,8 @@ TEST_F(Damage, KillCodesByKillerAndThoseFromThePartnerChecked) {
         target_handle* launcher;
         std::vector<std::string> log;
     } cases[] = {
-        {"player", plane.handle(),
+        {"player",
+         plane.handle(),
          {"mobile kill 640 by 606", "remote kill 640", "human 640 code 3"}},
         {"side 1", side1.handle(), {"mobile kill 640 by 102", "human 640 code 1"}},
         {"side 2", side2.handle(), {"mobile kill 640 by 102", "human 640 code 2"}},
@@ -438,8 +446,11 @@ TEST_F(Damage, DestructionEffectsByObject) {
         {JET, 4, {"destroyed 473"}, true},
         {SOLDIER, 0, {"human 640 code 2"}, false},
         {CARRIER, 0, {"destroyed 852", "mobile kill 102 value 2", "destroyed 102"}, true},
-        {CONVOY, 0, {"mobile kill 102 value 2", "destroyed 102", "mobile kill 640 value 2",
-                     "human 640 code 2"}, true},
+        {CONVOY,
+         0,
+         {"mobile kill 102 value 2", "destroyed 102", "mobile kill 640 value 2",
+          "human 640 code 2"},
+         true},
     };
     for (const auto& c : cases) {
         calls.clear();
@@ -496,7 +507,8 @@ TEST_F(Damage, BlastReachesEveryObjectEvenWhenKillsUnlinkThem) {
     set_object(TRUCK, 10, 0, 0);
     std::vector<std::unique_ptr<test_drone>> trucks;
     for (int i = 0; i < 6; i++)
-        trucks.push_back(std::make_unique<test_drone>(TRUCK, GROUND_X + i * 50 * FT, GROUND_Y, 0, 2));
+        trucks.push_back(
+            std::make_unique<test_drone>(TRUCK, GROUND_X + i * 50 * FT, GROUND_Y, 0, 2));
     // The drone code takes a destroyed drone out of the lists at once.
     damage_calls.drone_destroyed = [](drone* d) {
         note("destroyed " + num(d->inst.object));
@@ -519,7 +531,7 @@ TEST_F(Damage, FriendlyFireWarningsCycle) {
     user_drone = &plane.d;
     forces_set_type(3);
     weapon_round r = round_of(BOMB, plane.handle());
-    const char* said[] = {nullptr,          "HIT ALLIED TGT", "CEASE FIRE",    "HOLD YOUR FIRE",
+    const char* said[] = {nullptr,         "HIT ALLIED TGT", "CEASE FIRE", "HOLD YOUR FIRE",
                           "FRIENDLY FIRE", "HIT ALLIED TGT", "CEASE FIRE"};
     const int32_t samples[] = {0, 204, 203, 205, 206, 204, 203};
     for (int i = 0; i < 7; i++) {
@@ -555,8 +567,8 @@ TEST_F(Damage, FailureTiersWithAFixedSeed) {
         int byte;
         uint8_t bit;
     } cases[] = {
-        {1, 0.0, 10, 0, nullptr, 0, 0},               // level 10: too light
-        {1, 0.0, 20, 0, "Laser Desgtr Fail", 1, 0x20},  // minor, 16838 % 8 = 6
+        {1, 0.0, 10, 0, nullptr, 0, 0},                  // level 10: too light
+        {1, 0.0, 20, 0, "Laser Desgtr Fail", 1, 0x20},   // minor, 16838 % 8 = 6
         {1, -0.5, 40, 0, "Laser Desgtr Fail", 1, 0x20},  // 40 - 20: minor
         {1, 0.0, 40, 0, "Hud Flir Fail", 3, 0x02},       // medium, 16838 % 10 = 8
         {1, 0.5, 10, 0, "Hud Flir Fail", 3, 0x02},       // 10 + 32.5: medium
@@ -582,8 +594,8 @@ TEST_F(Damage, FailureTiersWithAFixedSeed) {
         EXPECT_EQ(set, 1);
         EXPECT_TRUE(failure_flags[c.byte] & c.bit);
         if (*c.message)
-            EXPECT_EQ(calls, (std::vector<std::string>{std::string("message ") + c.message +
-                                                       " 3 400"}));
+            EXPECT_EQ(calls,
+                      (std::vector<std::string>{std::string("message ") + c.message + " 3 400"}));
         else
             EXPECT_TRUE(calls.empty());
         EXPECT_EQ(electric_fail_time[0], std::string(c.message) == "Electric Fail" ? 4321 : 0);
@@ -668,12 +680,48 @@ TEST_F(Damage, ImpactNineteenFeetUpByTheCamera) {
     EXPECT_EQ(live_marks(crater_ring, MARK_CRATER) + live_marks(mark_ring, MARK_WRECK), 0);
 }
 
+TEST_F(Damage, DebrisOfLargeObjectsBurstsAtFourMorePoints) {
+    // A 400 ft building: its bursts fall within its box, turned by its heading.
+    object_3d* d = def(HOUSE);
+    d->radius = 400 * FT;
+    d->height = 100 * FT;
+    d->min_x = d->min_y = -200 * FT;
+    d->max_x = d->max_y = 200 * FT;
+    d->min_z = 0;
+    d->max_z = 100 * FT;
+    const struct {
+        int32_t size, object;
+        int bursts;
+    } cases[] = {{0x9600 - 1, HOUSE, 1}, {0x9600, HOUSE, 5}, {0x40000, HOUSE, 5}, {0x9600, 0, 5}};
+    auto centre = at_feet(1000, 1000, 0);
+    for (const auto& c : cases) {
+        explosions_reset();
+        effect_spawn_debris(centre.data(), c.size, c.object, 0x40000000u, 0);
+        int n = 0;
+        for (const explosion& e : explosions) {
+            if (e.type == EXPLOSION_FREE) continue;
+            n++;
+            EXPECT_LE(e.size, 0x9600) << "sizes are capped";
+            int64_t dx = int64_t(e.x) - centre[0], dy = int64_t(e.y) - centre[1];
+            if (c.object) {
+                EXPECT_LE(std::abs(dx), 200 * FT + 1);
+                EXPECT_LE(std::abs(dy), 200 * FT + 1);
+            } else {
+                // Without an object, each axis's offset pushed a further 150 ft out.
+                EXPECT_TRUE(dx == 0 || std::abs(dx) >= 0x9600) << dx;
+                EXPECT_TRUE(dy == 0 || std::abs(dy) >= 0x9600) << dy;
+            }
+        }
+        EXPECT_EQ(n, c.bursts) << c.size << " " << c.object;
+    }
+}
+
 TEST_F(Damage, SoundVolumeByDistanceOverSize) {
     const int32_t size = 256;  // q counts steps of 384 units
     const struct {
         int32_t q, volume;
-    } cases[] = {{0, 63}, {2, 63}, {3, 63}, {8, 62}, {100, 39}, {200, 14}, {216, 10}, {255, 10},
-                 {256, 10}, {4000, 10}};
+    } cases[] = {{0, 63},   {2, 63},   {3, 63},   {8, 62},   {100, 39},
+                 {200, 14}, {216, 10}, {255, 10}, {256, 10}, {4000, 10}};
     viewpoint& c = views_camera_viewpoint;
     for (const auto& k : cases) {
         int32_t p[3] = {c.x + k.q * 384, c.y, c.z};
@@ -689,14 +737,14 @@ TEST_F(Damage, SoundPanByBearingFoldedToTheFront) {
     const int32_t far = 100000 * FT;
     auto at = [&](double degrees) {
         double a = degrees * 3.14159265358979 / 180;
-        return std::vector<int32_t>{c.x + int32_t(std::sin(a) * far), c.y + int32_t(std::cos(a) * far),
-                                    c.z};
+        return std::vector<int32_t>{c.x + int32_t(std::sin(a) * far),
+                                    c.y + int32_t(std::cos(a) * far), c.z};
     };
     const struct {
         double bearing;
         int32_t pan;
     } cases[] = {
-        {0, 0x8000},       {22.5, 0xc000},   {-22.5, 0x4000}, {44, 0x8000 + 32039},
+        {0, 0x8000},          {22.5, 0xc000},        {-22.5, 0x4000}, {44, 0x8000 + 32039},
         {90, 0x8000 + 32039}, {-90, 0x8000 - 32039}, {157.5, 0xc000}, {180, 0x8000},
     };
     for (const auto& k : cases) {
@@ -727,9 +775,8 @@ struct GunAgainstHelicopter : Damage {
         set_step(10);
         calls.clear();
         def(HELICOPTER)->radius = 30 * FT;
-        test_drone plane(USER_PLANE, GROUND_X, GROUND_Y, 1000 * FT, 1), heli(HELICOPTER, GROUND_X,
-                                                                        GROUND_Y + 2000 * FT,
-                                                                        1000 * FT, 2);
+        test_drone plane(USER_PLANE, GROUND_X, GROUND_Y, 1000 * FT, 1),
+            heli(HELICOPTER, GROUND_X, GROUND_Y + 2000 * FT, 1000 * FT, 2);
         plane.d.controlling_player = 0;
         user_drone = &plane.d;
         for (int shot = 1; shot <= 9; shot++) {
