@@ -348,6 +348,30 @@ TEST_F(Damage, InvulnerablePlayerIsNeverKilled) {
     user_drone = nullptr;
 }
 
+TEST_F(Damage, HitsOnThePlayerSoundAndTryTheFailures) {
+    set_object(USER_PLANE, 200, 4, 0);  // soft power 3 less 4: a half
+    test_drone plane(USER_PLANE, GROUND_X, GROUND_Y, 500 * FT, 1);
+    user_drone = &plane.d;
+    test_drone gunner(TRUCK, GROUND_X, GROUND_Y + 2000 * FT, 0, 3);
+    const struct {
+        int32_t damage;  // of the weapon
+        bool sound;
+    } cases[] = {{19, false}, {20, true}, {64, true}};
+    for (const auto& c : cases) {
+        calls.clear();
+        plane.d.damage = plane.d.previous_damage = 0;
+        weapon_table[BOMB].damage = static_cast<uint8_t>(c.damage);
+        weapon_round r = round_of(BOMB, gunner.handle());
+        int32_t d = damage_mobile_object(&plane.d.inst, &r, &plane.d.vp.x);
+        EXPECT_EQ(d, c.damage / 2);
+        EXPECT_EQ(plane.d.damage, c.damage / 2);
+        EXPECT_EQ(plane.d.previous_damage, c.damage / 2) << "a heavy hit always tries";
+        bool sound = std::find(calls.begin(), calls.end(), "hit sound 63 32768") != calls.end();
+        EXPECT_EQ(sound, c.sound) << c.damage;
+    }
+    user_drone = nullptr;
+}
+
 TEST_F(Damage, KillCodesByKillerAndThoseFromThePartnerChecked) {
     set_object(SOLDIER, 10, 0, 0);
     test_drone plane(USER_PLANE, GROUND_X, GROUND_Y, 500 * FT, 1);
