@@ -277,14 +277,15 @@ struct hit_object {
 void hit_aftermath(weapon_round* r, const int32_t* impact, const hit_object& hit, int32_t d,
                    bool destroyed, const gndobj_entry* skip_static,
                    const object_instance* skip_mobile) {
-    int32_t reach = 2 * weapon_table[r->type].blast_radius;
+    int64_t reach = 2 * int64_t(weapon_table[r->type].blast_radius);
     if (destroyed)
-        reach = std::max(reach, 2 * damage_explosion_radius(hit.object));
+        reach = std::max(reach, 2 * int64_t(damage_explosion_radius(hit.object)));
     else if (d > 10)
         effect_spawn_debris(hit.at, radius_of(hit.object) / 4, hit.object, hit.heading, hit.flak);
+    int32_t within = static_cast<int32_t>(std::min<int64_t>(reach, INT32_MAX));
     area a;
-    a.gather_statics(impact, reach, skip_static);
-    a.gather_mobiles(impact, reach, skip_mobile);
+    a.gather_statics(impact, within, skip_static);
+    a.gather_mobiles(impact, within, skip_mobile);
     a.damage_statics(r, impact);
     a.damage_mobiles(r, impact);
 }
@@ -417,10 +418,12 @@ int32_t damage_apply_blast(const int32_t* impact, weapon_round* r) {
     if (r->type == 11) return 0;
     reset_overrides();
     round_impact_effect(r, 0, 0, impact);
-    int32_t radius = weapon_table[r->type].blast_radius;
+    int64_t radius = weapon_table[r->type].blast_radius;
     area a;
-    a.gather_mobiles(impact, 5 * radius, nullptr);
-    a.gather_statics(impact, 2 * radius, nullptr);
+    a.gather_mobiles(impact, static_cast<int32_t>(std::min<int64_t>(5 * radius, INT32_MAX)),
+                     nullptr);
+    a.gather_statics(impact, static_cast<int32_t>(std::min<int64_t>(2 * radius, INT32_MAX)),
+                     nullptr);
     return a.damage_mobiles(r, impact) + a.damage_statics(r, impact);
 }
 
