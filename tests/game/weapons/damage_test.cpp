@@ -524,6 +524,14 @@ TEST_F(Damage, DestroyedGroundObjectIsRecordedExplodesAndLeavesAMark) {
     }
     EXPECT_GT(live_explosions(EXPLOSION_GROUND), 0);
     EXPECT_GT(live_marks(crater_ring, MARK_CRATER), 0);
+    // One the other machine destroyed: its value recorded, not passed back.
+    calls.clear();
+    entry(0).object = HOUSE;
+    entry(0).flags = 0;
+    damage_destroy_static_quiet(&entry(0), at.data(), 9);
+    EXPECT_EQ(calls[0], "static kill value 9");
+    for (const std::string& c : calls) EXPECT_EQ(c.rfind("pass", 0), std::string::npos) << c;
+    EXPECT_TRUE(entry(0).flags & GNDOBJ_DESTROYED);
     user_drone = nullptr;
 }
 
