@@ -22,7 +22,7 @@ struct RoundMove : round_fixture {
     void SetUp() override {
         obj3d_fixture::SetUp();
         // The round objects and the canisters' variable parts used here.
-        install_rounds({7, 133, 500, 741, 1101, 1167, 1168, 1169, 1172, 1201});
+        install_rounds({7, 24, 133, 500, 506, 741, 1101, 1167, 1168, 1169, 1172, 1201});
     }
 };
 
@@ -259,6 +259,58 @@ TEST_F(Missiles, CloudBlindsTheInfraredSeeker) {
         EXPECT_EQ(r->guided.reacquire_time == 0x7fffffff, c.lost_for_good) << c.layer;
     }
     view3d_params_cur.cloud_layer = 0;
+}
+
+// What a launcher asks of its guided round: still homing, and on what.
+TEST_F(Missiles, LockCheckAndTargetName) {
+    placed_drone heli(TILE, TILE + 200000, 1000 * FT, 222, 1);
+    placed_drone spotter(TILE, TILE, 2000 * FT, 222, 1);  // designates with its laser
+    int32_t point_at[3] = {TILE, TILE + 300000, 0};
+    target_handle* point = target_new_point(point_at);
+    const struct {
+        const char* name;
+        bool designator, victim_destroyed, designator_destroyed, designator_target;
+        bool result, has_target_after;
+    } cases[] = {
+        {"own seeker, victim there", false, false, false, false, true, true},
+        {"own seeker, victim destroyed", false, true, false, false, false, false},
+        {"designator destroyed", true, false, true, true, false, false},
+        {"designator on a target", true, false, false, true, true, true},
+        {"designator without a target", true, false, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rounds_reset();
+        heli.d.inst.flags = c.victim_destroyed ? 1 : 0;
+        spotter.d.inst.flags = c.designator_destroyed ? 1 : 0;
+        spotter.d.current_target = c.designator_target ? point : nullptr;
+        weapon_round* r = round_activate(
+            round_launch_guided(2, level_at(TILE, TILE, 1000 * FT), nullptr,
+                                c.designator ? spotter.handle() : nullptr, heli.handle(), nullptr));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(round_laser_lock_check(r), c.result);
+        EXPECT_EQ((r->guided.flags & GUIDED_HAS_TARGET) != 0, c.has_target_after);
+    }
+    heli.d.inst.flags = spotter.d.inst.flags = 0;
+    // A laser round whose victim the spotter no longer marks homes on the spotter's target.
+    rounds_reset();
+    spotter.d.current_target = point;
+    weapon_round* laser = round_activate(round_launch_guided(
+        2, level_at(TILE, TILE, 1000 * FT), nullptr, spotter.handle(), heli.handle(), nullptr));
+    EXPECT_EQ(round_guidance_target(laser), point);
+    EXPECT_STREQ(round_guidance_target_name(laser), "Fixed point target");
+    heli.d.flags |= 1;  // now the spotter marks the victim itself
+    EXPECT_EQ(round_guidance_target(laser), &laser->guided.victim);
+    EXPECT_STREQ(round_guidance_target_name(laser), target_get_name(heli.handle(), 1));
+    // Neither a round without a victim nor a shell has anything to home on.
+    weapon_round* blind = round_activate(round_launch_guided(6, level_at(TILE, TILE, 1000 * FT),
+                                                             nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(round_laser_lock_check(blind));
+    EXPECT_STREQ(round_guidance_target_name(blind), "No Target");
+    weapon_round* shell = round_activate(
+        round_launch_ballistic(21, level_at(TILE, TILE, 1000 * FT), nullptr, nullptr));
+    EXPECT_FALSE(round_laser_lock_check(shell));
+    EXPECT_FALSE(round_is_locked(shell));
 }
 
 }  // namespace
