@@ -22,7 +22,7 @@ struct RoundMove : round_fixture {
     void SetUp() override {
         obj3d_fixture::SetUp();
         // The round objects and the canisters' variable parts used here.
-        install_rounds({7, 24, 133, 500, 506, 741, 1101, 1167, 1168, 1169, 1172, 1201});
+        install_rounds({7, 24, 133, 500, 506, 723, 741, 1101, 1167, 1168, 1169, 1172, 1201});
     }
 };
 
@@ -311,6 +311,63 @@ TEST_F(Missiles, LockCheckAndTargetName) {
         round_launch_ballistic(21, level_at(TILE, TILE, 1000 * FT), nullptr, nullptr));
     EXPECT_FALSE(round_laser_lock_check(shell));
     EXPECT_FALSE(round_is_locked(shell));
+}
+
+// Zero-time frames (the first of a flight) and stopped rounds leave nothing to divide by.
+TEST_F(Missiles, ZeroTimeStepsAndStoppedRoundsDivideByNothing) {
+    placed_drone bomber(TILE, TILE, 1000 * FT, 222, 1);
+    bomber.d.last_move[1] = 5000;
+    set_step(0);
+    weapon_round* bomb = round_launch_from_drone(30, bomber.d.vp, bomber.handle(), 0, &bomber.d);
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ((std::vector<int32_t>(bomb->velocity, bomb->velocity + 3)),
+              (std::vector<int32_t>{0, 0, 0}))
+        << "a zero-time step has no velocity to give";
+    set_step(10);
+    weapon_round* from_drone =
+        round_launch_from_drone(30, bomber.d.vp, bomber.handle(), 0, &bomber.d);
+    EXPECT_EQ(from_drone->velocity[1], 100000) << "5000 in a twentieth of a second";
+
+    // A mine let go below the ground makes no minefield.
+    weapon_round* mine =
+        round_launch_from_drone(20, level_at(TILE, TILE, -100 * FT), nullptr, 0, nullptr);
+    EXPECT_EQ(mine->mine.radius, 0);
+
+    // A drooping gun round below 1 unit of speed in 256 does not droop; a stopped missile
+    // still turns at its target (the turn limit grows without bound as speed falls).
+    weapon_round* gun = round_activate(
+        round_launch_ballistic(21, level_at(TILE, TILE, 1000 * FT), nullptr, nullptr));
+    gun->flags |= ROUND_DROOP;
+    gun->speed = 255;
+    int32_t d[3];
+    round_move(gun, d);
+    EXPECT_EQ(gun->pitch, 0u);
+    placed_drone heli(TILE, TILE + 200000, 1000 * FT, 222, 1);
+    weapon_round* slow = stinger(level_at(TILE + 1000, TILE, 1000 * FT), heli.handle());
+    slow->speed = 0;
+    round_move(slow, d);
+    EXPECT_LT(static_cast<int32_t>(slow->heading), 0) << "toward the target, to its left";
+    EXPECT_EQ((std::vector<int32_t>(d, d + 3)), (std::vector<int32_t>{0, 0, 0}));
+}
+
+// The 9M114 draws its side offset at each launch; a new flight starts without one.
+TEST_F(Missiles, NineM114OffsetIsDrawnPerLaunchAndForgottenByANewFlight) {
+    placed_drone tank(TILE, TILE + 200000, 0, 68, 3);
+    std::vector<int32_t> drawn;
+    // The program's own 15-bit generator, never the C library's.
+    uint32_t seed = 5;
+    lib_srand(seed);
+    for (int i = 0; i < 8; i++) {
+        seed = seed * 214013u + 2531011u;
+        int32_t expected = ((seed >> 16) & 0x7fff) % 2 * 840;
+        round_launch_guided(18, level_at(TILE, TILE, 0), nullptr, nullptr, tank.handle(), nullptr);
+        EXPECT_EQ(round_missile_aim_offset(), expected);
+        drawn.push_back(round_missile_aim_offset());
+    }
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), 840), 0);
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0), 0);
+    rounds_flight_reset();
+    EXPECT_EQ(round_missile_aim_offset(), 0);
 }
 
 }  // namespace
