@@ -114,6 +114,29 @@ TEST_F(RoundMove, Cbu87OpensAt400FeetIntoTwentyBombletsAndEnds) {
     EXPECT_EQ(bomblets, 20);
 }
 
+// The update counts down the live count it started with, and bomblets launched mid-pass in
+// later slots use it up: a round beyond them sits out the step in which they are released.
+TEST_F(RoundMove, BombletsReleasedMidPassMakeALaterRoundSitOutTheStep) {
+    set_step(10);
+    rounds_hint = 0;
+    weapon_round* c = round_activate(
+        round_launch_from_drone(39, level_at(TILE, TILE, 402 * FT), nullptr, 0, nullptr));
+    rounds_hint = 100;
+    weapon_round* gun = round_activate(
+        round_launch_ballistic(21, level_at(2 * TILE, TILE, 1000 * FT), nullptr, nullptr));
+    ASSERT_EQ(c, &round_pool[0]);
+    ASSERT_EQ(gun, &round_pool[100]);
+    rounds_hint = 1;  // the bomblets take the slots after the canister
+    for (int i = 0; i < 20; i++) rounds_update();
+    ASSERT_EQ(c->stage, 1);
+    int32_t y = gun->vp.y;
+    rounds_update();
+    ASSERT_EQ(c->type, 0) << "opened";
+    EXPECT_EQ(gun->vp.y, y) << "skipped in the pass that released the bomblets";
+    rounds_update();
+    EXPECT_GT(gun->vp.y, y);
+}
+
 // A CBU-89B dropped at 520 ft opens at 500 ft into 20 bomblets and a mine; the same flight
 // twice gives the same rounds in the same places.
 std::vector<int32_t> cbu89_flight() {
