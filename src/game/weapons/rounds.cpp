@@ -150,6 +150,8 @@ int32_t saturate_int32(double v) {
 
 void rounds_reset() {
     for (weapon_round& r : round_pool) {
+        // Rounds still in flight when the last flight ended hold their parts' memory.
+        if (r.type != 0) inst3d_free(&r.inst);
         uint32_t generation = r.generation;
         r = {};
         r.generation = generation + 1;

@@ -16,6 +16,7 @@
 #include "game/sound/sound.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/mobobjs.h"
+#include "library/system/memory.h"
 #include "round_fixture.h"
 
 namespace {
@@ -217,6 +218,23 @@ TEST_F(Flames, RemoveFlameLeavesTheRocketWithoutIt) {
     round_remove_flame(gun);
     EXPECT_EQ(gun->inst.sub_count, 0);
     EXPECT_EQ(rounds_live, 1);
+}
+
+int memory_blocks_in_use() {
+    int n = 0;
+    for (const mem_pool* p = mem_pools; p->base; p++)
+        for (int i = 0; i < p->block_count; i++) n += (p->bitmap[i / 8] >> (7 - i % 8)) & 1;
+    return n;
+}
+
+TEST_F(Flames, ResetBeforeAFlightFreesTheLastFlightsRounds) {
+    int before = memory_blocks_in_use();
+    for (int i = 0; i < 3; i++)
+        round_activate(round_launch_ballistic(4, level_at(TILE, TILE, 0), nullptr, nullptr));
+    ASSERT_GT(memory_blocks_in_use(), before) << "each rocket's flame part";
+    rounds_reset();
+    EXPECT_EQ(memory_blocks_in_use(), before);
+    EXPECT_EQ(rounds_live, 0);
 }
 
 struct Mines : Rounds {
