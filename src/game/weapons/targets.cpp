@@ -269,8 +269,10 @@ int32_t target_get_speed(const target_handle* h) {
                 const drone* d = static_cast<const drone*>(inst->owner);
                 return d == user_drone ? flight_model.knots * 432 : drone_speed(d);
             }
-            if (inst->user_type == USER_ROUND_TYPE)
-                return static_cast<const weapon_round*>(inst->owner)->speed;
+            if (inst->user_type == USER_ROUND_TYPE) {
+                const weapon_round* r = static_cast<const weapon_round*>(inst->owner);
+                return r ? r->speed : 0;
+            }
             fatal_error("Mobile instance of unknown type...", "targets", 470);
             return 0;
         }
