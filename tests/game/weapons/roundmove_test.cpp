@@ -22,7 +22,8 @@ struct RoundMove : round_fixture {
     void SetUp() override {
         obj3d_fixture::SetUp();
         // The round objects and the canisters' variable parts used here.
-        install_rounds({7, 24, 133, 500, 506, 723, 741, 1101, 1167, 1168, 1169, 1172, 1201});
+        install_rounds(
+            {7, 9, 24, 133, 478, 500, 506, 723, 741, 1101, 1167, 1168, 1169, 1172, 1201});
     }
 };
 
@@ -391,6 +392,37 @@ TEST_F(Missiles, NineM114OffsetIsDrawnPerLaunchAndForgottenByANewFlight) {
     EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0), 0);
     rounds_flight_reset();
     EXPECT_EQ(round_missile_aim_offset(), 0);
+}
+
+// A radar missile decoyed onto chaff that then ends turns back to its target at once, whether
+// the drone forgot its chaff handle or the handle was left behind, stale.
+TEST_F(Missiles, DecoyThatEndsGivesTheTargetBack) {
+    for (bool told : {true, false}) {
+        SCOPED_TRACE(told ? "the drone forgets its chaff" : "a stale chaff handle");
+        rounds_reset();
+        placed_drone jet(TILE, TILE + 400000, 1000 * FT, 222, 1);
+        weapon_round* r = round_activate(round_launch_guided(
+            23, level_at(TILE, TILE, 1000 * FT), nullptr, nullptr, jet.handle(), nullptr));
+        r->distance = weapon_table[23].guide_distance;
+        ASSERT_EQ(round_current_aim(r), &r->guided.victim);
+        weapon_round* chaff = round_activate(
+            round_launch_from_drone(8, jet.d.vp, told ? jet.handle() : nullptr, 0, &jet.d));
+        target_set_mobile(&jet.d.chaff_handle, &chaff->inst);
+        jet.d.chaff_time = global_time;
+        global_time += 10;
+        r->random = 0;  // the chance draw succeeds
+        ASSERT_EQ(round_current_aim(r), &jet.d.chaff_handle);
+        global_time += 10;
+        ASSERT_EQ(round_current_aim(r), &jet.d.chaff_handle) << "until it looks again";
+        rounds_free(chaff);
+        EXPECT_EQ(jet.d.chaff_handle.kind == TARGET_NONE, told);
+        global_time += 10;
+        EXPECT_EQ(round_current_aim(r), &r->guided.victim);
+        EXPECT_TRUE(round_is_locked(r));
+        int32_t d[3];
+        round_move(r, d);
+        EXPECT_GT(d[1], 0);
+    }
 }
 
 }  // namespace
