@@ -14,26 +14,13 @@
 #include "game/random.h"
 #include "game/weapons/collide.h"
 #include "game/weapons/weapons.h"
+#include "placed_drone.h"
 #include "round_fixture.h"
 
 namespace {
 
 constexpr int32_t FT = 256, TILE = 1 << 22;
 constexpr int32_t X = 20 * TILE, Y = 20 * TILE;
-
-// A drone with its instance, level at a place and facing along +y.
-struct placed_drone {
-    drone d{};
-    placed_drone(int32_t object, int32_t cls) {
-        d.inst.object = object;
-        d.inst.vp = &d.vp;
-        d.inst.user_type = 1;
-        d.inst.owner = &d;
-        d.drone_class = cls;
-        d.vp = level_at(0, 0, 0);
-    }
-    target_handle* handle() { return drone_own_target_handle(&d); }
-};
 
 struct Ccwr : round_fixture {
     placed_drone aircraft{USER_AIRCRAFT_OBJECT, 1};
