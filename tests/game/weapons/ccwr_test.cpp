@@ -123,6 +123,9 @@ TEST_F(Ccwr, RetardedAndCbu15FallsWorkedByHand) {
         {"retarded from 200 ft", ccwr_retarded_fall, 200, 130291 + 53913 * 530 / 200},
         // 0.9 and 0.6 half seconds (44928, 29952), 1.55 s of the 23-degree dive at 0.3
         // (46481), 2.11 s of motor (638643).
+        // At the ground the retarded fall's square root is of -1815, taken as 0: the fall
+        // "ends" 119 ticks before it starts.
+        {"retarded on the ground", ccwr_retarded_fall, 0, 130291 + 53913 * -119 / 200},
         {"CBU-15 from 1000 ft", ccwr_cbu15_fall, 1000, 44928 + 29952 + 46481 + 638643},
     };
     for (const auto& c : cases) {
@@ -168,6 +171,23 @@ TEST_F(Ccwr, TimeToReleaseAndTheCue) {
     designated_target = {};
     EXPECT_EQ(ccwr_toss_time_to_release(&ticks), 0) << "no target, no time, no fatal error";
     EXPECT_EQ(ticks, -1);
+}
+
+TEST_F(Ccwr, ANegativeSquareRootHasNoSolution) {
+    designate_point(X - 90000 * 200, Y, 0);  // long passed: the cue is set
+    int32_t ticks;
+    ccwr_time_to_release(&ticks);
+    ASSERT_EQ(ccwr_release_cue(), 1);
+    // 100 ft below the datum: the fall's square root is of a negative number.
+    fly(X, Y, -100 * FT, 100000, 0, 0);
+    int32_t p[3];
+    EXPECT_FALSE(ccwr_bomb_fall(p));
+    EXPECT_EQ(std::vector<int32_t>(p, p + 3), (std::vector<int32_t>{X, Y, -100 * FT}));
+    for (auto* f : {ccwr_time_to_release, ccwr_time_to_release_b}) {
+        EXPECT_EQ(f(&ticks), 0.0);
+        EXPECT_EQ(ticks, -1);
+        EXPECT_EQ(ccwr_release_cue(), 1) << "kept";
+    }
 }
 
 TEST_F(Ccwr, OnlyASurfaceTargetHasATimeToRelease) {
