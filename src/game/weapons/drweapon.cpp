@@ -25,12 +25,17 @@ constexpr int32_t AAA_FLOOR = 7680;   // 30 ft
 
 enum : uint8_t { KIND_SAM = 1, KIND_AAA = 2 };
 
+// A type from outside the table is "Unarmed", which fires nothing.
+const weapon_info& info_of(int32_t type) {
+    return weapon_table[type >= 0 && type < WEAPON_TYPES ? type : 0];
+}
+
 struct firing_arc {
     int64_t azimuth, low, high;
 };
 
 firing_arc arc_of(int32_t type) {
-    const weapon_info& w = weapon_table[type];
+    const weapon_info& w = info_of(type);
     int64_t e = w.wclass == WCLASS_NO_FLIGHT || w.wclass == WCLASS_DECOY ? 0 : w.cone;
     int64_t half = w.half_arc;
     int64_t low = static_cast<int32_t>(w.min_elevation);
@@ -70,7 +75,7 @@ binary_angle drone_fire_limit_c(int32_t type) {
 
 drone_shot drone_fire_weapon(target_handle* shooter, target_handle* victim, int32_t type,
                              drone* launcher) {
-    const weapon_info& w = weapon_table[type];
+    const weapon_info& w = info_of(type);
     vector3 s, v;
     target_get_position(shooter, &s.x, &s.y, &s.z);
     target_get_position(victim, &v.x, &v.y, &v.z);
@@ -142,7 +147,7 @@ drone_shot drone_fire_weapon(target_handle* shooter, target_handle* victim, int3
 }
 
 int32_t drone_weapon_reload_time(int32_t type, int32_t shots) {
-    const weapon_info& w = weapon_table[type];
+    const weapon_info& w = info_of(type);
     int64_t base = w.reload;
     if (w.flags & WFLAG_BURST) {
         int64_t burst =
@@ -171,7 +176,7 @@ int32_t drone_fire_delay(int32_t hardest) {
 }
 
 weapon_round* drone_fire_shell(int32_t type, const int32_t* aim, target_handle* shooter) {
-    if (weapon_table[type].wclass != WCLASS_NO_FLIGHT) {
+    if (info_of(type).wclass != WCLASS_NO_FLIGHT) {
         fatal_error("Weapon type %s trying to pretend it's a ballistic weapon.", "drweapon", 308,
                     weapon_name(type));
         return nullptr;

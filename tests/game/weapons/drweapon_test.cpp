@@ -197,6 +197,11 @@ TEST_F(DroneFire, WrongClassesAreFatalAndShellsLandAtTheirPoint) {
     EXPECT_TRUE(r->flags & ROUND_ACTIVE);
     EXPECT_GT(r->shell.impact_time, global_time);
     EXPECT_EQ(wpn_max_stations(), 8);
+    // A type outside the table fires nothing and reads nothing outside it.
+    for (int32_t type : {-1, WEAPON_TYPES, 100000}) {
+        EXPECT_EQ(fire(site, type).result, SHOT_NONE) << type;
+        EXPECT_EQ(drone_weapon_reload_time(type, 1), 0) << type;
+    }
 }
 
 // The draw the next call of the shared generator makes, leaving it unmoved.
