@@ -19,7 +19,6 @@
 #include "library/3dvisual/gndmarks.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/mobobjs.h"
-#include "library/3dvisual/objects3d.h"
 #include "library/3dvisual/terrain.h"
 #include "library/graphics/palette.h"
 #include "platform/png.h"
@@ -80,16 +79,11 @@ TEST_F(damage_effects, a_rocket_destroys_a_fuel_store_and_leaves_a_crater) {
     gndobj_entry* store = gndobj_find_at(at);
     ASSERT_NE(store, nullptr);
     ASSERT_EQ(store->object, mkdata_objects::FUEL_TANK);
-    // The demo scenery has no combat values of its own yet: a store that one rocket destroys.
-    object_3d* def = objects3d_table[mkdata_objects::FUEL_TANK];
-    def->game[OBJ_GAME_STRENGTH] = 20;
-    def->game[OBJ_GAME_ARMOUR] = 0;
-    def->game[OBJ_GAME_ARMOURED] = 0;
-    def->game[OBJ_GAME_DAMAGE] = 150 << 8;
     shoot("before");
     int fire_before = fire();
 
-    // A helicopter flown by a player hovers 300 ft over the store and fires straight down.
+    // A helicopter flown by a player hovers 300 ft over the store and fires straight down until
+    // it goes up: 25 a rocket against the store's strength of 50.
     drone bomber{};
     bomber.vp = {STORE_X, STORE_Y, terrain_height(STORE_X, STORE_Y) + 300 * FT, {}};
     matrix_from_angles(0, 0xC0000000u, 0, bomber.vp.m);
@@ -98,15 +92,19 @@ TEST_F(damage_effects, a_rocket_destroys_a_fuel_store_and_leaves_a_crater) {
     bomber.inst.user_type = 1;
     bomber.inst.owner = &bomber;
     bomber.controlling_player = 0;
-    weapon_round* r = round_activate(
-        round_launch_ballistic(ROCKET, bomber.vp, drone_own_target_handle(&bomber), &bomber));
-    ASSERT_NE(r, nullptr);
-    int steps = 0;
-    for (; steps < 400 && rounds_live > 0; steps++) {
-        rounds_update();
-        world3d_update_effects(delta_time);
-        global_time += 10;
+    int shots = 0;
+    while (shots < 5 && !(store->flags & GNDOBJ_DESTROYED)) {
+        weapon_round* r = round_activate(
+            round_launch_ballistic(ROCKET, bomber.vp, drone_own_target_handle(&bomber), &bomber));
+        ASSERT_NE(r, nullptr);
+        shots++;
+        for (int steps = 0; steps < 400 && rounds_live > 0; steps++) {
+            rounds_update();
+            world3d_update_effects(delta_time);
+            global_time += 10;
+        }
     }
+    EXPECT_EQ(shots, 2);
     ASSERT_EQ(rounds_live, 0) << "the rocket came down";
     EXPECT_TRUE(store->flags & GNDOBJ_DESTROYED);
     EXPECT_EQ(dbrecord_kill_count(), 1);

@@ -47,7 +47,11 @@ struct Collision : round_fixture {
 struct filed_drone {
     drone d{};
     filed_drone(int32_t x, int32_t y, int32_t z) {
-        drone_place(d, 7, x, y, z);  // a small collidable square
+        d.vp = level_at(x, y, z);
+        d.inst.object = 7;  // a small collidable square
+        d.inst.vp = &d.vp;
+        d.inst.user_type = 1;
+        d.inst.owner = &d;
         mobobj_link(&d.inst);
     }
     ~filed_drone() { mobobj_unlink(&d.inst); }

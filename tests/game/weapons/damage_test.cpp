@@ -22,6 +22,7 @@
 #include "library/3dvisual/gndmarks.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/world3d_setup.h"
+#include "placed_drone.h"
 #include "round_fixture.h"
 
 namespace {
@@ -83,15 +84,14 @@ const damage_neighbour_calls recorders = {
     [] { return false; },
 };
 
-struct test_drone {
-    drone d{};
-    test_drone(int32_t object, int32_t x, int32_t y, int32_t z, int32_t side) {
-        drone_place(d, object, x, y, z);
+// Filed in the mobile lists, with its side.
+struct test_drone : placed_drone {
+    test_drone(int32_t object, int32_t x, int32_t y, int32_t z, int32_t side)
+        : placed_drone(object, 0, x, y, z) {
         d.inst.flags = static_cast<uint8_t>(side << 1);
         mobobj_link(&d.inst);
     }
     ~test_drone() { mobobj_unlink(&d.inst); }
-    target_handle* handle() { return drone_own_target_handle(&d); }
 };
 
 struct Damage : round_fixture {

@@ -2,10 +2,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
-#include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/gameloop.h"
 #include "game/sound/neighbours.h"
@@ -33,15 +33,6 @@ inline viewpoint level_at(int32_t x, int32_t y, int32_t z) {
     return vp;
 }
 
-// A drone of an object, level at a place, its instance its own.
-inline void drone_place(drone& d, int32_t object, int32_t x, int32_t y, int32_t z) {
-    d.vp = level_at(x, y, z);
-    d.inst.object = object;
-    d.inst.vp = &d.vp;
-    d.inst.user_type = 1;
-    d.inst.owner = &d;
-}
-
 // Steps of n ticks.
 inline void set_step(int32_t ticks) {
     frame_step = ticks / 200.0;
@@ -49,8 +40,11 @@ inline void set_step(int32_t ticks) {
 }
 
 struct round_fixture : obj3d_fixture {
-    // The object numbers the test's rounds are made of, each a small square.
-    void install_rounds(std::initializer_list<int> objects) {
+    // The object numbers the test's rounds are made of, each a small square; those with a
+    // part carry one variable sub-object (a flame, a canister's fins), the decoys none can hit.
+    void install_rounds(std::initializer_list<int> objects,
+                        std::initializer_list<int> with_part = {},
+                        std::initializer_list<int> uncollidable = {}) {
         maths_init();
         obj3d::object_file f;
         f.count = 1216;
@@ -58,7 +52,14 @@ struct round_fixture : obj3d_fixture {
         d.list.end();
         d.radius = 1024;
         d.flags = OBJ_COLLIDABLE;
-        for (int n : objects) f.defs.push_back({n, d});
+        for (int n : objects) {
+            obj3d::def o = d;
+            if (std::find(with_part.begin(), with_part.end(), n) != with_part.end())
+                o.subs = {{0, 0, 0, 0, {obj3d::ONE, 0, 0, 0, obj3d::ONE, 0, 0, 0, obj3d::ONE}}};
+            if (std::find(uncollidable.begin(), uncollidable.end(), n) != uncollidable.end())
+                o.flags = 0;
+            f.defs.push_back({n, o});
+        }
         ASSERT_EQ(install(f), "");
         winfo_init();
         mobobj_reset();
