@@ -201,9 +201,9 @@ TEST_F(Ccwr, OnlyASurfaceTargetHasATimeToRelease) {
     } cases[] = {
         {"nothing designated", {}, true},
         // Never asked before: the domain is worked out, not read as unset.
-        {"a ground point", {X + 1000000, Y, 0, TARGET_POINT, DOMAIN_UNKNOWN, nullptr, {}}, false},
+        {"a ground point", {X + 1000000, Y, 0, TARGET_POINT, DOMAIN_UNKNOWN, nullptr, {}, 0}, false},
         {"a point in the air",
-         {X + 1000000, Y, 100, TARGET_POINT, DOMAIN_UNKNOWN, nullptr, {}},
+         {X + 1000000, Y, 100, TARGET_POINT, DOMAIN_UNKNOWN, nullptr, {}, 0},
          true},
         {"a tank", *tank.handle(), false},
         {"a helicopter", *helicopter.handle(), true},
