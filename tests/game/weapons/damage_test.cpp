@@ -606,7 +606,9 @@ TEST_F(Damage, FailureTiersWithAFixedSeed) {
         {1, 0.5, 10, 0, "Hud Flir Fail", 3, 0x02},       // 10 + 32.5: medium
         {1, 0.0, 60, 0, "Pressure Loss", 1, 0x10},       // severe, 16838 % 6 = 2
         {1, 0.0, 20, 60, "Fuel Leak", 2, 0x40},          // 16838 % 10 > 7 forces severe: 5758 % 6
-        {3, 0.0, 60, 0, "Electric Fail", 0, 0x02},
+        {3, 0.0, 40, 0, "Hud Fail", 3, FAIL3_HUD},       // where the gun sight reads it
+        {11, 0.0, 60, 0, "Surface Damage", 1, 0x40},     // where the flight model reads it
+        {3, 0.0, 60, 0, "Electric Fail", 0, FAIL_ELECTRIC},
         {9, 0.0, 60, 0, "", 0, 0x20},
     };
     for (const auto& c : cases) {
