@@ -31,6 +31,11 @@ bool mkdata_preferences(const fs::path& dir);
 // "3DDATA\3DOBJS.BIN" and "3DDATA\OBJTEXT.BIN".
 bool mkdata_objects3d(const fs::path& dir);
 std::vector<uint8_t> mkdata_objects3d_file();
+namespace obj3d {
+struct object_file;
+}
+// The weapons' objects: rounds, their flames and dispenser parts, pylons and pods.
+void mkdata_weapon_objects(obj3d::object_file& f);
 std::vector<uint8_t> mkdata_objtext_file();
 
 // "COCKPITS\ENDMISS.640": the in-flight quit prompt, 248 x 40 raw palette indices.
@@ -51,20 +56,21 @@ bool mkdata_theatres(const fs::path& dir);
 // Each theatre's "STARMAP.BIN".
 bool mkdata_starmaps(const fs::path& dir);
 
-// The scenery objects of "3DOBJS.BIN" that the theatres' ground objects name.
+// The scenery objects of "3DOBJS.BIN" that the theatres' ground objects name, numbered as the
+// object table names them so that they take its strength and armour.
 namespace mkdata_objects {
 enum : int32_t {
-    HANGAR = 20,
-    HOUSE = 21,
-    OFFICE = 22,
-    FUEL_TANK = 23,
-    RADAR = 24,
-    SAM = 25,
-    TANK = 26,
-    TRUCK = 27,
-    BRIDGE = 28,
-    TOWER = 29,
-    CHURCH = 30
+    HANGAR = 267,     // "Hanger"
+    HOUSE = 151,      // "Houses"
+    OFFICE = 121,     // "Office block"
+    FUEL_TANK = 114,  // "Oil Storage Tanks"
+    RADAR = 46,       // "Early Warning Radar"
+    SAM = 84,         // "SA8 Romb (SAM)"
+    TANK = 1076,      // "T72 (MBT)"
+    TRUCK = 219,      // "Truck (Military)"
+    BRIDGE = 440,     // "Bridge"
+    TOWER = 270,      // "Control Tower (US)"
+    CHURCH = 156      // "Building"
 };
 }
 
