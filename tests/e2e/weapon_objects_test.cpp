@@ -154,6 +154,30 @@ TEST_F(weapon_objects, pylons_hold_a_store_at_every_position_and_pods_hold_none)
     }
 }
 
+TEST_F(weapon_objects, the_targets_are_named_and_can_be_destroyed) {
+    // What the theatre's ground-object file places: per tile an int16 count, then six int16
+    // words an object, the first its number.
+    std::ifstream in("israel.wz/GNDOBJS.BIN", std::ios::binary);
+    std::vector<uint8_t> g((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GE(g.size(), 4096u * 4);
+    auto word = [&](size_t at) { return static_cast<int32_t>(g[at] | g[at + 1] << 8); };
+    std::set<int32_t> placed = {222, 64};  // and the helicopters the table arms
+    for (size_t tile = 0; tile < 4096; tile++) {
+        size_t off = word(4 * tile) | static_cast<size_t>(word(4 * tile + 2)) << 16;
+        if (!off) continue;
+        for (int i = 0; i < word(off); i++) placed.insert(word(off + 2 + 12 * i));
+    }
+    EXPECT_GE(placed.size(), 10u);
+    for (int32_t n : placed) {
+        const object_3d* d = objects3d_get(n);
+        ASSERT_NE(d, nullptr) << "object " << n;
+        EXPECT_TRUE(own_record(n)) << "object " << n;
+        EXPECT_LT(d->game[OBJ_GAME_STRENGTH], 255) << "object " << n << " " << d->long_name;
+        EXPECT_EQ(std::string(d->long_name).find("Unnamed"), std::string::npos) << "object " << n;
+        EXPECT_TRUE(d->flags & OBJ_COLLIDABLE) << "object " << n;
+    }
+}
+
 // Draws an object three times in a row, seen from a little above: from ahead and to the
 // left, side-on with the nose to the right, and from behind.
 void draw_row(int32_t object, const std::vector<int32_t>& list, int32_t size) {
@@ -212,6 +236,8 @@ TEST_F(weapon_objects, rounds_pylons_and_pods_are_drawn_with_their_flames) {
         {1109, {669, 669, 669, 669, 669, 669}, false},
         {1173, {}, false},
         {1083, {}, false},
+        {222, {}, false},
+        {64, {}, false},
     };
     for (auto& c : cases) {
         const object_3d* d = objects3d_get(c.object);

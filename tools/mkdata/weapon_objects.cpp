@@ -297,12 +297,11 @@ def flame(const char* name, const char* long_name, double len, double r) {
 }
 
 // A dispenser's tail closing the canister: a cone with fins folded flat against it or opened
-// out (canted to spin the canister), and with wings spread.
-def dispenser_tail(const char* name, const char* long_name, double r, double span, double cant,
-                   bool wings) {
+// out, and with wings spread.
+def dispenser_tail(const char* name, const char* long_name, double r, double span, bool wings) {
     shape s;
     std::vector<station> cone = {{-24, r * 0.4, DARK_GREY}, {0, r, OLIVE}};
-    std::vector<fin_set> fins = {{4, PI / 4 + cant, -24, -4, span, 6, DARK_GREY}};
+    std::vector<fin_set> fins = {{4, PI / 4, -24, -4, span, 6, DARK_GREY}};
     if (wings) fins.push_back({2, 0, -20, -6, span * 2.2, 8, GREY});
     return s.finish(name, long_name, finned(s, lathe(s, cone, 8), cone, fins));
 }
@@ -428,6 +427,55 @@ def land_mine() {
     return s.finish("MINE", "Land mine", f);
 }
 
+// A disc of blades turning: a stippled ring of eight points, seen from either side.
+faces rotor(shape& s, vec centre, vec axis, double r) {
+    vec u = std::fabs(axis.z) > 0.5 ? vec{1, 0, 0} : vec{0, 1, 0};
+    vec v = cross(axis, u);
+    std::vector<int> idx;
+    for (int j = 0; j < 8; j++) {
+        double a = 2 * PI * j / 8;
+        idx.push_back(s.point(centre + u * (r * std::cos(a)) + v * (r * std::sin(a))));
+    }
+    faces f;
+    s.plate(f, 4, 50, idx, axis);
+    return f;
+}
+
+// A helicopter gunship: the cabin ahead of a tail boom, stub wings, a fin with the tail rotor
+// beside it and the main rotor above. Each part lies beyond the plane that keeps it apart.
+struct helicopter_look {
+    double length, r, boom_r, rotor_r, wing_span;
+    int colour, glass;
+};
+def helicopter(const char* name, const char* long_name, const helicopter_look& h) {
+    shape s;
+    double tail = -h.length / 2, cabin = tail + h.length * 0.36, nose = h.length / 2;
+    std::vector<station> body = {{cabin, h.r * 0.75, h.colour},
+                                 {cabin + h.length * 0.07, h.r, h.colour},
+                                 {nose - h.length * 0.3, h.r, h.colour},
+                                 {nose - h.length * 0.15, h.r * 0.75, h.glass},
+                                 {nose - h.length * 0.04, h.r * 0.4, h.glass},
+                                 {nose, 0, h.glass}};
+    std::vector<station> boom = {{tail, h.boom_r * 0.5, h.colour}, {cabin, h.boom_r, h.colour}};
+    double wing0 = cabin + h.length * 0.1;
+    faces f =
+        finned(s, lathe(s, body, 8), body,
+               {{2, 0, wing0, wing0 + h.length * 0.12, h.wing_span, h.length * 0.02, h.colour}});
+    faces b =
+        finned(s, lathe(s, boom, 8), boom,
+               {{1, PI / 2, tail, tail + h.length * 0.08, h.r * 1.1, h.length * 0.05, h.colour}});
+    double beside = h.boom_r * 1.2;
+    b = s.split({beside, 0, 0}, {1, 0, 0}, b,
+                rotor(s, {beside, tail + h.length * 0.04, h.r * 0.3}, {1, 0, 0}, h.rotor_r * 0.12));
+    f = s.split({0, cabin, 0}, {0, -1, 0}, f, b);
+    double top = h.r * 1.5;
+    f = s.split({0, 0, top}, {0, 0, 1}, f,
+                rotor(s, {0, h.length * 0.06, top}, {0, 0, 1}, h.rotor_r));
+    def d = s.finish(name, long_name, f);
+    d.flags = 5;
+    return d;
+}
+
 }  // namespace
 
 void mkdata_weapon_objects(obj3d::object_file& f) {
@@ -502,22 +550,22 @@ void mkdata_weapon_objects(obj3d::object_file& f) {
         d.subs = {placed({0, -40, 0})};
         add(1127, d);
     }
-    add(1129, dispenser_tail("GBU12T", "Laser-guided bomb's wings", 4, 12, 0, false));
+    add(1129, dispenser_tail("GBU12T", "Laser-guided bomb's wings", 4, 12, false));
     // Dispensers: canisters whose tails (slot 0) change as they open.
     const std::vector<station> canister = {{-40, 8, OLIVE},   {30, 10.5, OLIVE}, {50, 10.5, YELLOW},
                                            {56, 10.5, OLIVE}, {70, 5, OLIVE},    {74, 1, OLIVE}};
     add(1157, round_object("CBU15", "CBU-15 dispenser", canister, {}, true));
-    add(1158, dispenser_tail("CBU15T1", "Dispenser tail, fins folded", 8, 1, 0, false));
-    add(1160, dispenser_tail("CBU15T2", "Dispenser tail, fins out", 8, 10, 0, false));
-    add(1162, dispenser_tail("CBU15T3", "Dispenser tail, wings out", 8, 10, 0, true));
+    add(1158, dispenser_tail("CBU15T1", "Dispenser tail, fins folded", 8, 1, false));
+    add(1160, dispenser_tail("CBU15T2", "Dispenser tail, fins out", 8, 10, false));
+    add(1162, dispenser_tail("CBU15T3", "Dispenser tail, wings out", 8, 10, true));
     // Its fourth stage flies on wings and a motor, the flame in slot 0.
     add(1164, round_object("CBU15M", "CBU-15 under power", canister,
                            {{2, 0, -20, 20, 28, 12, GREY}, fins4(-40, -26, 10, 4, OLIVE)}, true));
     add(1167, round_object("CBU87", "Cluster bomb canister", canister, {}, true));
-    add(1168, dispenser_tail("CBU87T1", "Cluster bomb tail, folded", 8, 1, 0, false));
-    add(1169, dispenser_tail("CBU87T2", "Cluster bomb tail, spinning", 8, 9, 0.35, false));
-    add(1172, dispenser_tail("CBU89T2", "Mine dispenser tail, spinning", 8, 9, -0.35, false));
-    add(1125, dispenser_tail("DISPT", "Dispenser tail, opened", 8, 9, 0, false));
+    add(1168, dispenser_tail("CBU87T1", "Cluster bomb tail, folded", 8, 1, false));
+    add(1169, dispenser_tail("CBU87T2", "Cluster bomb tail, opened", 8, 9, false));
+    add(1172, dispenser_tail("CBU89T2", "Mine dispenser tail, opened", 8, 11, false));
+    add(1125, dispenser_tail("DISPT", "Dispenser tail, opened", 8, 9, false));
 
     // Submunitions, mines, decoys and tracers.
     add(741, butterfly_mine());
@@ -542,6 +590,10 @@ void mkdata_weapon_objects(obj3d::object_file& f) {
                      {14, -36, -22}}));
     add(1114,
         pylon("LAUNCHER", "Missile launcher", 90, 14, {{-10, 0, -20}, {10, 0, -20}, {0, 0, -32}}));
+
+    // The helicopters the object table gives strength and armour.
+    add(222, helicopter("MI24", "MI 24 gunship", {900, 72, 24, 450, 100, OLIVE, BLUE}));
+    add(64, helicopter("AH64", "AH64 gunship", {800, 60, 20, 380, 90, DARK_GREEN, BLUE}));
 
     // Pods and tanks.
     add(1173, pod("ECMPOD", "ECM pod",
