@@ -256,4 +256,43 @@ TEST_F(weapon_objects, rounds_pylons_and_pods_are_drawn_with_their_flames) {
     }
 }
 
+TEST_F(weapon_objects, rounds_still_show_from_a_few_hundred_feet) {
+    constexpr uint8_t SKY = 160;
+    render3d_scene scene(640, 400);
+    std::ifstream pal("3DDATA/3DPAL.RGB", std::ios::binary);
+    pal.read(reinterpret_cast<char*>(scene.palette), 224 * 3);
+    constexpr int32_t FT = 256, DISTANCE = 300 * FT;
+    viewpoint cam = {0x8000000, 0x8000000, 0x100000, {}};
+    matrix_identity(cam.m);
+    view3d_set_camera(cam);
+    // Crossing the view side-on at x feet; each must cover a few pixels.
+    const struct {
+        int32_t object;
+        std::vector<int32_t> list;
+        int x, at_least;
+    } rounds[] = {{24, {506}, -100, 6},   {1074, {500}, -70, 6}, {1101, {}, -40, 4},
+                  {1167, {1169}, -10, 6}, {477, {}, 20, 4},      {1083, {}, 45, 6},
+                  {222, {}, 110, 200}};
+    std::vector<uint8_t> picture(scene.pixels.size(), SKY);
+    for (auto& r : rounds) {
+        scene.clear(SKY);
+        viewpoint vp{};
+        object_instance inst{};
+        ASSERT_NE(
+            inst3d_create(r.object, &inst, &vp, r.list.data(), static_cast<int>(r.list.size())),
+            nullptr);
+        vp = {0x8000000 + r.x * FT, 0x8000000 + DISTANCE, 0x100000, {}};
+        matrix_from_angles(0x40000000u, 0, 0, vp.m);
+        inst.distance = DISTANCE;
+        object_draw(&inst);
+        inst3d_free(&inst);
+        int shown = static_cast<int>(scene.pixels.size()) - scene.count(SKY);
+        EXPECT_GE(shown, r.at_least) << "object " << r.object;
+        for (size_t i = 0; i < picture.size(); i++)
+            if (scene.pixels[i] != SKY) picture[i] = scene.pixels[i];
+    }
+    std::copy(picture.begin(), picture.end(), scene.pixels.begin());
+    EXPECT_TRUE(scene.write_png((frames / "weapons_at_300ft.png").string()));
+}
+
 }  // namespace

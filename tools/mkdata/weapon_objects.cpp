@@ -526,9 +526,9 @@ void mkdata_weapon_objects(obj3d::object_file& f) {
         for (int k = 0; k < 6; k++) f.append(fin(s, fs, k, 1.5, 1.5));
         return s.finish("PG7FINS", "PG7 tail fins", f);
     }());
-    add(495, flame("FLAME1", "Rocket flame", 40, 4));
-    add(500, flame("FLAME2", "Missile flame", 56, 4.5));
-    add(506, flame("FLAME3", "Missile flame, large", 48, 6));
+    add(495, flame("FLAME1", "Rocket flame", 72, 5));
+    add(500, flame("FLAME2", "Missile flame", 96, 6));
+    add(506, flame("FLAME3", "Missile flame, large", 88, 8));
 
     // Free-fall bombs, and the store that a jettison drops.
     add(668, bomb("FAB500", "FAB500 bomb", 120, 10, DARK_GREY, RED));
