@@ -34,17 +34,23 @@ constexpr int32_t ROUND_CODE_OBJECTS[] = {1125};
 // The marker and the store block held these numbers before the tables named them.
 const std::set<int32_t> OLDER_OBJECTS = {7, 9};
 
+std::vector<uint8_t> read_all(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
 struct weapon_objects : ::testing::Test {
     temp_dir dir{true};
     std::filesystem::path frames;
-    std::vector<uint8_t> file;
+    std::vector<uint8_t> file;               // as written, for its offset table
+    std::vector<uint8_t> objects, textures;  // the images the loaded definitions point into
 
     void SetUp() override {
         ASSERT_TRUE(demo_data_enter(dir.path, frames));
-        std::ifstream in("3DDATA/3DOBJS.BIN", std::ios::binary);
-        file.assign(std::istreambuf_iterator<char>(in), {});
-        objects3d_unload();
-        objects3d_load();
+        file = objects = read_all("3DDATA/3DOBJS.BIN");
+        textures = read_all("3DDATA/OBJTEXT.BIN");
+        ASSERT_TRUE(objects3d_install(objects.data(), static_cast<int32_t>(objects.size()),
+                                      textures.data(), static_cast<int32_t>(textures.size())));
         winfo_init();
         winfo_init_pylon_types();
         winfo_init_pod_types();
@@ -157,8 +163,7 @@ TEST_F(weapon_objects, pylons_hold_a_store_at_every_position_and_pods_hold_none)
 TEST_F(weapon_objects, the_targets_are_named_and_can_be_destroyed) {
     // What the theatre's ground-object file places: per tile an int16 count, then six int16
     // words an object, the first its number.
-    std::ifstream in("israel.wz/GNDOBJS.BIN", std::ios::binary);
-    std::vector<uint8_t> g((std::istreambuf_iterator<char>(in)), {});
+    std::vector<uint8_t> g = read_all("israel.wz/GNDOBJS.BIN");
     ASSERT_GE(g.size(), 4096u * 4);
     auto word = [&](size_t at) { return static_cast<int32_t>(g[at] | g[at + 1] << 8); };
     std::set<int32_t> placed = {222, 64};  // and the helicopters the table arms

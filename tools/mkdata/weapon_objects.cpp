@@ -4,6 +4,8 @@
 // flame, or the tail of a dispenser), so that taking the flame off frees that slot.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "tools/mkdata/mkdata.h"
@@ -96,25 +98,15 @@ struct shape {
         poly(f, mode, colour, idx, normal * -1);
     }
     // Draws `part` after `rest` when the viewer is on the side of the plane through `at`
-    // that `out` points to, else before: `part` must lie wholly on that side.
+    // that `out` points to, else before: `part` must lie wholly on that side. The plane's
+    // three points lie close to `at`, so they hardly widen the bounds.
     faces split(vec at, vec out, faces rest, faces part) {
         vec u = std::fabs(out.y) > 0.5 ? vec{1, 0, 0} : vec{0, 1, 0};
         vec v = cross(out, u);
         u = cross(v, out);
-        std::vector<int> idx = {point(at + u * 64), point(at + v * 64), point(at - u * 64)};
+        std::vector<int> idx = {point(at + u * 8), point(at + v * 8), point(at - u * 8)};
         orient(idx, out);
-        faces f;
-        f.b.push_back(2);
-        f.b.push_back(3);
-        for (int i : idx) f.b.push_back(static_cast<uint8_t>(i));
-        rest.end();
-        part.end();
-        int rs = static_cast<int>(rest.b.size()), ps = static_cast<int>(part.b.size());
-        obj3d::put16(f.b, 4 + rs + ps);
-        obj3d::put16(f.b, 2);
-        obj3d::put16(f.b, rs);
-        f.append(rest);
-        return f.append(part);
+        return faces().plane({idx[0], idx[1], idx[2]}, rest.end(), part.end());
     }
     // Stands the shape up: its y axis becomes the vertical.
     void turn_up() {
@@ -126,6 +118,11 @@ struct shape {
         }
     }
     def finish(const char* name, const char* long_name, faces list) {
+        // Face lists index points and normals in a byte.
+        if (p.size() > 256 || normals.size() / 3 > 256) {
+            fprintf(stderr, "mkdata: object %s has too many points or normals\n", name);
+            std::exit(1);
+        }
         def d;
         std::vector<std::vector<int>> pts;
         for (const vec& v : p)
