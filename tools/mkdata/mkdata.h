@@ -31,12 +31,12 @@ bool mkdata_preferences(const fs::path& dir);
 // "3DDATA\3DOBJS.BIN" and "3DDATA\OBJTEXT.BIN".
 bool mkdata_objects3d(const fs::path& dir);
 std::vector<uint8_t> mkdata_objects3d_file();
+std::vector<uint8_t> mkdata_objtext_file();
 namespace obj3d {
 struct object_file;
 }
 // The weapons' objects: rounds, their flames and dispenser parts, pylons and pods.
 void mkdata_weapon_objects(obj3d::object_file& f);
-std::vector<uint8_t> mkdata_objtext_file();
 
 // "COCKPITS\ENDMISS.640": the in-flight quit prompt, 248 x 40 raw palette indices.
 bool mkdata_cockpit(const fs::path& dir);
@@ -56,21 +56,21 @@ bool mkdata_theatres(const fs::path& dir);
 // Each theatre's "STARMAP.BIN".
 bool mkdata_starmaps(const fs::path& dir);
 
-// The scenery objects of "3DOBJS.BIN" that the theatres' ground objects name, numbered as the
-// object table names them so that they take its strength and armour.
+// The scenery objects of "3DOBJS.BIN" that the theatres' ground objects name: the numbers the
+// weapon tables give their names, strength and armour, so each can be hit and destroyed.
 namespace mkdata_objects {
 enum : int32_t {
-    HANGAR = 267,     // "Hanger"
+    HANGAR = 893,     // "Hangar"
     HOUSE = 151,      // "Houses"
     OFFICE = 121,     // "Office block"
-    FUEL_TANK = 114,  // "Oil Storage Tanks"
+    FUEL_TANK = 108,  // "Cylindrical Storage Tanks"
     RADAR = 46,       // "Early Warning Radar"
     SAM = 84,         // "SA8 Romb (SAM)"
     TANK = 1076,      // "T72 (MBT)"
     TRUCK = 219,      // "Truck (Military)"
-    BRIDGE = 440,     // "Bridge"
+    BRIDGE = 215,     // "Road Bridge"
     TOWER = 270,      // "Control Tower (US)"
-    CHURCH = 156      // "Building"
+    CHURCH = 150      // "Large Mosque": the tables have no church; the tall hall with its tower
 };
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -39,8 +40,11 @@ inline void set_step(int32_t ticks) {
 }
 
 struct round_fixture : obj3d_fixture {
-    // The object numbers the test's rounds are made of, each a small square.
-    void install_rounds(std::initializer_list<int> objects) {
+    // The object numbers the test's rounds are made of, each a small square; those with a
+    // part carry one variable sub-object (a flame, a canister's fins), the decoys none can hit.
+    void install_rounds(std::initializer_list<int> objects,
+                        std::initializer_list<int> with_part = {},
+                        std::initializer_list<int> uncollidable = {}) {
         maths_init();
         obj3d::object_file f;
         f.count = 1216;
@@ -48,7 +52,14 @@ struct round_fixture : obj3d_fixture {
         d.list.end();
         d.radius = 1024;
         d.flags = OBJ_COLLIDABLE;
-        for (int n : objects) f.defs.push_back({n, d});
+        for (int n : objects) {
+            obj3d::def o = d;
+            if (std::find(with_part.begin(), with_part.end(), n) != with_part.end())
+                o.subs = {{0, 0, 0, 0, {obj3d::ONE, 0, 0, 0, obj3d::ONE, 0, 0, 0, obj3d::ONE}}};
+            if (std::find(uncollidable.begin(), uncollidable.end(), n) != uncollidable.end())
+                o.flags = 0;
+            f.defs.push_back({n, o});
+        }
         ASSERT_EQ(install(f), "");
         winfo_init();
         mobobj_reset();
