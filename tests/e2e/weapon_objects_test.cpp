@@ -29,8 +29,9 @@ constexpr stage_look STAGES[] = {
     {1167, 1168}, {1167, 1169}, {1167, 1172},               // the CBU-87B and CBU-89B open
     {871, 873},                                             // the PG7 without its flame
 };
-// Objects the rounds name outside the tables: a dispenser's opened tail.
-constexpr int32_t ROUND_CODE_OBJECTS[] = {1125};
+// Objects the rounds name outside the tables: a dispenser's opened tail, the helicopter that
+// infrared seekers lose and mines ignore.
+constexpr int32_t ROUND_CODE_OBJECTS[] = {1125, 607};
 // The marker and the store block held these numbers before the tables named them.
 const std::set<int32_t> OLDER_OBJECTS = {7, 9};
 
@@ -166,7 +167,7 @@ TEST_F(weapon_objects, the_targets_are_named_and_can_be_destroyed) {
     std::vector<uint8_t> g = read_all("israel.wz/GNDOBJS.BIN");
     ASSERT_GE(g.size(), 4096u * 4);
     auto word = [&](size_t at) { return static_cast<int32_t>(g[at] | g[at + 1] << 8); };
-    std::set<int32_t> placed = {222, 64};  // and the helicopters the table arms
+    std::set<int32_t> placed = {222, 64, 607};  // and the helicopters the tables arm
     for (size_t tile = 0; tile < 4096; tile++) {
         size_t off = word(4 * tile) | static_cast<size_t>(word(4 * tile + 2)) << 16;
         if (!off) continue;

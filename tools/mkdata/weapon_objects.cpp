@@ -589,7 +589,10 @@ void mkdata_weapon_objects(obj3d::object_file& f) {
         pylon("LAUNCHER", "Missile launcher", 90, 14, {{-10, 0, -20}, {10, 0, -20}, {0, 0, -32}}));
 
     // The helicopters the object table gives strength and armour.
-    add(222, helicopter("MI24", "MI 24 gunship", {900, 72, 24, 450, 100, OLIVE, BLUE}));
+    const helicopter_look mi24 = {900, 72, 24, 450, 100, OLIVE, BLUE};
+    add(222, helicopter("MI24", "MI 24 gunship", mi24));
+    // The one whose engines the infrared seekers lose, and that sets off no mines.
+    add(607, helicopter("MI24", "MI 24 gunship", mi24));
     add(64, helicopter("AH64", "AH64 gunship", {800, 60, 20, 380, 90, DARK_GREEN, BLUE}));
 
     // Pods and tanks.
