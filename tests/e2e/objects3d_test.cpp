@@ -42,7 +42,7 @@ struct shown {
     int variable_count;
 };
 
-const int32_t STORE[] = {9};
+const int32_t STORE[] = {10};
 
 TEST_F(demo_objects, turning_objects_are_drawn_into_frames) {
     ASSERT_EQ(objects3d_count, 1216);
@@ -184,7 +184,7 @@ TEST_F(demo_objects, small_renders_match_their_pictures) {
          "................\n"
          "................\n"},
     };
-    const int32_t store[] = {9};
+    const int32_t store[] = {10};
     for (auto& c : cases) {
         viewpoint vp{};
         object_instance inst{};

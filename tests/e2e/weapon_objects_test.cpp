@@ -32,8 +32,6 @@ constexpr stage_look STAGES[] = {
 // Objects the rounds name outside the tables: a dispenser's opened tail, the helicopter that
 // infrared seekers lose and mines ignore.
 constexpr int32_t ROUND_CODE_OBJECTS[] = {1125, 607};
-// The marker and the store block held these numbers before the tables named them.
-const std::set<int32_t> OLDER_OBJECTS = {7, 9};
 
 std::vector<uint8_t> read_all(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -111,9 +109,7 @@ TEST_F(weapon_objects, every_object_the_tables_and_rounds_name_has_its_own_shape
     for (auto& [n, by] : named) {
         ASSERT_LT(n, objects3d_count) << by;
         EXPECT_NE(objects3d_get(n), nullptr) << "object " << n << " of " << by;
-        if (!OLDER_OBJECTS.count(n)) {
-            EXPECT_TRUE(own_record(n)) << "object " << n << " of " << by << " is a filler";
-        }
+        EXPECT_TRUE(own_record(n)) << "object " << n << " of " << by << " is a filler";
     }
 }
 
@@ -123,7 +119,7 @@ TEST_F(weapon_objects, rounds_take_their_flames_and_stages_in_slot_0) {
     std::map<int32_t, int> slots;
     for (int t = 1; t < WEAPON_TYPES; t++) {
         const weapon_info& w = weapon_table[t];
-        if (!w.object || OLDER_OBJECTS.count(w.object)) continue;
+        if (!w.object) continue;
         int& n = slots[w.object];
         n = std::max({n, w.pod_entries, w.var_object ? 1 : 0});
         EXPECT_EQ(variable_slots(w.var_object), 0) << "type " << t;
@@ -133,7 +129,7 @@ TEST_F(weapon_objects, rounds_take_their_flames_and_stages_in_slot_0) {
     for (auto& [object, n] : slots) EXPECT_EQ(variable_slots(object), n) << "object " << object;
     for (int t = 1; t < WEAPON_TYPES; t++) {
         const weapon_info& w = weapon_table[t];
-        if (!w.object || OLDER_OBJECTS.count(w.object)) continue;
+        if (!w.object) continue;
         EXPECT_EQ(slot0_with(w.object, {w.var_object}), w.var_object) << "type " << t;
         // The flame shows in the slot, where there is one.
         if (w.flame) {
@@ -217,6 +213,8 @@ TEST_F(weapon_objects, rounds_pylons_and_pods_are_drawn_with_their_flames) {
         std::vector<int32_t> list;
         bool burning;
     } cases[] = {
+        {9, {500}, true},
+        {7, {}, true},
         {24, {506}, true},
         {133, {}, false},
         {138, {}, false},

@@ -460,8 +460,8 @@ std::vector<uint8_t> mkdata_objects3d_file() {
     small.name = "BLOCK";
     small.long_name = "Block";
     f.defs = {{1, c1},       {2, lod_cube()},  {3, textured_box()}, {4, parent_hull()},
-              {5, turret()}, {6, building()},  {7, marker()},       {8, sampler()},
-              {9, small},    {606, aircraft()}};
+              {5, turret()}, {6, building()},  {12, marker()},      {8, sampler()},
+              {10, small},   {606, aircraft()}};
     for (auto& s : scenery()) f.defs.push_back(s);
     // The ground marks: craters (the large one for big blasts), scorch mark and wreck.
     f.defs.push_back({11, crater("CRATER", "Crater", 320)});
@@ -470,8 +470,9 @@ std::vector<uint8_t> mkdata_objects3d_file() {
     f.defs.push_back({384, scorch()});
     f.defs.push_back({62, wreck()});
     mkdata_weapon_objects(f);
-    f.shared = 9;
-    for (int n = 10; n < f.count; n++) {
+    // Every number nothing defines shares the small block.
+    f.shared = 10;
+    for (int n = 1; n < f.count; n++) {
         bool own = false;
         for (auto& [number, d] : f.defs) own = own || number == n;
         if (!own) f.same.push_back(n);

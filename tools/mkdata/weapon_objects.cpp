@@ -481,6 +481,8 @@ void mkdata_weapon_objects(obj3d::object_file& f) {
     // list have a slot for it, in which their flames show in flight; the others have none.
     add(24, round_object("AGM114", "Hellfire missile", missile_body(88, 5, 14, OLIVE, GREY),
                          {fins4(-4, 10, 6, 4, OLIVE), fins4(-44, -34, 5, 3, OLIVE)}, true));
+    add(9, round_object("AIM9L", "AIM-9L Sidewinder", missile_body(114, 2.5, 14, WHITE, GREY),
+                        {fins4(36, 44, 5, 2, GREY), fins4(-57, -47, 6, 3, GREY)}, true));
     add(133, round_object("STINGER", "Stinger missile", missile_body(80, 3, 12, GREY, WHITE),
                           {fins4(22, 27, 3, 1, GREY), fins4(-40, -32, 5, 3, GREY)}, false));
     add(138, round_object("HYDRA", "Hydra rocket", missile_body(84, 2.5, 14, OLIVE, WHITE),
@@ -570,6 +572,7 @@ void mkdata_weapon_objects(obj3d::object_file& f) {
     add(477, flare());
     add(478, chaff());
     add(345, tracer("AAATRACE", "AAA tracer", 64, 2, 186));
+    add(7, tracer("TRACER", "Tracer round", 48, 1.5, 184));
 
     // Pylons and racks, their store positions below them.
     add(639, pylon("PYLON", "Wing pylon", 60, 10, {{0, 0, -22}}));
