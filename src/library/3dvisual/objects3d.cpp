@@ -8,6 +8,7 @@
 #include "library/3dvisual/polydraw.h"
 #include "library/debug/debug.h"
 #include "library/os/file.h"
+#include "library/system/memory.h"
 
 object_3d** objects3d_table = nullptr;
 int32_t objects3d_count = 0;
@@ -495,6 +496,12 @@ bool objects3d_install(uint8_t* objects, int32_t objects_size, uint8_t* texture_
     return true;
 }
 
+namespace {
+// The file images objects3d_load read; installed images of other callers stay theirs.
+uint8_t* loaded_objects = nullptr;
+uint8_t* loaded_textures = nullptr;
+}  // namespace
+
 void objects3d_unload() {
     loaded = false;
     defs.clear();
@@ -508,6 +515,10 @@ void objects3d_unload() {
     objects3d_count = objects3d_texture_count = 0;
     polydraw_set_textures(nullptr, 0);
     objects3d_max_height = 0;
+    for (uint8_t** image : {&loaded_objects, &loaded_textures}) {
+        if (*image) mem_free(*image, __FILE__, __LINE__);
+        *image = nullptr;
+    }
 }
 
 void objects3d_load() {
@@ -525,8 +536,10 @@ void objects3d_load() {
         FATAL("Cannot open : Load File %s", __FILE__, __LINE__, "3DDATA\\OBJTEXT.BIN");
         return;
     }
-    // Both images stay for the whole run: the definitions point into them.
+    // Both images stay until the unload: the definitions point into them.
     objects3d_install(objects, osize, tex, tsize);
+    loaded_objects = objects;
+    loaded_textures = tex;
 }
 
 const object_3d* objects3d_get(int32_t number) {
