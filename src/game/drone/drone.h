@@ -63,6 +63,15 @@ bool drone_flare_active(const drone* d);
 const char* multidr_player_name(const drone* d);
 void drone_weapon_removed(drone* d, struct weapon_round* r);
 void drone_missile_warning(drone* d, struct weapon_round* r);
+// What the player's weapons ask of the drones: decoys, the attacked drone, the launch news.
+void drone_acquire_target_user(drone* d, target_handle* attacker);
+void drone_drop_flare(drone* d);
+void drone_drop_chaff(drone* d);
+int32_t drone_try_chaff(drone* d, struct weapon_round* missile);
+int32_t drone_try_flare(drone* d, struct weapon_round* missile);
+void multidr_send_weapon(struct weapon_round* r);
+void multidr_send_flare();
+void multidr_send_chaff();
 
 void drone_link_all();
 void movement_start();
