@@ -127,6 +127,17 @@ void wpn_untrack_round(weapon_round* r);
 int32_t wpn_launch_word(int32_t type);
 // The station's own launch viewpoint at its current position.
 viewpoint wpn_station_viewpoint(int32_t station);
+// What the fire key asks of the release computer. Tests answer in its place.
+struct weapons_computer_calls {
+    double (*time_to_release)(int32_t* ticks);
+    double (*time_to_release_b)(int32_t* ticks);
+    double (*toss_time_to_release)(int32_t* ticks);
+    int32_t (*release_cue)();
+    bool (*gun_solution)();
+};
+extern weapons_computer_calls weapons_computer;
+void weapons_computer_use_default();
+
 // Shared by the stores and the fire key.
 void weapons_set_last_round(weapon_round* r);
 void weapons_take_stores_weight(float w);

@@ -22,6 +22,16 @@ int32_t gun_fire_flag = 0, gun_sound_flag = 0, gun_fire_prev = 0, gun_sound_prev
 int32_t recon_total = 0;
 int32_t recon_photographed[RECON_LIST_SIZE];
 int32_t recon_count = 0;
+namespace {
+const weapons_computer_calls RELEASE_COMPUTER = {ccwr_time_to_release, ccwr_time_to_release_b,
+                                                 ccwr_toss_time_to_release, ccwr_release_cue,
+                                                 ccwr_gun_solution};
+}
+weapons_computer_calls weapons_computer = RELEASE_COMPUTER;
+
+void weapons_computer_use_default() {
+    weapons_computer = RELEASE_COMPUTER;
+}
 
 namespace {
 
@@ -81,16 +91,16 @@ bool release_gate(int32_t type, bool automatic) {
             // Only the cue is wanted: the computation keeps it current.
             int32_t ticks = 0;
             if (dispenser)
-                ccwr_time_to_release_b(&ticks);
+                weapons_computer.time_to_release_b(&ticks);
             else if (hud_get_loft())
-                ccwr_toss_time_to_release(&ticks);
+                weapons_computer.toss_time_to_release(&ticks);
             else
-                ccwr_time_to_release(&ticks);
+                weapons_computer.time_to_release(&ticks);
         }
-        return !(automatic && ccwr_release_cue() == 0);
+        return !(automatic && weapons_computer.release_cue() == 0);
     }
     if (type == WEAPON_GUN || type == WEAPON_GUN_POD)
-        return !(hud_get_gun_auto() && automatic) || ccwr_gun_solution();
+        return !(hud_get_gun_auto() && automatic) || weapons_computer.gun_solution();
     return true;
 }
 
