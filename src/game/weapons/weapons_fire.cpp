@@ -246,14 +246,22 @@ int32_t weapons_release_key(int32_t code) {
     int32_t type = selected_weapon;
     int32_t s = player_stores.station[type];
     target_handle* launcher = user_drone ? drone_own_target_handle(user_drone) : nullptr;
+    // A refusal part-way leaves no reload, so the next press may fire at once.
+    const int32_t reload_before = player_stores.next_fire[type];
     for (int32_t n = hardpoints[s].ripple; n > 0; n--) {
         hardpoint& h = hardpoints[s];
         int32_t j = highest_with_stores(s);
         if (j < 0) break;
         h.current = j;
-        if (!release_gate(type, auto_release(type))) return 0;
-        if (!unlimited_weapons) weapons_take_stores_weight(weapon_table[type].weight);
-        if (!launch(type, h, launcher)) return 0;
+        bool released = release_gate(type, auto_release(type));
+        if (released) {
+            if (!unlimited_weapons) weapons_take_stores_weight(weapon_table[type].weight);
+            released = launch(type, h, launcher);
+        }
+        if (!released) {
+            player_stores.next_fire[type] = reload_before;
+            return 0;
+        }
         if (last_round) multidr_send_weapon(last_round);
         if (designated_target.kind == TARGET_MOBILE) {
             auto* inst = static_cast<object_instance*>(designated_target.object);

@@ -41,14 +41,21 @@ inline void set_step(int32_t ticks) {
 struct round_fixture : obj3d_fixture {
     // The object numbers the test's rounds are made of, each a small square.
     void install_rounds(std::initializer_list<int> objects) {
-        maths_init();
         obj3d::object_file f;
         f.count = 1216;
+        for (int n : objects) f.defs.push_back({n, round_square()});
+        install_round_file(f);
+    }
+    static obj3d::def round_square() {
         obj3d::def d = facing_square();
         d.list.end();
         d.radius = 1024;
         d.flags = OBJ_COLLIDABLE;
-        for (int n : objects) f.defs.push_back({n, d});
+        return d;
+    }
+    // The file installed and the tables, pools and hooks of the rounds ready.
+    void install_round_file(const obj3d::object_file& f) {
+        maths_init();
         ASSERT_EQ(install(f), "");
         winfo_init();
         mobobj_reset();

@@ -78,12 +78,9 @@ struct stores_fixture : round_fixture {
 
     void SetUp() override {
         obj3d_fixture::SetUp();
-        maths_init();
         obj3d::object_file f;
         f.count = 1216;
-        obj3d::def square = facing_square();
-        square.list.end();
-        square.radius = 1024;
+        obj3d::def square = round_square();
         obj3d::def rack = square, wingtip = square, aircraft = square;
         for (int k = 0; k < 3; k++) rack.subs.push_back(sub_at(PLAIN, 0, 0, -(k + 1) * FT));
         wingtip.subs.push_back(sub_at(RACK, 0, 0, 0));
@@ -93,18 +90,9 @@ struct stores_fixture : round_fixture {
         f.shared = PLAIN;
         for (int n = 1; n < f.count; n++)
             if (n != PLAIN && n != RACK && n != WINGTIP && n != 606) f.same.push_back(n);
-        ASSERT_EQ(install(f), "");
-        winfo_init();
+        install_round_file(f);
         winfo_init_pylon_types();
         winfo_init_pod_types();
-        mobobj_reset();
-        targets_reset();
-        rounds_reset();
-        rounds_flight_reset();
-        launch_plays().clear();
-        rounds_sound_play = record_launch_play;
-        global_time = 1000;
-        game_mode = 0;
         crew_role = 2;
         end_reason = END_NONE;
         unlimited_weapons = 0;
