@@ -152,6 +152,9 @@ int32_t saturate_int32(double v) {
 
 void rounds_reset() {
     for (weapon_round& r : round_pool) {
+        // Rounds still flying when the last flight ended give back their models' blocks.
+        if (r.type > 0 && r.type < WEAPON_TYPES && weapon_table[r.type].wclass != WCLASS_NO_FLIGHT)
+            inst3d_free(&r.inst);
         uint32_t generation = r.generation;
         r = {};
         r.generation = generation + 1;

@@ -316,6 +316,17 @@ TEST_F(Firing, AFullPoolCountsOffGunAndDropsButNotMissiles) {
     rounds_reset();
 }
 
+TEST_F(Firing, RoundsStillFlyingAtTheNextFlightGiveBackTheirModels) {
+    int before = pool_blocks_in_use();
+    weapon_table[24].object = RACK;  // a model with parts, so it takes a block
+    select(24);
+    ASSERT_EQ(fire(), 1);
+    EXPECT_GT(pool_blocks_in_use(), before);
+    weapons_flight_reset();
+    EXPECT_EQ(pool_blocks_in_use(), before);
+    winfo_init();
+}
+
 TEST_F(Firing, UnlimitedWeaponsCountNothingOff) {
     unlimited_weapons = 1;
     select(24);
