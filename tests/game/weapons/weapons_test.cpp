@@ -339,6 +339,23 @@ TEST_F(Stores, EveryFlightFreesTheLastFlightsRacks) {
     EXPECT_EQ(pool_blocks_in_use(), before);
 }
 
+TEST_F(Stores, TheQuickStartLoadHasAStoreOfEveryKind) {
+    weapons_loadout = payload_apply_loadout;
+    fly();
+    const struct {
+        int32_t type, rounds;
+    } load[] = {{21, 512},          {23, 2},           {24, 2}, {25, 38}, {30, 6},
+                {WEAPON_FLARE, 96}, {WEAPON_CHAFF, 96}};
+    for (const auto& l : load) EXPECT_EQ(player_stores.rounds_left[l.type], l.rounds) << l.type;
+    EXPECT_EQ(sensor_slots[0].sensor_type, SENSOR_CENTRE_TANK);
+    EXPECT_EQ(hardpoints[3].ripple, 2);
+    EXPECT_EQ(weapons_get_stores_weight(), 2 * 188 + 2 * 335 + 6 * 531.0f);
+    // Each kind of launch path can be selected in its mode.
+    EXPECT_TRUE(weapons_select_next_station(-1));
+    EXPECT_EQ(selected_weapon, 24);
+    weapons_loadout = run_loadout;
+}
+
 TEST_F(Stores, StoresWeightTakesTheTanksAtTheirEmptyWeight) {
     weapons_set_stores_weight(1000);
     EXPECT_EQ(weapons_get_stores_weight(), 1100.0f) << "the centre-line tank";
