@@ -51,20 +51,21 @@ bool mkdata_theatres(const fs::path& dir);
 // Each theatre's "STARMAP.BIN".
 bool mkdata_starmaps(const fs::path& dir);
 
-// The scenery objects of "3DOBJS.BIN" that the theatres' ground objects name.
+// The scenery objects of "3DOBJS.BIN" that the theatres' ground objects name: the numbers the
+// weapon tables give their names, strength and armour, so each can be hit and destroyed.
 namespace mkdata_objects {
 enum : int32_t {
-    HANGAR = 20,
-    HOUSE = 21,
-    OFFICE = 22,
-    FUEL_TANK = 23,
-    RADAR = 24,
-    SAM = 25,
-    TANK = 26,
-    TRUCK = 27,
-    BRIDGE = 28,
-    TOWER = 29,
-    CHURCH = 30
+    HANGAR = 893,     // "Hangar"
+    HOUSE = 151,      // "Houses"
+    OFFICE = 121,     // "Office block"
+    FUEL_TANK = 108,  // "Cylindrical Storage Tanks"
+    RADAR = 46,       // "Early Warning Radar"
+    SAM = 84,         // "SA8 Romb (SAM)"
+    TANK = 1076,      // "T72 (MBT)"
+    TRUCK = 219,      // "Truck (Military)"
+    BRIDGE = 215,     // "Road Bridge"
+    TOWER = 270,      // "Control Tower (US)"
+    CHURCH = 150      // "Large Mosque": the tables have no church; the tall hall with its tower
 };
 }
 

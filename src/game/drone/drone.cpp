@@ -2,9 +2,11 @@
 #include "game/drone/drone.h"
 
 #include "game/drone/userdr.h"
+#include "game/gameloop.h"
 #include "game/weapons/rounds.h"
 #include "game/weapons/weapons.h"
 #include "game/weapons/winfo.h"
+#include "library/3dvisual/mobobjs.h"
 
 int32_t people_picked_up = 0;
 int32_t people_set_down = 0;
@@ -43,8 +45,8 @@ void drone_select(drone*) {}
 
 target_handle* drone_own_target_handle(drone* d) {
     target_handle& h = d->own_handle;
-    h.kind = TARGET_MOBILE;
-    h.object = &d->inst;
+    // Made once: after the drone's removal it keeps the old generation.
+    if (h.kind != TARGET_MOBILE || h.object != &d->inst) target_set_mobile(&h, &d->inst);
     return &h;
 }
 int32_t drone_speed(const drone* d) {
@@ -54,18 +56,41 @@ bool drone_is_radar_platform(const drone* d) {
     if (d->drone_class == 1 || d->drone_class == 2) return true;
     return !(d->inst.flags & 1) && winfo_is_radar_type(d->inst.object);
 }
-// The stand-in's drones drop no decoys and no linked player controls them.
-bool drone_chaff_active(const drone*) {
-    return false;
+namespace {
+// A decoy is out for 1000 ticks past its type's reload interval.
+bool decoy_out(int32_t released, int32_t type, const target_handle& decoy) {
+    return released != 0 && global_time - released - weapon_table[type].reload <= 1000 &&
+           decoy.kind != TARGET_NONE;
 }
-bool drone_flare_active(const drone*) {
-    return false;
+// The decoy handle and release time go with the decoy round.
+void forget_decoy(target_handle& decoy, int32_t& released, const weapon_round* r) {
+    if (decoy.object != &r->inst) return;
+    decoy.kind = TARGET_NONE;
+    decoy.object = nullptr;
+    released = 0;
 }
+}  // namespace
+
+bool drone_chaff_active(const drone* d) {
+    return decoy_out(d->chaff_time, 8, d->chaff_handle);
+}
+bool drone_flare_active(const drone* d) {
+    return decoy_out(d->flare_time, 7, d->flare_handle);
+}
+// No linked player controls the stand-in's drones.
 const char* multidr_player_name(const drone*) {
     return nullptr;
 }
 
-void drone_weapon_removed(drone*, weapon_round*) {}
+void drone_weapon_removed(drone* d, weapon_round* r) {
+    if (r->type == 7) forget_decoy(d->flare_handle, d->flare_time, r);
+    if (r->type == 8) forget_decoy(d->chaff_handle, d->chaff_time, r);
+}
+
+void drone_remove(drone* d) {
+    if (d->inst.tile_slot) mobobj_unlink(&d->inst);
+    d->generation++;
+}
 void drone_missile_warning(drone*, weapon_round*) {}
 
 // The stand-in's drones do not react to an attack, and single play announces nothing.
@@ -75,24 +100,22 @@ void multidr_send_flare() {}
 void multidr_send_chaff() {}
 
 namespace {
-// A decoy round below the drone, kept as its decoy handle while it falls.
-void drop_decoy(drone* d, int32_t type, target_handle& handle) {
-    if (!d) return;
+// A decoy round below the drone, kept with its release time while it falls.
+void drop_decoy(drone* d, int32_t type, target_handle& handle, int32_t& released) {
     viewpoint vp = d == user_drone ? wpn_get_launch_viewpoint(type) : d->vp;
     weapon_round* r = round_activate(
         round_launch_from_drone(type, vp, drone_own_target_handle(d), weapon_table[type].cone, d));
     if (!r) return;
-    handle = {};
-    handle.kind = TARGET_MOBILE;
-    handle.object = &r->inst;
+    target_set_mobile(&handle, &r->inst);
+    released = global_time;
 }
 }  // namespace
 
 void drone_drop_flare(drone* d) {
-    if (d) drop_decoy(d, 7, d->flare_handle);
+    if (d) drop_decoy(d, 7, d->flare_handle, d->flare_time);
 }
 void drone_drop_chaff(drone* d) {
-    if (d) drop_decoy(d, 8, d->chaff_handle);
+    if (d) drop_decoy(d, 8, d->chaff_handle, d->chaff_time);
 }
 // Only the user drone answers a missile with decoys here.
 int32_t drone_try_chaff(drone* d, weapon_round*) {

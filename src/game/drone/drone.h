@@ -24,10 +24,13 @@ struct drone {
     drone* next;
     target_handle own_handle;  // kind 2, object = inst; never released
     uint8_t damage;
-    uint32_t flags;        // bit 0: laser-designated
-    int32_t last_move[3];  // displacement of the last step
+    uint32_t flags;                            // bit 0: laser-designated
+    int32_t last_move[3];                      // displacement of the last step
     target_handle chaff_handle, flare_handle;  // the decoys it dropped last
     target_handle* current_target;             // null: none
+    int32_t chaff_time, flare_time;            // global_time of the last release, 0: none
+    // Raised when the drone is removed, so handles kept to it answer as destroyed.
+    uint32_t generation;
 };
 
 struct task {
@@ -63,6 +66,8 @@ bool drone_flare_active(const drone* d);
 const char* multidr_player_name(const drone* d);
 void drone_weapon_removed(drone* d, struct weapon_round* r);
 void drone_missile_warning(drone* d, struct weapon_round* r);
+// The drone leaves the world: off the mobile lists, and every handle kept to it is stale.
+void drone_remove(drone* d);
 // What the player's weapons ask of the drones: decoys, the attacked drone, the launch news.
 void drone_acquire_target_user(drone* d, target_handle* attacker);
 void drone_drop_flare(drone* d);

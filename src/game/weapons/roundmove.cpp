@@ -22,7 +22,6 @@
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
 
-
 namespace {
 
 constexpr double density_table[71] = {
@@ -54,11 +53,7 @@ void forward_step(const weapon_round* r, int32_t* d) {
 }
 
 void recreate(weapon_round* r, int32_t object, int32_t variable) {
-    inst3d_free(&r->inst);
-    inst3d_create(object, &r->inst, &r->vp, &variable, 1);
-    r->inst.user_type = 2;
-    r->inst.owner = r;
-    r->inst.vp = &r->vp;
+    round_set_object(r, object, &variable, 1);
 }
 
 void advance_ticks(weapon_round* r) {
@@ -245,7 +240,7 @@ void move_missile(weapon_round* r, int32_t* d) {
     if (r->vp.z < 25600 &&
         approx_dist2d(lead.x - r->vp.x, lead.y - r->vp.y) > int64_t(2) * r->speed)
         lead.z = std::max(lead.z, 25600);
-    if (r->type == 18 && !targeting_target_in_cone()) lead.y += round_missile_aim_offset;
+    if (r->type == 18 && !targeting_target_in_cone()) lead.y += round_missile_aim_offset();
     int32_t lh, lp;
     aim_errors(r, lead, &lh, &lp);
     int32_t m = static_cast<int32_t>(0.7 * cone);
@@ -409,6 +404,11 @@ namespace {
 
 constexpr int32_t LOST_FOR_GOOD = 0x7fffffff;
 
+// An aim handle whose decoy or target has gone counts as none.
+bool usable(const target_handle* a) {
+    return a && a->kind != TARGET_NONE && !target_object_gone(a);
+}
+
 void lose(weapon_round* r) {
     r->guided.aim = nullptr;
     r->guided.flags &= static_cast<uint8_t>(~GUIDED_LOCKED);
@@ -443,9 +443,7 @@ bool decoyed(weapon_round* r, target_handle* t, bool radar) {
 void round_guidance(weapon_round* r, target_handle* t) {
     int32_t now = global_time;
     if (!(r->guided.flags & GUIDED_LOCKED) && now < r->guided.reacquire_time) {
-        if ((r->guided.aim && r->guided.aim->kind != TARGET_NONE) ||
-            r->guided.reacquire_time == LOST_FOR_GOOD)
-            return;
+        if (usable(r->guided.aim) || r->guided.reacquire_time == LOST_FOR_GOOD) return;
     }
     if (target_is_destroyed(t)) {
         lose(r);
@@ -550,10 +548,30 @@ target_handle* round_guidance_target(weapon_round* r) {
 target_handle* round_current_aim(weapon_round* r) {
     target_handle* t = round_guidance_target(r);
     if (t) round_guidance(r, t);
-    target_handle* a = r->guided.aim;
-    return a && a->kind != TARGET_NONE ? a : nullptr;
+    return usable(r->guided.aim) ? r->guided.aim : nullptr;
 }
 
 bool round_is_locked(const weapon_round* r) {
     return info(r).wclass == WCLASS_GUIDED && (r->guided.flags & GUIDED_LOCKED);
+}
+
+bool round_laser_lock_check(weapon_round* r) {
+    if (info(r).wclass != WCLASS_GUIDED || !(r->guided.flags & GUIDED_HAS_TARGET)) return false;
+    target_handle* designator = r->guided.designator;
+    if (!designator) {
+        if (target_is_destroyed(&r->guided.victim))
+            r->guided.flags &= static_cast<uint8_t>(~GUIDED_HAS_TARGET);
+        return r->guided.flags & GUIDED_HAS_TARGET;
+    }
+    if (target_is_destroyed(designator)) {
+        r->guided.flags &= static_cast<uint8_t>(~GUIDED_HAS_TARGET);
+        return false;
+    }
+    const drone* d = drone_of(designator);
+    return d && d->current_target;
+}
+
+const char* round_guidance_target_name(weapon_round* r) {
+    target_handle* t = round_guidance_target(r);
+    return t ? target_get_name(t, 1) : "No Target";
 }

@@ -21,3 +21,6 @@ target_handle* round_guidance_target(weapon_round* r);
 // Runs the guidance; the handle steered at now, or null.
 target_handle* round_current_aim(weapon_round* r);
 bool round_is_locked(const weapon_round* r);
+// Whether the round still has something to home on: its victim, or its designator's target.
+bool round_laser_lock_check(weapon_round* r);
+const char* round_guidance_target_name(weapon_round* r);

@@ -29,7 +29,6 @@ int32_t rounds_high_water = 0;
 int32_t rounds_hint = 0;
 int32_t mines_total = 0;
 int32_t mines_good = 0;
-int32_t round_missile_aim_offset = 0;
 int32_t (*rounds_sound_play)(int32_t, int32_t, int32_t) = sound_play;
 
 // Mission hook of the front end; the stand-in has no mission goals to check.
@@ -39,6 +38,7 @@ namespace {
 
 constexpr int32_t WORLD_MAX = 0x0fffffff;
 int32_t aaa_sound_counter = 0;
+int32_t missile_aim_offset = 0;
 
 int32_t random_from_shared() {
     uint32_t first = lib_random_step();
@@ -127,20 +127,19 @@ weapon_round* launch(int32_t type, const viewpoint& launch, target_handle* launc
     weapon_round* r = rounds_alloc();
     if (!r) return nullptr;
     round_init(r, type, launcher);
-    round_setup_flight(r, launch, launcher_drone, &weapon_table[type].var_object,
-                       weapon_table[type].var_object ? 1 : 0);
+    round_setup_flight(r, launch, launcher_drone, &weapon_table[type].var_object, 1);
     return r;
 }
 
-void create_object(weapon_round* r, const int32_t* variables, int count) {
-    inst3d_create(info(r).object, &r->inst, &r->vp, variables, count);
+}  // namespace
+
+void round_set_object(weapon_round* r, int32_t object, const int32_t* variables, int count) {
+    inst3d_free(&r->inst);
+    inst3d_create(object, &r->inst, &r->vp, variables, count);
     r->inst.user_type = 2;
     r->inst.vp = &r->vp;
-    r->inst.flags |= 1;
     r->inst.owner = r;
 }
-
-}  // namespace
 
 // Float to int32 without the undefined conversion of out-of-range values.
 int32_t saturate_int32(double v) {
@@ -152,9 +151,8 @@ int32_t saturate_int32(double v) {
 
 void rounds_reset() {
     for (weapon_round& r : round_pool) {
-        // Rounds still flying when the last flight ended give back their models' blocks.
-        if (r.type > 0 && r.type < WEAPON_TYPES && weapon_table[r.type].wclass != WCLASS_NO_FLIGHT)
-            inst3d_free(&r.inst);
+        // Rounds still in flight when the last flight ended hold their parts' memory.
+        if (r.type != 0) inst3d_free(&r.inst);
         uint32_t generation = r.generation;
         r = {};
         r.generation = generation + 1;
@@ -166,7 +164,7 @@ void rounds_reset() {
 void rounds_flight_reset() {
     rounds_hint = 0;
     aaa_sound_counter = 0;
-    round_missile_aim_offset = 0;
+    missile_aim_offset = 0;
     round_move_reset();
 }
 
@@ -235,7 +233,8 @@ void round_init(weapon_round* r, int32_t type, target_handle* launcher) {
 void round_setup_flight(weapon_round* r, const viewpoint& launch, drone* launcher,
                         const int32_t* variables, int variable_count) {
     const weapon_info& w = info(r);
-    create_object(r, variables, variable_count);
+    round_set_object(r, w.object, variables, variable_count);
+    r->inst.flags |= 1;  // hidden until activated
     int32_t launcher_speed = r->launcher ? target_get_speed(r->launcher) : 0;
     bool dropped = w.wclass == WCLASS_BOMB || w.wclass == WCLASS_DISPENSER ||
                    (w.wclass == WCLASS_GUIDED && w.kind == 6);
@@ -270,7 +269,7 @@ void round_setup_flight(weapon_round* r, const viewpoint& launch, drone* launche
         if (r->type == 20) {
             r->mine.landed = 0;
             r->mine.charges = 36;
-            int32_t h = launch.z - terrain_height(launch.x, launch.y);
+            double h = double(launch.z) - terrain_height(launch.x, launch.y);
             // Below the ground would give a negative radius: no minefield then.
             r->mine.radius = std::max(0, saturate_int32(h * 0.5988023952095808));
         }
@@ -298,10 +297,7 @@ void round_setup_flight(weapon_round* r, const viewpoint& launch, drone* launche
     }
     matrix_get_angles(r->vp.m, &r->heading, &r->pitch, &r->roll);
     r->roll = 0;
-    if (w.flame) {
-        inst3d_free(&r->inst);
-        create_object(r, &w.flame, 1);
-    }
+    if (w.flame) round_set_object(r, w.object, &w.flame, 1);
     mobobj_link(&r->inst);
 }
 
@@ -318,7 +314,7 @@ weapon_round* round_launch_guided(int32_t type, const viewpoint& l, target_handl
     if (victim) {
         r->guided.flags |= GUIDED_HAS_TARGET;
         r->guided.victim = *victim;
-        if (type == 18) round_missile_aim_offset = (lib_rand() % 2) * 840;
+        if (type == 18) missile_aim_offset = (lib_rand() % 2) * 840;
     } else {
         r->guided.flags &= static_cast<uint8_t>(~GUIDED_HAS_TARGET);
     }
@@ -379,8 +375,24 @@ void round_init_ballistic(weapon_round* r, int32_t type, const viewpoint& l,
                           target_handle* launcher, drone* launcher_drone) {
     if (!r) return;
     round_init(r, type, launcher);
-    round_setup_flight(r, l, launcher_drone, &weapon_table[type].var_object,
-                       weapon_table[type].var_object ? 1 : 0);
+    round_setup_flight(r, l, launcher_drone, &weapon_table[type].var_object, 1);
+}
+
+int32_t round_missile_aim_offset() {
+    return missile_aim_offset;
+}
+
+void round_remove_flame(weapon_round* r) {
+    if (r->type == 43) {
+        // The PG7's motor part without its flame.
+        int32_t spent = 873;
+        round_set_object(r, info(r).object, &spent, 1);
+        return;
+    }
+    if (r->inst.sub_count > 0 && r->inst.subs[0]) {
+        inst3d_free(r->inst.subs[0]);
+        r->inst.subs[0] = nullptr;
+    }
 }
 
 const char* round_launcher_name(const weapon_round* r) {

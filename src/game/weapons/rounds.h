@@ -68,6 +68,8 @@ void rounds_free(weapon_round* r);
 bool round_still_live(const weapon_round* r, uint32_t generation);
 int32_t round_random(weapon_round* r);
 void round_init(weapon_round* r, int32_t type, target_handle* launcher);
+// The variable list is the type's variable part, 0 for none: a slot then stays empty until the
+// flame fills it.
 void round_setup_flight(weapon_round* r, const viewpoint& launch, drone* launcher,
                         const int32_t* variables, int variable_count);
 weapon_round* round_launch_ballistic(int32_t type, const viewpoint& launch, target_handle* launcher,
@@ -81,6 +83,10 @@ weapon_round* round_launch_from_drone(int32_t type, const viewpoint& launch,
 weapon_round* round_launch_at_point(int32_t type, const int32_t* aim, target_handle* shooter);
 void round_init_ballistic(weapon_round* r, int32_t type, const viewpoint& launch,
                           target_handle* launcher, drone* launcher_drone);
+// The round's 3D object built anew (its filing and flags kept).
+void round_set_object(weapon_round* r, int32_t object, const int32_t* variables, int count);
+// The motor's flame goes when a drone's rocket burns out.
+void round_remove_flame(weapon_round* r);
 const char* round_launcher_name(const weapon_round* r);
 weapon_round* round_activate(weapon_round* r);
 int32_t sound_volume_from_distance(const int32_t* position);
@@ -89,6 +95,6 @@ void rounds_update();
 void mines_reset();
 void mines_report();
 // The 9M114's side offset, drawn at each launch of one.
-extern int32_t round_missile_aim_offset;
+int32_t round_missile_aim_offset();
 // Plays the launch sounds (sound_play; tests listen in).
 extern int32_t (*rounds_sound_play)(int32_t sample, int32_t volume, int32_t pan);

@@ -1,12 +1,13 @@
 // Target handles: a pool for static objects and fixed points; drones keep their own.
 #include "game/weapons/targets.h"
 
-#include <cstring>
+#include <cstdint>
 
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
+#include "game/weapons/rounds.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/mobobjs.h"
@@ -51,7 +52,37 @@ const drone* mobile_drone(const target_handle* h) {
     return inst->user_type == USER_DRONE_TYPE ? static_cast<const drone*>(inst->owner) : nullptr;
 }
 
+// The pool slot holding an instance, found by its address: a freed slot is cleared, owner
+// and user type with it, so only the address still says it was a round's.
+const weapon_round* pool_round(const object_instance* inst) {
+    auto at = reinterpret_cast<uintptr_t>(inst), base = reinterpret_cast<uintptr_t>(round_pool);
+    if (at < base || at >= base + sizeof round_pool) return nullptr;
+    return &round_pool[(at - base) / sizeof(weapon_round)];
+}
+
+uint32_t owner_generation(const object_instance* inst) {
+    if (const weapon_round* r = pool_round(inst)) return r->generation;
+    if (inst->user_type == USER_DRONE_TYPE && inst->owner)
+        return static_cast<const drone*>(inst->owner)->generation;
+    return 0;
+}
+
 }  // namespace
+
+void target_set_mobile(target_handle* h, object_instance* inst) {
+    h->kind = TARGET_MOBILE;
+    h->domain = DOMAIN_UNKNOWN;
+    h->object = inst;
+    h->generation = owner_generation(inst);
+}
+
+bool target_object_gone(const target_handle* h) {
+    if (h->kind != TARGET_MOBILE) return false;
+    const object_instance* inst = mobile(h);
+    if (const weapon_round* r = pool_round(inst))
+        return r->type == 0 || r->generation != h->generation;
+    return owner_generation(inst) != h->generation;
+}
 
 target_handle* target_alloc() {
     if (++target_live_count > TARGET_POOL_SIZE) {
@@ -107,7 +138,7 @@ void target_release(target_handle* h) {
     if (!h) return;
     if (h->kind == TARGET_MOBILE) {
         const object_instance* inst = mobile(h);
-        if (inst->user_type == USER_DRONE_TYPE) return;
+        if (inst->user_type == USER_DRONE_TYPE || target_object_gone(h)) return;
         if (inst->user_type == USER_ROUND_TYPE)
             fatal_error("Trying to release weapon round as target, no AMMs thank you!", "targets",
                         1039);
@@ -141,10 +172,11 @@ int target_get_position(const target_handle* h, int32_t* x, int32_t* y, int32_t*
             *z = 0;
             return 1;
         case TARGET_MOBILE: {
-            const viewpoint* vp = mobile(h)->vp;
-            *x = vp->x;
-            *y = vp->y;
-            *z = vp->z;
+            // Gone: the handle's own words, never the freed object's.
+            const int32_t* p = target_get_position_ptr(h);
+            *x = p[0];
+            *y = p[1];
+            *z = p[2];
             return 1;
         }
         case TARGET_POINT:
@@ -164,7 +196,7 @@ const int32_t* target_get_position_ptr(const target_handle* h) {
         case TARGET_POINT:
             return &h->x;
         case TARGET_MOBILE:
-            return &mobile(h)->vp->x;
+            return target_object_gone(h) ? &h->x : &mobile(h)->vp->x;
         default:
             kind_error(h, 340);
             return nullptr;
@@ -181,6 +213,12 @@ int target_get_direction(const target_handle* h, int32_t* out) {
             return 1;
         }
         case TARGET_MOBILE: {
+            if (target_object_gone(h)) {
+                out[0] = 0;
+                out[1] = FIX_ONE;
+                out[2] = 0;
+                return 1;
+            }
             const drone* d = mobile_drone(h);
             vector3 v;
             if (d && d == user_drone) {
@@ -213,7 +251,7 @@ int32_t target_get_object_type(const target_handle* h) {
         case TARGET_STATIC:
             return static_entry(h)->object;
         case TARGET_MOBILE:
-            return mobile(h)->object;
+            return target_object_gone(h) ? 0 : mobile(h)->object;
         case TARGET_POINT:
             return 0;
         default:
@@ -225,12 +263,16 @@ int32_t target_get_object_type(const target_handle* h) {
 int32_t target_get_speed(const target_handle* h) {
     switch (h->kind) {
         case TARGET_MOBILE: {
+            if (target_object_gone(h)) return 0;
             const object_instance* inst = mobile(h);
             if (inst->user_type == USER_DRONE_TYPE) {
                 const drone* d = static_cast<const drone*>(inst->owner);
                 return d == user_drone ? flight_model.knots * 432 : drone_speed(d);
             }
-            if (inst->user_type == USER_ROUND_TYPE) return 0;
+            if (inst->user_type == USER_ROUND_TYPE) {
+                const weapon_round* r = static_cast<const weapon_round*>(inst->owner);
+                return r ? r->speed : 0;
+            }
             fatal_error("Mobile instance of unknown type...", "targets", 470);
             return 0;
         }
@@ -250,6 +292,7 @@ bool target_is_destroyed(const target_handle* h) {
         case TARGET_STATIC:
             return static_entry(h)->flags & 1;
         case TARGET_MOBILE:
+            if (target_object_gone(h)) return true;
             return mobile_drone(h) ? (mobile(h)->flags & 1) != 0 : false;
         case TARGET_POINT:
             return false;
@@ -264,7 +307,7 @@ int32_t target_get_side(const target_handle* h) {
         case TARGET_STATIC:
             return (static_entry(h)->flags >> 1) & 3;
         case TARGET_MOBILE:
-            return (mobile(h)->flags >> 1) & 3;
+            return target_object_gone(h) ? 0 : (mobile(h)->flags >> 1) & 3;
         case TARGET_POINT:
             return 0;
         default:
@@ -278,7 +321,7 @@ int32_t target_get_damage(const target_handle* h) {
         case TARGET_STATIC:
             return (static_entry(h)->flags >> 3) & 0xff;
         case TARGET_MOBILE: {
-            const drone* d = mobile_drone(h);
+            const drone* d = target_object_gone(h) ? nullptr : mobile_drone(h);
             return d ? d->damage : 0;
         }
         case TARGET_POINT:
@@ -290,7 +333,7 @@ int32_t target_get_damage(const target_handle* h) {
 }
 
 bool target_is_radar_platform(const target_handle* h) {
-    if (h->kind != TARGET_MOBILE) return false;
+    if (h->kind != TARGET_MOBILE || target_object_gone(h)) return false;
     const drone* d = mobile_drone(h);
     return d && drone_is_radar_platform(d);
 }
@@ -302,6 +345,8 @@ int32_t target_get_domain(target_handle* h) {
             h->domain = DOMAIN_SURFACE;
             break;
         case TARGET_MOBILE: {
+            // Nothing left to ask; not kept, the handle may be pointed anew.
+            if (target_object_gone(h)) return DOMAIN_SURFACE;
             const drone* d = mobile_drone(h);
             bool air = !d || d->drone_class == 1 || d->drone_class == 2;
             h->domain = air ? DOMAIN_AIR : DOMAIN_SURFACE;
@@ -322,7 +367,7 @@ bool target_is_laser_designated(const target_handle* h) {
         case TARGET_STATIC:
             return (static_entry(h)->flags >> 11) & 1;
         case TARGET_MOBILE: {
-            const drone* d = mobile_drone(h);
+            const drone* d = target_object_gone(h) ? nullptr : mobile_drone(h);
             return d && (d->flags & 1);
         }
         default:
@@ -332,13 +377,12 @@ bool target_is_laser_designated(const target_handle* h) {
 
 namespace {
 bool decoy_active(const target_handle* h, bool (*active)(const drone*), int line) {
-    if (h->kind != TARGET_MOBILE) return false;
+    if (h->kind != TARGET_MOBILE || target_object_gone(h)) return false;
     const object_instance* inst = mobile(h);
     if (inst->user_type == USER_DRONE_TYPE) return active(static_cast<const drone*>(inst->owner));
     if (inst->user_type == USER_ROUND_TYPE) {
-        // A round's instance is its own object; decoys (flare 477, chaff 478) are no threat.
-        if (inst->object == weapon_table[7].object || inst->object == weapon_table[8].object)
-            return false;
+        const weapon_round* r = static_cast<const weapon_round*>(inst->owner);
+        if (r && (r->type == 7 || r->type == 8)) return false;
         fatal_error("Weapon targeted on another weapon! How'd that happen?", "targets", line);
         return false;
     }
@@ -371,6 +415,7 @@ const char* target_get_name(const target_handle* h, int long_name) {
             object = static_entry(h)->object;
             break;
         case TARGET_MOBILE: {
+            if (target_object_gone(h)) return "No Target";
             const drone* d = mobile_drone(h);
             if (d && connection_type != 0) {
                 const char* name = multidr_player_name(d);
@@ -411,7 +456,9 @@ bool target_segment_clear(const int32_t* a, const int32_t* b, const target_handl
         return false;
     const object_instance* excluded = ha && ha->kind == TARGET_MOBILE ? mobile(ha) : nullptr;
     const gndobj_entry* b_static = hb && hb->kind == TARGET_STATIC ? static_entry(hb) : nullptr;
-    const object_instance* b_mobile = hb && hb->kind == TARGET_MOBILE ? mobile(hb) : nullptr;
+    // A gone target is no object of its own: what meets the segment hides it.
+    const object_instance* b_mobile =
+        hb && hb->kind == TARGET_MOBILE && !target_object_gone(hb) ? mobile(hb) : nullptr;
     object_instance* m = mobobj_segment_hit(a, b, excluded, nullptr);
     int32_t hit[3];
     gndobj_entry* s = gndobj_segment_hit(a, b, hit, nullptr);

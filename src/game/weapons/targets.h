@@ -16,6 +16,9 @@ struct target_handle {
     void* object;    // kind 1 gndobj_entry, kind 2 object_instance
     // The designated target's offset from the aircraft, kept by the targeting code.
     int32_t offset[3];
+    // Kind 2: the drone's or round's generation when the handle was made; once the object
+    // is removed the two differ and the handle answers as destroyed.
+    uint32_t generation;
 };
 
 extern target_handle target_pool[TARGET_POOL_SIZE];
@@ -26,6 +29,10 @@ target_handle* target_alloc();
 target_handle* target_new_static(gndobj_entry* entry, const int32_t* position);
 target_handle* target_new_point(const int32_t* position);
 target_handle* target_new_mobile(object_instance* inst);
+// Points a handle kept inside a record (a drone's own, a decoy's) at a mobile object now.
+void target_set_mobile(target_handle* h, object_instance* inst);
+// A kind-2 handle whose drone or round has been removed since the handle was made.
+bool target_object_gone(const target_handle* h);
 void target_release(target_handle* h);
 void target_clear(target_handle* h);
 void targets_clear_pool();

@@ -198,7 +198,7 @@ void weapons_flight_reset() {
     // The first radio chatter of a flight is due after 30 s.
     speech_next_chatter_time = 6000;
     gun_fire_flag = gun_sound_flag = gun_fire_prev = gun_sound_prev = 0;
-    weapons_set_last_round(nullptr);
+    weapons_last_round = nullptr;
 }
 
 void weapons_reset_stores() {

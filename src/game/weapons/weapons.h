@@ -102,12 +102,12 @@ int32_t wpn_station_positions(int32_t station);
 // The ripple of the station that fires the type next, 0 when none does.
 int32_t wpn_type_ripple(int32_t weapon_type);
 int32_t wpn_get_selected_count();
-weapon_round* weapons_last_round();
 bool wpn_ecm_pod_fitted();
 bool wpn_targeting_pod_fitted();
 bool weapons_select_next_station(int32_t filter);
 
-// Firing.
+// Firing. The round launched last (null when none).
+extern weapon_round* weapons_last_round;
 int32_t weapons_release_key(int32_t code);
 int32_t wpn_release_flare(int32_t code);
 int32_t wpn_release_chaff(int32_t code);
@@ -139,7 +139,6 @@ extern weapons_computer_calls weapons_computer;
 void weapons_computer_use_default();
 
 // Shared by the stores and the fire key.
-void weapons_set_last_round(weapon_round* r);
 void weapons_take_stores_weight(float w);
 void weapons_restation_after_release();
 void mines_reset();

@@ -18,6 +18,7 @@
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
 
+weapon_round* weapons_last_round = nullptr;
 int32_t gun_fire_flag = 0, gun_sound_flag = 0, gun_fire_prev = 0, gun_sound_prev = 0;
 int32_t recon_total = 0;
 int32_t recon_photographed[RECON_LIST_SIZE];
@@ -44,8 +45,6 @@ constexpr int32_t RECON_RANGE = 839895;
 constexpr int32_t SPEECH_RECON_SENT = 201, SPEECH_NO_RECON = 202;
 // The drop path's attitude limits (radians): pi/4 and 7pi/4 as the release checks them.
 constexpr double ATTITUDE_LOW = 0.785398, ATTITUDE_HIGH = 5.497787;
-
-weapon_round* last_round = nullptr;
 
 object_instance* aircraft() {
     return user_drone ? &user_drone->inst : nullptr;
@@ -135,7 +134,7 @@ void gun_burst(int32_t type, hardpoint& h, target_handle* launcher) {
         // A round that would start inside a hill starts where the last one did.
         if (terrain_height(x, y) <= z) vp.x = x, vp.y = y, vp.z = z;
         gun_sound_flag = 1;
-        last_round = round_activate(round_launch_ballistic(type, vp, launcher, user_drone));
+        weapons_last_round = round_activate(round_launch_ballistic(type, vp, launcher, user_drone));
         count_off(h, type);
     }
 }
@@ -145,7 +144,7 @@ bool launch(int32_t type, hardpoint& h, target_handle* launcher) {
     const target_handle* target =
         designated_target.kind != TARGET_NONE ? &designated_target : nullptr;
     auto tracked = [&](weapon_round* r) {
-        last_round = r;
+        weapons_last_round = r;
         if (r) view_set_tracked_object(r);
         return r;
     };
@@ -173,7 +172,7 @@ bool launch(int32_t type, hardpoint& h, target_handle* launcher) {
         case 26: {
             weapon_round* r = round_activate(
                 round_launch_ballistic(type, wpn_get_launch_viewpoint(type), launcher, user_drone));
-            last_round = r;
+            weapons_last_round = r;
             if (!r) return true;
             if (!target) r->flags |= ROUND_DROOP;
             tracked(r);
@@ -227,14 +226,6 @@ int32_t highest_with_stores(int32_t station) {
 
 }  // namespace
 
-void weapons_set_last_round(weapon_round* r) {
-    last_round = r;
-}
-
-weapon_round* weapons_last_round() {
-    return last_round;
-}
-
 int32_t wpn_launch_word(int32_t type) {
     const weapon_info& w = weapon_table[type];
     return w.wclass == WCLASS_DECOY ? w.cone : 0;
@@ -262,7 +253,7 @@ int32_t weapons_release_key(int32_t code) {
             player_stores.next_fire[type] = reload_before;
             return 0;
         }
-        if (last_round) multidr_send_weapon(last_round);
+        if (weapons_last_round) multidr_send_weapon(weapons_last_round);
         if (designated_target.kind == TARGET_MOBILE) {
             auto* inst = static_cast<object_instance*>(designated_target.object);
             if (inst && inst->user_type == 1)

@@ -2,6 +2,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -39,11 +40,21 @@ inline void set_step(int32_t ticks) {
 }
 
 struct round_fixture : obj3d_fixture {
-    // The object numbers the test's rounds are made of, each a small square.
-    void install_rounds(std::initializer_list<int> objects) {
+    // The object numbers the test's rounds are made of, each a small square; those with a
+    // part carry one variable sub-object (a flame, a canister's fins), the decoys none can hit.
+    void install_rounds(std::initializer_list<int> objects,
+                        std::initializer_list<int> with_part = {},
+                        std::initializer_list<int> uncollidable = {}) {
         obj3d::object_file f;
         f.count = 1216;
-        for (int n : objects) f.defs.push_back({n, round_square()});
+        for (int n : objects) {
+            obj3d::def o = round_square();
+            if (std::find(with_part.begin(), with_part.end(), n) != with_part.end())
+                o.subs = {{0, 0, 0, 0, {obj3d::ONE, 0, 0, 0, obj3d::ONE, 0, 0, 0, obj3d::ONE}}};
+            if (std::find(uncollidable.begin(), uncollidable.end(), n) != uncollidable.end())
+                o.flags = 0;
+            f.defs.push_back({n, o});
+        }
         install_round_file(f);
     }
     static obj3d::def round_square() {

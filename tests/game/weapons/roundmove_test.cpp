@@ -22,7 +22,8 @@ struct RoundMove : round_fixture {
     void SetUp() override {
         obj3d_fixture::SetUp();
         // The round objects and the canisters' variable parts used here.
-        install_rounds({7, 133, 500, 741, 1101, 1167, 1168, 1169, 1172, 1201});
+        install_rounds(
+            {7, 9, 24, 133, 478, 500, 506, 723, 741, 1101, 1167, 1168, 1169, 1172, 1201});
     }
 };
 
@@ -112,6 +113,29 @@ TEST_F(RoundMove, Cbu87OpensAt400FeetIntoTwentyBombletsAndEnds) {
     int bomblets = 0;
     for (const weapon_round& r : round_pool) bomblets += r.type == 42;
     EXPECT_EQ(bomblets, 20);
+}
+
+// The update counts down the live count it started with, and bomblets launched mid-pass in
+// later slots use it up: a round beyond them sits out the step in which they are released.
+TEST_F(RoundMove, BombletsReleasedMidPassMakeALaterRoundSitOutTheStep) {
+    set_step(10);
+    rounds_hint = 0;
+    weapon_round* c = round_activate(
+        round_launch_from_drone(39, level_at(TILE, TILE, 402 * FT), nullptr, 0, nullptr));
+    rounds_hint = 100;
+    weapon_round* gun = round_activate(
+        round_launch_ballistic(21, level_at(2 * TILE, TILE, 1000 * FT), nullptr, nullptr));
+    ASSERT_EQ(c, &round_pool[0]);
+    ASSERT_EQ(gun, &round_pool[100]);
+    rounds_hint = 1;  // the bomblets take the slots after the canister
+    for (int i = 0; i < 20; i++) rounds_update();
+    ASSERT_EQ(c->stage, 1);
+    int32_t y = gun->vp.y;
+    rounds_update();
+    ASSERT_EQ(c->type, 0) << "opened";
+    EXPECT_EQ(gun->vp.y, y) << "skipped in the pass that released the bomblets";
+    rounds_update();
+    EXPECT_GT(gun->vp.y, y);
 }
 
 // A CBU-89B dropped at 520 ft opens at 500 ft into 20 bomblets and a mine; the same flight
@@ -259,6 +283,146 @@ TEST_F(Missiles, CloudBlindsTheInfraredSeeker) {
         EXPECT_EQ(r->guided.reacquire_time == 0x7fffffff, c.lost_for_good) << c.layer;
     }
     view3d_params_cur.cloud_layer = 0;
+}
+
+// What a launcher asks of its guided round: still homing, and on what.
+TEST_F(Missiles, LockCheckAndTargetName) {
+    placed_drone heli(TILE, TILE + 200000, 1000 * FT, 222, 1);
+    placed_drone spotter(TILE, TILE, 2000 * FT, 222, 1);  // designates with its laser
+    int32_t point_at[3] = {TILE, TILE + 300000, 0};
+    target_handle* point = target_new_point(point_at);
+    const struct {
+        const char* name;
+        bool designator, victim_destroyed, designator_destroyed, designator_target;
+        bool result, has_target_after;
+    } cases[] = {
+        {"own seeker, victim there", false, false, false, false, true, true},
+        {"own seeker, victim destroyed", false, true, false, false, false, false},
+        {"designator destroyed", true, false, true, true, false, false},
+        {"designator on a target", true, false, false, true, true, true},
+        {"designator without a target", true, false, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rounds_reset();
+        heli.d.inst.flags = c.victim_destroyed ? 1 : 0;
+        spotter.d.inst.flags = c.designator_destroyed ? 1 : 0;
+        spotter.d.current_target = c.designator_target ? point : nullptr;
+        weapon_round* r = round_activate(
+            round_launch_guided(2, level_at(TILE, TILE, 1000 * FT), nullptr,
+                                c.designator ? spotter.handle() : nullptr, heli.handle(), nullptr));
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(round_laser_lock_check(r), c.result);
+        EXPECT_EQ((r->guided.flags & GUIDED_HAS_TARGET) != 0, c.has_target_after);
+    }
+    heli.d.inst.flags = spotter.d.inst.flags = 0;
+    // A laser round whose victim the spotter no longer marks homes on the spotter's target.
+    rounds_reset();
+    spotter.d.current_target = point;
+    weapon_round* laser = round_activate(round_launch_guided(
+        2, level_at(TILE, TILE, 1000 * FT), nullptr, spotter.handle(), heli.handle(), nullptr));
+    EXPECT_EQ(round_guidance_target(laser), point);
+    EXPECT_STREQ(round_guidance_target_name(laser), "Fixed point target");
+    heli.d.flags |= 1;  // now the spotter marks the victim itself
+    EXPECT_EQ(round_guidance_target(laser), &laser->guided.victim);
+    EXPECT_STREQ(round_guidance_target_name(laser), target_get_name(heli.handle(), 1));
+    // Neither a round without a victim nor a shell has anything to home on.
+    weapon_round* blind = round_activate(round_launch_guided(6, level_at(TILE, TILE, 1000 * FT),
+                                                             nullptr, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(round_laser_lock_check(blind));
+    EXPECT_STREQ(round_guidance_target_name(blind), "No Target");
+    weapon_round* shell = round_activate(
+        round_launch_ballistic(21, level_at(TILE, TILE, 1000 * FT), nullptr, nullptr));
+    EXPECT_FALSE(round_laser_lock_check(shell));
+    EXPECT_FALSE(round_is_locked(shell));
+}
+
+// Zero-time frames (the first of a flight) and stopped rounds leave nothing to divide by.
+TEST_F(Missiles, ZeroTimeStepsAndStoppedRoundsDivideByNothing) {
+    placed_drone bomber(TILE, TILE, 1000 * FT, 222, 1);
+    bomber.d.last_move[1] = 5000;
+    set_step(0);
+    weapon_round* bomb = round_launch_from_drone(30, bomber.d.vp, bomber.handle(), 0, &bomber.d);
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ((std::vector<int32_t>(bomb->velocity, bomb->velocity + 3)),
+              (std::vector<int32_t>{0, 0, 0}))
+        << "a zero-time step has no velocity to give";
+    set_step(10);
+    weapon_round* from_drone =
+        round_launch_from_drone(30, bomber.d.vp, bomber.handle(), 0, &bomber.d);
+    EXPECT_EQ(from_drone->velocity[1], 100000) << "5000 in a twentieth of a second";
+
+    // A mine let go below the ground makes no minefield.
+    weapon_round* mine =
+        round_launch_from_drone(20, level_at(TILE, TILE, -100 * FT), nullptr, 0, nullptr);
+    EXPECT_EQ(mine->mine.radius, 0);
+
+    // A drooping gun round below 1 unit of speed in 256 does not droop; a stopped missile
+    // still turns at its target (the turn limit grows without bound as speed falls).
+    weapon_round* gun = round_activate(
+        round_launch_ballistic(21, level_at(TILE, TILE, 1000 * FT), nullptr, nullptr));
+    gun->flags |= ROUND_DROOP;
+    gun->speed = 255;
+    int32_t d[3];
+    round_move(gun, d);
+    EXPECT_EQ(gun->pitch, 0u);
+    placed_drone heli(TILE, TILE + 200000, 1000 * FT, 222, 1);
+    weapon_round* slow = stinger(level_at(TILE + 1000, TILE, 1000 * FT), heli.handle());
+    slow->speed = 0;
+    round_move(slow, d);
+    EXPECT_LT(static_cast<int32_t>(slow->heading), 0) << "toward the target, to its left";
+    EXPECT_EQ((std::vector<int32_t>(d, d + 3)), (std::vector<int32_t>{0, 0, 0}));
+}
+
+// The 9M114 draws its side offset at each launch; a new flight starts without one.
+TEST_F(Missiles, NineM114OffsetIsDrawnPerLaunchAndForgottenByANewFlight) {
+    placed_drone tank(TILE, TILE + 200000, 0, 68, 3);
+    std::vector<int32_t> drawn;
+    // The program's own 15-bit generator, never the C library's.
+    uint32_t seed = 5;
+    lib_srand(seed);
+    for (int i = 0; i < 8; i++) {
+        seed = seed * 214013u + 2531011u;
+        int32_t expected = ((seed >> 16) & 0x7fff) % 2 * 840;
+        round_launch_guided(18, level_at(TILE, TILE, 0), nullptr, nullptr, tank.handle(), nullptr);
+        EXPECT_EQ(round_missile_aim_offset(), expected);
+        drawn.push_back(round_missile_aim_offset());
+    }
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), 840), 0);
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0), 0);
+    rounds_flight_reset();
+    EXPECT_EQ(round_missile_aim_offset(), 0);
+}
+
+// A radar missile decoyed onto chaff that then ends turns back to its target at once, whether
+// the drone forgot its chaff handle or the handle was left behind, stale.
+TEST_F(Missiles, DecoyThatEndsGivesTheTargetBack) {
+    for (bool told : {true, false}) {
+        SCOPED_TRACE(told ? "the drone forgets its chaff" : "a stale chaff handle");
+        rounds_reset();
+        placed_drone jet(TILE, TILE + 400000, 1000 * FT, 222, 1);
+        weapon_round* r = round_activate(round_launch_guided(
+            23, level_at(TILE, TILE, 1000 * FT), nullptr, nullptr, jet.handle(), nullptr));
+        r->distance = weapon_table[23].guide_distance;
+        ASSERT_EQ(round_current_aim(r), &r->guided.victim);
+        weapon_round* chaff = round_activate(
+            round_launch_from_drone(8, jet.d.vp, told ? jet.handle() : nullptr, 0, &jet.d));
+        target_set_mobile(&jet.d.chaff_handle, &chaff->inst);
+        jet.d.chaff_time = global_time;
+        global_time += 10;
+        r->random = 0;  // the chance draw succeeds
+        ASSERT_EQ(round_current_aim(r), &jet.d.chaff_handle);
+        global_time += 10;
+        ASSERT_EQ(round_current_aim(r), &jet.d.chaff_handle) << "until it looks again";
+        rounds_free(chaff);
+        EXPECT_EQ(jet.d.chaff_handle.kind == TARGET_NONE, told);
+        global_time += 10;
+        EXPECT_EQ(round_current_aim(r), &r->guided.victim);
+        EXPECT_TRUE(round_is_locked(r));
+        int32_t d[3];
+        round_move(r, d);
+        EXPECT_GT(d[1], 0);
+    }
 }
 
 }  // namespace

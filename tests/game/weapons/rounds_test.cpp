@@ -16,6 +16,7 @@
 #include "game/sound/sound.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/mobobjs.h"
+#include "library/system/memory.h"
 #include "round_fixture.h"
 
 namespace {
@@ -178,6 +179,62 @@ TEST_F(Rounds, VolumeFallsWithDistanceAndPanFollowsTheBearing) {
         int32_t pos[3] = {TILE + p.dx, TILE + p.dy, 0};
         EXPECT_NEAR(sound_pan_from_position(pos), p.pan, 16) << p.dx << "," << p.dy;
     }
+}
+
+// A drone's rocket burns out: the PG7 takes its spent motor part, others drop the flame.
+struct Flames : round_fixture {
+    void SetUp() override {
+        obj3d_fixture::SetUp();
+        // PG7 871 and rocket 138 carry one variable part; 495 is the flame, 873 the spent motor.
+        install_rounds({7, 138, 495, 871, 873}, {138, 871});
+    }
+};
+
+TEST_F(Flames, RemoveFlameLeavesTheRocketWithoutIt) {
+    const struct {
+        int32_t type;
+        int32_t part_after;  // 0: the part is gone
+    } cases[] = {{43, 873}, {4, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        weapon_round* r = round_activate(
+            round_launch_ballistic(c.type, level_at(TILE, TILE, 0), nullptr, nullptr));
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->inst.sub_count, 1);
+        ASSERT_NE(r->inst.subs[0], nullptr);
+        EXPECT_EQ(r->inst.subs[0]->object, 495) << "launched with its flame";
+        round_remove_flame(r);
+        if (c.part_after)
+            EXPECT_EQ(r->inst.subs[0]->object, c.part_after);
+        else
+            EXPECT_EQ(r->inst.subs[0], nullptr);
+        EXPECT_EQ(r->inst.owner, r);
+        EXPECT_NE(r->inst.tile_slot, 0) << "still filed where it flies";
+        rounds_free(r);
+    }
+    // A round with no parts has no flame to lose.
+    weapon_round* gun =
+        round_activate(round_launch_ballistic(21, level_at(TILE, TILE, 0), nullptr, nullptr));
+    round_remove_flame(gun);
+    EXPECT_EQ(gun->inst.sub_count, 0);
+    EXPECT_EQ(rounds_live, 1);
+}
+
+int memory_blocks_in_use() {
+    int n = 0;
+    for (const mem_pool* p = mem_pools; p->base; p++)
+        for (int i = 0; i < p->block_count; i++) n += (p->bitmap[i / 8] >> (7 - i % 8)) & 1;
+    return n;
+}
+
+TEST_F(Flames, ResetBeforeAFlightFreesTheLastFlightsRounds) {
+    int before = memory_blocks_in_use();
+    for (int i = 0; i < 3; i++)
+        round_activate(round_launch_ballistic(4, level_at(TILE, TILE, 0), nullptr, nullptr));
+    ASSERT_GT(memory_blocks_in_use(), before) << "each rocket's flame part";
+    rounds_reset();
+    EXPECT_EQ(memory_blocks_in_use(), before);
+    EXPECT_EQ(rounds_live, 0);
 }
 
 struct Mines : Rounds {

@@ -13,6 +13,7 @@
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/mobobjs.h"
 #include "library/3dvisual/world3d_setup.h"
+#include "round_fixture.h"
 #include "support/obj3d_fixture.h"
 
 namespace {
@@ -295,6 +296,73 @@ TEST_F(LineOfSight, AnotherBuildingHidesAStaticTarget) {
     // Seen from beyond the near building, it is clear.
     int32_t past[3] = {X, Y + 2500 * FT, H};
     EXPECT_TRUE(target_segment_clear(past, at, a, b));
+}
+
+}  // namespace
+
+namespace {
+
+// Handles kept to a drone or a round after it has gone: they answer as destroyed and never
+// reach the freed object.
+struct GoneTargets : round_fixture {
+    void SetUp() override {
+        obj3d_fixture::SetUp();
+        install_rounds({7, 478});
+    }
+};
+
+TEST_F(GoneTargets, HandleToARemovedDroneOrRoundAnswersAsDestroyed) {
+    enum how { DRONE_REMOVED, ROUND_FREED, SLOT_REUSED };
+    for (how c : {DRONE_REMOVED, ROUND_FREED, SLOT_REUSED}) {
+        SCOPED_TRACE(c);
+        rounds_reset();
+        test_drone heli(TILE, TILE, 500 * FT, 222, 1);
+        heli.d.speed = 777;
+        mobobj_link(&heli.d.inst);
+        weapon_round* chaff =
+            round_activate(round_launch_from_drone(8, heli.d.vp, heli.handle(), 0, &heli.d));
+        ASSERT_NE(chaff, nullptr);
+        chaff->speed = 4321;
+        target_handle kept{};
+        if (c == DRONE_REMOVED)
+            kept = *heli.handle();  // a victim's copy
+        else
+            target_set_mobile(&kept, &chaff->inst);
+        EXPECT_FALSE(target_is_destroyed(&kept));
+        EXPECT_EQ(target_get_speed(&kept), c == DRONE_REMOVED ? 777 : 4321);
+        EXPECT_EQ(target_get_position_ptr(&kept), &(c == DRONE_REMOVED ? heli.d.vp : chaff->vp).x);
+
+        if (c == DRONE_REMOVED) {
+            drone_remove(&heli.d);
+            EXPECT_EQ(heli.d.inst.tile_slot, 0);
+            EXPECT_TRUE(target_is_destroyed(heli.handle())) << "its own handle too";
+        } else {
+            rounds_free(chaff);
+            if (c == SLOT_REUSED) {
+                rounds_hint = static_cast<int32_t>(chaff - round_pool);
+                ASSERT_EQ(round_launch_ballistic(21, heli.d.vp, nullptr, nullptr), chaff);
+            }
+        }
+        EXPECT_TRUE(target_is_destroyed(&kept));
+        EXPECT_TRUE(target_object_gone(&kept));
+        kept.x = 11, kept.y = 22, kept.z = 33;
+        int32_t x, y, z, dir[3];
+        ASSERT_EQ(target_get_position(&kept, &x, &y, &z), 1);
+        EXPECT_EQ((std::vector<int32_t>{x, y, z}), (std::vector<int32_t>{11, 22, 33}))
+            << "the handle's own words, not the freed object's";
+        EXPECT_EQ(target_get_position_ptr(&kept), &kept.x);
+        ASSERT_EQ(target_get_direction(&kept, dir), 1);
+        EXPECT_EQ(dir[1], FIX_ONE);
+        EXPECT_EQ(target_get_speed(&kept), 0);
+        EXPECT_EQ(target_get_object_type(&kept), 0);
+        EXPECT_EQ(target_get_side(&kept), 0);
+        EXPECT_FALSE(target_chaff_active(&kept));
+        EXPECT_FALSE(target_is_radar_platform(&kept));
+        EXPECT_STREQ(target_get_name(&kept, 1), "No Target");
+        int32_t from[3] = {TILE, TILE - 1000, 500 * FT};
+        EXPECT_TRUE(target_segment_clear(from, target_get_position_ptr(&kept), nullptr, &kept));
+        if (heli.d.inst.tile_slot) mobobj_unlink(&heli.d.inst);
+    }
 }
 
 }  // namespace

@@ -304,7 +304,7 @@ TEST_F(Firing, AFullPoolCountsOffGunAndDropsButNotMissiles) {
     select(24);
     EXPECT_EQ(fire(), 1);
     EXPECT_EQ(player_stores.rounds_left[24], 2) << "no round: nothing counted off";
-    EXPECT_EQ(weapons_last_round(), nullptr);
+    EXPECT_EQ(weapons_last_round, nullptr);
     hud_set_gun_auto(0);
     select(21);
     EXPECT_EQ(fire(), 1);
