@@ -219,7 +219,7 @@ void weapons_reset_stores() {
     for (bool& f : sensor_fitted) f = false;
     stores_weight = 0.0f;
     if (weapons_loadout) weapons_loadout();
-    emitter_flags = static_cast<uint8_t>((emitter_flags & ~EMIT_AUTO_ECM) | EMIT_AIR_THREAT);
+    emitter_flags = static_cast<uint8_t>((emitter_flags & ~EMIT_SURFACE_THREAT) | EMIT_AIR_THREAT);
 }
 
 void weapons_compute_stores() {

@@ -278,8 +278,10 @@ TEST_F(Stores, JettisonTanksAndAllStores) {
     };
     fly();
     EXPECT_TRUE(wpn_ecm_pod_fitted());
+    emitter_flags |= EMIT_AUTO_ECM;
     rounds_reset();
     wpn_jettison_all(0x1024);
+    EXPECT_EQ(emitter_flags & EMIT_AUTO_ECM, 0) << "the automatic ECM goes with its pod";
     EXPECT_EQ(live_of_type(87), 2) << "the AIM-9L go too";
     EXPECT_EQ(live_of_type(95), 1) << "the centre-line tank, as 91 + 4";
     EXPECT_EQ(live_of_type(92), 2) << "the ECM pods, as 91 + 1";
