@@ -32,6 +32,11 @@ bool mkdata_preferences(const fs::path& dir);
 bool mkdata_objects3d(const fs::path& dir);
 std::vector<uint8_t> mkdata_objects3d_file();
 std::vector<uint8_t> mkdata_objtext_file();
+namespace obj3d {
+struct object_file;
+}
+// The weapons' objects: rounds, their flames and dispenser parts, pylons and pods.
+void mkdata_weapon_objects(obj3d::object_file& f);
 
 // "COCKPITS\ENDMISS.640": the in-flight quit prompt, 248 x 40 raw palette indices.
 bool mkdata_cockpit(const fs::path& dir);

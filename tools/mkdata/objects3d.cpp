@@ -469,6 +469,7 @@ std::vector<uint8_t> mkdata_objects3d_file() {
     f.defs.push_back({385, crater("CRATERL", "Large crater", 640)});
     f.defs.push_back({384, scorch()});
     f.defs.push_back({62, wreck()});
+    mkdata_weapon_objects(f);
     f.shared = 9;
     for (int n = 10; n < f.count; n++) {
         bool own = false;

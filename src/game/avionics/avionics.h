@@ -45,7 +45,8 @@ void comms_add_message(const char* text, int32_t priority, int32_t duration);
 const char* comms_last_message();
 
 // What the weapons read and set of the avionics (the radar, designation, HUD and views).
-enum : uint8_t { FAIL1_HUD = 0x40 };  // "Hud Fail", second failure byte
+// "Hud Fail", fourth failure byte (the second holds "Surface Damage" at the same bit).
+enum : uint8_t { FAIL3_HUD = 0x40 };
 // Bits of emitter_flags.
 enum : uint8_t { EMIT_RADAR_ON = 0x01, EMIT_AUTO_ECM = 0x02, EMIT_SURFACE_THREAT = 0x04,
                  EMIT_AIR_THREAT = 0x20 };

@@ -93,6 +93,18 @@ void drone_remove(drone* d) {
 }
 void drone_missile_warning(drone*, weapon_round*) {}
 
+// The stand-in's kills hide the drone and count it off its task; nothing falls or crashes.
+void drone_destroyed(drone* d) {
+    if (!d || d->dead) return;
+    d->dead = 1;
+    d->inst.flags |= INST_HIDDEN;
+    if (d->home_task && d->home_task->live > 0) d->home_task->live--;
+}
+void human_killed(drone* d, int32_t) {
+    drone_destroyed(d);
+}
+// Single player only: there are no remote players' drones.
+void multidr_remote_kill(drone*) {}
 // The stand-in's drones do not react to an attack, and single play announces nothing.
 void drone_acquire_target_user(drone*, target_handle*) {}
 void multidr_send_weapon(weapon_round*) {}

@@ -13,6 +13,8 @@ struct waypoint {
     int32_t credited;
 };
 
+struct task;
+
 struct drone {
     object_instance inst;
     viewpoint vp;
@@ -31,12 +33,21 @@ struct drone {
     int32_t chaff_time, flare_time;            // global_time of the last release, 0: none
     // Raised when the drone is removed, so handles kept to it answer as destroyed.
     uint32_t generation;
+    // What the damage code reads and writes of a drone.
+    uint8_t previous_damage;  // the user drone's at its last failure check
+    int32_t dead;
+    int32_t controlling_player = -1;  // -1: the computer
+    int32_t task_number, number;      // its task's place in the list, its own in the task
+    task* home_task;
+    int32_t move_word;  // the movement field stopped with the speed
+    drone* linked[2];   // destroyed with it (objects 852, 966 and 1013)
 };
 
 struct task {
     drone* first;
     int32_t user_task;
     task* next;
+    int32_t live;  // drones not yet destroyed
 };
 
 // Mission goal counts of the player's aircraft.
@@ -68,6 +79,10 @@ void drone_weapon_removed(drone* d, struct weapon_round* r);
 void drone_missile_warning(drone* d, struct weapon_round* r);
 // The drone leaves the world: off the mobile lists, and every handle kept to it is stale.
 void drone_remove(drone* d);
+// Kills: marks the drone dead once; a soldier's or civilian's death; a remote player's drone.
+void drone_destroyed(drone* d);
+void human_killed(drone* d, int32_t code);
+void multidr_remote_kill(drone* d);
 // What the player's weapons ask of the drones: decoys, the attacked drone, the launch news.
 void drone_acquire_target_user(drone* d, target_handle* attacker);
 void drone_drop_flare(drone* d);

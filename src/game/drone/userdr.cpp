@@ -38,6 +38,8 @@ void userdr_assign() {
     d->inst.object = USER_AIRCRAFT_OBJECT;
     d->inst.user_type = 1;
     d->inst.owner = d;
+    // This machine's player flies it: its rounds may hit objects of its own side.
+    d->controlling_player = 0;
     const waypoint* w = d->first_waypoint;
     d->current_waypoint = d->first_waypoint;
     d->vp.x = w->x;

@@ -33,7 +33,11 @@ void mission_start_quick() {
     player.first_waypoint = player.current_waypoint = &route[0];
     player.start_time = START_TIME;
     player.next = nullptr;
-    user_task = {&player, 0, nullptr};
+    // A player shot down last flight starts whole.
+    player.damage = player.previous_damage = 0;
+    player.dead = 0;
+    player.home_task = &user_task;
+    user_task = {&player, 0, nullptr, 1};
     mission_set_tasks(&user_task);
 }
 

@@ -43,6 +43,12 @@ void secure_timeout_short() {}
 void secure_timeout_long() {}
 void modemprf_resume_menu_link() {}
 
+net_player net_player_table[16] = {};
+void killpass_add_kill(int32_t, int32_t, int32_t) {}
+void killpass_add_gob(int32_t, int32_t, int32_t) {}
+void links_network_hook(const int32_t*) {}
+void net_send_kill(int32_t) {}
+
 void netmenu_enable_options(int32_t) {}
 void netmenu_show_result() {}
 void netmenu_show_two_player() {}

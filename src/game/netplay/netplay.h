@@ -42,6 +42,19 @@ void secure_timeout_short();
 void secure_timeout_long();
 void modemprf_resume_menu_link();
 
+// Kills and destroyed ground objects for the other machine, the player's death announced, and
+// the player table whose other entry's drone a killer is compared with.
+struct drone;
+struct net_player {
+    char name[9];
+    drone* player_drone;
+};
+extern net_player net_player_table[16];
+void killpass_add_kill(int32_t task, int32_t drone_number, int32_t code);
+void killpass_add_gob(int32_t x, int32_t y, int32_t code);
+void links_network_hook(const int32_t* position);
+void net_send_kill(int32_t drone_number);
+
 // The network screens after a linked flight.
 void netmenu_enable_options(int32_t on);
 void netmenu_show_result();

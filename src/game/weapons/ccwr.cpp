@@ -276,7 +276,7 @@ int32_t ccwr_release_cue() {
 }
 
 bool ccwr_gun_solution() {
-    if (failure_flags[1] & FAIL1_HUD) return true;
+    if (failure_flags[3] & FAIL3_HUD) return true;
     if (designated_target.kind == TARGET_NONE ||
         target_get_domain(&designated_target) != DOMAIN_AIR)
         return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/gameloop.h"
+#include "game/weapons/damage.h"
 #include "game/weapons/rounds.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/gndobjs.h"
@@ -15,27 +16,17 @@
 int32_t collision_hit[3];
 int32_t collision_clipped[3];
 
-// The damage code's entries; until it is built these weak stand-ins do nothing.
-void damage_hit_mobile(object_instance* inst, weapon_round* r, const int32_t* at);
-void damage_hit_static(gndobj_entry* e, const int32_t* hit, weapon_round* r, const int32_t* at);
-void damage_apply_blast(const int32_t* at, weapon_round* r);
-void round_impact_effect(weapon_round* r, int32_t a, int32_t b, void* none);
-__attribute__((weak)) void damage_hit_mobile(object_instance*, weapon_round*, const int32_t*) {}
-__attribute__((weak)) void damage_hit_static(gndobj_entry*, const int32_t*, weapon_round*,
-                                             const int32_t*) {}
-__attribute__((weak)) void damage_apply_blast(const int32_t*, weapon_round*) {}
-__attribute__((weak)) void round_impact_effect(weapon_round*, int32_t, int32_t, void*) {}
-
 namespace {
 
 int32_t start[3], end_point[3];
 
-void impact_effect_only(weapon_round* r) {
-    round_impact_effect(r, 0, 0, nullptr);
-}
-
-constexpr round_damage_calls default_calls = {damage_hit_mobile, damage_hit_static,
-                                              damage_apply_blast, impact_effect_only};
+constexpr round_damage_calls default_calls = {
+    [](object_instance* i, weapon_round* r, const int32_t* at) { damage_hit_mobile(i, r, at); },
+    [](gndobj_entry* e, const int32_t* hit, weapon_round* r, const int32_t* at) {
+        damage_hit_static(e, hit, r, at);
+    },
+    [](const int32_t* at, weapon_round* r) { damage_apply_blast(at, r); },
+    [](weapon_round* r) { round_impact_effect(r, 0, 0, nullptr); }};
 
 bool in_world(int32_t v) {
     return v >= 0 && v <= 0x0fffffff;

@@ -151,7 +151,9 @@ int32_t saturate_int32(double v) {
 
 void rounds_reset() {
     for (weapon_round& r : round_pool) {
-        // Rounds still in flight when the last flight ended hold their parts' memory.
+        // A round still filed in the mobile lists would leave them pointing at a cleared slot;
+        // rounds still in flight when the last flight ended hold their parts' memory.
+        if (r.inst.tile_slot) mobobj_unlink(&r.inst);
         if (r.type != 0) inst3d_free(&r.inst);
         uint32_t generation = r.generation;
         r = {};

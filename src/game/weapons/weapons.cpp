@@ -16,6 +16,7 @@
 #include "game/netplay/netplay.h"
 #include "game/random.h"
 #include "game/sound/speech.h"
+#include "game/weapons/damage.h"
 #include "game/weapons/rounds.h"
 #include "game/weapons/targets.h"
 #include "library/debug/debug.h"
@@ -30,7 +31,6 @@ int32_t selected_weapon = 0;
 int32_t selected_station = -1;
 int32_t selection_latch = 0;
 int32_t unlimited_weapons = 0;
-int32_t weapons_failure_seed = 0;
 void (*weapons_loadout)() = payload_apply_loadout;
 
 namespace {
@@ -184,7 +184,7 @@ void weapons_flight_reset() {
         uint32_t second = lib_random_step();
         return static_cast<int32_t>((first & 0x7fff0000u) | ((second >> 16) & 0x7fffu));
     };
-    weapons_failure_seed = joined();
+    damage_flight_reset(joined());
     // Linked machines must draw alike from the start.
     if (networked)
         game_random_set_seed(1);

@@ -59,8 +59,6 @@ extern int32_t selected_station;  // -1: none
 extern int32_t selection_latch;
 // Stores are not used up (training and network options).
 extern int32_t unlimited_weapons;
-// The seed of the random system failures, drawn at every flight start.
-extern int32_t weapons_failure_seed;
 // The gun marks of this step and of the last (the internal gun fired; any gun round fired).
 extern int32_t gun_fire_flag, gun_sound_flag, gun_fire_prev, gun_sound_prev;
 // The loadout applied at every stores reset: the payload screen's, or a test's own.

@@ -71,7 +71,7 @@ int32_t designated_domain() {
 }
 
 bool auto_release(int32_t type) {
-    bool hud_ok = !(failure_flags[1] & FAIL1_HUD);
+    bool hud_ok = !(failure_flags[3] & FAIL3_HUD);
     bool designated = designated_target.kind != TARGET_NONE;
     if (type == WEAPON_GUN || type == WEAPON_GUN_POD)
         return ((designated && designated_domain() == DOMAIN_AIR) || hud_get_gun_auto()) &&

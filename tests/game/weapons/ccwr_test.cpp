@@ -32,14 +32,14 @@ struct Ccwr : round_fixture {
         userdr_set_user_drone(&aircraft.d);
         designated_target = {};
         selected_weapon = 30;
-        failure_flags[1] = 0;
+        failure_flags[3] = 0;
         weapons_last_round = nullptr;
         fly(X, Y, 1000 * FT, 100000, 0, 0);
     }
     void TearDown() override {
         designated_target = {};
         selected_weapon = 0;
-        failure_flags[1] = 0;
+        failure_flags[3] = 0;
         weapons_last_round = nullptr;
         round_damage_use_default();
         userdr_set_user_drone(nullptr);
@@ -246,7 +246,7 @@ TEST_F(Ccwr, GunSolutionWithinThreeTimesTheTargetsSize) {
             c.target->d.vp = level_at(X + c.off_x, Y + 2000 * FT, 1000 * FT);
             designated_target = *c.target->handle();
         }
-        failure_flags[1] = c.hud_failed ? FAIL1_HUD : 0;
+        failure_flags[3] = c.hud_failed ? FAIL3_HUD : 0;
         EXPECT_EQ(ccwr_gun_solution(), c.solution) << c.what;
     }
 }
