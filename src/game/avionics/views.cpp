@@ -54,3 +54,5 @@ void view_select_end_camera() {
     set_view_mode(VIEW_END_CAMERA);
     gameloop_start_end_countdown();
 }
+// There is no weapon camera yet.
+void view_set_tracked_object(weapon_round*) {}

@@ -22,3 +22,5 @@ int32_t view_get_mode();
 void view_pan_update();
 void views_update_camera();
 void view_select_end_camera();
+// The weapon camera follows the round the player launched last.
+void view_set_tracked_object(struct weapon_round* r);

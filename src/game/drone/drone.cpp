@@ -1,8 +1,10 @@
 // Stand-in until the drones are built: a task list the mission fills, no movement of their own.
 #include "game/drone/drone.h"
 
+#include "game/drone/userdr.h"
 #include "game/gameloop.h"
 #include "game/weapons/rounds.h"
+#include "game/weapons/weapons.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/mobobjs.h"
 
@@ -103,6 +105,37 @@ void human_killed(drone* d, int32_t) {
 }
 // Single player only: there are no remote players' drones.
 void multidr_remote_kill(drone*) {}
+// The stand-in's drones do not react to an attack, and single play announces nothing.
+void drone_acquire_target_user(drone*, target_handle*) {}
+void multidr_send_weapon(weapon_round*) {}
+void multidr_send_flare() {}
+void multidr_send_chaff() {}
+
+namespace {
+// A decoy round below the drone, kept with its release time while it falls.
+void drop_decoy(drone* d, int32_t type, target_handle& handle, int32_t& released) {
+    viewpoint vp = d == user_drone ? wpn_get_launch_viewpoint(type) : d->vp;
+    weapon_round* r = round_activate(
+        round_launch_from_drone(type, vp, drone_own_target_handle(d), weapon_table[type].cone, d));
+    if (!r) return;
+    target_set_mobile(&handle, &r->inst);
+    released = global_time;
+}
+}  // namespace
+
+void drone_drop_flare(drone* d) {
+    if (d) drop_decoy(d, 7, d->flare_handle, d->flare_time);
+}
+void drone_drop_chaff(drone* d) {
+    if (d) drop_decoy(d, 8, d->chaff_handle, d->chaff_time);
+}
+// Only the user drone answers a missile with decoys here.
+int32_t drone_try_chaff(drone* d, weapon_round*) {
+    return d && d == user_drone ? wpn_release_chaff(0) : 0;
+}
+int32_t drone_try_flare(drone* d, weapon_round*) {
+    return d && d == user_drone ? wpn_release_flare(0) : 0;
+}
 
 void drone_link_all() {}
 void movement_start() {}

@@ -83,6 +83,15 @@ void drone_remove(drone* d);
 void drone_destroyed(drone* d);
 void human_killed(drone* d, int32_t code);
 void multidr_remote_kill(drone* d);
+// What the player's weapons ask of the drones: decoys, the attacked drone, the launch news.
+void drone_acquire_target_user(drone* d, target_handle* attacker);
+void drone_drop_flare(drone* d);
+void drone_drop_chaff(drone* d);
+int32_t drone_try_chaff(drone* d, struct weapon_round* missile);
+int32_t drone_try_flare(drone* d, struct weapon_round* missile);
+void multidr_send_weapon(struct weapon_round* r);
+void multidr_send_flare();
+void multidr_send_chaff();
 
 void drone_link_all();
 void movement_start();

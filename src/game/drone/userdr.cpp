@@ -8,12 +8,21 @@
 #include "library/3dvisual/terrain.h"
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
+#include "library/system/key.h"
 
 drone* user_drone = nullptr;
 
 namespace {
 int32_t gear_state = GEAR_DOWN;
+const mission_object* mission_objects = nullptr;
+int32_t mission_object_count = 0;
+
+// The stand-in's gear moves at once: up or down.
+int32_t gear_key(int32_t) {
+    gear_state = gear_state == GEAR_UP ? GEAR_DOWN : GEAR_UP;
+    return 1;
 }
+}  // namespace
 
 void userdr_assign() {
     task* t = task_first();
@@ -48,7 +57,9 @@ void userdr_set_user_drone(drone* d) {
     flight_model.vp = &d->vp;
 }
 
-void userdr_register_keys() {}
+void userdr_register_keys() {
+    key_add_handler(0x22, gear_key);  // G
+}
 void userdr_set_gear_state(int32_t state) {
     gear_state = state;
 }
@@ -59,3 +70,14 @@ int32_t userdr_airbrake_angle() {
     return 0;
 }
 void userdr_touchdown_effects() {}
+
+void userdr_set_mission_objects(const mission_object* list, int32_t count) {
+    mission_objects = list;
+    mission_object_count = list ? count : 0;
+}
+int32_t userdr_mission_object_count() {
+    return mission_object_count;
+}
+const mission_object* userdr_mission_object(int32_t i) {
+    return i >= 0 && i < mission_object_count ? &mission_objects[i] : nullptr;
+}

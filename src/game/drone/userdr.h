@@ -15,3 +15,12 @@ void userdr_set_gear_state(int32_t state);
 int32_t userdr_get_gear_state();
 int32_t userdr_airbrake_angle();
 void userdr_touchdown_effects();
+
+// The user drone's mission objects (kind 6: a reconnaissance target), filled by the mission.
+struct mission_object {
+    int32_t kind, id;
+    int32_t x, y;
+};
+void userdr_set_mission_objects(const mission_object* list, int32_t count);
+int32_t userdr_mission_object_count();
+const mission_object* userdr_mission_object(int32_t i);

@@ -43,6 +43,10 @@ void mission_start_quick() {
 
 void destroy_list_apply() {}
 void mission_goals_reset() {}
+// No mission goals yet: the photo is only counted.
+void mission_count_recon_photo(int32_t) {
+    recon_reports_sent++;
+}
 
 // The Missions Select screen's stand-in: its background and bottom bar, with no list yet.
 ui_object* missions_select_screen = nullptr;

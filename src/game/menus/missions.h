@@ -13,6 +13,8 @@ extern ui_object* missions_select_screen;
 void mission_start_quick();
 void destroy_list_apply();
 void mission_goals_reset();
+// One more reconnaissance photo of the mission object with this id.
+void mission_count_recon_photo(int32_t id);
 void missions_select_create();
 // The list shows the single missions of a war zone, or the training missions.
 void mission_filter_single(int zone);

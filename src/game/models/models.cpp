@@ -86,7 +86,7 @@ void show_message(const char* text) {
 }
 
 double stores_weight() {
-    return 0.0;
+    return weapons_get_stores_weight();
 }
 
 void model_end_flight(int32_t reason) {

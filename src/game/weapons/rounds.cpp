@@ -15,6 +15,7 @@
 #include "game/sound/sound.h"
 #include "game/weapons/collide.h"
 #include "game/weapons/roundmove.h"
+#include "game/weapons/weapons.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/mobobjs.h"
 #include "library/3dvisual/smoke.h"
@@ -252,6 +253,11 @@ void round_setup_flight(weapon_round* r, const viewpoint& launch, drone* launche
                                        double(r->velocity[2]) * r->velocity[2]);
                 r->release_speed = saturate_int32(len);
                 round_rescale_velocity(r);
+                // A long ripple spreads its bombs: each leaves a little slower.
+                if (wpn_type_ripple(r->type) > 2) {
+                    int64_t f = int64_t(lib_random_step() & 0x7fff0000u) * 0x28f5c28 / 2147483648;
+                    for (int32_t& v : r->velocity) v -= static_cast<int32_t>(v * f / 2147483648);
+                }
             } else if (launcher && delta_time > 0) {
                 for (int i = 0; i < 3; i++)
                     r->velocity[i] = saturate_int32(double(launcher->last_move[i]) * 2147483648.0 /

@@ -4,10 +4,12 @@
 // each type as it is built, then the object patch table.
 #include "game/weapons/winfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "game/weapons/weapons.h"
 #include "library/3dvisual/objects3d.h"
 #include "library/debug/debug.h"
 
@@ -1780,4 +1782,26 @@ int32_t winfo_radar_param(int32_t object) {
 
 int32_t winfo_radar_range(int32_t object) {
     return radar_find(object, 2699).range;
+}
+
+namespace {
+// Over the weapon types on the stations; an empty station (type 0) carries no range.
+template <class Pick>
+int32_t loaded_range(int32_t start, Pick pick) {
+    int32_t best = start;
+    for (const hardpoint& h : hardpoints)
+        if (h.weapon_type > 0 && h.weapon_type < WEAPON_TYPES)
+            best = pick(best, weapon_table[h.weapon_type]);
+    return best;
+}
+}  // namespace
+
+int32_t winfo_max_loaded_range() {
+    return loaded_range(0,
+                        [](int32_t b, const weapon_info& w) { return std::max(b, w.max_range); });
+}
+
+int32_t winfo_min_loaded_range() {
+    return loaded_range(2559744,
+                        [](int32_t b, const weapon_info& w) { return std::min(b, w.min_range); });
 }

@@ -89,3 +89,6 @@ int32_t winfo_object_category(int32_t object);
 bool winfo_is_radar_type(int32_t object);
 int32_t winfo_radar_param(int32_t object);
 int32_t winfo_radar_range(int32_t object);
+// Over the weapon types on the player's stations: the largest maximum and smallest minimum range.
+int32_t winfo_max_loaded_range();
+int32_t winfo_min_loaded_range();

@@ -45,21 +45,28 @@ struct round_fixture : obj3d_fixture {
     void install_rounds(std::initializer_list<int> objects,
                         std::initializer_list<int> with_part = {},
                         std::initializer_list<int> uncollidable = {}) {
-        maths_init();
         obj3d::object_file f;
         f.count = 1216;
-        obj3d::def d = facing_square();
-        d.list.end();
-        d.radius = 1024;
-        d.flags = OBJ_COLLIDABLE;
         for (int n : objects) {
-            obj3d::def o = d;
+            obj3d::def o = round_square();
             if (std::find(with_part.begin(), with_part.end(), n) != with_part.end())
                 o.subs = {{0, 0, 0, 0, {obj3d::ONE, 0, 0, 0, obj3d::ONE, 0, 0, 0, obj3d::ONE}}};
             if (std::find(uncollidable.begin(), uncollidable.end(), n) != uncollidable.end())
                 o.flags = 0;
             f.defs.push_back({n, o});
         }
+        install_round_file(f);
+    }
+    static obj3d::def round_square() {
+        obj3d::def d = facing_square();
+        d.list.end();
+        d.radius = 1024;
+        d.flags = OBJ_COLLIDABLE;
+        return d;
+    }
+    // The file installed and the tables, pools and hooks of the rounds ready.
+    void install_round_file(const obj3d::object_file& f) {
+        maths_init();
         ASSERT_EQ(install(f), "");
         winfo_init();
         mobobj_reset();
