@@ -19,9 +19,6 @@
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
 
-// The firing code owns it; this default serves until it does.
-__attribute__((weak)) weapon_round* weapons_last_round = nullptr;
-
 namespace {
 
 constexpr int64_t GRAVITY = 0x2000;         // 32 ft/s/s
