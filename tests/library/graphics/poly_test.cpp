@@ -64,6 +64,7 @@ TEST(PolyEdges, FlatEdgeStoresTheOutermostPixelOfEachRun) {
     // Right side going down to the right: the last pixel of each run.
     poly_list right({{0, 0}, {10, 2}, {0, 2}});
     poly_flat(right.head(), 0x01010101u);
+    poly_edges(right.head());
     EXPECT_EQ(poly_span_row(0).right_x, 2);
     EXPECT_EQ(poly_span_row(1).right_x, 7);
     EXPECT_EQ(g.row_extent(0), std::make_pair(0, 2));
@@ -72,6 +73,7 @@ TEST(PolyEdges, FlatEdgeStoresTheOutermostPixelOfEachRun) {
     guarded_screen g2(40, 30);
     poly_list left({{10, 0}, {20, 0}, {20, 2}, {10, 2}, {0, 0}});
     poly_flat(left.head(), 0x01010101u);
+    poly_edges(left.head());
     int32_t ymin, ymax;
     poly_span_range(&ymin, &ymax);
     EXPECT_EQ(ymin, 0);
@@ -600,7 +602,7 @@ TEST(PolyEdges, SteepEdgesGiveTheErrorTermsPixels) {
                 int dx = sign * adx, x0 = sign > 0 ? 0 : 639;
                 // Down from a to b fills the right side; back up from b to a the left.
                 poly_list l({{x0, 0}, {x0 + dx, dy}});
-                poly_flat(l.head(), 0x01010101u);
+                poly_edges(l.head());
                 std::vector<int> down = error_term_rows(x0, dx, dy);
                 std::vector<int> up = error_term_rows(x0 + dx, -dx, -dy);
                 for (int y = 0; y <= dy; y++) {
