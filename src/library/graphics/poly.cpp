@@ -96,6 +96,16 @@ ALWAYS_INLINE uint32_t span_step(int32_t left, int32_t right, int32_t n) {
     return static_cast<uint32_t>(d < 0 ? 0 - q : q);
 }
 
+// The same for a polygon whose spans are under 1024 pixels and whose values lie in 0 .. 2^31 - 1
+// (every texture coordinate and shade): no case to tell apart.
+ALWAYS_INLINE uint32_t narrow_step(int32_t left, int32_t right, int32_t n) {
+    const int32_t d = right - left;
+    const uint32_t sign = static_cast<uint32_t>(d >> 31);
+    const uint64_t mag = (static_cast<uint32_t>(d) ^ sign) - sign;
+    const uint32_t q = static_cast<uint32_t>((mag * reciprocals.m[n]) >> reciprocals.shift[n]);
+    return (q ^ sign) - sign;
+}
+
 // Integer attributes in slots [A0, A1) of u, v, shade.
 template <int A0, int A1>
 struct int_attrs {
@@ -528,7 +538,13 @@ struct row_filler {
         }
     }
 
-    // Row y from its two ends, either way round; rows must come from the top down.
+    // Row y from its two ends, either way round; rows must come from the top down. Narrow: the
+    // polygon's spans and values suit narrow_step.
+    template <bool Narrow>
+    ALWAYS_INLINE uint32_t step(int32_t left, int32_t right, int32_t n) const {
+        return Narrow ? narrow_step(left, right, n) : span_step(left, right, n);
+    }
+    template <bool Narrow>
     ALWAYS_INLINE void row(int32_t y, row_end a, row_end b) {
         if (b.x < a.x) std::swap(a, b);
         const int32_t l = a.x, r = b.x, n = r - l;
@@ -560,7 +576,7 @@ struct row_filler {
             uint32_t s = 0, ds = 0;
             if constexpr (shaded(Style)) {
                 s = static_cast<uint32_t>(a.a[ATTR_S]);
-                if (n) ds = span_step(a.a[ATTR_S], b.a[ATTR_S], n);
+                if (n) ds = step<Narrow>(a.a[ATTR_S], b.a[ATTR_S], n);
             }
             if constexpr (Style == ST_SHADED_DITHER) {
                 // The two pattern bytes alternate along the row, from the one of its first pixel.
@@ -577,8 +593,8 @@ struct row_filler {
             } else {
                 uint32_t du = 0, dv = 0;
                 if (n) {
-                    du = span_step(a.a[ATTR_U], b.a[ATTR_U], n);
-                    dv = span_step(a.a[ATTR_V], b.a[ATTR_V], n);
+                    du = step<Narrow>(a.a[ATTR_U], b.a[ATTR_U], n);
+                    dv = step<Narrow>(a.a[ATTR_V], b.a[ATTR_V], n);
                 }
                 texture_span<Style, LogW>(d, n + 1, static_cast<uint32_t>(a.a[ATTR_U]),
                                           static_cast<uint32_t>(a.a[ATTR_V]), s, du, dv, ds, tex,
@@ -589,7 +605,7 @@ struct row_filler {
 };
 
 // The span stage over the span tables.
-template <int Style, int LogW>
+template <int Style, int LogW, bool Narrow = false>
 void fill_rows(const fill_args& fa) {
     row_filler<Style, LogW> f(fa);
     const row_end* const left = sides[SIDE_LEFT];
@@ -598,7 +614,7 @@ void fill_rows(const fill_args& fa) {
     const bool discs = fa.discs;
     for (int32_t y = y_first; y <= y_last; y++) {
         if (discs && right[y].x < left[y].x) continue;
-        f.row(y, left[y], right[y]);
+        f.template row<Narrow>(y, left[y], right[y]);
     }
 }
 
@@ -745,7 +761,7 @@ template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
 void fill_band(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0, int32_t y1) {
     edge_rows<A0, A1, LeftSteep> left(l, y0, y1);
     edge_rows<A0, A1, RightSteep> right(r, y0, y1);
-    for (int32_t y = y0; y <= y1; y++) f.row(y, left.next(), right.next());
+    for (int32_t y = y0; y <= y1; y++) f.template row<true>(y, left.next(), right.next());
 }
 
 // Rows first .. last of one side stored by one edge.
@@ -881,7 +897,7 @@ bool one_pass(const poly_vertex* list, Filler& f) {
                 ends[s].x = b->sx;
                 for (int t = A0; t < A1; t++) ends[s].a[t] = val[t];
             }
-            f.row(y, ends[SIDE_LEFT], ends[SIDE_RIGHT]);
+            f.template row<true>(y, ends[SIDE_LEFT], ends[SIDE_RIGHT]);
             y++;
             continue;
         }
@@ -899,15 +915,35 @@ constexpr int attrs_to(int style) {
     return shaded(style) ? ATTR_S + 1 : textured(style) ? ATTR_V + 1 : attrs_from(style);
 }
 
+// Spans under 1024 pixels (their ends lie between the vertices) and values in 0 .. 2^31 - 1.
+template <int A0, int A1>
+bool narrow_polygon(const poly_vertex* list) {
+    int32_t lo = list->sx, hi = lo;
+    uint32_t values = 0;
+    for (const poly_vertex* p = list; p; p = p->next) {
+        lo = std::min(lo, p->sx);
+        hi = std::max(hi, p->sx);
+        int32_t val[ATTRS];
+        int_attrs<A0, A1>::vertex_values(p, val);
+        for (int t = A0; t < A1; t++) values |= static_cast<uint32_t>(val[t]);
+    }
+    return hi - lo < RECIPROCALS && !(values >> 31);
+}
+
 // A polygon in one style: in one pass where it can be, else through the span tables.
 template <int Style, int LogW>
 void draw(const poly_vertex* list, const fill_args& fa) {
     constexpr int A0 = attrs_from(Style), A1 = attrs_to(Style);
     if (!vertices_on_screen(list)) return;
+    if (!narrow_polygon<A0, A1>(list)) {
+        walk_edges<int_attrs<A0, A1>>(list);
+        fill_rows<Style, LogW>(fa);
+        return;
+    }
     row_filler<Style, LogW> f(fa);
     if (one_pass<A0, A1>(list, f)) return;
     walk_edges<int_attrs<A0, A1>>(list);
-    fill_rows<Style, LogW>(fa);
+    fill_rows<Style, LogW, true>(fa);
 }
 
 using fill_fn = void (*)(const fill_args&);
