@@ -363,7 +363,7 @@ constexpr bool textured(int s) {
 // The words even (bytes c0, c1, c0 ...) and odd (c1, c0, c1 ...) over n pixels. Short spans are a
 // few overlapping word stores chosen by length; longer ones are 8-byte stores with one overlapping
 // store for the rest.
-inline void fill_dither_row(uint8_t* d, int32_t n, uint64_t even, uint64_t odd) {
+ALWAYS_INLINE void fill_dither_row(uint8_t* d, int32_t n, uint64_t even, uint64_t odd) {
     // The word that starts at byte k of the span.
     auto at = [&](int32_t k) { return (k & 1) ? odd : even; };
     if (n >= 8) {
@@ -386,24 +386,67 @@ inline void fill_dither_row(uint8_t* d, int32_t n, uint64_t even, uint64_t odd) 
     }
 }
 
+// n of 1 .. 2 * sizeof(W) pixels moved by one, both words read before either is written.
+template <class W>
+ALWAYS_INLINE void smear_ends(uint8_t* d, int32_t n, bool to_right) {
+    constexpr int32_t k = sizeof(W);
+    W head, tail;
+    if (to_right) {
+        memcpy(&head, d, k);
+        memcpy(&tail, d + n - k, k);
+        memcpy(d + 1, &head, k);
+        memcpy(d + n - k + 1, &tail, k);
+    } else {
+        memcpy(&head, d + 1, k);
+        memcpy(&tail, d + n - k + 1, k);
+        memcpy(d, &head, k);
+        memcpy(d + n - k, &tail, k);
+    }
+}
+
 // The row moves one pixel: towards the left (each pixel takes its right neighbour) or the right.
-// Neither direction reads a pixel outside the span: its far end keeps its own value.
-inline void smear_row(uint8_t* d, int32_t n, bool to_right) {
-    if (n <= 0) return;
+// Neither direction reads a pixel outside the span: its far end keeps its own value. Short rows
+// move by words: the last word is read first, then eight bytes a turn from the end the row
+// moves towards (each word read still unwritten), then the last word is put back.
+ALWAYS_INLINE void smear_row(uint8_t* d, int32_t n, bool to_right) {
     if (n > 32) {
         if (to_right)
             memmove(d + 1, d, static_cast<size_t>(n));
         else
             memmove(d, d + 1, static_cast<size_t>(n));
-    } else if (to_right) {
-        for (int32_t i = n; i > 0; i--) d[i] = d[i - 1];
-    } else {
-        for (int32_t i = 0; i < n; i++) d[i] = d[i + 1];
+    } else if (n >= 8) {
+        uint64_t last;
+        if (to_right) {
+            memcpy(&last, d, 8);
+            for (int32_t i = n; i >= 8; i -= 8) {
+                uint64_t w;
+                memcpy(&w, d + i - 8, 8);
+                memcpy(d + i - 7, &w, 8);
+            }
+            memcpy(d + 1, &last, 8);
+        } else {
+            memcpy(&last, d + n - 7, 8);
+            for (int32_t i = 0; i + 8 <= n; i += 8) {
+                uint64_t w;
+                memcpy(&w, d + i + 1, 8);
+                memcpy(d + i, &w, 8);
+            }
+            memcpy(d + n - 8, &last, 8);
+        }
+    } else if (n >= 4) {
+        smear_ends<uint32_t>(d, n, to_right);
+    } else if (n >= 2) {
+        smear_ends<uint16_t>(d, n, to_right);
+    } else if (n == 1) {
+        if (to_right)
+            d[1] = d[0];
+        else
+            d[0] = d[1];
     }
 }
 
 // pixel = table[pixel] over n pixels, four a turn through one word read and one word write.
-inline void remap_row(uint8_t* d, int32_t n, const uint8_t* table) {
+ALWAYS_INLINE void remap_row(uint8_t* d, int32_t n, const uint8_t* table) {
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         uint32_t w;
