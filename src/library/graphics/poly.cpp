@@ -804,7 +804,10 @@ template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
 void fill_band(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0, int32_t y1) {
     edge_rows<A0, A1, LeftSteep> left(l, y0, y1);
     edge_rows<A0, A1, RightSteep> right(r, y0, y1);
-    for (int32_t y = y0; y <= y1; y++) f.template row<true>(y, left.next(), right.next());
+    // A copy the pixel stores cannot alias, so that its fields stay in registers.
+    Filler g = f;
+    for (int32_t y = y0; y <= y1; y++) g.template row<true>(y, left.next(), right.next());
+    f = g;
 }
 
 // Rows first .. last of one side stored by one edge.
