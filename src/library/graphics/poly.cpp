@@ -673,8 +673,6 @@ void fill_rows(const fill_args& fa) {
 constexpr int ONE_PASS_VERTICES = 16;
 // Lower polygons are cheaper through the tables: their set-up outweighs their rows.
 constexpr int32_t ONE_PASS_ROWS = 32;
-// Keeps the stepped quotient within its exactness argument.
-constexpr int32_t ONE_PASS_DX = 4096;
 
 struct sloped_edge {
     int32_t index;        // walk order: where two edges store a row, the later one's stays
@@ -722,7 +720,7 @@ sloped_edge make_edge(const poly_vertex* a, const poly_vertex* b, int32_t index)
     int_attrs<A0, A1>::vertex_values(b, vb);
     for (int t = A0; t < A1; t++) {
         e.base[t] = static_cast<uint32_t>(va[t]);
-        e.step[t] = span_step(va[t], vb[t], major);
+        e.step[t] = narrow_step(va[t], vb[t], major);
     }
     return e;
 }
@@ -740,7 +738,8 @@ ALWAYS_INLINE row_end end_at(const sloped_edge& e, int32_t k, int32_t i) {
 template <int A0, int A1>
 row_end edge_row(const sloped_edge& e, int32_t y) {
     const int32_t j = e.row_j(y);
-    const int32_t k = j == e.fixed_j ? e.fixed_i : static_cast<int32_t>(span_step(0, j * e.adx + e.c, e.ady));
+    const int32_t k =
+        j == e.fixed_j ? e.fixed_i : static_cast<int32_t>(narrow_step(0, j * e.adx + e.c, e.ady));
     return end_at<A0, A1>(e, k, e.steep ? j : k);
 }
 
@@ -851,7 +850,8 @@ ALWAYS_INLINE void fill_between(Filler& f, const sloped_edge& l, const sloped_ed
     }
 }
 
-// False, with nothing drawn, when the polygon needs the span tables.
+// False, with nothing drawn, when the polygon needs the span tables. The polygon is narrow (see
+// narrow_polygon): its edges are under 1024 pixels both ways.
 template <int A0, int A1, class Filler>
 bool one_pass(const poly_vertex* list, Filler& f) {
     const poly_vertex* v[ONE_PASS_VERTICES];
@@ -879,7 +879,6 @@ bool one_pass(const poly_vertex* list, Filler& f) {
             flat_ends[nflat++] = b;
             continue;
         }
-        if (std::abs(b->sx - a->sx) >= ONE_PASS_DX) return false;
         edge[ne] = make_edge<A0, A1>(a, b, i);
         if (ne > 0 && edge[ne].down != edge[ne - 1].down) turns++;
         ne++;
