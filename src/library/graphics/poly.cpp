@@ -97,13 +97,20 @@ ALWAYS_INLINE uint32_t span_step(int32_t left, int32_t right, int32_t n) {
 }
 
 // The same for a polygon whose spans are under 1024 pixels and whose values lie in 0 .. 2^31 - 1
-// (every texture coordinate and shade): no case to tell apart.
+// (every texture coordinate and shade): a multiply by 1/n raised by 2^-50 of itself, truncated.
+// The product lies above the exact quotient (below it for negative differences), by under 2^-17,
+// less than the 1/n between a quotient that is not whole and the next integer.
+struct narrow_table {
+    double inverse[RECIPROCALS];
+    constexpr narrow_table() : inverse{} {
+        for (int n = 1; n < RECIPROCALS; n++) inverse[n] = (1.0 / n) * (1.0 + 0x1p-50);
+    }
+};
+constexpr narrow_table narrow;
+
 ALWAYS_INLINE uint32_t narrow_step(int32_t left, int32_t right, int32_t n) {
     const int32_t d = right - left;
-    const uint32_t sign = static_cast<uint32_t>(d >> 31);
-    const uint64_t mag = (static_cast<uint32_t>(d) ^ sign) - sign;
-    const uint32_t q = static_cast<uint32_t>((mag * reciprocals.m[n]) >> reciprocals.shift[n]);
-    return (q ^ sign) - sign;
+    return static_cast<uint32_t>(static_cast<int32_t>(d * narrow.inverse[n]));
 }
 
 // Integer attributes in slots [A0, A1) of u, v, shade.
@@ -461,8 +468,8 @@ ALWAYS_INLINE void remap_row(uint8_t* d, int32_t n, const uint8_t* table) {
 // One textured pixel at d from the texel address and the shade-table column.
 template <int Style>
 ALWAYS_INLINE void texture_pixel(uint8_t* d, uint32_t at, uint32_t column, const uint8_t* tex,
-                          const uint8_t* table, const uint8_t* table_b,
-                          [[maybe_unused]] int32_t texels_size) {
+                                 const uint8_t* table, const uint8_t* table_b,
+                                 [[maybe_unused]] int32_t texels_size) {
     assert(texels_size <= 0 || at < static_cast<uint32_t>(texels_size));
     uint8_t t = tex[at];
     if constexpr (Style == ST_TEXTURE) {
@@ -498,9 +505,9 @@ inline T texel_address(T u, T v) {
 // same wrapping arithmetic, as stepping one pixel at a time. Spans under eight pixels are
 // cheaper stepped one pixel at a time than through the lanes' set-up.
 template <int Style, int LogW>
-ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s, uint32_t du,
-                         uint32_t dv, uint32_t ds, const uint8_t* tex, const uint8_t* table,
-                         const uint8_t* table_b, int32_t texels_size) {
+ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s,
+                                uint32_t du, uint32_t dv, uint32_t ds, const uint8_t* tex,
+                                const uint8_t* table, const uint8_t* table_b, int32_t texels_size) {
     if (count < 8) {
         for (int32_t i = 0; i < count; i++, u += du, v += dv, s += ds)
             texture_pixel<Style>(d + i, texel_address<LogW>(u, v), shade_column(s), tex, table,
@@ -678,7 +685,7 @@ struct sloped_edge {
     int32_t index;        // walk order: where two edges store a row, the later one's stays
     int32_t top, bottom;  // rows
     int32_t ay, adx, ady, c;
-    int32_t x0, flip;  // a's x, and -1 when x falls along the edge
+    int32_t x0, flip;          // a's x, and -1 when x falls along the edge
     int32_t fixed_j, fixed_i;  // the row of a flat edge whose step count the quotient misses
     bool down, steep;
     uint32_t base[ATTRS], step[ATTRS];
@@ -1000,7 +1007,6 @@ constexpr draw_fn draws_by_width[10] = {
     draw<Style, 4>, draw<Style, 5>, draw<Style, 6>, draw<Style, 7>, draw<Style, 8>,
     draw<Style, 9>, draw<Style, 6>, draw<Style, 6>, draw<Style, 6>, draw<Style, 6>,
 };
-
 
 fill_args pattern_args(uint32_t pattern) {
     fill_args fa{};

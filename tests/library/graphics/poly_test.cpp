@@ -539,12 +539,30 @@ TEST(PolySpans, SpanStepsTruncateLikeDivision) {
     shade_table_from([](int, int k) { return static_cast<uint8_t>(k); });
     std::vector<uint8_t> texels(16 * 2, 1);
     poly_texture tex{0, 32, texels.data()};
-    const int widths[] = {2, 3, 7, 64, 333, 639};
-    const std::pair<int32_t, int32_t> shades[] = {
-        {0, 0x7fffffff}, {0x7fffffff, 0}, {0x12345, 0x7654321}, {0x7654321, 0x12345}};
-    for (int w : widths) {
+    const std::vector<int> listed = {2, 3, 7, 64, 333, 639, 1000, 1024};
+    for (int w = 2; w <= 1024; w++) {
+        // Differences that are whole multiples of the span ending on a column's first or last
+        // shade, where a step one short or over moves the last pixel to the next column.
+        const int32_t up = 0x7f800000, down = 0x007fffff, n = w - 1;
+        std::vector<std::pair<int32_t, int32_t>> shades;
+        for (int32_t j = 0; j < 8; j++) {
+            for (int32_t k : {up / n - j, 1 + j}) shades.push_back({up - k * n, up});
+            for (int32_t k : {(0x7fffffff - down) / n - j, 1 + j})
+                shades.push_back({down + k * n, down});
+        }
+        if (std::find(listed.begin(), listed.end(), w) != listed.end()) {
+            const int32_t whole = 0x7fffffff / (w - 1) * (w - 1);
+            shades.insert(shades.end(), {{0, 0x7fffffff},
+                                         {0x7fffffff, 0},
+                                         {0x12345, 0x7654321},
+                                         {0x7654321, 0x12345},
+                                         {0, whole},
+                                         {whole, 0},
+                                         {0, w - 2},
+                                         {w - 2, 0}});
+        }
         for (auto [s0, s1] : shades) {
-            guarded_screen g(640, 3);
+            guarded_screen g(1024, 3);
             pt a{0, 1}, b{w - 1, 1};
             a.shade = s0;
             b.shade = s1;
