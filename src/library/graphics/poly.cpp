@@ -858,19 +858,16 @@ ALWAYS_INLINE void fill_between(Filler& f, const sloped_edge& l, const sloped_ed
 }
 
 // False, with nothing drawn, when the polygon needs the span tables. The polygon is narrow (see
-// narrow_polygon): its edges are under 1024 pixels both ways.
+// shape_of): its edges are under 1024 pixels both ways.
 template <int A0, int A1, class Filler>
 bool one_pass(const poly_vertex* list, Filler& f) {
     const poly_vertex* v[ONE_PASS_VERTICES];
     int nv = 0;
-    int32_t top = list->sy, bottom = top;
     for (const poly_vertex* p = list; p; p = p->next) {
         if (nv == ONE_PASS_VERTICES) return false;
         v[nv++] = p;
-        top = std::min(top, p->sy);
-        bottom = std::max(bottom, p->sy);
     }
-    if (nv < 2 || bottom - top < ONE_PASS_ROWS) return false;
+    if (nv < 2) return false;
     sloped_edge edge[ONE_PASS_VERTICES];
     const sloped_edge* side[2][ONE_PASS_VERTICES];
     int ne = 0, count[2] = {0, 0};
@@ -967,19 +964,27 @@ constexpr int attrs_to(int style) {
     return shaded(style) ? ATTR_S + 1 : textured(style) ? ATTR_V + 1 : attrs_from(style);
 }
 
-// Spans under 1024 pixels (their ends lie between the vertices) and values in 0 .. 2^31 - 1.
+// What decides a polygon's path: narrow when its spans are under 1024 pixels (their ends lie
+// between the vertices) and its values in 0 .. 2^31 - 1.
+struct polygon_shape {
+    bool narrow;
+    int32_t rows;  // bottom row - top row
+};
+
 template <int A0, int A1>
-bool narrow_polygon(const poly_vertex* list) {
-    int32_t lo = list->sx, hi = lo;
+polygon_shape shape_of(const poly_vertex* list) {
+    int32_t left = list->sx, right = left, top = list->sy, bottom = top;
     uint32_t values = 0;
     for (const poly_vertex* p = list; p; p = p->next) {
-        lo = std::min(lo, p->sx);
-        hi = std::max(hi, p->sx);
+        left = std::min(left, p->sx);
+        right = std::max(right, p->sx);
+        top = std::min(top, p->sy);
+        bottom = std::max(bottom, p->sy);
         int32_t val[ATTRS];
         int_attrs<A0, A1>::vertex_values(p, val);
         for (int t = A0; t < A1; t++) values |= static_cast<uint32_t>(val[t]);
     }
-    return hi - lo < RECIPROCALS && !(values >> 31);
+    return {right - left < RECIPROCALS && !(values >> 31), bottom - top};
 }
 
 // A polygon in one style: in one pass where it can be, else through the span tables.
@@ -987,15 +992,16 @@ template <int Style, int LogW>
 void draw(const poly_vertex* list, const fill_args& fa) {
     constexpr int A0 = attrs_from(Style), A1 = attrs_to(Style);
     if (!vertices_on_screen(list)) return;
-    if (!narrow_polygon<A0, A1>(list)) {
-        walk_edges<int_attrs<A0, A1>>(list);
-        fill_rows<Style, LogW>(fa);
-        return;
+    const polygon_shape shape = shape_of<A0, A1>(list);
+    if (shape.narrow && shape.rows >= ONE_PASS_ROWS) {
+        row_filler<Style, LogW> f(fa);
+        if (one_pass<A0, A1>(list, f)) return;
     }
-    row_filler<Style, LogW> f(fa);
-    if (one_pass<A0, A1>(list, f)) return;
     walk_edges<int_attrs<A0, A1>>(list);
-    fill_rows<Style, LogW, true>(fa);
+    if (shape.narrow)
+        fill_rows<Style, LogW, true>(fa);
+    else
+        fill_rows<Style, LogW>(fa);
 }
 
 using fill_fn = void (*)(const fill_args&);
