@@ -751,11 +751,12 @@ row_end edge_row(const sloped_edge& e, int32_t y) {
 }
 
 // Rows strictly inside an edge, from the top down: the quotient stepped in 32.32 from a start
-// and a slope rounded up by under 2^-30 each (the reciprocal of ady is 2^42 / ady rounded up).
-// Over fewer than 1024 rows the excess stays below 1/ady, the distance from any other multiple
-// of 1/ady to the next integer, so every row gets the exact quotient. It is started at the
-// band's smallest j and only grows from there, whichever way the edge runs. The high word holds
-// x itself: a's x plus the quotient, or a's x + 1 plus its complement where x falls.
+// and a slope rounded up (the reciprocal of ady is 2^42 / ady rounded up), with both deltas
+// under 1024 the start by under 2^-21 and the slope by under 2^-31. Over fewer than 1024 rows
+// the excess stays below 2^-20, less than 1/ady, the distance from any other multiple of 1/ady
+// to the next integer, so every row gets the exact quotient. It is started at the band's
+// smallest j and only grows from there, whichever way the edge runs. The high word holds x
+// itself: a's x plus the quotient, or a's x + 1 plus its complement where x falls.
 template <int A0, int A1, bool Steep>
 struct edge_rows {
     uint64_t acc, dacc;
