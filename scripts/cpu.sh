@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # CPU of the game over a stretch of time, as a share of one core: the intro left unskipped and
 # the front end at rest, headless on the real clock and (under Xvfb) in an SDL window.
-# usage: scripts/cpu.sh [build folder] [seconds]
+# usage: scripts/cpu.sh [build folder] [seconds] [runs]: with several runs, the median of them,
+# as a loaded machine gives each run its own figure.
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 seconds="${2:-20}"
+runs="${3:-1}"
 hz="$(getconf CLK_TCK)"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+xvfb=""
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 
-# run <label> <seconds to wait first> <env...>: the ticks of CPU over $seconds after the wait;
-# the command in $during, if any, runs at the start.
-run() {
-    local label="$1" skip="$2"
-    shift 2
+# ticks <seconds to wait first> <env...>: the ticks of CPU over $seconds after the wait; the
+# command in $during, if any, runs at the start.
+ticks() {
+    local skip="$1"
+    shift
     rm -rf "$work/data" && cp -r "$build/data" "$work/data"
     (cd "$work/data" && exec env "$@" "$build/vyr" >/dev/null 2>&1) &
     local pid=$!
@@ -25,8 +28,19 @@ run() {
     b=$(awk '{print $14 + $15}' "/proc/$pid/stat")
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    awk -v t=$((b - a)) -v hz="$hz" -v s="$seconds" -v l="$label" \
-        'BEGIN { printf "%-28s %5d ticks in %d s = %5.2f%% of a core\n", l, t, s, 100 * t / hz / s }'
+    echo $((b - a))
+}
+
+# run <label> <seconds to wait first> <env...>
+run() {
+    local label="$1" all="" i
+    shift
+    for i in $(seq "$runs"); do all="$all $(ticks "$@")"; done
+    echo "$all" | tr ' ' '\n' | sed '/^$/d' | sort -n | awk -v hz="$hz" -v s="$seconds" -v l="$label" '
+        { t[NR] = $1; list = list " " $1 }
+        END { m = t[int((NR + 1) / 2)]
+              printf "%-34s %5d ticks in %d s = %5.2f%% of a core%s\n", l, m, s, 100 * m / hz / s,
+                     (NR > 1 ? "  (median of" list ")" : "") }'
 }
 
 # The front end at rest: Space skips every intro picture in the first seconds, then nothing is
@@ -44,6 +58,9 @@ if command -v Xvfb >/dev/null; then
     run "sdl window intro" 1 DISPLAY="$display" VYR_VIDEO=sdl VYR_AUDIO=none VYR_WINDOW=1
     run "sdl window intro, held" 4 DISPLAY="$display" VYR_VIDEO=sdl VYR_AUDIO=none VYR_WINDOW=1
     run "sdl full screen intro" 1 DISPLAY="$display" VYR_VIDEO=sdl VYR_AUDIO=none
+    # From the launch on: the loading and the first fade, which the second above may cut.
+    run "sdl window intro from launch" 0 DISPLAY="$display" VYR_VIDEO=sdl VYR_AUDIO=none VYR_WINDOW=1
+    run "sdl full screen intro from launch" 0 DISPLAY="$display" VYR_VIDEO=sdl VYR_AUDIO=none
     # Real Space presses in the window, as the script does headless.
     press_space() {
         local win="" i
@@ -60,5 +77,4 @@ if command -v Xvfb >/dev/null; then
     if command -v xdotool >/dev/null; then
         during=press_space run "sdl window front end" 10 DISPLAY="$display" VYR_VIDEO=sdl VYR_AUDIO=none VYR_WINDOW=1
     fi
-    kill "$xvfb"
 fi
