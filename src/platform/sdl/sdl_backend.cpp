@@ -288,9 +288,14 @@ class SdlBackend : public Backend {
                 colour_[i] = 0xFF000000u | uint32_t{rgb[i * 3]} << 16 |
                              uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
         }
+        // A change of way draws the whole frame: the other way's pixels are not the frame on show.
+        bool was_direct = shown_direct_;
         shown_valid_ = true;
-        shown_direct_ = direct && draw_direct(first, last);
-        if (!shown_direct_ && !draw_rendered(first, last)) shown_valid_ = false;
+        shown_direct_ =
+            direct && (was_direct ? draw_direct(first, last) : draw_direct(0, height - 1));
+        if (!shown_direct_ &&
+            !(was_direct ? draw_rendered(0, height - 1) : draw_rendered(first, last)))
+            shown_valid_ = false;
     }
 
     bool row_unchanged(const uint8_t* pixels, int pitch, int y) const {
@@ -328,7 +333,6 @@ class SdlBackend : public Backend {
     bool draw_direct(int first, int last) {
         SDL_Surface* surface = window_surface();
         if (!surface || surface->w != shown_w_ || surface->h != shown_h_) return false;
-        if (!shown_direct_) first = 0, last = shown_h_ - 1;  // the renderer drew the window before
         convert_rows(
             static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(first) * surface->pitch,
             surface->pitch, first, last);
@@ -339,7 +343,6 @@ class SdlBackend : public Backend {
     // Lock, convert, unlock, copy.
     bool draw_rendered(int first, int last) {
         if (!ensure_renderer() || !ensure_textures(shown_w_, shown_h_)) return false;
-        if (shown_direct_) first = 0, last = shown_h_ - 1;
         SDL_Rect rows{0, first, shown_w_, last - first + 1};
         void* locked = nullptr;
         int locked_pitch = 0;
