@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # CPU of the game over a stretch of time, as a share of one core: the intro left unskipped and
-# the blank front end, headless on the real clock and (under Xvfb) in an SDL window.
-# usage: scripts/cpu.sh [build folder] [seconds]
+# the front end at rest, headless on the real clock and (under Xvfb) in an SDL window.
+# usage: scripts/cpu.sh [build folder] [seconds] [runs]: with several runs, the median of them,
+# as a loaded machine gives each run its own figure.
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
 seconds="${2:-20}"
+runs="${3:-1}"
 hz="$(getconf CLK_TCK)"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+xvfb=""
+trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
 
-# run <label> <seconds to wait first> <env...>: the ticks of CPU over $seconds after the wait.
-run() {
-    local label="$1" skip="$2"
-    shift 2
+# ticks <seconds to wait first> <env...>: the ticks of CPU over $seconds after the wait; the
+# command in $during, if any, runs at the start.
+ticks() {
+    local skip="$1"
+    shift
     rm -rf "$work/data" && cp -r "$build/data" "$work/data"
     (cd "$work/data" && exec env "$@" "$build/vyr" >/dev/null 2>&1) &
     local pid=$!
+    if [ -n "${during:-}" ]; then "$during" & fi
     sleep "$skip"
     local a b
     a=$(awk '{print $14 + $15}' "/proc/$pid/stat")
@@ -23,26 +28,53 @@ run() {
     b=$(awk '{print $14 + $15}' "/proc/$pid/stat")
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    awk -v t=$((b - a)) -v hz="$hz" -v s="$seconds" -v l="$label" \
-        'BEGIN { printf "%-28s %5d ticks in %d s = %5.2f%% of a core\n", l, t, s, 100 * t / hz / s }'
+    echo $((b - a))
 }
 
-# The front end at rest: Space skips every intro picture in the first seconds, then Ctrl+Q and Y
-# end the quick-start flight, which leaves the blank screen with the pointer.
+# run <label> <seconds to wait first> <env...>
+run() {
+    local label="$1" all="" i
+    shift
+    for i in $(seq "$runs"); do all="$all $(ticks "$@")"; done
+    echo "$all" | tr ' ' '\n' | sed '/^$/d' | sort -n | awk -v hz="$hz" -v s="$seconds" -v l="$label" '
+        { t[NR] = $1; list = list " " $1 }
+        END { m = t[int((NR + 1) / 2)]
+              printf "%-34s %5d ticks in %d s = %5.2f%% of a core%s\n", l, m, s, 100 * m / hz / s,
+                     (NR > 1 ? "  (median of" list ")" : "") }'
+}
+
+# The front end at rest: Space skips every intro picture in the first seconds, then nothing is
+# touched at the Main screen.
 skip="$work/skip.txt"
-{
-    for t in $(seq 100 50 1200); do echo "$t key 0x39 down"; echo "$((t + 5)) key 0x39 up"; done
-    printf '1300 key 0x1d down\n1301 key 0x10 down\n1302 key 0x10 up\n1303 key 0x1d up\n'
-    printf '1320 key 0x15 down\n1322 key 0x15 up\n'
-} >"$skip"
+for t in $(seq 100 50 1200); do echo "$t key 0x39 down"; echo "$((t + 5)) key 0x39 up"; done >"$skip"
 
 run "headless intro" 1 VYR_VIDEO=headless
 run "headless front end" 10 VYR_VIDEO=headless VYR_SCRIPT="$skip"
 if command -v Xvfb >/dev/null; then
-    Xvfb :57 -screen 0 1024x768x24 >/dev/null 2>&1 &
-    xvfb=$!
-    sleep 1
-    run "sdl window intro" 1 DISPLAY=:57 VYR_VIDEO=sdl VYR_AUDIO=none
-    run "sdl window intro, held" 4 DISPLAY=:57 VYR_VIDEO=sdl VYR_AUDIO=none
-    kill "$xvfb"
+    source "$(dirname "$0")/../tests/e2e/xvfb.sh"
+    xvfb_start "$work/xvfb.log"
+    display="$DISPLAY"
+    # A window of the frame's size, and the full screen, where the renderer scales every frame.
+    run "sdl window intro" 1 DISPLAY="$display" VYR_VIDEO=sdl VYR_AUDIO=none VYR_WINDOW=1
+    run "sdl window intro, held" 4 DISPLAY="$display" VYR_VIDEO=sdl VYR_AUDIO=none VYR_WINDOW=1
+    run "sdl full screen intro" 1 DISPLAY="$display" VYR_VIDEO=sdl VYR_AUDIO=none
+    # From the launch on: the loading and the first fade, which the second above may cut.
+    run "sdl window intro from launch" 0 DISPLAY="$display" VYR_VIDEO=sdl VYR_AUDIO=none VYR_WINDOW=1
+    run "sdl full screen intro from launch" 0 DISPLAY="$display" VYR_VIDEO=sdl VYR_AUDIO=none
+    # Real Space presses in the window, as the script does headless.
+    press_space() {
+        local win="" i
+        for i in $(seq 50); do
+            win="$(DISPLAY="$display" xdotool search --name '^Vyr for Win95$' 2>/dev/null | head -n 1)"
+            [ -n "$win" ] && break
+            sleep 0.1
+        done
+        for i in $(seq 24); do
+            sleep 0.25
+            DISPLAY="$display" xdotool windowfocus "$win" key space 2>/dev/null || true
+        done
+    }
+    if command -v xdotool >/dev/null; then
+        during=press_space run "sdl window front end" 10 DISPLAY="$display" VYR_VIDEO=sdl VYR_AUDIO=none VYR_WINDOW=1
+    fi
 fi

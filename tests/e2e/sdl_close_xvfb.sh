@@ -6,25 +6,16 @@ vyr="$1"; mkdata="$2"; close="$3"
 work="$(mktemp -d)"
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 "$mkdata" "$work/data" >/dev/null || exit 1
-display=":$((100 + RANDOM % 800))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY="$display"
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-sleep 0.5
+source "$(dirname "$0")/xvfb.sh"
+xvfb_start "$work/xvfb.log"
 
 # attempt <how> <seconds before> <expected status>
 attempt() {
     local how="$1" after="$2" expected="$3"
     rm -rf "$work/run" && cp -r "$work/data" "$work/run" && cd "$work/run"
     SDL_AUDIODRIVER=dummy VYR_VIDEO=sdl VYR_WINDOW=1 "$vyr" >"$work/vyr.log" 2>&1 &
-    local pid=$! win=""
-    for _ in $(seq 100); do
-        win="$(xdotool search --name '^Vyr for Win95$' 2>/dev/null | head -n 1)"
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
-    [ -n "$win" ] || { echo "no window appeared"; cat "$work/vyr.log"; kill -9 $pid; exit 1; }
+    local pid=$!
+    vyr_window $pid "$work/vyr.log"
     sleep "$after"
     case "$how" in
         close) "$close" "$win" ;;

@@ -6,24 +6,12 @@ vyr="$1"; mkdata="$2"
 work="$(mktemp -d)"
 trap 'kill $xvfb 2>/dev/null; [ -n "${KEEP_SHOT:-}" ] && cp "$work/shot.png" "$KEEP_SHOT"; rm -rf "$work"' EXIT
 "$mkdata" "$work/data" || exit 1
-display=":$((100 + RANDOM % 800))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY="$display"
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-sleep 0.5
+source "$(dirname "$0")/xvfb.sh"
+xvfb_start "$work/xvfb.log"
 cd "$work/data"
 SDL_AUDIODRIVER=dummy VYR_VIDEO=sdl VYR_WINDOW=1 "$vyr" >"$work/vyr.log" 2>&1 &
 pid=$!
-win=""
-for _ in $(seq 100); do
-    win="$(xdotool search --name '^Vyr for Win95$' 2>/dev/null | head -n 1)"
-    [ -n "$win" ] && break
-    sleep 0.1
-done
-if [ -z "$win" ]; then
-    echo "no window titled 'Vyr for Win95' appeared"; cat "$work/vyr.log"; kill $pid; exit 1
-fi
+vyr_window $pid "$work/vyr.log"
 sleep 0.5
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 # A Space release skips the loader and cuts the logo short; the title then holds for a while.

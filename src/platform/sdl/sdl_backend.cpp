@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/keymap.h"
@@ -20,12 +20,14 @@ namespace platform {
 namespace {
 
 class SdlBackend : public Backend {
-public:
+  public:
     const char* name() const override { return "sdl"; }
 
     bool window_create(const char* title, int width, int height) override {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        // The window surface goes to the X server through shared memory, not through GL.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             fprintf(stderr, "SDL: %s\n", SDL_GetError());
             return false;
@@ -33,22 +35,30 @@ public:
         read_joy_axis_map();
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) open_joystick();
         wake_event_ = SDL_RegisterEvents(1);
+        // A GL window from the start, where there is GL: the renderer made later for a scaled
+        // mode then needs no new window (which would lose and regain the focus).
+        const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
         window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+                                   height, flags | SDL_WINDOW_OPENGL);
+        if (!window_)
+            window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                       height, flags);
         if (!window_) {
             fprintf(stderr, "SDL: %s\n", SDL_GetError());
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        renderer_only_ = env_flag("VYR_RENDERER");
         SDL_ShowCursor(SDL_DISABLE);
-        if (renderer_) {
+        if (SDL_Surface* surface = window_surface()) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 255, 255, 255));
+            SDL_UpdateWindowSurface(window_);
+        } else if (ensure_renderer()) {
             SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
             SDL_RenderClear(renderer_);
             SDL_RenderPresent(renderer_);
+        } else {
+            return false;
         }
-        palette_ = SDL_AllocPalette(256);
-        if (!renderer_ || !palette_) return false;
         // The window's first activation comes with its creation, whatever the window manager
         // does with the focus.
         focused_ = true;
@@ -112,7 +122,13 @@ public:
 
     bool display_set_mode(int width, int height) override {
         mode_set_ = true;
-        return ensure_textures(width, height);
+        mode_w_ = width;
+        mode_h_ = height;
+        // 320 x 200 was shown at 4:3 on the monitors of its day; the start-up window is as it is.
+        logical_h_ = height == 200 ? 240 : height;
+        set_logical_size(mode_w_, logical_h_);
+        shown_valid_ = false;  // the frame on show is the start-up window's or another mode's
+        return true;
     }
 
     void display_present(const uint8_t* pixels, int width, int height, int pitch,
@@ -144,11 +160,12 @@ public:
         mode_size(&w, &h);
         int cx = std::clamp(x, 0, w - 1), cy = std::clamp(y, 0, h - 1);
         int lw = 0, lh = 0;
-        SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+        event_size(&lw, &lh);
         if (lw > 0 && lh > 0) {
-            int wx = 0, wy = 0;
-            SDL_RenderLogicalToWindow(renderer_, cx * lw / static_cast<float>(w), cy * lh / static_cast<float>(h),
-                                      &wx, &wy);
+            float lx = cx * lw / static_cast<float>(w), ly = cy * lh / static_cast<float>(h);
+            int wx = static_cast<int>(lx), wy = static_cast<int>(ly);
+            if (renderer_ && logical_w_set_ > 0)
+                SDL_RenderLogicalToWindow(renderer_, lx, ly, &wx, &wy);
             SDL_WarpMouseInWindow(window_, wx, wy);
         }
         mouse_.move_to(cx, cy);
@@ -159,38 +176,50 @@ public:
         return joy_;
     }
 
-private:
-    // The surfaces and the textures of a display mode are made once, when the mode is set.
-    bool ensure_textures(int width, int height) {
-        // 320 x 200 was shown at 4:3 on the monitors of its day; the start-up window is as it is.
-        int logical_h = (mode_set_ && height == 200) ? 240 : height;
-        if (logical_h != logical_h_) {
-            SDL_RenderSetLogicalSize(renderer_, width, logical_h);
-            logical_h_ = logical_h;
-        }
-        if (texture_ && frame_ && width == tex_w_ && height == tex_h_) return true;
-        free_mode();
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, width, height);
-        frame_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 8, SDL_PIXELFORMAT_INDEX8);
-        tex_w_ = width;
-        tex_h_ = height;
-        if (!texture_ || !frame_) return false;
-        SDL_SetSurfacePalette(frame_, palette_);
-        palette_known_ = false;
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-        SDL_RenderSetLogicalSize(renderer_, width, logical_h);
+  private:
+    // The renderer is made when a frame first needs scaling, and kept.
+    bool ensure_renderer() {
+        if (renderer_) return true;
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer_) return false;
+        if (mode_set_) set_logical_size(mode_w_, logical_h_);
         return true;
     }
 
-    void free_mode() {
+    // The renderer scales to this size, and reports event positions in it.
+    void set_logical_size(int width, int height) {
+        if (!renderer_ || (width == logical_w_set_ && height == logical_h_set_)) return;
+        SDL_RenderSetLogicalSize(renderer_, width, height);
+        logical_w_set_ = width;
+        logical_h_set_ = height;
+    }
+
+    // The textures of a frame size are made once.
+    bool ensure_textures(int width, int height) {
+        set_logical_size(width, mode_set_ ? logical_h_ : height);
+        if (texture_ && width == tex_w_ && height == tex_h_) return true;
+        free_textures();
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!texture_) return false;
+        tex_w_ = width;
+        tex_h_ = height;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        return true;
+    }
+
+    void free_textures() {
         if (upscaled_) SDL_DestroyTexture(upscaled_);
         if (texture_) SDL_DestroyTexture(texture_);
-        if (frame_) SDL_FreeSurface(frame_);
         upscaled_ = texture_ = nullptr;
-        frame_ = nullptr;
         up_factor_ = 0;
         tex_w_ = tex_h_ = 0;
+    }
+
+    void free_mode() {
+        free_textures();
+        shown_valid_ = false;
     }
 
     // The smallest whole multiple of the frame that covers the window, as far as the renderer's
@@ -203,8 +232,10 @@ private:
         int factor = fx > fy ? fx : fy;
         SDL_RendererInfo info;
         if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-            if (info.max_texture_width > 0) factor = std::min(factor, info.max_texture_width / tex_w_);
-            if (info.max_texture_height > 0) factor = std::min(factor, info.max_texture_height / tex_h_);
+            if (info.max_texture_width > 0)
+                factor = std::min(factor, info.max_texture_width / tex_w_);
+            if (info.max_texture_height > 0)
+                factor = std::min(factor, info.max_texture_height / tex_h_);
         }
         if (factor < 1) factor = 1;
         if (upscaled_ && factor == up_factor_) return true;
@@ -216,41 +247,145 @@ private:
         return upscaled_ != nullptr;
     }
 
-    // SDL is given the palette only when it changed: a new palette makes SDL rebuild its blit map.
-    void use_palette(const uint8_t* rgb) {
-        if (palette_known_ && std::memcmp(rgb, last_rgb_, sizeof last_rgb_) == 0) return;
-        std::memcpy(last_rgb_, rgb, sizeof last_rgb_);
-        palette_known_ = true;
-        SDL_Color colours[256];
-        for (int i = 0; i < 256; i++)
-            colours[i] = SDL_Color{rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], 255};
-        SDL_SetPaletteColors(palette_, colours, 0, 256);
+    // The window's own pixels when they hold 32-bit XRGB, the layout of the colour table.
+    SDL_Surface* window_surface() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return nullptr;
+        Uint32 f = surface->format->format;
+        return (f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888) ? surface : nullptr;
     }
 
-    // Lock, blit, unlock, copy.
+    // A frame the window shows 1:1 needs no scaling: it goes straight into the window's pixels,
+    // which are exactly those the renderer would draw.
+    bool shows_one_to_one(int width, int height) {
+        if (renderer_only_) return false;
+        if (mode_set_ && logical_h_ != height) return false;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        return w == width && h == height;
+    }
+
+    // Only what differs from the frame on show is drawn: nothing when neither its pixels nor its
+    // palette changed, only the changed rows when only pixels did.
     void show_frame(const uint8_t* pixels, int width, int height, int pitch, const uint8_t* rgb) {
-        if (!renderer_ || !palette_ || !ensure_textures(width, height)) return;
-        use_palette(rgb);
-        auto* dst = static_cast<uint8_t*>(frame_->pixels);
-        for (int y = 0; y < height; y++)
-            std::memcpy(dst + static_cast<size_t>(y) * frame_->pitch, pixels + static_cast<size_t>(y) * pitch,
-                        static_cast<size_t>(width));
-        SDL_Surface* target = nullptr;
-        if (SDL_LockTextureToSurface(texture_, nullptr, &target) == 0) {
-            SDL_LowerBlit(frame_, &frame_->clip_rect, target, &target->clip_rect);
+        if (!window_ || width <= 0 || height <= 0) return;
+        bool direct = shows_one_to_one(width, height);
+        bool same_palette = palette_known_ && std::memcmp(rgb, shown_rgb_, sizeof shown_rgb_) == 0;
+        bool same_place =
+            shown_valid_ && direct == shown_direct_ && width == shown_w_ && height == shown_h_;
+        int first = 0, last = height - 1;
+        if (same_place) {
+            while (first <= last && row_unchanged(pixels, pitch, first)) first++;
+            if (first > last && same_palette) return;
+            while (last > first && row_unchanged(pixels, pitch, last)) last--;
+            if (!same_palette) first = 0, last = height - 1;
+        }
+        keep_frame(pixels, width, height, pitch, first, last);
+        if (!same_palette) {
+            std::memcpy(shown_rgb_, rgb, sizeof shown_rgb_);
+            palette_known_ = true;
+            for (int i = 0; i < 256; i++)
+                colour_[i] = 0xFF000000u | uint32_t{rgb[i * 3]} << 16 |
+                             uint32_t{rgb[i * 3 + 1]} << 8 | rgb[i * 3 + 2];
+        }
+        // A change of way draws the whole frame: the other way's pixels are not the frame on show.
+        bool was_direct = shown_direct_;
+        shown_valid_ = true;
+        shown_direct_ =
+            direct && (was_direct ? draw_direct(first, last) : draw_direct(0, height - 1));
+        if (!shown_direct_ &&
+            !(was_direct ? draw_rendered(0, height - 1) : draw_rendered(first, last)))
+            shown_valid_ = false;
+    }
+
+    bool row_unchanged(const uint8_t* pixels, int pitch, int y) const {
+        return std::memcmp(pixels + static_cast<size_t>(y) * pitch,
+                           shown_.data() + static_cast<size_t>(y) * shown_w_,
+                           static_cast<size_t>(shown_w_)) == 0;
+    }
+
+    void keep_frame(const uint8_t* pixels, int width, int height, int pitch, int first, int last) {
+        shown_w_ = width;
+        shown_h_ = height;
+        shown_.resize(static_cast<size_t>(width) * height);
+        if (pixels == shown_.data()) return;
+        for (int y = first; y <= last; y++)
+            std::memcpy(shown_.data() + static_cast<size_t>(y) * width,
+                        pixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(width));
+    }
+
+    // Rows first..last of the kept frame through the colour table into 32-bit pixels.
+    void convert_rows(uint8_t* dst, int dst_pitch, int first, int last) const {
+        for (int y = first; y <= last; y++) {
+            const uint8_t* s = shown_.data() + static_cast<size_t>(y) * shown_w_;
+            auto* d = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y - first) * dst_pitch);
+            int x = 0;
+            for (; x + 4 <= shown_w_; x += 4) {
+                d[x] = colour_[s[x]];
+                d[x + 1] = colour_[s[x + 1]];
+                d[x + 2] = colour_[s[x + 2]];
+                d[x + 3] = colour_[s[x + 3]];
+            }
+            for (; x < shown_w_; x++) d[x] = colour_[s[x]];
+        }
+    }
+
+    bool draw_direct(int first, int last) {
+        SDL_Surface* surface = window_surface();
+        if (!surface || surface->w != shown_w_ || surface->h != shown_h_) return false;
+        convert_rows(
+            static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(first) * surface->pitch,
+            surface->pitch, first, last);
+        SDL_Rect rows{0, first, shown_w_, last - first + 1};
+        return SDL_UpdateWindowSurfaceRects(window_, &rows, 1) == 0;
+    }
+
+    // Lock, convert, unlock, copy.
+    bool draw_rendered(int first, int last) {
+        if (!ensure_renderer() || !ensure_textures(shown_w_, shown_h_)) return false;
+        SDL_Rect rows{0, first, shown_w_, last - first + 1};
+        void* locked = nullptr;
+        int locked_pitch = 0;
+        if (SDL_LockTexture(texture_, &rows, &locked, &locked_pitch) == 0) {
+            convert_rows(static_cast<uint8_t*>(locked), locked_pitch, first, last);
             SDL_UnlockTexture(texture_);
         }
+        render_texture();
+        return true;
+    }
+
+    // The texture through the whole-multiple upscale to the window; the bars beside a
+    // letterboxed frame are cleared, a frame that covers the window needs no clear.
+    void render_texture() {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         if (ensure_upscaled() && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
             SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
             SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderClear(renderer_);
+            if (!covers_output()) SDL_RenderClear(renderer_);
             SDL_RenderCopy(renderer_, upscaled_, nullptr, nullptr);
         } else {
             SDL_RenderClear(renderer_);
             SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         }
         SDL_RenderPresent(renderer_);
+    }
+
+    bool covers_output() {
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+        SDL_Rect view;
+        SDL_RenderGetViewport(renderer_, &view);
+        float sx = 1, sy = 1;
+        SDL_RenderGetScale(renderer_, &sx, &sy);
+        return view.x == 0 && view.y == 0 && static_cast<int>(view.w * sx) >= out_w &&
+               static_cast<int>(view.h * sy) >= out_h;
+    }
+
+    // The window was uncovered or resized: its whole frame again.
+    void repaint() {
+        if (!shown_valid_) return;
+        shown_valid_ = false;
+        show_frame(shown_.data(), shown_w_, shown_h_, shown_w_, shown_rgb_);
     }
 
     void handle(const SDL_Event& e) {
@@ -280,7 +415,13 @@ private:
                 open_joystick();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && e.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    repaint();
+                    break;
+                }
+                if (e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED &&
+                    e.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
                     break;
                 // Only changes count: the focus the window manager gives after creation is no
                 // second activation.
@@ -298,8 +439,15 @@ private:
 
     // The display mode's size, or the start-up window's before the first mode.
     void mode_size(int* w, int* h) const {
-        *w = tex_w_ > 0 ? tex_w_ : 320;
-        *h = tex_h_ > 0 ? tex_h_ : 200;
+        *w = mode_set_ ? mode_w_ : 320;
+        *h = mode_set_ ? mode_h_ : 200;
+    }
+
+    // The size SDL reports event positions in: the renderer's logical size, or the window's.
+    void event_size(int* w, int* h) {
+        *w = *h = 0;
+        if (renderer_ && logical_w_set_ > 0) SDL_RenderGetLogicalSize(renderer_, w, h);
+        if (*w <= 0 || *h <= 0) SDL_GetWindowSize(window_, w, h);
     }
 
     // SDL reports positions in the renderer's logical size (4:3 for 320 x 200); the library
@@ -308,7 +456,7 @@ private:
         int w = 0, h = 0;
         mode_size(&w, &h);
         int lw = 0, lh = 0;
-        SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+        event_size(&lw, &lh);
         if (lw > 0 && lh > 0) {
             x = static_cast<int>(static_cast<int64_t>(x) * w / lw);
             y = static_cast<int>(static_cast<int64_t>(y) * h / lh);
@@ -365,11 +513,18 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;   // the frame in 32 bits
     SDL_Texture* upscaled_ = nullptr;  // the frame times up_factor_, nearest neighbour
-    SDL_Surface* frame_ = nullptr;     // the frame in 8 bits, through palette_
-    SDL_Palette* palette_ = nullptr;
-    uint8_t last_rgb_[768] = {};
+    int tex_w_ = 0, tex_h_ = 0, up_factor_ = 0;
+    int mode_w_ = 0, mode_h_ = 0, logical_h_ = 0;
+    int logical_w_set_ = 0, logical_h_set_ = 0;  // the renderer's logical size, 0 before one is set
+    bool renderer_only_ = false;                 // VYR_RENDERER: every frame through the renderer
+    // The frame on show, 8-bit, with its palette and the colour table made of it.
+    std::vector<uint8_t> shown_;
+    int shown_w_ = 0, shown_h_ = 0;
+    uint8_t shown_rgb_[768] = {};
+    uint32_t colour_[256] = {};
     bool palette_known_ = false;
-    int tex_w_ = 0, tex_h_ = 0, up_factor_ = 0, logical_h_ = 0;
+    bool shown_valid_ = false;
+    bool shown_direct_ = false;  // drawn into the window surface, not by the renderer
     bool mode_set_ = false;
     bool focused_ = false;
     uint32_t wake_event_ = 0;
@@ -382,6 +537,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Backend> make_sdl_backend() { return std::make_unique<SdlBackend>(); }
+std::unique_ptr<Backend> make_sdl_backend() {
+    return std::make_unique<SdlBackend>();
+}
 
 }  // namespace platform
