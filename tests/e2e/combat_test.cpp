@@ -81,8 +81,12 @@ TEST(Combat, AnAttackOnTheSupplyColumnDestroysItsTrucksAndLeavesItsMarks) {
     vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + dump.string(), "", 240);
     EXPECT_EQ(r.stderr_text.find("FATAL"), std::string::npos) << r.stderr_text;
     ASSERT_EQ(r.status, 16);
-    // One truck to the gun's burst, one to the bombs.
-    EXPECT_GE(count_of(r.stderr_text, "kill: Truck (Military)\n"), 2) << r.stderr_text;
+    // One truck to the gun's burst, before Page Down; one to the bombs, after it.
+    const std::string truck = "kill: Truck (Military)\n";
+    size_t ground_mode = r.stderr_text.find("comms: GROUND MODE");
+    ASSERT_NE(ground_mode, std::string::npos) << r.stderr_text;
+    EXPECT_GE(count_of(r.stderr_text.substr(0, ground_mode), truck), 1) << r.stderr_text;
+    EXPECT_GE(count_of(r.stderr_text.substr(ground_mode), truck), 1) << r.stderr_text;
 
     std::vector<std::filesystem::path> names = frame_names(dump);
     size_t first = first_flight_frame(names);
