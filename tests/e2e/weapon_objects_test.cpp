@@ -218,7 +218,7 @@ TEST_F(weapon_objects, rounds_pylons_and_pods_are_drawn_with_their_flames) {
         {24, {506}, true},
         {133, {}, false},
         {138, {}, false},
-        {670, {}, false},
+        {670, {500}, true},
         {723, {506}, true},
         {871, {495}, true},
         {871, {873}, false},

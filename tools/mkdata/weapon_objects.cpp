@@ -488,11 +488,11 @@ void mkdata_weapon_objects(obj3d::object_file& f) {
     add(138, round_object("HYDRA", "Hydra rocket", missile_body(84, 2.5, 14, OLIVE, WHITE),
                           {fins4(-42, -34, 4, 2, DARK_GREY)}, false));
     add(670, round_object("R60", "R60 missile", missile_body(110, 3.5, 16, WHITE, GREY),
-                          {fins4(30, 38, 5, 3, GREY), fins4(-55, -45, 7, 4, GREY)}, false));
+                          {fins4(30, 38, 5, 3, GREY), fins4(-55, -45, 7, 4, GREY)}, true));
     add(675, round_object("S5", "S5 rocket", missile_body(48, 2, 8, OLIVE, GREY),
-                          {fins4(-24, -18, 3, 1, DARK_GREY)}, false));
+                          {fins4(-24, -18, 3, 1, DARK_GREY)}, true));
     add(676, round_object("S8", "S8 rocket", missile_body(84, 3, 12, OLIVE, GREY),
-                          {fins4(-42, -34, 5, 2, DARK_GREY)}, false));
+                          {fins4(-42, -34, 5, 2, DARK_GREY)}, true));
     add(723, round_object("SPIRAL", "Spiral missile", missile_body(96, 4, 14, DARK_GREEN, GREY),
                           {fins4(-48, -36, 7, 4, DARK_GREEN)}, true));
     add(1074, round_object("AMRAAM", "AMRAAM missile", missile_body(192, 5, 26, WHITE, GREY),

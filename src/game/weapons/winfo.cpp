@@ -982,6 +982,7 @@ void weapon_chosen_values(int32_t type, weapon_info& w) {
         case 75:
             w.object = 670;
             w.max_range = 2560000;
+            w.pod_entries = 1;  // the object's one slot, where its flame shows in flight
             break;
         case 10:  // UPK23/250: a gun pod of 250 rounds
             w.per_store = 250;
@@ -991,6 +992,7 @@ void weapon_chosen_values(int32_t type, weapon_info& w) {
             w.object = 741;
             w.damage = 30;
             w.blast_radius = 7680;
+            w.flame = 0;  // no motor; the mine copies this
             break;
         case 20:  // mine: the mine object the minefield search steps over
             w.object = 1201;
@@ -1001,6 +1003,7 @@ void weapon_chosen_values(int32_t type, weapon_info& w) {
             w.object = 669;
             w.damage = 150;
             w.blast_radius = 32000;
+            w.flame = 0;  // a bomb has no motor; the FAB500's flame is the table's own
             break;
         case 14:  // OFAB250: the fragmentation FAB250 that bursts above the ground
             w.object = 674;
@@ -1008,14 +1011,17 @@ void weapon_chosen_values(int32_t type, weapon_info& w) {
         case 15:  // FAE500: fuel-air, the widest blast of the free-fall bombs
             w.object = 673;
             w.blast_radius = 64000;
+            w.flame = 0;  // no motor
             break;
         case 16:  // S8: 80 mm rocket
             w.object = 676;
             w.damage = 30;
+            w.pod_entries = 1;  // the object's one slot, where its flame shows in flight
             break;
         case 17:  // S5: 57 mm rocket
             w.object = 675;
             w.damage = 15;
+            w.pod_entries = 1;  // as the S8
             break;
         case 18:  // 9M114: the Spiral missile shape
             w.object = 723;
@@ -1041,10 +1047,12 @@ void weapon_chosen_values(int32_t type, weapon_info& w) {
         case 31:  // MK-83: the 1000 lb bomb
             w.blast_radius = 51200;
             w.weight = 985;
+            w.flame = 0;  // no motor; the MK-82's flame is the table's own
             break;
         case 32:  // MK-84: the 2000 lb bomb
             w.blast_radius = 64000;
             w.weight = 1970;
+            w.flame = 0;  // no motor
             break;
         case 33:  // BSU-49B, MAU-91A/B, BSU-50B: dropped, so free-fall bombs
         case 34:
@@ -1060,10 +1068,16 @@ void weapon_chosen_values(int32_t type, weapon_info& w) {
             w.object = 1127;
             w.cone = static_cast<int32_t>(deg(90));
             w.weight = type == 37 ? 1092 : 2052;
+            // The GBU-12's wings in the object's one slot, on the rail and in flight.
+            w.pod_entries = 1;
+            w.var_object = 1129;
+            w.var_count = 1;
             break;
         case 40:  // CBU-89B: dropped, so a free-fall canister like the CBU-87B
             w.wclass = WCLASS_BOMB;
             w.object = 1167;
+            // The CBU-87B's folded tail in the object's one slot, on the rail and in flight.
+            w.pod_entries = 1;
             w.var_object = 1168;
             w.var_count = 1;
             w.weight = 710;
@@ -1131,6 +1145,9 @@ void weapon_chosen_values(int32_t type, weapon_info& w) {
             w.reload = 200;
             w.object = 1127;
             w.cone = static_cast<int32_t>(deg(90));
+            w.pod_entries = 1;  // the GBU-12's wings, as types 37 and 38
+            w.var_object = 1129;
+            w.var_count = 1;
             break;
         case 60:  // Cannon: a ship's or vehicle's cannon
             w.wclass = WCLASS_STRAIGHT;
@@ -1173,9 +1190,11 @@ void weapon_chosen_values(int32_t type, weapon_info& w) {
             w.guidance = GUIDE_RADAR;
             w.max_range = 5120000;
             w.object = 670;
+            w.pod_entries = 1;  // the R60's object and its flame slot
             break;
         case 74:  // R73 AAM
             w.object = 670;
+            w.pod_entries = 1;  // as the R27
             break;
         case 77:  // MiniGun: fast and light
             w.damage = 3;

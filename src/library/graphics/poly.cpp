@@ -16,6 +16,10 @@
 
 int32_t poly_count = 0;
 
+// The row and pixel loops are one body per style and width: left to itself the compiler makes
+// calls of them.
+#define ALWAYS_INLINE inline __attribute__((always_inline))
+
 namespace {
 
 enum { ATTR_U = 0, ATTR_V = 1, ATTR_S = 2, ATTRS = 3 };
@@ -77,7 +81,7 @@ struct reciprocal_table {
 };
 constexpr reciprocal_table reciprocals;
 
-inline uint32_t span_step(int32_t left, int32_t right, int32_t n) {
+ALWAYS_INLINE uint32_t span_step(int32_t left, int32_t right, int32_t n) {
     int64_t d = static_cast<int64_t>(right) - left;
     if (n >= RECIPROCALS) [[unlikely]]
         return static_cast<uint32_t>(d / n);
@@ -90,6 +94,23 @@ inline uint32_t span_step(int32_t left, int32_t right, int32_t n) {
                                   42);
     }
     return static_cast<uint32_t>(d < 0 ? 0 - q : q);
+}
+
+// The same for a polygon whose spans are under 1024 pixels and whose values lie in 0 .. 2^31 - 1
+// (every texture coordinate and shade): a multiply by 1/n raised by 2^-50 of itself, truncated.
+// The product lies above the exact quotient (below it for negative differences), by under 2^-17,
+// less than the 1/n between a quotient that is not whole and the next integer.
+struct narrow_table {
+    double inverse[RECIPROCALS];
+    constexpr narrow_table() : inverse{} {
+        for (int n = 1; n < RECIPROCALS; n++) inverse[n] = (1.0 / n) * (1.0 + 0x1p-50);
+    }
+};
+constexpr narrow_table narrow;
+
+ALWAYS_INLINE uint32_t narrow_step(int32_t left, int32_t right, int32_t n) {
+    const int32_t d = right - left;
+    return static_cast<uint32_t>(static_cast<int32_t>(d * narrow.inverse[n]));
 }
 
 // Integer attributes in slots [A0, A1) of u, v, shade.
@@ -272,9 +293,9 @@ void widen_row(const poly_vertex* b) {
     }
 }
 
+// The edge stage of a list already checked.
 template <class Attrs>
-bool edges(const poly_vertex* list) {
-    if (!vertices_on_screen(list)) return false;
+void walk_edges(const poly_vertex* list) {
     const poly_vertex* first = list;
     row_min = row_max = first->sy;
     Attrs::set_row(SIDE_LEFT, first->sy, first);
@@ -295,6 +316,12 @@ bool edges(const poly_vertex* list) {
         }
     }
     for (int i = 0; i < pending_count; i++) widen_row<Attrs>(pending[i]);
+}
+
+template <class Attrs>
+bool edges(const poly_vertex* list) {
+    if (!vertices_on_screen(list)) return false;
+    walk_edges<Attrs>(list);
     return true;
 }
 
@@ -343,7 +370,7 @@ constexpr bool textured(int s) {
 // The words even (bytes c0, c1, c0 ...) and odd (c1, c0, c1 ...) over n pixels. Short spans are a
 // few overlapping word stores chosen by length; longer ones are 8-byte stores with one overlapping
 // store for the rest.
-inline void fill_dither_row(uint8_t* d, int32_t n, uint64_t even, uint64_t odd) {
+ALWAYS_INLINE void fill_dither_row(uint8_t* d, int32_t n, uint64_t even, uint64_t odd) {
     // The word that starts at byte k of the span.
     auto at = [&](int32_t k) { return (k & 1) ? odd : even; };
     if (n >= 8) {
@@ -366,24 +393,67 @@ inline void fill_dither_row(uint8_t* d, int32_t n, uint64_t even, uint64_t odd) 
     }
 }
 
+// n of 1 .. 2 * sizeof(W) pixels moved by one, both words read before either is written.
+template <class W>
+ALWAYS_INLINE void smear_ends(uint8_t* d, int32_t n, bool to_right) {
+    constexpr int32_t k = sizeof(W);
+    W head, tail;
+    if (to_right) {
+        memcpy(&head, d, k);
+        memcpy(&tail, d + n - k, k);
+        memcpy(d + 1, &head, k);
+        memcpy(d + n - k + 1, &tail, k);
+    } else {
+        memcpy(&head, d + 1, k);
+        memcpy(&tail, d + n - k + 1, k);
+        memcpy(d, &head, k);
+        memcpy(d + n - k, &tail, k);
+    }
+}
+
 // The row moves one pixel: towards the left (each pixel takes its right neighbour) or the right.
-// Neither direction reads a pixel outside the span: its far end keeps its own value.
-inline void smear_row(uint8_t* d, int32_t n, bool to_right) {
-    if (n <= 0) return;
+// Neither direction reads a pixel outside the span: its far end keeps its own value. Short rows
+// move by words: the last word is read first, then eight bytes a turn from the end the row
+// moves towards (each word read still unwritten), then the last word is put back.
+ALWAYS_INLINE void smear_row(uint8_t* d, int32_t n, bool to_right) {
     if (n > 32) {
         if (to_right)
             memmove(d + 1, d, static_cast<size_t>(n));
         else
             memmove(d, d + 1, static_cast<size_t>(n));
-    } else if (to_right) {
-        for (int32_t i = n; i > 0; i--) d[i] = d[i - 1];
-    } else {
-        for (int32_t i = 0; i < n; i++) d[i] = d[i + 1];
+    } else if (n >= 8) {
+        uint64_t last;
+        if (to_right) {
+            memcpy(&last, d, 8);
+            for (int32_t i = n; i >= 8; i -= 8) {
+                uint64_t w;
+                memcpy(&w, d + i - 8, 8);
+                memcpy(d + i - 7, &w, 8);
+            }
+            memcpy(d + 1, &last, 8);
+        } else {
+            memcpy(&last, d + n - 7, 8);
+            for (int32_t i = 0; i + 8 <= n; i += 8) {
+                uint64_t w;
+                memcpy(&w, d + i + 1, 8);
+                memcpy(d + i, &w, 8);
+            }
+            memcpy(d + n - 8, &last, 8);
+        }
+    } else if (n >= 4) {
+        smear_ends<uint32_t>(d, n, to_right);
+    } else if (n >= 2) {
+        smear_ends<uint16_t>(d, n, to_right);
+    } else if (n == 1) {
+        if (to_right)
+            d[1] = d[0];
+        else
+            d[0] = d[1];
     }
 }
 
 // pixel = table[pixel] over n pixels, four a turn through one word read and one word write.
-inline void remap_row(uint8_t* d, int32_t n, const uint8_t* table) {
+ALWAYS_INLINE void remap_row(uint8_t* d, int32_t n, const uint8_t* table) {
     int32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         uint32_t w;
@@ -397,9 +467,9 @@ inline void remap_row(uint8_t* d, int32_t n, const uint8_t* table) {
 
 // One textured pixel at d from the texel address and the shade-table column.
 template <int Style>
-inline void texture_pixel(uint8_t* d, uint32_t at, uint32_t column, const uint8_t* tex,
-                          const uint8_t* table, const uint8_t* table_b,
-                          [[maybe_unused]] int32_t texels_size) {
+ALWAYS_INLINE void texture_pixel(uint8_t* d, uint32_t at, uint32_t column, const uint8_t* tex,
+                                 const uint8_t* table, const uint8_t* table_b,
+                                 [[maybe_unused]] int32_t texels_size) {
     assert(texels_size <= 0 || at < static_cast<uint32_t>(texels_size));
     uint8_t t = tex[at];
     if constexpr (Style == ST_TEXTURE) {
@@ -435,9 +505,9 @@ inline T texel_address(T u, T v) {
 // same wrapping arithmetic, as stepping one pixel at a time. Spans under eight pixels are
 // cheaper stepped one pixel at a time than through the lanes' set-up.
 template <int Style, int LogW>
-inline void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s, uint32_t du,
-                         uint32_t dv, uint32_t ds, const uint8_t* tex, const uint8_t* table,
-                         const uint8_t* table_b, int32_t texels_size) {
+ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s,
+                                uint32_t du, uint32_t dv, uint32_t ds, const uint8_t* tex,
+                                const uint8_t* table, const uint8_t* table_b, int32_t texels_size) {
     if (count < 8) {
         for (int32_t i = 0; i < count; i++, u += du, v += dv, s += ds)
             texture_pixel<Style>(d + i, texel_address<LogW>(u, v), shade_column(s), tex, table,
@@ -483,39 +553,50 @@ inline void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint
 }
 
 // One template over style and texture width: the texel address is a shift and an add, and the
-// pixel loop holds nothing but additions and look-ups. Everything the rows need is read once.
+// pixel loop holds nothing but additions and look-ups. Everything the rows need is read once per
+// polygon, so that a row costs little more than its pixels.
 template <int Style, int LogW>
-void fill_rows(const fill_args& fa) {
-    const row_end* const left = sides[SIDE_LEFT];
-    const row_end* const right = sides[SIDE_RIGHT];
-    uint8_t* const* const rows = scr.rows;
-    const int32_t y_first = row_min, y_last = row_max;
-    const bool discs = fa.discs;
-    [[maybe_unused]] const uint8_t colour = fa.colour;
-    [[maybe_unused]] const uint8_t* const tex = fa.texels;
-    [[maybe_unused]] const uint8_t* table = fa.table;
-    [[maybe_unused]] const uint8_t* const table_b = fa.table_b;
-    [[maybe_unused]] const int32_t texels_size = fa.texels_size;
-    if constexpr (Style == ST_TEXTURE_FLAT || Style == ST_TEXTURE_FLAT_HOLES)
-        table += shade_column(fa.shade);
-    // The dither pattern as words starting with either byte, made once per polygon.
+struct row_filler {
+    uint8_t* const* rows = scr.rows;
+    [[maybe_unused]] uint8_t colour;
+    [[maybe_unused]] const uint8_t* tex;
+    [[maybe_unused]] const uint8_t* table;
+    [[maybe_unused]] const uint8_t* table_b;
+    [[maybe_unused]] int32_t texels_size;
+    [[maybe_unused]] uint8_t pattern[2];
+    // The dither pattern as words starting with either byte.
     [[maybe_unused]] uint64_t dither_words[2] = {};
-    if constexpr (Style == ST_DITHER) {
-        const uint64_t c0 = fa.pattern[0], c1 = fa.pattern[1];
-        dither_words[0] = (c1 << 8 | c0) * 0x0001000100010001ull;
-        dither_words[1] = (c0 << 8 | c1) * 0x0001000100010001ull;
-    }
     [[maybe_unused]] uint8_t smear = 0;
-    if constexpr (Style == ST_SMEAR) {
-        static const uint8_t starts[4] = {0xcc, 0x66, 0x33, 0x99};
-        smear = starts[frame_clock_counter & 3];
-    }
-    for (int32_t y = y_first; y <= y_last; y++) {
-        row_end a = left[y], b = right[y];
-        if (b.x < a.x) {
-            if (discs) continue;
-            std::swap(a, b);
+
+    explicit row_filler(const fill_args& fa)
+        : colour(fa.colour),
+          tex(fa.texels),
+          table(fa.table),
+          table_b(fa.table_b),
+          texels_size(fa.texels_size),
+          pattern{fa.pattern[0], fa.pattern[1]} {
+        if constexpr (Style == ST_TEXTURE_FLAT || Style == ST_TEXTURE_FLAT_HOLES)
+            table += shade_column(fa.shade);
+        if constexpr (Style == ST_DITHER) {
+            const uint64_t c0 = fa.pattern[0], c1 = fa.pattern[1];
+            dither_words[0] = (c1 << 8 | c0) * 0x0001000100010001ull;
+            dither_words[1] = (c0 << 8 | c1) * 0x0001000100010001ull;
         }
+        if constexpr (Style == ST_SMEAR) {
+            static const uint8_t starts[4] = {0xcc, 0x66, 0x33, 0x99};
+            smear = starts[frame_clock_counter & 3];
+        }
+    }
+
+    // Row y from its two ends, either way round; rows must come from the top down. Narrow: the
+    // polygon's spans and values suit narrow_step.
+    template <bool Narrow>
+    ALWAYS_INLINE uint32_t step(int32_t left, int32_t right, int32_t n) const {
+        return Narrow ? narrow_step(left, right, n) : span_step(left, right, n);
+    }
+    template <bool Narrow>
+    ALWAYS_INLINE void row(int32_t y, row_end a, row_end b) {
+        if (b.x < a.x) std::swap(a, b);
         const int32_t l = a.x, r = b.x, n = r - l;
         uint8_t* const d = rows[y] + l;
         if constexpr (Style == ST_DITHER) {
@@ -528,7 +609,7 @@ void fill_rows(const fill_args& fa) {
             if constexpr (Style == ST_CHECKER) {
                 x = (l + y) & 1;
             } else if constexpr (Style == ST_MESH) {
-                if (y & 1) continue;
+                if (y & 1) return;
                 x = l & 1;
             } else {
                 stride = 4;
@@ -545,12 +626,12 @@ void fill_rows(const fill_args& fa) {
             uint32_t s = 0, ds = 0;
             if constexpr (shaded(Style)) {
                 s = static_cast<uint32_t>(a.a[ATTR_S]);
-                if (n) ds = span_step(a.a[ATTR_S], b.a[ATTR_S], n);
+                if (n) ds = step<Narrow>(a.a[ATTR_S], b.a[ATTR_S], n);
             }
             if constexpr (Style == ST_SHADED_DITHER) {
                 // The two pattern bytes alternate along the row, from the one of its first pixel.
-                const uint32_t c0 = uint32_t(fa.pattern[(l + y) & 1]) << 8;
-                const uint32_t c1 = uint32_t(fa.pattern[(l + y + 1) & 1]) << 8;
+                const uint32_t c0 = uint32_t(pattern[(l + y) & 1]) << 8;
+                const uint32_t c1 = uint32_t(pattern[(l + y + 1) & 1]) << 8;
                 int32_t i = 0;
                 for (; i < n; i += 2) {
                     d[i] = table[c0 | shade_column(s)];
@@ -562,8 +643,8 @@ void fill_rows(const fill_args& fa) {
             } else {
                 uint32_t du = 0, dv = 0;
                 if (n) {
-                    du = span_step(a.a[ATTR_U], b.a[ATTR_U], n);
-                    dv = span_step(a.a[ATTR_V], b.a[ATTR_V], n);
+                    du = step<Narrow>(a.a[ATTR_U], b.a[ATTR_U], n);
+                    dv = step<Narrow>(a.a[ATTR_V], b.a[ATTR_V], n);
                 }
                 texture_span<Style, LogW>(d, n + 1, static_cast<uint32_t>(a.a[ATTR_U]),
                                           static_cast<uint32_t>(a.a[ATTR_V]), s, du, dv, ds, tex,
@@ -571,16 +652,367 @@ void fill_rows(const fill_args& fa) {
             }
         }
     }
+};
+
+// The span stage over the span tables.
+template <int Style, int LogW, bool Narrow = false>
+void fill_rows(const fill_args& fa) {
+    row_filler<Style, LogW> f(fa);
+    const row_end* const left = sides[SIDE_LEFT];
+    const row_end* const right = sides[SIDE_RIGHT];
+    const int32_t y_first = row_min, y_last = row_max;
+    const bool discs = fa.discs;
+    for (int32_t y = y_first; y <= y_last; y++) {
+        if (discs && right[y].x < left[y].x) continue;
+        f.template row<Narrow>(y, left[y], right[y]);
+    }
+}
+
+// ---- one pass ----
+//
+// A polygon whose sloped edges run down the screen on one side and up on the other (every convex
+// one) is filled without the span tables: each row's ends are worked out from its two edges as
+// the rows are filled, to the values the edge stage would have stored. The row j rows from the
+// start a of a sloped edge has its x floor((j * adx + c) / ady) pixels from a's, and the
+// attributes after i pixel steps: j on steep edges, that same quotient on flat ones; c holds the
+// error term's start and which pixel of a flat run is kept.
+
+constexpr int ONE_PASS_VERTICES = 16;
+// Lower polygons are cheaper through the tables: their set-up outweighs their rows.
+constexpr int32_t ONE_PASS_ROWS = 32;
+
+struct sloped_edge {
+    int32_t index;        // walk order: where two edges store a row, the later one's stays
+    int32_t top, bottom;  // rows
+    int32_t ay, adx, ady, c;
+    int32_t x0, flip;          // a's x, and -1 when x falls along the edge
+    int32_t fixed_j, fixed_i;  // the row of a flat edge whose step count the quotient misses
+    bool down, steep;
+    uint32_t base[ATTRS], step[ATTRS];
+
+    int32_t row_j(int32_t y) const { return down ? y - ay : ay - y; }
+};
+
+template <int A0, int A1>
+sloped_edge make_edge(const poly_vertex* a, const poly_vertex* b, int32_t index) {
+    sloped_edge e{};
+    const int32_t dx = b->sx - a->sx, dy = b->sy - a->sy;
+    e.index = index;
+    e.down = dy > 0;
+    e.top = std::min(a->sy, b->sy);
+    e.bottom = std::max(a->sy, b->sy);
+    e.ay = a->sy;
+    e.adx = dx < 0 ? -dx : dx;
+    e.ady = dy < 0 ? -dy : dy;
+    e.x0 = a->sx;
+    e.flip = dx < 0 ? -1 : 0;
+    e.steep = e.ady >= e.adx;
+    e.fixed_j = -1;
+    const int32_t major = std::max(e.adx, e.ady), e0 = (major + 1) >> 1;
+    if (e.steep) {
+        e.c = e.ady - e0;
+    } else if ((dy > 0) == (dx > 0)) {
+        // The run's last pixel; the row of b takes b's.
+        e.c = e0 - 1;
+        e.fixed_j = e.ady;
+        e.fixed_i = e.adx;
+    } else {
+        // The run's first pixel; the row of a takes a's.
+        e.c = e0 + e.ady - 1 - e.adx;
+        e.fixed_j = 0;
+        e.fixed_i = 0;
+    }
+    int32_t va[ATTRS], vb[ATTRS];
+    int_attrs<A0, A1>::vertex_values(a, va);
+    int_attrs<A0, A1>::vertex_values(b, vb);
+    for (int t = A0; t < A1; t++) {
+        e.base[t] = static_cast<uint32_t>(va[t]);
+        e.step[t] = narrow_step(va[t], vb[t], major);
+    }
+    return e;
+}
+
+template <int A0, int A1>
+ALWAYS_INLINE row_end end_at(const sloped_edge& e, int32_t k, int32_t i) {
+    row_end r{};
+    r.x = e.x0 + ((k ^ e.flip) - e.flip);
+    for (int t = A0; t < A1; t++)
+        r.a[t] = static_cast<int32_t>(e.base[t] + static_cast<uint32_t>(i) * e.step[t]);
+    return r;
+}
+
+// One row of an edge, divided out.
+template <int A0, int A1>
+row_end edge_row(const sloped_edge& e, int32_t y) {
+    const int32_t j = e.row_j(y);
+    const int32_t k =
+        j == e.fixed_j ? e.fixed_i : static_cast<int32_t>(narrow_step(0, j * e.adx + e.c, e.ady));
+    return end_at<A0, A1>(e, k, e.steep ? j : k);
+}
+
+// Rows strictly inside an edge, from the top down: the quotient stepped in 32.32 from a start
+// and a slope rounded up (the reciprocal of ady is 2^42 / ady rounded up), with both deltas
+// under 1024 the start by under 2^-21 and the slope by under 2^-31. Over fewer than 1024 rows
+// the excess stays below 2^-20, less than 1/ady, the distance from any other multiple of 1/ady
+// to the next integer, so every row gets the exact quotient. It is started at the band's
+// smallest j and only grows from there, whichever way the edge runs. The high word holds x
+// itself: a's x plus the quotient, or a's x + 1 plus its complement where x falls.
+template <int A0, int A1, bool Steep>
+struct edge_rows {
+    uint64_t acc, dacc;
+    // Steep edges: the attributes and their step a row. Flat ones: the attributes at x = 0 and
+    // their step a pixel, the edge's i steps being a linear function of x.
+    uint32_t at[ATTRS] = {}, step[ATTRS] = {};
+
+    edge_rows(const sloped_edge& e, int32_t y0, int32_t y1) {
+        static_assert(POLY_ROWS <= RECIPROCALS, "edges longer than the reciprocal table");
+        const uint64_t r = reciprocals.wide[e.ady];
+        const uint64_t slope = (uint64_t(e.adx) * r + 1023) >> 10;
+        const int32_t j0 = e.row_j(y0), j1 = e.row_j(y1);
+        const int32_t jmin = std::min(j0, j1);
+        acc = ((uint64_t(jmin * e.adx + e.c) * r + 1023) >> 10) + uint64_t(j0 - jmin) * slope;
+        dacc = e.down ? slope : 0 - slope;
+        if (e.flip) {
+            acc = ~acc + (uint64_t(static_cast<uint32_t>(e.x0 + 1)) << 32);
+            dacc = 0 - dacc;
+        } else {
+            acc += uint64_t(static_cast<uint32_t>(e.x0)) << 32;
+        }
+        for (int t = A0; t < A1; t++) {
+            if constexpr (Steep) {
+                at[t] = e.base[t] + static_cast<uint32_t>(j0) * e.step[t];
+                step[t] = e.down ? e.step[t] : 0 - e.step[t];
+            } else {
+                step[t] = e.flip ? 0 - e.step[t] : e.step[t];
+                at[t] = e.base[t] - static_cast<uint32_t>(e.x0) * step[t];
+            }
+        }
+    }
+    ALWAYS_INLINE row_end next() {
+        row_end r;
+        r.x = static_cast<int32_t>(acc >> 32);
+#pragma GCC unroll 3
+        for (int t = 0; t < ATTRS; t++) {
+            if (t < A0 || t >= A1) {
+                r.a[t] = 0;
+            } else if constexpr (Steep) {
+                r.a[t] = static_cast<int32_t>(at[t]);
+                at[t] += step[t];
+            } else {
+                r.a[t] = static_cast<int32_t>(at[t] + static_cast<uint32_t>(r.x) * step[t]);
+            }
+        }
+        acc += dacc;
+        return r;
+    }
+};
+
+template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
+void fill_band(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0, int32_t y1) {
+    edge_rows<A0, A1, LeftSteep> left(l, y0, y1);
+    edge_rows<A0, A1, RightSteep> right(r, y0, y1);
+    // A copy the pixel stores cannot alias, so that its fields stay in registers.
+    Filler g = f;
+    for (int32_t y = y0; y <= y1; y++) g.template row<true>(y, left.next(), right.next());
+    f = g;
+}
+
+// Rows first .. last of one side stored by one edge.
+struct segment {
+    const sloped_edge* e;
+    int32_t first, last;
+};
+
+// One side's edges from the top down. Where two meet on a row the one walked later stores it.
+int side_segments(const sloped_edge** edges, int count, segment* out) {
+    for (int i = 1; i < count; i++) {
+        const sloped_edge* e = edges[i];
+        int k = i;
+        for (; k > 0 && edges[k - 1]->top > e->top; k--) edges[k] = edges[k - 1];
+        edges[k] = e;
+    }
+    int n = 0;
+    for (int i = 0; i < count; i++) {
+        const sloped_edge* e = edges[i];
+        int32_t first = e->top, last = e->bottom;
+        if (i > 0 && edges[i - 1]->index > e->index) first++;
+        if (i + 1 < count && edges[i + 1]->index > e->index) last--;
+        if (first <= last) out[n++] = {e, first, last};
+    }
+    return n;
+}
+
+// Rows y0 .. y1, all inside one segment on each side.
+template <int A0, int A1, class Filler>
+ALWAYS_INLINE void fill_between(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0,
+                                int32_t y1) {
+    if (l.steep) {
+        if (r.steep)
+            fill_band<A0, A1, true, true>(f, l, r, y0, y1);
+        else
+            fill_band<A0, A1, true, false>(f, l, r, y0, y1);
+    } else if (r.steep) {
+        fill_band<A0, A1, false, true>(f, l, r, y0, y1);
+    } else {
+        fill_band<A0, A1, false, false>(f, l, r, y0, y1);
+    }
+}
+
+// False, with nothing drawn, when the polygon needs the span tables. The polygon is narrow (see
+// shape_of): its edges are under 1024 pixels both ways.
+template <int A0, int A1, class Filler>
+bool one_pass(const poly_vertex* list, Filler& f) {
+    const poly_vertex* v[ONE_PASS_VERTICES];
+    int nv = 0;
+    for (const poly_vertex* p = list; p; p = p->next) {
+        if (nv == ONE_PASS_VERTICES) return false;
+        v[nv++] = p;
+    }
+    if (nv < 2) return false;
+    sloped_edge edge[ONE_PASS_VERTICES];
+    const sloped_edge* side[2][ONE_PASS_VERTICES];
+    int ne = 0, count[2] = {0, 0};
+    const poly_vertex* flat_ends[ONE_PASS_VERTICES];
+    int nflat = 0;
+    int32_t ymin = v[0]->sy, ymax = ymin;
+    int turns = 0;
+    for (int i = 0; i < nv; i++) {
+        const poly_vertex *a = v[i], *b = v[i + 1 < nv ? i + 1 : 0];
+        ymin = std::min(ymin, b->sy);
+        ymax = std::max(ymax, b->sy);
+        if (a->sy == b->sy) {
+            flat_ends[nflat++] = b;
+            continue;
+        }
+        edge[ne] = make_edge<A0, A1>(a, b, i);
+        if (ne > 0 && edge[ne].down != edge[ne - 1].down) turns++;
+        ne++;
+    }
+    if (ne == 0) return false;
+    if (edge[0].down != edge[ne - 1].down) turns++;
+    if (turns != 2) return false;
+    for (int i = 0; i < ne; i++) {
+        int s = edge[i].down ? SIDE_RIGHT : SIDE_LEFT;
+        side[s][count[s]++] = &edge[i];
+    }
+    segment seg[2][ONE_PASS_VERTICES];
+    int nseg[2];
+    for (int s = 0; s < 2; s++) nseg[s] = side_segments(side[s], count[s], seg[s]);
+    // Rows drawn one at a time: those horizontal edges may widen, and the end rows of flat edges
+    // whose pixel the quotient misses. Sorted, with a sentinel past the last row.
+    int32_t single[3 * ONE_PASS_VERTICES + 1];
+    int nsingle = 0;
+    auto add_single = [&](int32_t y) {
+        int k = nsingle;
+        while (k > 0 && single[k - 1] > y) k--;
+        if (k > 0 && single[k - 1] == y) return;
+        for (int m = nsingle; m > k; m--) single[m] = single[m - 1];
+        single[k] = y;
+        nsingle++;
+    };
+    for (int i = 0; i < nflat; i++) add_single(flat_ends[i]->sy);
+    for (int s = 0; s < 2; s++) {
+        for (int i = 0; i < nseg[s]; i++) {
+            const sloped_edge* e = seg[s][i].e;
+            if (e->fixed_j < 0) continue;
+            int32_t y = e->down ? e->ay + e->fixed_j : e->ay - e->fixed_j;
+            if (seg[s][i].first <= y && y <= seg[s][i].last) add_single(y);
+        }
+    }
+    single[nsingle] = ymax + 1;
+    row_min = ymin;
+    row_max = ymax;
+    const segment* ls = seg[SIDE_LEFT];
+    const segment* rs = seg[SIDE_RIGHT];
+    const int32_t* next_single = single;
+    for (int32_t y = ymin; y <= ymax;) {
+        while (ls->last < y) ls++;
+        while (rs->last < y) rs++;
+        if (y == *next_single) {
+            next_single++;
+            row_end ends[2] = {edge_row<A0, A1>(*ls->e, y), edge_row<A0, A1>(*rs->e, y)};
+            // Horizontal edges only widen their rows, once every sloped edge is stored.
+            for (int i = 0; i < nflat; i++) {
+                const poly_vertex* b = flat_ends[i];
+                if (b->sy != y) continue;
+                const int32_t l = ends[SIDE_LEFT].x, r = ends[SIDE_RIGHT].x;
+                int s = -1;
+                if (b->sx > std::max(l, r))
+                    s = l > r ? SIDE_LEFT : SIDE_RIGHT;
+                else if (b->sx < std::min(l, r))
+                    s = r < l ? SIDE_RIGHT : SIDE_LEFT;
+                if (s < 0) continue;
+                int32_t val[ATTRS];
+                int_attrs<A0, A1>::vertex_values(b, val);
+                ends[s].x = b->sx;
+                for (int t = A0; t < A1; t++) ends[s].a[t] = val[t];
+            }
+            f.template row<true>(y, ends[SIDE_LEFT], ends[SIDE_RIGHT]);
+            y++;
+            continue;
+        }
+        const int32_t last = std::min({ls->last, rs->last, *next_single - 1});
+        fill_between<A0, A1>(f, *ls->e, *rs->e, y, last);
+        y = last + 1;
+    }
+    return true;
+}
+
+constexpr int attrs_from(int style) {
+    return style == ST_SHADED_DITHER ? ATTR_S : ATTR_U;
+}
+constexpr int attrs_to(int style) {
+    return shaded(style) ? ATTR_S + 1 : textured(style) ? ATTR_V + 1 : attrs_from(style);
+}
+
+// What decides a polygon's path: narrow when its spans are under 1024 pixels (their ends lie
+// between the vertices) and its values in 0 .. 2^31 - 1.
+struct polygon_shape {
+    bool narrow;
+    int32_t rows;  // bottom row - top row
+};
+
+template <int A0, int A1>
+polygon_shape shape_of(const poly_vertex* list) {
+    int32_t left = list->sx, right = left, top = list->sy, bottom = top;
+    uint32_t values = 0;
+    for (const poly_vertex* p = list; p; p = p->next) {
+        left = std::min(left, p->sx);
+        right = std::max(right, p->sx);
+        top = std::min(top, p->sy);
+        bottom = std::max(bottom, p->sy);
+        int32_t val[ATTRS];
+        int_attrs<A0, A1>::vertex_values(p, val);
+        for (int t = A0; t < A1; t++) values |= static_cast<uint32_t>(val[t]);
+    }
+    return {right - left < RECIPROCALS && !(values >> 31), bottom - top};
+}
+
+// A polygon in one style: in one pass where it can be, else through the span tables.
+template <int Style, int LogW>
+void draw(const poly_vertex* list, const fill_args& fa) {
+    constexpr int A0 = attrs_from(Style), A1 = attrs_to(Style);
+    if (!vertices_on_screen(list)) return;
+    const polygon_shape shape = shape_of<A0, A1>(list);
+    if (shape.narrow && shape.rows >= ONE_PASS_ROWS) {
+        row_filler<Style, LogW> f(fa);
+        if (one_pass<A0, A1>(list, f)) return;
+    }
+    walk_edges<int_attrs<A0, A1>>(list);
+    if (shape.narrow)
+        fill_rows<Style, LogW, true>(fa);
+    else
+        fill_rows<Style, LogW>(fa);
 }
 
 using fill_fn = void (*)(const fill_args&);
 
 // Width codes 0..5 are 16..512 texels, 6..9 are 64.
+using draw_fn = void (*)(const poly_vertex*, const fill_args&);
 template <int Style>
-constexpr fill_fn fills_by_width[10] = {
-    fill_rows<Style, 4>, fill_rows<Style, 5>, fill_rows<Style, 6>, fill_rows<Style, 7>,
-    fill_rows<Style, 8>, fill_rows<Style, 9>, fill_rows<Style, 6>, fill_rows<Style, 6>,
-    fill_rows<Style, 6>, fill_rows<Style, 6>,
+constexpr draw_fn draws_by_width[10] = {
+    draw<Style, 4>, draw<Style, 5>, draw<Style, 6>, draw<Style, 7>, draw<Style, 8>,
+    draw<Style, 9>, draw<Style, 6>, draw<Style, 6>, draw<Style, 6>, draw<Style, 6>,
 };
 
 fill_args pattern_args(uint32_t pattern) {
@@ -626,45 +1058,44 @@ void textured_poly(const poly_vertex* list, const poly_texture* texture, fill_ar
     if (!texture || !texture->texels || !fa.table) return;
     if (Style == ST_TEXTURE_TRANSLUCENT && !fa.table_b) return;
     int32_t code = texture_code(texture);
-    bool ok = shaded(Style) ? edges<edges_uvs>(list) : edges<edges_uv>(list);
-    if (ok) fills_by_width<Style>[code](fa);
+    draws_by_width<Style>[code](list, fa);
 }
 
 }  // namespace
 
 void poly_flat(poly_vertex* list, uint32_t pattern) {
     count_polygon();
-    if (edges<edges_none>(list)) fill_rows<ST_DITHER, 0>(pattern_args(pattern));
+    draw<ST_DITHER, 0>(list, pattern_args(pattern));
 }
 
 void poly_gouraud(poly_vertex* list, uint32_t pattern) {
     count_polygon();
-    if (edges<edges_shade>(list)) fill_rows<ST_SHADED_DITHER, 0>(pattern_args(pattern));
+    draw<ST_SHADED_DITHER, 0>(list, pattern_args(pattern));
 }
 
 void poly_stipple_50(poly_vertex* list, uint8_t colour) {
     count_polygon();
-    if (edges<edges_none>(list)) fill_rows<ST_CHECKER, 0>(colour_args(colour));
+    draw<ST_CHECKER, 0>(list, colour_args(colour));
 }
 
 void poly_stipple_mesh(poly_vertex* list, uint8_t colour) {
     count_polygon();
-    if (edges<edges_none>(list)) fill_rows<ST_MESH, 0>(colour_args(colour));
+    draw<ST_MESH, 0>(list, colour_args(colour));
 }
 
 void poly_stipple_25(poly_vertex* list, uint8_t colour) {
     count_polygon();
-    if (edges<edges_none>(list)) fill_rows<ST_QUARTER, 0>(colour_args(colour));
+    draw<ST_QUARTER, 0>(list, colour_args(colour));
 }
 
 void poly_translucent(poly_vertex* list, const uint8_t* remap) {
     count_polygon();
-    if (remap && edges<edges_none>(list)) fill_rows<ST_REMAP, 0>(table_args(remap));
+    if (remap) draw<ST_REMAP, 0>(list, table_args(remap));
 }
 
 void poly_smear(poly_vertex* list) {
     count_polygon();
-    if (edges<edges_none>(list)) fill_rows<ST_SMEAR, 0>(fill_args{});
+    draw<ST_SMEAR, 0>(list, fill_args{});
 }
 
 void poly_textured(poly_vertex* list, const poly_texture* texture) {
@@ -916,6 +1347,10 @@ int point_in_polygon(const poly_vertex* list, int32_t x, int32_t y) {
         if (side < 0) return 0;
     }
     return 1;
+}
+
+int poly_edges(const poly_vertex* list) {
+    return edges<edges_uvs>(list) ? 1 : 0;
 }
 
 void poly_span_range(int32_t* ymin, int32_t* ymax) {

@@ -75,7 +75,9 @@ int gfx_disc_edges(int32_t radius, int32_t cx, int32_t cy);
 // 1 when (x, y) lies inside or on the polygon given clockwise in its x, y (world) fields.
 int point_in_polygon(const poly_vertex* list, int32_t x, int32_t y);
 
-// Tests: the span tables as the last edge stage left them.
+// Tests: the span tables as the last edge stage left them. The fills step most polygons' edges
+// beside their rows instead; poly_edges runs the edge stage alone, with u, v and shade.
+int poly_edges(const poly_vertex* list);
 struct poly_row {
     int32_t left_x, right_x;
     int32_t left_u, left_v, left_shade;

@@ -21,7 +21,7 @@ std::vector<std::string> calls;
 struct Collision : round_fixture {
     void SetUp() override {
         obj3d_fixture::SetUp();
-        install_rounds({1, 7, 133, 500, 669, 673, 674, 1201});
+        install_rounds({1, 7, 133, 500, 669, 673, 674, 1101, 1201});
         calls.clear();
         round_damage.hit_mobile = [](object_instance* i, weapon_round*, const int32_t*) {
             calls.push_back("mobile " + std::to_string(i->object));
@@ -94,6 +94,35 @@ TEST_F(Collision, OutOfEnergyOnlyWithTheMotorOff) {
     EXPECT_FALSE(round_check_collision(r, d)) << "a burning motor keeps it going";
     r->flags &= static_cast<uint8_t>(~ROUND_MOTOR);
     EXPECT_TRUE(round_check_collision(r, d));
+    EXPECT_EQ(calls, (std::vector<std::string>{"impact"}));
+}
+
+TEST_F(Collision, ABombDroppedAtRestLivesByItsFallTimeNotItsSpeed) {
+    // The MK-82's minimum speed (1000 ft/s) is above its maximum: it is never out of energy
+    // while it counts as powered, the 100 s of its burn time.
+    ASSERT_GT(weapon_table[30].min_speed, weapon_table[30].max_speed);
+    set_step(10);
+    drone hovering{};
+    hovering.vp = level_at(TILE, TILE, 1000 * FT);
+    weapon_round* r =
+        round_activate(round_launch_from_drone(30, hovering.vp, nullptr, 0, &hovering));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->speed, 0) << "released at rest";
+    int steps = 0;
+    for (; steps < 400 && r->type == 30; steps++) {
+        global_time += 10;
+        rounds_update();
+    }
+    // 1000 ft from rest takes about 7.9 s: 158 steps of 50 ms.
+    EXPECT_NEAR(steps, 158, 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"blast 0"})) << "it burst on the ground";
+    // One still falling after its burn time ends where it is, with only its impact effect.
+    calls.clear();
+    r = round_activate(round_launch_from_drone(30, hovering.vp, nullptr, 0, &hovering));
+    r->launch_time = global_time - weapon_table[30].burn_time - 1;
+    global_time += 10;
+    rounds_update();
+    EXPECT_EQ(r->type, 0);
     EXPECT_EQ(calls, (std::vector<std::string>{"impact"}));
 }
 

@@ -1,5 +1,5 @@
 // Round movement: a shell's exact step, a bomb's sink whatever the step, the air density's
-// edges, the chance test by the round's random state, and a CBU-87B opening.
+// edges, the chance test by the round's random state, the CBU-15's motor and a CBU-87B opening.
 #include "game/weapons/roundmove.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +22,8 @@ struct RoundMove : round_fixture {
     void SetUp() override {
         obj3d_fixture::SetUp();
         // The round objects and the canisters' variable parts used here.
-        install_rounds(
-            {7, 9, 24, 133, 478, 500, 506, 723, 741, 1101, 1167, 1168, 1169, 1172, 1201});
+        install_rounds({7,    9,    24,   133,  478,  495,  500,  506,  723,  741, 1101,
+                        1157, 1158, 1160, 1162, 1164, 1167, 1168, 1169, 1172, 1201});
     }
 };
 
@@ -113,6 +113,32 @@ TEST_F(RoundMove, Cbu87OpensAt400FeetIntoTwentyBombletsAndEnds) {
     int bomblets = 0;
     for (const weapon_round& r : round_pool) bomblets += r.type == 42;
     EXPECT_EQ(bomblets, 20);
+}
+
+TEST_F(RoundMove, Cbu15LightsItsMotorOnlyWithTheNoseMoreThan20DegreesDown) {
+    const binary_angle DEGREE = 11930465;
+    const struct {
+        int32_t degrees_down, stage;
+    } cases[] = {{0, 3}, {-10, 3}, {19, 3}, {21, 4}, {60, 4}};
+    for (const auto& c : cases) {
+        rounds_reset();
+        weapon_round* r = round_activate(
+            round_launch_from_drone(29, level_at(TILE, TILE, 3000 * FT), nullptr, 0, nullptr));
+        ASSERT_NE(r, nullptr);
+        r->stage = 3;
+        r->release_ticks = 400;
+        r->flags &= static_cast<uint8_t>(~ROUND_MOTOR);
+        global_time = 5000;
+        matrix_from_angles(0, 0u - DEGREE * static_cast<binary_angle>(c.degrees_down), 0, r->vp.m);
+        int32_t d[3];
+        round_move(r, d);
+        EXPECT_EQ(r->stage, c.stage) << c.degrees_down << " degrees down";
+        EXPECT_EQ((r->flags & ROUND_MOTOR) != 0, c.stage == 4) << c.degrees_down;
+        if (c.stage == 4) {
+            EXPECT_EQ(r->inst.object, 1164);
+            EXPECT_EQ(r->launch_time, 5000) << "the motor burns from now";
+        }
+    }
 }
 
 // The update counts down the live count it started with, and bomblets launched mid-pass in

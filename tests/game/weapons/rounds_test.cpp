@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "game/gameloop.h"
 #include "game/models/models.h"
 #include "game/sound/sound.h"
+#include "game/weapons/roundmove.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/mobobjs.h"
 #include "library/system/memory.h"
@@ -152,6 +154,32 @@ TEST_F(Rounds, RandomStateStepsTheSharedSeedTwice) {
     EXPECT_EQ(round_random(&r), 12345);
     EXPECT_EQ(static_cast<uint32_t>(r.random), (s1 & 0x7fff0000u) | ((s2 >> 16) & 0x7fffu));
     EXPECT_EQ(lib_random_seed, s2);
+}
+
+TEST_F(Rounds, FloatsBecomeIntegersSaturatedAndTheDragNeverLeavesANegativeSpeed) {
+    const struct {
+        double v;
+        int32_t expected;
+    } cases[] = {
+        {123.9, 123},
+        {-0.9, 0},
+        {2147483646.5, 2147483646},
+        {2147483647.0, INT32_MAX},
+        {1e14, INT32_MAX},
+        {-2147483648.0, INT32_MIN},
+        {-1e14, INT32_MIN},
+        {std::nan(""), 0},
+        {HUGE_VAL, INT32_MAX},
+        {-HUGE_VAL, INT32_MIN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(saturate_int32(c.v), c.expected) << c.v;
+    // An MK-82 at 600 ft/s: its drag of 256000 takes about 10^14 off in one step.
+    weapon_round r{};
+    r.type = 30;
+    r.vp = level_at(TILE, TILE, 1000 * FT);
+    r.speed = 600 * FT;
+    round_update_speed(&r);
+    EXPECT_EQ(r.speed, 0);
 }
 
 TEST_F(Rounds, VolumeFallsWithDistanceAndPanFollowsTheBearing) {

@@ -3,11 +3,14 @@
 // launch points, flares against chaff, the gun sound's edges, a full pool and the recon photo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/sound/sound.h"
+#include "game/weapons/collide.h"
 #include "stores_fixture.h"
 #include "support/expect_fatal.h"
 
@@ -367,6 +370,89 @@ TEST_F(Firing, ReconPhotographsOneNewObjectAPress) {
     for (int i = 0; i < RECON_LIST_SIZE + 5; i++) wpn_recon_photo(0x18);
     EXPECT_EQ(recon_count, RECON_LIST_SIZE);
     EXPECT_STREQ(comms_last_message(), "NO RECON");
+}
+
+// The same flight twice in one process, each after the flight reset from the same seeds: two
+// mine dispensers' 42 rounds (21 flips of the second spread sign, so unreset signs show), two
+// drone AAA rounds (one sound in three), a 9M114 (its side offset) and the pool's slots.
+std::vector<std::string> flight_log;
+
+struct TwoFlights : Firing {
+    void SetUp() override {
+        Firing::SetUp();
+        loadout() = [] {
+            wpn_set_hardpoint(4, 5);
+            wpn_set_weapon(4, 40, 1, 3);
+        };
+        round_damage.hit_mobile = [](object_instance*, weapon_round* r, const int32_t*) {
+            note("type %d hits", r->type);
+        };
+        round_damage.hit_static = [](gndobj_entry*, const int32_t*, weapon_round* r,
+                                     const int32_t*) { note("type %d hits", r->type); };
+        round_damage.blast = [](const int32_t* at, weapon_round* r) {
+            note("type %d bursts at %d %d %d", r->type, at[0], at[1], at[2]);
+        };
+        round_damage.impact_effect = [](weapon_round* r) { note("type %d ends", r->type); };
+    }
+    void TearDown() override {
+        round_damage_use_default();
+        Firing::TearDown();
+    }
+    static void note(const char* format, auto... values) {
+        char line[160];
+        std::snprintf(line, sizeof line, format, values...);
+        flight_log.push_back(line);
+    }
+    std::vector<std::string> flight() {
+        flight_log.clear();
+        launch_plays().clear();
+        lib_random_seed = 1;
+        lib_srand(1);
+        global_time = 1000;
+        weapons_flight_reset();
+        weapons_compute_stores();
+        player_stores.air_mode = 0;
+        note("9M114 offset %d", round_missile_aim_offset());
+        // A handle taken and given back: the next flight's search starts where this one's did.
+        target_handle* h = target_alloc();
+        note("handle %d", static_cast<int>(h - target_pool));
+        target_release(h);
+        select(40);
+        EXPECT_EQ(fire(), 1);
+        for (int i = 0; i < 2; i++) {
+            round_activate(round_launch_ballistic(53, level_at(AIR_X, AIR_Y, 0), nullptr, nullptr));
+            note("AAA %d: %zu sounds", i, launch_plays().size());
+        }
+        round_launch_guided(18, level_at(AIR_X, AIR_Y, 0), nullptr, nullptr,
+                            drone_own_target_handle(&player), nullptr);
+        note("9M114 offset %d", round_missile_aim_offset());
+        for (int step = 1; step <= 240; step++) {
+            global_time += 10;
+            rounds_update();
+            if (step % 40) continue;
+            for (int i = 0; i < ROUND_POOL_SIZE; i++) {
+                const weapon_round& r = round_pool[i];
+                if (r.type)
+                    note("step %d slot %d type %d at %d %d %d", step, i, r.type, r.vp.x, r.vp.y,
+                         r.vp.z);
+            }
+        }
+        return flight_log;
+    }
+};
+
+TEST_F(TwoFlights, TheSecondFlightRepeatsTheFirst) {
+    std::vector<std::string> first = flight();
+    auto logged = [&](const std::string& part) {
+        return std::count_if(first.begin(), first.end(), [&](const std::string& l) {
+            return l.find(part) != std::string::npos;
+        });
+    };
+    // A bomb ripple is at least 2: two canisters, 40 bomblets and two mines.
+    ASSERT_EQ(logged("type 11 bursts"), 40) << "the canisters opened";
+    ASSERT_GE(logged("type 20 at"), 2) << "and laid their mines";
+    ASSERT_EQ(logged("9M114 offset 840"), 1) << "drawn at its launch, 0 before";
+    EXPECT_EQ(flight(), first);
 }
 
 }  // namespace

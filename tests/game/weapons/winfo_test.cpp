@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -256,6 +257,43 @@ TEST_F(WinfoTest, EachLaunchPathHasTheClassItNeeds) {
                 EXPECT_GE(w.burst_pause * lowest / 100, 2) << t;
             }
         }
+    }
+}
+
+TEST_F(WinfoTest, TypesSharingAnObjectTakeItsVariableEntriesAlike) {
+    // A store's object takes as many entries of the aircraft's variable list as its type
+    // says; two types showing one object must say the same, or the list is one entry short.
+    // The jettisoned stores (84 on) are never on the aircraft.
+    std::map<int32_t, int> first_of;
+    for (int t = 1; t < 84; t++) {
+        const weapon_info& w = weapon_table[t];
+        if (!w.object) continue;
+        auto [it, fresh] = first_of.emplace(w.object, t);
+        if (fresh) continue;
+        const weapon_info& f = weapon_table[it->second];
+        EXPECT_EQ(w.pod_entries, f.pod_entries)
+            << "types " << it->second << " and " << t << " on object " << w.object;
+        EXPECT_EQ(w.var_object, f.var_object)
+            << "types " << it->second << " and " << t << " on object " << w.object;
+    }
+    // The values of our choosing that follow: the tail in the object's one slot, flames only
+    // on rounds with a motor (the FAB500 and MK-82 keep the flame the table gives them).
+    const struct {
+        int32_t type, entries, var_object, var_count, flame;
+    } chosen[] = {
+        {37, 1, 1129, 1, 0}, {38, 1, 1129, 1, 0}, {59, 1, 1129, 1, 0}, {40, 1, 1168, 1, 0},
+        {9, 1, 0, 0, 500},   {73, 1, 0, 0, 500},  {74, 1, 0, 0, 500},  {75, 1, 0, 0, 500},
+        {16, 1, 0, 0, 495},  {52, 1, 0, 0, 495},  {17, 1, 0, 0, 495},  {11, 0, 0, 0, 0},
+        {42, 0, 0, 0, 0},    {20, 0, 0, 0, 0},    {13, 0, 0, 0, 0},    {14, 0, 0, 0, 0},
+        {15, 0, 0, 0, 0},    {31, 0, 0, 0, 0},    {32, 0, 0, 0, 0},    {12, 0, 0, 0, 495},
+        {30, 0, 0, 0, 495},
+    };
+    for (const auto& c : chosen) {
+        const weapon_info& w = weapon_table[c.type];
+        EXPECT_EQ(w.pod_entries, c.entries) << c.type;
+        EXPECT_EQ(w.var_object, c.var_object) << c.type;
+        EXPECT_EQ(w.var_count, c.var_count) << c.type;
+        EXPECT_EQ(w.flame, c.flame) << c.type;
     }
 }
 

@@ -64,6 +64,7 @@ TEST(PolyEdges, FlatEdgeStoresTheOutermostPixelOfEachRun) {
     // Right side going down to the right: the last pixel of each run.
     poly_list right({{0, 0}, {10, 2}, {0, 2}});
     poly_flat(right.head(), 0x01010101u);
+    poly_edges(right.head());
     EXPECT_EQ(poly_span_row(0).right_x, 2);
     EXPECT_EQ(poly_span_row(1).right_x, 7);
     EXPECT_EQ(g.row_extent(0), std::make_pair(0, 2));
@@ -72,6 +73,7 @@ TEST(PolyEdges, FlatEdgeStoresTheOutermostPixelOfEachRun) {
     guarded_screen g2(40, 30);
     poly_list left({{10, 0}, {20, 0}, {20, 2}, {10, 2}, {0, 0}});
     poly_flat(left.head(), 0x01010101u);
+    poly_edges(left.head());
     int32_t ymin, ymax;
     poly_span_range(&ymin, &ymax);
     EXPECT_EQ(ymin, 0);
@@ -537,12 +539,30 @@ TEST(PolySpans, SpanStepsTruncateLikeDivision) {
     shade_table_from([](int, int k) { return static_cast<uint8_t>(k); });
     std::vector<uint8_t> texels(16 * 2, 1);
     poly_texture tex{0, 32, texels.data()};
-    const int widths[] = {2, 3, 7, 64, 333, 639};
-    const std::pair<int32_t, int32_t> shades[] = {
-        {0, 0x7fffffff}, {0x7fffffff, 0}, {0x12345, 0x7654321}, {0x7654321, 0x12345}};
-    for (int w : widths) {
+    const std::vector<int> listed = {2, 3, 7, 64, 333, 639, 1000, 1024};
+    for (int w = 2; w <= 1024; w++) {
+        // Differences that are whole multiples of the span ending on a column's first or last
+        // shade, where a step one short or over moves the last pixel to the next column.
+        const int32_t up = 0x7f800000, down = 0x007fffff, n = w - 1;
+        std::vector<std::pair<int32_t, int32_t>> shades;
+        for (int32_t j = 0; j < 8; j++) {
+            for (int32_t k : {up / n - j, 1 + j}) shades.push_back({up - k * n, up});
+            for (int32_t k : {(0x7fffffff - down) / n - j, 1 + j})
+                shades.push_back({down + k * n, down});
+        }
+        if (std::find(listed.begin(), listed.end(), w) != listed.end()) {
+            const int32_t whole = 0x7fffffff / (w - 1) * (w - 1);
+            shades.insert(shades.end(), {{0, 0x7fffffff},
+                                         {0x7fffffff, 0},
+                                         {0x12345, 0x7654321},
+                                         {0x7654321, 0x12345},
+                                         {0, whole},
+                                         {whole, 0},
+                                         {0, w - 2},
+                                         {w - 2, 0}});
+        }
         for (auto [s0, s1] : shades) {
-            guarded_screen g(640, 3);
+            guarded_screen g(1024, 3);
             pt a{0, 1}, b{w - 1, 1};
             a.shade = s0;
             b.shade = s1;
@@ -600,13 +620,85 @@ TEST(PolyEdges, SteepEdgesGiveTheErrorTermsPixels) {
                 int dx = sign * adx, x0 = sign > 0 ? 0 : 639;
                 // Down from a to b fills the right side; back up from b to a the left.
                 poly_list l({{x0, 0}, {x0 + dx, dy}});
-                poly_flat(l.head(), 0x01010101u);
+                poly_edges(l.head());
                 std::vector<int> down = error_term_rows(x0, dx, dy);
                 std::vector<int> up = error_term_rows(x0 + dx, -dx, -dy);
                 for (int y = 0; y <= dy; y++) {
                     ASSERT_EQ(poly_span_row(y).right_x, down[y]) << dx << "," << dy << " row " << y;
                     ASSERT_EQ(poly_span_row(y).left_x, up[dy - y])
                         << dx << "," << dy << " row " << y;
+                }
+            }
+        }
+    }
+}
+
+// A tall polygon is filled without the span tables; every pixel must still be the one the edge
+// stage's rows and the span rule give, whatever vertex the list starts at and either way round:
+// the start decides which edge's value a shared row keeps.
+TEST(PolyEdges, OnePassFillMatchesTheEdgeStageRows) {
+    constexpr int W = 320, H = 200;
+    std::vector<uint8_t> texels(64 * 64);
+    for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(i * 37 + i / 64);
+    const poly_texture tex{2, static_cast<int32_t>(texels.size()), texels.data()};
+    shade_table_from([](int c, int k) { return static_cast<uint8_t>(c * 31 + k * 17 + (k >> 3)); });
+    struct shape {
+        const char* name;
+        std::vector<pt> pts;
+    };
+    const shape shapes[] = {
+        {"steep triangle", {{40, 5}, {70, 150}, {20, 120}}},
+        {"flat edges both ways", {{10, 40}, {300, 5}, {250, 80}, {60, 60}}},
+        {"pentagon", {{100, 10}, {180, 40}, {170, 190}, {90, 160}, {60, 50}}},
+        {"two vertices", {{5, 0}, {140, 100}}},
+        {"horizontal edges that widen", {{10, 0}, {60, 0}, {40, 0}, {30, 40}}},
+        {"repeated vertex", {{20, 0}, {60, 50}, {60, 50}, {20, 90}, {5, 40}}},
+        {"sides that cross", {{0, 0}, {100, 50}, {0, 100}, {100, 100}}},
+        {"flat top and bottom", {{30, 20}, {200, 20}, {150, 120}, {50, 120}}},
+    };
+    for (const shape& sh : shapes) {
+        for (int reversed = 0; reversed < 2; reversed++) {
+            for (size_t start = 0; start < sh.pts.size(); start++) {
+                std::vector<pt> pts = sh.pts;
+                if (reversed) std::reverse(pts.begin(), pts.end());
+                std::rotate(pts.begin(), pts.begin() + start, pts.end());
+                for (size_t i = 0; i < pts.size(); i++) {
+                    pts[i].u = static_cast<int32_t>((i * 17 + 3) % 63) << 16 | int32_t(i * 0x3fff);
+                    pts[i].v = static_cast<int32_t>((i * 29 + 11) % 63) << 16;
+                    pts[i].shade = static_cast<int32_t>(0x7fffffffu / (i + 1));
+                }
+                guarded_screen g(W, H);
+                poly_list l(pts);
+                poly_textured_gouraud(l.head(), &tex);
+                ASSERT_TRUE(g.guards_intact()) << sh.name;
+                std::vector<uint8_t> want(W * H, 0);
+                ASSERT_EQ(poly_edges(l.head()), 1);
+                int32_t ymin, ymax;
+                poly_span_range(&ymin, &ymax);
+                for (int32_t y = ymin; y <= ymax; y++) {
+                    poly_row r = poly_span_row(y);
+                    int32_t lx = r.left_x, rx = r.right_x;
+                    int64_t u = r.left_u, v = r.left_v, s = r.left_shade;
+                    int64_t ru = r.right_u, rv = r.right_v, rs = r.right_shade;
+                    if (rx < lx) {
+                        std::swap(lx, rx);
+                        std::swap(u, ru);
+                        std::swap(v, rv);
+                        std::swap(s, rs);
+                    }
+                    const int32_t n = rx - lx;
+                    const int64_t du = n ? (ru - u) / n : 0, dv = n ? (rv - v) / n : 0,
+                                  ds = n ? (rs - s) / n : 0;
+                    for (int32_t x = lx; x <= rx; x++, u += du, v += dv, s += ds) {
+                        uint8_t t = texels[(v >> 16) * 64 + (u >> 16)];
+                        want[y * W + x] = shade_table[t][(s >> 23) & 0xff];
+                    }
+                }
+                for (int y = 0; y < H; y++) {
+                    for (int x = 0; x < W; x++)
+                        ASSERT_EQ(g.at(x, y), want[y * W + x])
+                            << sh.name << (reversed ? " reversed" : "") << " from vertex " << start
+                            << " at " << x << "," << y;
                 }
             }
         }
