@@ -7,48 +7,30 @@
 #include <fstream>
 #include <vector>
 
-#include "support/png_read.h"
+#include "support/flight_frames.h"
 #include "support/run_vyr.h"
 
 namespace {
-
-std::string press(int at, const char* scan, int held = 5) {
-    return std::to_string(at) + " key " + scan + " down\n" + std::to_string(at + held) + " key " +
-           scan + " up\n";
-}
 
 constexpr int MISSILE_AT = 5400;  // script time of the AMRAAM's launch
 
 std::string weapons_script() {
     std::string s = script_to_flight();
-    s += press(1400, "0x0d", 400);    // = : full throttle
-    s += press(3400, "0xe050", 500);  // back stick: off the runway
-    s += press(4300, "0x22");         // G: gear up
+    s += script_press(1400, "0x0d", 400);    // = : full throttle
+    s += script_press(3400, "0xe050", 500);  // back stick: off the runway
+    s += script_press(4300, "0x22");         // G: gear up
     // Enter: AMRAAM, AIM-9L, the gun with the automatic sight, the gun with the manual sight.
-    for (int t : {4500, 4600, 4700, 4800}) s += press(t, "0x1c");
-    s += press(4900, "0x39", 200);   // Space held: bursts every step
-    s += press(5300, "0x1c");        // Enter: on to the AMRAAM
-    s += press(MISSILE_AT, "0x39");  // one missile
-    s += press(5700, "0x51");        // Page Down: ground mode
-    s += press(5800, "0x1c");        // Enter: the rocket pods
-    s += press(5900, "0x1c");        // Enter: the MK-82
-    s += press(6000, "0x39");        // a ripple of two
+    for (int t : {4500, 4600, 4700, 4800}) s += script_press(t, "0x1c");
+    s += script_press(4900, "0x39", 200);   // Space held: bursts every step
+    s += script_press(5300, "0x1c");        // Enter: on to the AMRAAM
+    s += script_press(MISSILE_AT, "0x39");  // one missile
+    s += script_press(5700, "0x51");        // Page Down: ground mode
+    s += script_press(5800, "0x1c");        // Enter: the rocket pods
+    s += script_press(5900, "0x1c");        // Enter: the MK-82
+    s += script_press(6000, "0x39");        // a ripple of two
     return s + script_end_flight(7400) + script_ctrl_q(7700);
 }
 
-struct rgb {
-    int r, g, b;
-};
-rgb colour_at(const png_frame& f, int x, int y) {
-    const uint8_t* c = &f.palette[3 * f.pixels[static_cast<size_t>(y) * f.width + x]];
-    return {c[0], c[1], c[2]};
-}
-bool is_sky(rgb c) {
-    return c.b > c.r + 40 && c.b > c.g;
-}
-bool is_grey(rgb c) {
-    return std::abs(c.r - c.g) < 16 && std::abs(c.g - c.b) < 16 && c.r > 20;
-}
 // Grey pixels in the upper sky, where a clear day has only blue.
 int smoke_in_sky(const png_frame& f) {
     int n = 0;
@@ -74,26 +56,11 @@ TEST(Weapons, AQuickStartFlightFiresTheGunAMissileAndBombs) {
     ASSERT_EQ(r.status, 16);
     EXPECT_NE(r.stderr_text.find("comms: GROUND MODE"), std::string::npos) << "Page Down";
 
-    std::vector<std::filesystem::path> names;
-    for (const auto& e : std::filesystem::directory_iterator(dump)) names.push_back(e.path());
-    std::sort(names.begin(), names.end());
-    // The flight's first frame: sky across the top, asphalt under the nose.
-    size_t first = 0;
-    png_frame p;
-    for (size_t i = 0; i < names.size() && !first; i++) {
-        ASSERT_TRUE(png_read_indexed(names[i], p));
-        if (p.width != 640) continue;
-        rgb below = colour_at(p, 320, 470);
-        if (is_sky(colour_at(p, 100, 20)) && below.r == below.g && below.g == below.b &&
-            below.r > 40)
-            first = i;
-    }
+    std::vector<std::filesystem::path> names = frame_names(dump);
+    size_t first = first_flight_frame(names);
     ASSERT_GT(first, 0u);
-    // Under the virtual clock a flight frame is one 10 ms tick: script time 2 units. The flight
-    // starts near script time 650.
-    auto frame_at = [&](int script_time) {
-        return first + static_cast<size_t>(script_time - 650) / 2;
-    };
+    auto frame_at = [&](int script_time) { return flight_frame_at(first, script_time); };
+    png_frame p;
     int before = 0, after = 0;
     for (size_t i = frame_at(3000); i < frame_at(MISSILE_AT - 100) && i < names.size(); i += 10) {
         ASSERT_TRUE(png_read_indexed(names[i], p));

@@ -297,6 +297,10 @@ std::vector<ground_object> theatre_objects(const std::vector<pt>& road) {
         g.push_back(
             {TRUCK, (road[i].x + road[i + 1].x) / 2, (road[i].y + road[i + 1].y) / 2, 80, 2});
     for (int k = 0; k < 4; k++) g.push_back({TANK, 551000.0 + k * 120, 533600, 90, 4});
+    // An enemy supply column halted on open ground under the runway's extended centre line,
+    // tanks among the trucks: the quick start's first target.
+    for (double x : {531630.0, 532185.0, 532950.0}) g.push_back({TRUCK, x, RW_Y, 270, 4});
+    for (double x : {531990.0, 532600.0}) g.push_back({TANK, x, RW_Y, 270, 4});
     // The town: houses along the streets, a church and offices at the centre.
     for (int a = -3; a <= 3; a++)
         for (int b = -1; b <= 1; b++) {
