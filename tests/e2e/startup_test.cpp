@@ -53,3 +53,14 @@ TEST(Startup, MissingDisplayDeviceEndsWithThirty) {
     EXPECT_EQ(r.status, 30);
     EXPECT_NE(r.stderr_text.find("Error - Direct draw not available"), std::string::npos) << r.stderr_text;
 }
+
+// A window asked for on a display no one serves ends the start through the failed window's
+// path, instead of running on unseen in one of SDL's drivers that show nothing (until the
+// time-out gives 124).
+TEST(Startup, AWindowOnAnUnreachableDisplayEndsTheStart) {
+    vyr_fixture f;
+    vyr_run r = f.run("VYR_VIDEO=sdl DISPLAY=:4711 WAYLAND_DISPLAY= SDL_AUDIODRIVER=dummy", "", 30);
+    EXPECT_EQ(r.status, 0) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("SDL: no display can show a window"), std::string::npos)
+        << r.stderr_text;
+}

@@ -19,6 +19,26 @@ namespace platform {
 
 namespace {
 
+// SDL's display drivers that show nothing; taken only when asked for by name.
+bool shows_nothing(const char* driver) {
+    return !driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy");
+}
+
+// A display server can refuse a connection for a moment (seen under Xvfb, about one start in
+// twenty); SDL then quietly falls back to a driver that shows nothing, so the game would run in
+// no window at all. Such a start is tried again before it counts as a failure.
+bool init_video() {
+    const bool named = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    for (int attempt = 0; attempt < 10; attempt++) {
+        if (attempt) SDL_Delay(200);
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) continue;
+        if (named || !shows_nothing(SDL_GetCurrentVideoDriver())) return true;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        SDL_SetError("no display can show a window");
+    }
+    return false;
+}
+
 class SdlBackend : public Backend {
   public:
     const char* name() const override { return "sdl"; }
@@ -28,7 +48,7 @@ class SdlBackend : public Backend {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         // The window surface goes to the X server through shared memory, not through GL.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (!init_video()) {
             fprintf(stderr, "SDL: %s\n", SDL_GetError());
             return false;
         }
