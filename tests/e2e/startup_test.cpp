@@ -59,7 +59,12 @@ TEST(Startup, MissingDisplayDeviceEndsWithThirty) {
 // time-out gives 124).
 TEST(Startup, AWindowOnAnUnreachableDisplayEndsTheStart) {
     vyr_fixture f;
-    vyr_run r = f.run("VYR_VIDEO=sdl DISPLAY=:4711 WAYLAND_DISPLAY= SDL_AUDIODRIVER=dummy", "", 30);
+    // SDL's tries of its display drivers leave a block of the system's message-bus library,
+    // not ours, which the sanitizer build would report at exit.
+    auto supp = f.write("lsan.supp", "leak:libdbus-1.so\n");
+    vyr_run r = f.run("VYR_VIDEO=sdl DISPLAY=:4711 WAYLAND_DISPLAY= SDL_AUDIODRIVER=dummy "
+                      "LSAN_OPTIONS=suppressions=" + supp.string(),
+                      "", 30);
     EXPECT_EQ(r.status, 0) << r.stderr_text;
     EXPECT_NE(r.stderr_text.find("SDL: no display can show a window"), std::string::npos)
         << r.stderr_text;
