@@ -16,6 +16,7 @@
 #include "game/netplay/netplay.h"
 #include "game/sound/sound.h"
 #include "game/warmodel/war.h"
+#include "game/weapons/rounds.h"
 #include "game/weapons/weapons.h"
 #include "library/3dvisual/pal3d.h"
 #include "library/3dvisual/planmap.h"

@@ -139,4 +139,3 @@ void weapons_computer_use_default();
 // Shared by the stores and the fire key.
 void weapons_take_stores_weight(float w);
 void weapons_restation_after_release();
-void mines_reset();
