@@ -499,11 +499,77 @@ inline T texel_address(T u, T v) {
     return ((v >> 16) << LogW) + (u >> 16);
 }
 
+// Eight pixels a turn: their texel addresses and shade columns are worked out in vector lanes
+// (V holds 4 or 8), stored to a small array and read back by scalar loads, which cost less than
+// lane extractions; the texel and table reads stay scalar, since gathers are slower still. The
+// lanes start at 0 .. 7 steps and move by eight: the same sums, in the same wrapping arithmetic,
+// as stepping one pixel at a time.
+template <int Style, int LogW, class V>
+ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s,
+                                 uint32_t du, uint32_t dv, uint32_t ds, const uint8_t* tex,
+                                 const uint8_t* table, const uint8_t* table_b,
+                                 int32_t texels_size) {
+    constexpr int N = sizeof(V) / sizeof(uint32_t), K = 8 / N;
+    V ramp;
+    for (int j = 0; j < N; j++) ramp[j] = static_cast<uint32_t>(j);
+    V lu[K], lv[K], ls[K];
+    for (int k = 0; k < K; k++) {
+        const V at_k = ramp + static_cast<uint32_t>(k * N);
+        lu[k] = u + at_k * du;
+        lv[k] = v + at_k * dv;
+        ls[k] = s + at_k * ds;
+    }
+    const uint32_t du8 = du * 8, dv8 = dv * 8, ds8 = ds * 8;
+    alignas(32) uint32_t at[8], column[8] = {};
+    // One turn's addresses and columns into the arrays, and the lanes moved on.
+    auto turn = [&] {
+        for (int k = 0; k < K; k++) {
+            // texel_address's formula, written out: a function returning eight lanes would
+            // change the calling convention between the two paths.
+            const V a = ((lv[k] >> 16) << LogW) + (lu[k] >> 16);
+            memcpy(at + k * N, &a, sizeof a);
+            lu[k] += du8;
+            lv[k] += dv8;
+            if constexpr (shaded(Style)) {
+                const V c = (ls[k] >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
+                memcpy(column + k * N, &c, sizeof c);
+                ls[k] += ds8;
+            }
+        }
+    };
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        turn();
+#pragma GCC unroll 8
+        for (int p = 0; p < 8; p++)
+            texture_pixel<Style>(d + i + p, at[p], column[p], tex, table, table_b, texels_size);
+    }
+    if (i < count) {
+        turn();
+        for (int p = 0; p < count - i; p++)
+            texture_pixel<Style>(d + i + p, at[p], column[p], tex, table, table_b, texels_size);
+    }
+}
+
+#if defined(__x86_64__)
+// Eight lanes in one register: half the vector work a pixel of the portable path.
+typedef uint32_t lanes8 __attribute__((vector_size(32)));
+template <int Style, int LogW>
+__attribute__((target("avx2"), noinline)) void texture_span_avx2(
+    uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s, uint32_t du, uint32_t dv,
+    uint32_t ds, const uint8_t* tex, const uint8_t* table, const uint8_t* table_b,
+    int32_t texels_size) {
+    texture_turns<Style, LogW, lanes8>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
+                                       texels_size);
+}
+bool wide_pixels = __builtin_cpu_supports("avx2");
+#else
+constexpr bool wide_pixels = false;
+#endif
+
 // The pixels of one textured span, the row's state held in locals so that nothing is reloaded
-// after a pixel store. Four pixels a turn take their texel addresses and shade columns from
-// lanes holding the points of pixels i .. i + 3, stepped by four steps: the same sums, in the
-// same wrapping arithmetic, as stepping one pixel at a time. Spans under eight pixels are
-// cheaper stepped one pixel at a time than through the lanes' set-up.
+// after a pixel store. Spans under eight pixels are cheaper stepped one pixel at a time than
+// through the lanes' set-up.
 template <int Style, int LogW>
 ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s,
                                 uint32_t du, uint32_t dv, uint32_t ds, const uint8_t* tex,
@@ -514,42 +580,15 @@ ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t 
                                  table_b, texels_size);
         return;
     }
-    // Lanes 0..3 start at 0, 1, 2 and 3 steps.
-    auto spread = [](uint32_t step) {
-        const lanes4 odd = {0, ~0u, 0, ~0u}, high = {0, 0, ~0u, ~0u};
-        lanes4 b = lanes4{} + step;
-        return (b & odd) + ((b + b) & high);
-    };
-    lanes4 lu = u + spread(du), lv = v + spread(dv), ls = s + spread(ds);
-    const uint32_t du4 = du * 4, dv4 = dv * 4, ds4 = ds * 4;
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        lanes4 at = texel_address<LogW>(lu, lv);
-        lanes4 column = (ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
-        lu += du4;
-        lv += dv4;
-        ls += ds4;
-        texture_pixel<Style>(d + i, at[0], column[0], tex, table, table_b, texels_size);
-        texture_pixel<Style>(d + i + 1, at[1], column[1], tex, table, table_b, texels_size);
-        texture_pixel<Style>(d + i + 2, at[2], column[2], tex, table, table_b, texels_size);
-        texture_pixel<Style>(d + i + 3, at[3], column[3], tex, table, table_b, texels_size);
+#if defined(__x86_64__)
+    if (wide_pixels) {
+        texture_span_avx2<Style, LogW>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
+                                       texels_size);
+        return;
     }
-    // The last one to three pixels from the lanes of one more turn.
-    lanes4 at = texel_address<LogW>(lu, lv);
-    lanes4 column = (ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
-    switch (count - i) {
-        case 3:
-            texture_pixel<Style>(d + i + 2, at[2], column[2], tex, table, table_b, texels_size);
-            [[fallthrough]];
-        case 2:
-            texture_pixel<Style>(d + i + 1, at[1], column[1], tex, table, table_b, texels_size);
-            [[fallthrough]];
-        case 1:
-            texture_pixel<Style>(d + i, at[0], column[0], tex, table, table_b, texels_size);
-            break;
-        default:
-            break;
-    }
+#endif
+    texture_turns<Style, LogW, lanes4>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
+                                       texels_size);
 }
 
 // One template over style and texture width: the texel address is a shift and an add, and the
@@ -1372,4 +1411,13 @@ poly_row poly_span_row(int32_t y) {
     r.right_v = rs.a[ATTR_V];
     r.right_shade = rs.a[ATTR_S];
     return r;
+}
+
+void poly_portable_pixels(bool on) {
+#if defined(__x86_64__)
+    static const bool has_avx2 = wide_pixels;
+    wide_pixels = has_avx2 && !on;
+#else
+    (void)on;
+#endif
 }

@@ -85,3 +85,5 @@ struct poly_row {
 };
 void poly_span_range(int32_t* ymin, int32_t* ymax);
 poly_row poly_span_row(int32_t y);
+// Tests: true makes the fills take their portable pixel loops where the processor has wider ones.
+void poly_portable_pixels(bool on);

@@ -276,32 +276,38 @@ void expect_recorded(const std::string& name, int code, uint64_t sum) {
 
 }  // namespace
 
+// The pixel loops the processor chooses and the portable ones must draw the same pixels.
 TEST(PolyChecksums, EveryStyleAndWidthDrawsTheRecordedPixels) {
     fixture f;
-    for (const auto& s : STYLES) {
-        for (int code : s.codes) {
-            lib_srand(static_cast<uint32_t>(code * 7919 + 1));
-            int tw = poly_texture_width(code);
-            poly_texture tex{code, TEXTURE_BYTES, f.texels.data()};
-            guarded_screen g(W, H);
-            background(g);
-            uint64_t sum = 0xcbf29ce484222325ull;
-            for (int n = 0; n < POLYGONS; n++) {
-                frame_clock_counter = n & 3;
-                std::vector<pt> pts = random_polygon(tw, TEXTURE_BYTES / tw);
-                poly_list l(pts);
-                s.draw(l.head(), &tex, f);
-                int x1 = W, y1 = H, x2 = -1, y2 = -1;
-                for (const auto& p : pts) {
-                    x1 = std::min(x1, p.x), x2 = std::max(x2, p.x);
-                    y1 = std::min(y1, p.y), y2 = std::max(y2, p.y);
+    for (bool portable : {false, true}) {
+        SCOPED_TRACE(portable ? "portable pixel loops" : "pixel loops chosen at run time");
+        poly_portable_pixels(portable);
+        for (const auto& s : STYLES) {
+            for (int code : s.codes) {
+                lib_srand(static_cast<uint32_t>(code * 7919 + 1));
+                int tw = poly_texture_width(code);
+                poly_texture tex{code, TEXTURE_BYTES, f.texels.data()};
+                guarded_screen g(W, H);
+                background(g);
+                uint64_t sum = 0xcbf29ce484222325ull;
+                for (int n = 0; n < POLYGONS; n++) {
+                    frame_clock_counter = n & 3;
+                    std::vector<pt> pts = random_polygon(tw, TEXTURE_BYTES / tw);
+                    poly_list l(pts);
+                    s.draw(l.head(), &tex, f);
+                    int x1 = W, y1 = H, x2 = -1, y2 = -1;
+                    for (const auto& p : pts) {
+                        x1 = std::min(x1, p.x), x2 = std::max(x2, p.x);
+                        y1 = std::min(y1, p.y), y2 = std::max(y2, p.y);
+                    }
+                    sum = hash_box(g, x1, y1, x2, y2, sum);
                 }
-                sum = hash_box(g, x1, y1, x2, y2, sum);
+                ASSERT_TRUE(g.guards_intact()) << s.name << " " << code;
+                expect_recorded(s.name, code, sum);
             }
-            ASSERT_TRUE(g.guards_intact()) << s.name << " " << code;
-            expect_recorded(s.name, code, sum);
         }
     }
+    poly_portable_pixels(false);
     frame_clock_counter = 0;
     identity_shades();
 }
