@@ -35,6 +35,12 @@ row_end sides[2][POLY_ROWS];
 
 // Four lanes of 32 bits: the compiler's portable vectors (SSE2 on x86-64, NEON elsewhere).
 typedef uint32_t lanes4 __attribute__((vector_size(16)));
+#if defined(__x86_64__)
+// The build targets SSE2; the pixel loops that gain from AVX2 take it where the processor has it.
+bool wide_pixels = __builtin_cpu_supports("avx2");
+#else
+constexpr bool wide_pixels = false;
+#endif
 int32_t row_min, row_max;
 
 // The perspective fill's values per row and side: 1/depth, u/depth, v/depth, shade/depth.
@@ -411,35 +417,45 @@ ALWAYS_INLINE void smear_ends(uint8_t* d, int32_t n, bool to_right) {
     }
 }
 
+// n of sizeof(W) pixels or more moved by one: the last word is read first, then a word a turn
+// from the end the row moves towards (each word read still unwritten), then the last word is put
+// back.
+template <class W>
+ALWAYS_INLINE void smear_words(uint8_t* d, int32_t n, bool to_right) {
+    constexpr int32_t k = sizeof(W);
+    W last;
+    if (to_right) {
+        memcpy(&last, d, k);
+        for (int32_t i = n; i >= k; i -= k) {
+            W w;
+            memcpy(&w, d + i - k, k);
+            memcpy(d + i - k + 1, &w, k);
+        }
+        memcpy(d + 1, &last, k);
+    } else {
+        memcpy(&last, d + n - k + 1, k);
+        for (int32_t i = 0; i + k <= n; i += k) {
+            W w;
+            memcpy(&w, d + i + 1, k);
+            memcpy(d + i, &w, k);
+        }
+        memcpy(d + n - k, &last, k);
+    }
+}
+
 // The row moves one pixel: towards the left (each pixel takes its right neighbour) or the right.
-// Neither direction reads a pixel outside the span: its far end keeps its own value. Short rows
-// move by words: the last word is read first, then eight bytes a turn from the end the row
-// moves towards (each word read still unwritten), then the last word is put back.
+// Neither direction reads a pixel outside the span: its far end keeps its own value.
+typedef uint8_t bytes16 __attribute__((vector_size(16)));
 ALWAYS_INLINE void smear_row(uint8_t* d, int32_t n, bool to_right) {
-    if (n > 32) {
+    if (n >= 128) {
         if (to_right)
             memmove(d + 1, d, static_cast<size_t>(n));
         else
             memmove(d, d + 1, static_cast<size_t>(n));
+    } else if (n >= 16) {
+        smear_words<bytes16>(d, n, to_right);
     } else if (n >= 8) {
-        uint64_t last;
-        if (to_right) {
-            memcpy(&last, d, 8);
-            for (int32_t i = n; i >= 8; i -= 8) {
-                uint64_t w;
-                memcpy(&w, d + i - 8, 8);
-                memcpy(d + i - 7, &w, 8);
-            }
-            memcpy(d + 1, &last, 8);
-        } else {
-            memcpy(&last, d + n - 7, 8);
-            for (int32_t i = 0; i + 8 <= n; i += 8) {
-                uint64_t w;
-                memcpy(&w, d + i + 1, 8);
-                memcpy(d + i, &w, 8);
-            }
-            memcpy(d + n - 8, &last, 8);
-        }
+        smear_words<uint64_t>(d, n, to_right);
     } else if (n >= 4) {
         smear_ends<uint32_t>(d, n, to_right);
     } else if (n >= 2) {
@@ -562,9 +578,6 @@ __attribute__((target("avx2"), noinline)) void texture_span_avx2(
     texture_turns<Style, LogW, lanes8>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
                                        texels_size);
 }
-bool wide_pixels = __builtin_cpu_supports("avx2");
-#else
-constexpr bool wide_pixels = false;
 #endif
 
 // The pixels of one textured span, the row's state held in locals so that nothing is reloaded
