@@ -58,8 +58,10 @@ inline void count_polygon() {
     poly_count = static_cast<int32_t>(static_cast<uint32_t>(poly_count) + 1u);
 }
 
+// Narrow: s is known to lie in 0 .. 2^31 - 1, so the shift alone gives the column.
+template <bool Narrow = false>
 inline uint32_t shade_column(uint32_t s) {
-    return (s >> POLY_SHADE_SHIFT) & 0xffu;
+    return Narrow ? s >> POLY_SHADE_SHIFT : (s >> POLY_SHADE_SHIFT) & 0xffu;
 }
 
 // ---- edge stage ----
@@ -580,17 +582,17 @@ __attribute__((target("avx2"), noinline)) void texture_span_avx2(
 }
 #endif
 
-// The pixels of one textured span, the row's state held in locals so that nothing is reloaded
-// after a pixel store. Spans under eight pixels are cheaper stepped one pixel at a time than
-// through the lanes' set-up.
-template <int Style, int LogW>
+// The pixels of one textured span of one pixel or more, the row's state held in locals so that
+// nothing is reloaded after a pixel store. Spans under eight pixels are cheaper stepped one pixel
+// at a time than through the lanes' set-up. Narrow: the shades lie in 0 .. 2^31 - 1.
+template <int Style, int LogW, bool Narrow>
 ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s,
                                 uint32_t du, uint32_t dv, uint32_t ds, const uint8_t* tex,
                                 const uint8_t* table, const uint8_t* table_b, int32_t texels_size) {
     if (count < 8) {
         for (int32_t i = 0; i < count; i++, u += du, v += dv, s += ds)
-            texture_pixel<Style>(d + i, texel_address<LogW>(u, v), shade_column(s), tex, table,
-                                 table_b, texels_size);
+            texture_pixel<Style>(d + i, texel_address<LogW>(u, v), shade_column<Narrow>(s), tex,
+                                 table, table_b, texels_size);
         return;
     }
 #if defined(__x86_64__)
@@ -686,21 +688,21 @@ struct row_filler {
                 const uint32_t c1 = uint32_t(pattern[(l + y + 1) & 1]) << 8;
                 int32_t i = 0;
                 for (; i < n; i += 2) {
-                    d[i] = table[c0 | shade_column(s)];
+                    d[i] = table[c0 | shade_column<Narrow>(s)];
                     s += ds;
-                    d[i + 1] = table[c1 | shade_column(s)];
+                    d[i + 1] = table[c1 | shade_column<Narrow>(s)];
                     s += ds;
                 }
-                if (i == n) d[i] = table[c0 | shade_column(s)];
+                if (i == n) d[i] = table[c0 | shade_column<Narrow>(s)];
             } else {
                 uint32_t du = 0, dv = 0;
                 if (n) {
                     du = step<Narrow>(a.a[ATTR_U], b.a[ATTR_U], n);
                     dv = step<Narrow>(a.a[ATTR_V], b.a[ATTR_V], n);
                 }
-                texture_span<Style, LogW>(d, n + 1, static_cast<uint32_t>(a.a[ATTR_U]),
-                                          static_cast<uint32_t>(a.a[ATTR_V]), s, du, dv, ds, tex,
-                                          table, table_b, texels_size);
+                texture_span<Style, LogW, Narrow>(d, n + 1, static_cast<uint32_t>(a.a[ATTR_U]),
+                                                  static_cast<uint32_t>(a.a[ATTR_V]), s, du, dv, ds,
+                                                  tex, table, table_b, texels_size);
             }
         }
     }
