@@ -562,10 +562,34 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t
         for (int p = 0; p < 8; p++)
             texture_pixel<Style>(d + i + p, at[p], column[p], tex, table, table_b, texels_size);
     }
-    if (i < count) {
-        turn();
-        for (int p = 0; p < count - i; p++)
-            texture_pixel<Style>(d + i + p, at[p], column[p], tex, table, table_b, texels_size);
+    if (i == count) return;
+    // The last one to seven pixels from one more turn, by fixed lanes.
+    turn();
+    d += i;
+    auto pixel = [&](int p) {
+        texture_pixel<Style>(d + p, at[p], column[p], tex, table, table_b, texels_size);
+    };
+    switch (count - i) {
+        case 7:
+            pixel(6);
+            [[fallthrough]];
+        case 6:
+            pixel(5);
+            [[fallthrough]];
+        case 5:
+            pixel(4);
+            [[fallthrough]];
+        case 4:
+            pixel(3);
+            [[fallthrough]];
+        case 3:
+            pixel(2);
+            [[fallthrough]];
+        case 2:
+            pixel(1);
+            [[fallthrough]];
+        default:
+            pixel(0);
     }
 }
 
