@@ -614,9 +614,37 @@ ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t 
                                 uint32_t du, uint32_t dv, uint32_t ds, const uint8_t* tex,
                                 const uint8_t* table, const uint8_t* table_b, int32_t texels_size) {
     if (count < 8) {
-        for (int32_t i = 0; i < count; i++, u += du, v += dv, s += ds)
-            texture_pixel<Style>(d + i, texel_address<LogW>(u, v), shade_column<Narrow>(s), tex,
-                                 table, table_b, texels_size);
+        // An unrolled sequence entered by length: its step p draws pixel p - skip.
+        const int32_t skip = 8 - count;
+        auto pixel = [&](int32_t p) __attribute__((always_inline)) {
+            texture_pixel<Style>(d + (p - skip), texel_address<LogW>(u, v), shade_column<Narrow>(s),
+                                 tex, table, table_b, texels_size);
+            u += du;
+            v += dv;
+            s += ds;
+        };
+        switch (skip) {
+            case 1:
+                pixel(1);
+                [[fallthrough]];
+            case 2:
+                pixel(2);
+                [[fallthrough]];
+            case 3:
+                pixel(3);
+                [[fallthrough]];
+            case 4:
+                pixel(4);
+                [[fallthrough]];
+            case 5:
+                pixel(5);
+                [[fallthrough]];
+            case 6:
+                pixel(6);
+                [[fallthrough]];
+            default:
+                pixel(7);
+        }
         return;
     }
 #if defined(__x86_64__)
