@@ -517,56 +517,48 @@ inline T texel_address(T u, T v) {
     return ((v >> 16) << LogW) + (u >> 16);
 }
 
-// Eight pixels a turn: their texel addresses and shade columns are worked out in vector lanes
-// (V holds 4 or 8), stored to a small array and read back by scalar loads, which cost less than
-// lane extractions; the texel and table reads stay scalar, since gathers are slower still. The
-// lanes start at 0 .. 7 steps and move by eight: the same sums, in the same wrapping arithmetic,
-// as stepping one pixel at a time.
+// As many pixels a turn as V has lanes (4 or 8): their texel addresses and shade columns come
+// from lanes holding the points of pixels i .. i + N - 1, stepped by N steps, the same sums in
+// the same wrapping arithmetic as stepping one pixel at a time. The texel and table reads stay
+// scalar: this processor's gathers cost more than the lane extractions.
 template <int Style, int LogW, class V>
 ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s,
                                  uint32_t du, uint32_t dv, uint32_t ds, const uint8_t* tex,
                                  const uint8_t* table, const uint8_t* table_b,
                                  int32_t texels_size) {
-    constexpr int N = sizeof(V) / sizeof(uint32_t), K = 8 / N;
+    constexpr int N = sizeof(V) / sizeof(uint32_t);
     V ramp;
     for (int j = 0; j < N; j++) ramp[j] = static_cast<uint32_t>(j);
-    V lu[K], lv[K], ls[K];
-    for (int k = 0; k < K; k++) {
-        const V at_k = ramp + static_cast<uint32_t>(k * N);
-        lu[k] = u + at_k * du;
-        lv[k] = v + at_k * dv;
-        ls[k] = s + at_k * ds;
-    }
-    const uint32_t du8 = du * 8, dv8 = dv * 8, ds8 = ds * 8;
-    alignas(32) uint32_t at[8], column[8] = {};
-    // One turn's addresses and columns into the arrays, and the lanes moved on.
+    V lu = u + ramp * du, lv = v + ramp * dv, ls = s + ramp * ds;
+    const uint32_t du_n = du * N, dv_n = dv * N, ds_n = ds * N;
+    // Eight entries whatever N: the tail below names lanes up to 7, reached only when N is 8.
+    uint32_t at[8] = {}, column[8] = {};
+    // One turn's addresses and columns, and the lanes moved on.
     auto turn = [&] {
-        for (int k = 0; k < K; k++) {
-            // texel_address's formula, written out: a function returning eight lanes would
-            // change the calling convention between the two paths.
-            const V a = ((lv[k] >> 16) << LogW) + (lu[k] >> 16);
-            memcpy(at + k * N, &a, sizeof a);
-            lu[k] += du8;
-            lv[k] += dv8;
-            if constexpr (shaded(Style)) {
-                const V c = (ls[k] >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
-                memcpy(column + k * N, &c, sizeof c);
-                ls[k] += ds8;
-            }
+        // texel_address's formula, written out: a function returning eight lanes would change
+        // the calling convention between the two paths.
+        const V a = ((lv >> 16) << LogW) + (lu >> 16);
+        memcpy(at, &a, sizeof a);
+        lu += du_n;
+        lv += dv_n;
+        if constexpr (shaded(Style)) {
+            const V c = (ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
+            memcpy(column, &c, sizeof c);
+            ls += ds_n;
         }
     };
     int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
+    for (; i + N <= count; i += N) {
         turn();
 #pragma GCC unroll 8
-        for (int p = 0; p < 8; p++)
+        for (int p = 0; p < N; p++)
             texture_pixel<Style>(d + i + p, at[p], column[p], tex, table, table_b, texels_size);
     }
     if (i == count) return;
-    // The last one to seven pixels from one more turn, by fixed lanes.
+    // The last one to N - 1 pixels from one more turn, by fixed lanes.
     turn();
     d += i;
-    auto pixel = [&](int p) {
+    auto pixel = [&](int p) __attribute__((always_inline)) {
         texture_pixel<Style>(d + p, at[p], column[p], tex, table, table_b, texels_size);
     };
     switch (count - i) {
