@@ -113,6 +113,13 @@ ALWAYS_INLINE uint32_t narrow_step(int32_t left, int32_t right, int32_t n) {
     return static_cast<uint32_t>(static_cast<int32_t>(d * narrow.inverse[n]));
 }
 
+// Either step: the cheap one wherever it is exact.
+ALWAYS_INLINE uint32_t edge_step(int32_t left, int32_t right, int32_t n) {
+    if (n < RECIPROCALS && (left | right) >= 0) [[likely]]
+        return narrow_step(left, right, n);
+    return span_step(left, right, n);
+}
+
 // Integer attributes in slots [A0, A1) of u, v, shade.
 template <int A0, int A1>
 struct int_attrs {
@@ -138,7 +145,7 @@ struct int_attrs {
         vertex_values(b, vb);
         for (int i = A0; i < A1; i++) {
             cur[1 + i] = static_cast<uint32_t>(va[i]);
-            step[1 + i] = span_step(va[i], vb[i], major);
+            step[1 + i] = edge_step(va[i], vb[i], major);
         }
     }
     void add() {
