@@ -364,7 +364,6 @@ struct fill_args {
     const uint8_t* texels;
     int32_t texels_size;  // debug checks only
     uint32_t shade;       // one-shade styles
-    bool discs;           // rows with left > right are empty instead of reversed
 };
 
 constexpr bool shaded(int s) {
@@ -661,18 +660,23 @@ struct row_filler {
     }
 };
 
-// The span stage over the span tables.
-template <int Style, int LogW, bool Narrow = false>
+// The span stage over the span tables. Discs: rows with left > right are empty instead of
+// reversed.
+template <int Style, int LogW, bool Narrow = false, bool Discs = false>
 void fill_rows(const fill_args& fa) {
     row_filler<Style, LogW> f(fa);
     const row_end* const left = sides[SIDE_LEFT];
     const row_end* const right = sides[SIDE_RIGHT];
     const int32_t y_first = row_min, y_last = row_max;
-    const bool discs = fa.discs;
     for (int32_t y = y_first; y <= y_last; y++) {
-        if (discs && right[y].x < left[y].x) continue;
+        if (Discs && right[y].x < left[y].x) continue;
         f.template row<Narrow>(y, left[y], right[y]);
     }
+}
+
+template <int Style>
+void fill_disc_rows(const fill_args& fa) {
+    fill_rows<Style, 0, false, true>(fa);
 }
 
 // ---- one pass ----
@@ -1319,25 +1323,24 @@ int gfx_disc_edges(int32_t radius, int32_t cx, int32_t cy) {
 namespace {
 void disc_fill(const int32_t radius, int32_t cx, int32_t cy, fill_fn fill, fill_args fa) {
     if (!screen_ready() || !gfx_disc_edges(radius, cx, cy)) return;
-    fa.discs = true;
     fill(fa);
 }
 }  // namespace
 
 void disc_fill_flat(uint32_t pattern, int32_t radius, int32_t cx, int32_t cy) {
-    disc_fill(radius, cx, cy, fill_rows<ST_DITHER, 0>, pattern_args(pattern));
+    disc_fill(radius, cx, cy, fill_disc_rows<ST_DITHER>, pattern_args(pattern));
 }
 
 void disc_fill_checker(uint8_t colour, int32_t radius, int32_t cx, int32_t cy) {
-    disc_fill(radius, cx, cy, fill_rows<ST_CHECKER, 0>, colour_args(colour));
+    disc_fill(radius, cx, cy, fill_disc_rows<ST_CHECKER>, colour_args(colour));
 }
 
 void disc_fill_quarter(uint8_t colour, int32_t radius, int32_t cx, int32_t cy) {
-    disc_fill(radius, cx, cy, fill_rows<ST_QUARTER, 0>, colour_args(colour));
+    disc_fill(radius, cx, cy, fill_disc_rows<ST_QUARTER>, colour_args(colour));
 }
 
 void disc_fill_remap(const uint8_t* remap, int32_t radius, int32_t cx, int32_t cy) {
-    if (remap) disc_fill(radius, cx, cy, fill_rows<ST_REMAP, 0>, table_args(remap));
+    if (remap) disc_fill(radius, cx, cy, fill_disc_rows<ST_REMAP>, table_args(remap));
 }
 
 // ---- queries ----
