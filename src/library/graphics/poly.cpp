@@ -647,14 +647,18 @@ struct row_filler {
                 }
                 if (i == n) d[i] = table[c0 | shade_column(s)];
             } else {
-                uint32_t du = 0, dv = 0;
-                if (n) {
-                    du = step<Narrow>(a.a[ATTR_U], b.a[ATTR_U], n);
-                    dv = step<Narrow>(a.a[ATTR_V], b.a[ATTR_V], n);
+                const uint32_t u = static_cast<uint32_t>(a.a[ATTR_U]),
+                               v = static_cast<uint32_t>(a.a[ATTR_V]);
+                // A one-pixel span takes no steps: its own copy of the span, whose length is known.
+                if (n == 0) [[unlikely]] {
+                    texture_span<Style, LogW>(d, 1, u, v, s, 0, 0, 0, tex, table, table_b,
+                                              texels_size);
+                    return;
                 }
-                texture_span<Style, LogW>(d, n + 1, static_cast<uint32_t>(a.a[ATTR_U]),
-                                          static_cast<uint32_t>(a.a[ATTR_V]), s, du, dv, ds, tex,
-                                          table, table_b, texels_size);
+                const uint32_t du = step<Narrow>(a.a[ATTR_U], b.a[ATTR_U], n),
+                               dv = step<Narrow>(a.a[ATTR_V], b.a[ATTR_V], n);
+                texture_span<Style, LogW>(d, n + 1, u, v, s, du, dv, ds, tex, table, table_b,
+                                          texels_size);
             }
         }
     }
