@@ -143,7 +143,9 @@ struct int_attrs {
         int32_t va[ATTRS], vb[ATTRS];
         vertex_values(a, va);
         vertex_values(b, vb);
-        for (int i = A0; i < A1; i++) {
+#pragma GCC unroll 3
+        for (int i = 0; i < ATTRS; i++) {
+            if (i < A0 || i >= A1) continue;
             cur[1 + i] = static_cast<uint32_t>(va[i]);
             step[1 + i] = edge_step(va[i], vb[i], major);
         }
@@ -595,12 +597,13 @@ struct row_filler {
     }
 
     // Row y from its two ends, either way round; rows must come from the top down. Narrow: the
-    // polygon's spans and values suit narrow_step.
+    // polygon's spans and values suit narrow_step. Tall: the rows of a tall polygon, where runs
+    // of one-pixel rows pay for a path of their own.
     template <bool Narrow>
     ALWAYS_INLINE uint32_t step(int32_t left, int32_t right, int32_t n) const {
         return Narrow ? narrow_step(left, right, n) : span_step(left, right, n);
     }
-    template <bool Narrow>
+    template <bool Narrow, bool Tall = false>
     ALWAYS_INLINE void row(int32_t y, row_end a, row_end b) {
         if (b.x < a.x) std::swap(a, b);
         const int32_t l = a.x, r = b.x, n = r - l;
@@ -650,7 +653,7 @@ struct row_filler {
                 const uint32_t u = static_cast<uint32_t>(a.a[ATTR_U]),
                                v = static_cast<uint32_t>(a.a[ATTR_V]);
                 // A one-pixel span takes no steps: its own copy of the span, whose length is known.
-                if (n == 0) [[unlikely]] {
+                if (Tall && n == 0) [[unlikely]] {
                     texture_span<Style, LogW>(d, 1, u, v, s, 0, 0, 0, tex, table, table_b,
                                               texels_size);
                     return;
@@ -828,7 +831,7 @@ void fill_band(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0
     edge_rows<A0, A1, RightSteep> right(r, y0, y1);
     // A copy the pixel stores cannot alias, so that its fields stay in registers.
     Filler g = f;
-    for (int32_t y = y0; y <= y1; y++) g.template row<true>(y, left.next(), right.next());
+    for (int32_t y = y0; y <= y1; y++) g.template row<true, true>(y, left.next(), right.next());
     f = g;
 }
 
