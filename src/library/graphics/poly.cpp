@@ -653,7 +653,7 @@ struct row_filler {
                 const uint32_t u = static_cast<uint32_t>(a.a[ATTR_U]),
                                v = static_cast<uint32_t>(a.a[ATTR_V]);
                 // A one-pixel span takes no steps: its own copy of the span, whose length is known.
-                if (Tall && n == 0) [[unlikely]] {
+                if (Tall && n == 0) {
                     texture_span<Style, LogW>(d, 1, u, v, s, 0, 0, 0, tex, table, table_b,
                                               texels_size);
                     return;
