@@ -120,6 +120,15 @@ ALWAYS_INLINE uint32_t edge_step(int32_t left, int32_t right, int32_t n) {
     return span_step(left, right, n);
 }
 
+// Two narrow_steps over the same n in one vector: the same products, two to a register.
+typedef int32_t int2 __attribute__((vector_size(8)));
+typedef double double2 __attribute__((vector_size(16)));
+ALWAYS_INLINE int2 narrow_steps(int2 left, int2 right, int32_t n) {
+    const double inverse = narrow.inverse[n];
+    const double2 product = __builtin_convertvector(right - left, double2) * inverse;
+    return __builtin_convertvector(product, int2);
+}
+
 // Integer attributes in slots [A0, A1) of u, v, shade.
 template <int A0, int A1>
 struct int_attrs {
@@ -658,8 +667,17 @@ struct row_filler {
                                               texels_size);
                     return;
                 }
-                const uint32_t du = step<Narrow>(a.a[ATTR_U], b.a[ATTR_U], n),
-                               dv = step<Narrow>(a.a[ATTR_V], b.a[ATTR_V], n);
+                // One vector for both steps: measured faster only beside the shade step.
+                uint32_t du, dv;
+                if constexpr (Narrow && shaded(Style)) {
+                    const int2 q = narrow_steps(int2{a.a[ATTR_U], a.a[ATTR_V]},
+                                                int2{b.a[ATTR_U], b.a[ATTR_V]}, n);
+                    du = static_cast<uint32_t>(q[0]);
+                    dv = static_cast<uint32_t>(q[1]);
+                } else {
+                    du = step<Narrow>(a.a[ATTR_U], b.a[ATTR_U], n);
+                    dv = step<Narrow>(a.a[ATTR_V], b.a[ATTR_V], n);
+                }
                 texture_span<Style, LogW>(d, n + 1, u, v, s, du, dv, ds, tex, table, table_b,
                                           texels_size);
             }
