@@ -417,6 +417,8 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(persp ? "triangles/perspective" : "triangles/affine_gouraud",
                                      triangles, persp)
             ->Arg(10)
+            ->Arg(20)
+            ->Arg(30)
             ->Arg(50)
             ->Arg(150)
             ->Arg(470)

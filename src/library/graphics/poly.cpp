@@ -121,6 +121,22 @@ ALWAYS_INLINE uint32_t narrow_step(int32_t left, int32_t right, int32_t n) {
     return static_cast<uint32_t>(static_cast<int32_t>(d * narrow.inverse[n]));
 }
 
+// Either step: the cheap one wherever it is exact.
+ALWAYS_INLINE uint32_t edge_step(int32_t left, int32_t right, int32_t n) {
+    if (n < RECIPROCALS && (left | right) >= 0) [[likely]]
+        return narrow_step(left, right, n);
+    return span_step(left, right, n);
+}
+
+// Two narrow_steps over the same n in one vector: the same products, two to a register.
+typedef int32_t int2 __attribute__((vector_size(8)));
+typedef double double2 __attribute__((vector_size(16)));
+ALWAYS_INLINE int2 narrow_steps(int2 left, int2 right, int32_t n) {
+    const double inverse = narrow.inverse[n];
+    const double2 product = __builtin_convertvector(right - left, double2) * inverse;
+    return __builtin_convertvector(product, int2);
+}
+
 // Integer attributes in slots [A0, A1) of u, v, shade.
 template <int A0, int A1>
 struct int_attrs {
@@ -144,9 +160,11 @@ struct int_attrs {
         int32_t va[ATTRS], vb[ATTRS];
         vertex_values(a, va);
         vertex_values(b, vb);
-        for (int i = A0; i < A1; i++) {
+#pragma GCC unroll 3
+        for (int i = 0; i < ATTRS; i++) {
+            if (i < A0 || i >= A1) continue;
             cur[1 + i] = static_cast<uint32_t>(va[i]);
-            step[1 + i] = span_step(va[i], vb[i], major);
+            step[1 + i] = edge_step(va[i], vb[i], major);
         }
     }
     void add() {
@@ -365,7 +383,6 @@ struct fill_args {
     const uint8_t* texels;
     int32_t texels_size;  // debug checks only
     uint32_t shade;       // one-shade styles
-    bool discs;           // rows with left > right are empty instead of reversed
 };
 
 constexpr bool shaded(int s) {
@@ -687,12 +704,13 @@ struct row_filler {
     }
 
     // Row y from its two ends, either way round; rows must come from the top down. Narrow: the
-    // polygon's spans and values suit narrow_step.
+    // polygon's spans and values suit narrow_step. Tall: the rows of a tall polygon, where runs
+    // of one-pixel rows pay for a path of their own.
     template <bool Narrow>
     ALWAYS_INLINE uint32_t step(int32_t left, int32_t right, int32_t n) const {
         return Narrow ? narrow_step(left, right, n) : span_step(left, right, n);
     }
-    template <bool Narrow>
+    template <bool Narrow, bool Tall = false>
     ALWAYS_INLINE void row(int32_t y, row_end a, row_end b) {
         if (b.x < a.x) std::swap(a, b);
         const int32_t l = a.x, r = b.x, n = r - l;
@@ -739,31 +757,49 @@ struct row_filler {
                 }
                 if (i == n) d[i] = table[c0 | shade_column<Narrow>(s)];
             } else {
-                uint32_t du = 0, dv = 0;
-                if (n) {
+                const uint32_t u = static_cast<uint32_t>(a.a[ATTR_U]),
+                               v = static_cast<uint32_t>(a.a[ATTR_V]);
+                // A one-pixel span takes no steps: its own copy of the span, whose length is known.
+                if (Tall && n == 0) {
+                    texture_span<Style, LogW, Narrow>(d, 1, u, v, s, 0, 0, 0, tex, table, table_b,
+                                                      texels_size);
+                    return;
+                }
+                // One vector for both steps: measured faster only beside the shade step.
+                uint32_t du, dv;
+                if constexpr (Narrow && shaded(Style)) {
+                    const int2 q = narrow_steps(int2{a.a[ATTR_U], a.a[ATTR_V]},
+                                                int2{b.a[ATTR_U], b.a[ATTR_V]}, n);
+                    du = static_cast<uint32_t>(q[0]);
+                    dv = static_cast<uint32_t>(q[1]);
+                } else {
                     du = step<Narrow>(a.a[ATTR_U], b.a[ATTR_U], n);
                     dv = step<Narrow>(a.a[ATTR_V], b.a[ATTR_V], n);
                 }
-                texture_span<Style, LogW, Narrow>(d, n + 1, static_cast<uint32_t>(a.a[ATTR_U]),
-                                                  static_cast<uint32_t>(a.a[ATTR_V]), s, du, dv, ds,
-                                                  tex, table, table_b, texels_size);
+                texture_span<Style, LogW, Narrow>(d, n + 1, u, v, s, du, dv, ds, tex, table, table_b,
+                                                  texels_size);
             }
         }
     }
 };
 
-// The span stage over the span tables.
-template <int Style, int LogW, bool Narrow = false>
+// The span stage over the span tables. Discs: rows with left > right are empty instead of
+// reversed.
+template <int Style, int LogW, bool Narrow = false, bool Discs = false>
 void fill_rows(const fill_args& fa) {
     row_filler<Style, LogW> f(fa);
     const row_end* const left = sides[SIDE_LEFT];
     const row_end* const right = sides[SIDE_RIGHT];
     const int32_t y_first = row_min, y_last = row_max;
-    const bool discs = fa.discs;
     for (int32_t y = y_first; y <= y_last; y++) {
-        if (discs && right[y].x < left[y].x) continue;
+        if (Discs && right[y].x < left[y].x) continue;
         f.template row<Narrow>(y, left[y], right[y]);
     }
+}
+
+template <int Style>
+void fill_disc_rows(const fill_args& fa) {
+    fill_rows<Style, 0, false, true>(fa);
 }
 
 // ---- one pass ----
@@ -911,7 +947,7 @@ void fill_band(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0
     edge_rows<A0, A1, RightSteep> right(r, y0, y1);
     // A copy the pixel stores cannot alias, so that its fields stay in registers.
     Filler g = f;
-    for (int32_t y = y0; y <= y1; y++) g.template row<true>(y, left.next(), right.next());
+    for (int32_t y = y0; y <= y1; y++) g.template row<true, true>(y, left.next(), right.next());
     f = g;
 }
 
@@ -1410,25 +1446,24 @@ int gfx_disc_edges(int32_t radius, int32_t cx, int32_t cy) {
 namespace {
 void disc_fill(const int32_t radius, int32_t cx, int32_t cy, fill_fn fill, fill_args fa) {
     if (!screen_ready() || !gfx_disc_edges(radius, cx, cy)) return;
-    fa.discs = true;
     fill(fa);
 }
 }  // namespace
 
 void disc_fill_flat(uint32_t pattern, int32_t radius, int32_t cx, int32_t cy) {
-    disc_fill(radius, cx, cy, fill_rows<ST_DITHER, 0>, pattern_args(pattern));
+    disc_fill(radius, cx, cy, fill_disc_rows<ST_DITHER>, pattern_args(pattern));
 }
 
 void disc_fill_checker(uint8_t colour, int32_t radius, int32_t cx, int32_t cy) {
-    disc_fill(radius, cx, cy, fill_rows<ST_CHECKER, 0>, colour_args(colour));
+    disc_fill(radius, cx, cy, fill_disc_rows<ST_CHECKER>, colour_args(colour));
 }
 
 void disc_fill_quarter(uint8_t colour, int32_t radius, int32_t cx, int32_t cy) {
-    disc_fill(radius, cx, cy, fill_rows<ST_QUARTER, 0>, colour_args(colour));
+    disc_fill(radius, cx, cy, fill_disc_rows<ST_QUARTER>, colour_args(colour));
 }
 
 void disc_fill_remap(const uint8_t* remap, int32_t radius, int32_t cx, int32_t cy) {
-    if (remap) disc_fill(radius, cx, cy, fill_rows<ST_REMAP, 0>, table_args(remap));
+    if (remap) disc_fill(radius, cx, cy, fill_disc_rows<ST_REMAP>, table_args(remap));
 }
 
 // ---- queries ----

@@ -633,6 +633,50 @@ TEST(PolyEdges, SteepEdgesGiveTheErrorTermsPixels) {
     }
 }
 
+// An edge's attributes step by the truncated quotient of their difference over its major delta,
+// whatever the values (negative, past 2^31 apart) and however wide the edge: each row holds
+// those reached at its pixel.
+TEST(PolyEdges, EdgeAttributesStepByTheTruncatedQuotientForAnyValues) {
+    struct edge_case {
+        const char* name;
+        pt a, b;
+    };
+    const int32_t lo = INT32_MIN, hi = INT32_MAX;
+    const edge_case cases[] = {
+        {"small values", {3, 0, 0x10000, 0x20000, 0x100}, {9, 40, 0x50000, 0x10000, 0x7fff}},
+        {"negative to positive", {3, 0, -0x30000, hi, lo}, {20, 40, 0x7fff0000, -hi, hi}},
+        {"top bit set", {30, 0, 0, -1, hi}, {2, 35, lo, 5, -7}},
+        {"wider than the reciprocals",
+         {0, 0, 0, 0x7fffffff, 0},
+         {1099, 5, 0x7fffffff, 0, 0x40000000}},
+        {"wide and negative", {1099, 2, lo, 0, -0x10000}, {0, 9, hi, -0x4000000, 0x7ffff}},
+    };
+    guarded_screen g(1100, 48);
+    for (const auto& c : cases) {
+        poly_list l({c.a, c.b});
+        ASSERT_EQ(poly_edges(l.head()), 1) << c.name;
+        const int32_t adx = std::abs(c.b.x - c.a.x), ady = std::abs(c.b.y - c.a.y);
+        const int32_t major = std::max(adx, ady);
+        auto step = [&](int32_t va, int32_t vb) {
+            return static_cast<uint32_t>((int64_t(vb) - va) / major);
+        };
+        const uint32_t du = step(c.a.u, c.b.u), dv = step(c.a.v, c.b.v),
+                       ds = step(c.a.shade, c.b.shade);
+        // The edge from a goes down: the right side.
+        for (int32_t y = std::min(c.a.y, c.b.y); y <= std::max(c.a.y, c.b.y); y++) {
+            const poly_row r = poly_span_row(y);
+            const uint32_t i =
+                static_cast<uint32_t>(ady >= adx ? y - c.a.y : std::abs(r.right_x - c.a.x));
+            EXPECT_EQ(static_cast<uint32_t>(r.right_u), uint32_t(c.a.u) + i * du)
+                << c.name << " row " << y;
+            EXPECT_EQ(static_cast<uint32_t>(r.right_v), uint32_t(c.a.v) + i * dv)
+                << c.name << " row " << y;
+            EXPECT_EQ(static_cast<uint32_t>(r.right_shade), uint32_t(c.a.shade) + i * ds)
+                << c.name << " row " << y;
+        }
+    }
+}
+
 // A tall polygon is filled without the span tables; every pixel must still be the one the edge
 // stage's rows and the span rule give, whatever vertex the list starts at and either way round:
 // the start decides which edge's value a shared row keeps.
