@@ -765,7 +765,8 @@ struct row_filler {
                                                       texels_size);
                     return;
                 }
-                // One vector for both steps: measured faster only beside the shade step.
+                // One vector for both steps: measured faster only beside the shade step. Where n
+                // is 0 both steps come out 0, the reciprocal tables' first entries being 0.
                 uint32_t du, dv;
                 if constexpr (Narrow && shaded(Style)) {
                     const int2 q = narrow_steps(int2{a.a[ATTR_U], a.a[ATTR_V]},
