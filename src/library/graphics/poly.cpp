@@ -37,7 +37,7 @@ row_end sides[2][POLY_ROWS];
 typedef uint32_t lanes4 __attribute__((vector_size(16)));
 #if defined(__x86_64__)
 // The build targets SSE2; the pixel loops that gain from AVX2 take it where the processor has it.
-bool wide_pixels = __builtin_cpu_supports("avx2");
+bool wide_pixels = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #else
 constexpr bool wide_pixels = false;
 #endif
