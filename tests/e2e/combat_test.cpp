@@ -71,14 +71,8 @@ int count_of(const std::string& text, const std::string& what) {
 TEST(Combat, AnAttackOnTheSupplyColumnDestroysItsTrucksAndLeavesItsMarks) {
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());
-    auto dump = f.dir.path / "frames";
-    std::filesystem::create_directories(dump);
-    auto script = f.write("script.txt", combat_script());
-    {
-        std::ofstream prefs(f.data / "prefs.cfg", std::ios::app);
-        prefs << "Clouds=0\r\n";
-    }
-    vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + dump.string(), "", 240);
+    vyr_run r = f.run_clear_sky(combat_script());
+    const std::filesystem::path dump = f.frames();
     EXPECT_EQ(r.stderr_text.find("FATAL"), std::string::npos) << r.stderr_text;
     ASSERT_EQ(r.status, 16);
     // One truck to the gun's burst, before Page Down; one to the bombs, after it.

@@ -56,16 +56,10 @@ struct view {
 TEST(FlightModel, TakesOffFromTheRunwayClimbsBanksAndCrashesIntoTheGround) {
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());
-    auto dump = f.dir.path / "frames";
-    std::filesystem::create_directories(dump);
-    auto script = f.write("script.txt", take_off_and_crash_script());
     // A clear sky: the horizon is read against blue, not against the cloud sheet.
-    {
-        std::ofstream prefs(f.data / "prefs.cfg", std::ios::app);
-        prefs << "Clouds=0\r\n";
-    }
     // Nearly a minute of flight: time enough under the sanitizers too.
-    vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + dump.string(), "", 240);
+    vyr_run r = f.run_clear_sky(take_off_and_crash_script());
+    const std::filesystem::path dump = f.frames();
     EXPECT_EQ(r.stderr_text.find("FATAL"), std::string::npos) << r.stderr_text;
     ASSERT_EQ(r.status, 16)
         << "the crash ends the flight; Ctrl+Q on the Main screen ends the program";

@@ -44,14 +44,8 @@ int smoke_in_sky(const png_frame& f) {
 TEST(Weapons, AQuickStartFlightFiresTheGunAMissileAndBombs) {
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());
-    auto dump = f.dir.path / "frames";
-    std::filesystem::create_directories(dump);
-    auto script = f.write("script.txt", weapons_script());
-    {
-        std::ofstream prefs(f.data / "prefs.cfg", std::ios::app);
-        prefs << "Clouds=0\r\n";
-    }
-    vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + dump.string(), "", 240);
+    vyr_run r = f.run_clear_sky(weapons_script());
+    const std::filesystem::path dump = f.frames();
     EXPECT_EQ(r.stderr_text.find("FATAL"), std::string::npos) << r.stderr_text;
     ASSERT_EQ(r.status, 16);
     EXPECT_NE(r.stderr_text.find("comms: GROUND MODE"), std::string::npos) << "Page Down";

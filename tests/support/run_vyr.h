@@ -44,6 +44,17 @@ struct vyr_fixture {
         r.stderr_text = s.str();
         return r;
     }
+
+    // A scripted run under a clear sky, so that its frames are read against blue rather than the
+    // cloud sheet, every frame dumped into `frames`.
+    std::filesystem::path frames() const { return dir.path / "frames"; }
+    vyr_run run_clear_sky(const std::string& script_text, int timeout_s = 240) {
+        std::filesystem::create_directories(frames());
+        std::filesystem::path script = write("script.txt", script_text);
+        std::ofstream(data / "prefs.cfg", std::ios::app | std::ios::binary) << "Clouds=0\r\n";
+        return run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + frames().string(), "",
+                   timeout_s);
+    }
 };
 
 // The whole of a file the run wrote, byte for byte.
