@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "library/debug/debug.h"
@@ -529,6 +530,35 @@ ALWAYS_INLINE void texture_pixel(uint8_t* d, uint32_t at, uint32_t column, const
     }
 }
 
+#if defined(__x86_64__)
+// (texel << 8) | column, where index holds the column in its low byte: the texel is read straight
+// into the second byte, with no shift and no or.
+ALWAYS_INLINE uint32_t with_texel(uint32_t index, const uint8_t* tex, uintptr_t at) {
+    asm("movb (%[tex],%[at]), %h[index]"
+        : [index] "+Q"(index)
+        : [tex] "R"(tex), [at] "R"(at), "m"(tex[at]));
+    return index;
+}
+
+template <int Style>
+ALWAYS_INLINE void gouraud_pixel(uint8_t* d, uint32_t index, const uint8_t* table) {
+    if constexpr (Style == ST_TEXTURE_GOURAUD_HOLES) {
+        if (index < 0x100u) return;
+    }
+    *d = table[index];
+}
+
+// A textured Gouraud pixel from one word: the texel address above the shade column's byte, so
+// that one lane gives both. Texel addresses lie far below 2^24.
+template <int Style>
+ALWAYS_INLINE void gouraud_pixel_packed(uint8_t* d, uint32_t word, const uint8_t* tex,
+                                        const uint8_t* table,
+                                        [[maybe_unused]] int32_t texels_size) {
+    assert(texels_size <= 0 || (word >> 8) < static_cast<uint32_t>(texels_size));
+    gouraud_pixel<Style>(d, with_texel(word, tex, word >> 8) & 0xffffu, table);
+}
+#endif
+
 template <int LogW, class T>
 inline T texel_address(T u, T v) {
     return ((v >> 16) << LogW) + (u >> 16);
@@ -544,6 +574,11 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t
                                  const uint8_t* table, const uint8_t* table_b,
                                  int32_t texels_size) {
     constexpr int N = sizeof(V) / sizeof(uint32_t);
+#if defined(__x86_64__)
+    constexpr bool packed = Style == ST_TEXTURE_GOURAUD || Style == ST_TEXTURE_GOURAUD_HOLES;
+#else
+    constexpr bool packed = false;
+#endif
     V ramp;
     for (int j = 0; j < N; j++) ramp[j] = static_cast<uint32_t>(j);
     V lu = u + ramp * du, lv = v + ramp * dv, ls = s + ramp * ds;
@@ -555,9 +590,15 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t
         // texel_address's formula, written out: a function returning eight lanes would change
         // the calling convention between the two paths.
         const V a = ((lv >> 16) << LogW) + (lu >> 16);
-        memcpy(at, &a, sizeof a);
         lu += du_n;
         lv += dv_n;
+        if constexpr (packed) {
+            const V w = (a << 8) | ((ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu);
+            memcpy(at, &w, sizeof w);
+            ls += ds_n;
+            return;
+        }
+        memcpy(at, &a, sizeof a);
         if constexpr (shaded(Style)) {
             const V c = (ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
             memcpy(column, &c, sizeof c);
@@ -568,14 +609,27 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t
     for (; i + N <= count; i += N) {
         turn();
 #pragma GCC unroll 8
-        for (int p = 0; p < N; p++)
+        for (int p = 0; p < N; p++) {
+#if defined(__x86_64__)
+            if constexpr (packed) {
+                gouraud_pixel_packed<Style>(d + i + p, at[p], tex, table, texels_size);
+                continue;
+            }
+#endif
             texture_pixel<Style>(d + i + p, at[p], column[p], tex, table, table_b, texels_size);
+        }
     }
     if (i == count) return;
     // The last one to N - 1 pixels from one more turn, by fixed lanes.
     turn();
     d += i;
     auto pixel = [&](int p) __attribute__((always_inline)) {
+#if defined(__x86_64__)
+        if constexpr (packed) {
+            gouraud_pixel_packed<Style>(d + p, at[p], tex, table, texels_size);
+            return;
+        }
+#endif
         texture_pixel<Style>(d + p, at[p], column[p], tex, table, table_b, texels_size);
     };
     switch (count - i) {
@@ -602,23 +656,15 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t
     }
 }
 
-#if defined(__x86_64__)
-// Eight lanes in one register: half the vector work a pixel of the portable path.
+// Eight lanes in one register: half the vector work a pixel of the portable path, in the
+// polygon paths compiled for AVX2.
 typedef uint32_t lanes8 __attribute__((vector_size(32)));
-template <int Style, int LogW>
-__attribute__((target("avx2"), noinline)) void texture_span_avx2(
-    uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s, uint32_t du, uint32_t dv,
-    uint32_t ds, const uint8_t* tex, const uint8_t* table, const uint8_t* table_b,
-    int32_t texels_size) {
-    texture_turns<Style, LogW, lanes8>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
-                                       texels_size);
-}
-#endif
 
 // The pixels of one textured span of one pixel or more, the row's state held in locals so that
 // nothing is reloaded after a pixel store. Spans under eight pixels are cheaper stepped one pixel
-// at a time than through the lanes' set-up. Narrow: the shades lie in 0 .. 2^31 - 1.
-template <int Style, int LogW, bool Narrow>
+// at a time than through the lanes' set-up. Narrow: the shades lie in 0 .. 2^31 - 1. Wide: the
+// code is compiled for AVX2.
+template <int Style, int LogW, bool Narrow, bool Wide>
 ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s,
                                 uint32_t du, uint32_t dv, uint32_t ds, const uint8_t* tex,
                                 const uint8_t* table, const uint8_t* table_b, int32_t texels_size) {
@@ -626,8 +672,18 @@ ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t 
         // An unrolled sequence entered by length: its step p draws pixel p - skip.
         const int32_t skip = 8 - count;
         auto pixel = [&](int32_t p) __attribute__((always_inline)) {
-            texture_pixel<Style>(d + (p - skip), texel_address<LogW>(u, v), shade_column<Narrow>(s),
-                                 tex, table, table_b, texels_size);
+#if defined(__x86_64__)
+            if constexpr (Style == ST_TEXTURE_GOURAUD || Style == ST_TEXTURE_GOURAUD_HOLES) {
+                const uint32_t at = texel_address<LogW>(u, v);
+                assert(texels_size <= 0 || at < static_cast<uint32_t>(texels_size));
+                gouraud_pixel<Style>(d + (p - skip), with_texel(shade_column<Narrow>(s), tex, at),
+                                     table);
+            } else
+#endif
+            {
+                texture_pixel<Style>(d + (p - skip), texel_address<LogW>(u, v),
+                                     shade_column<Narrow>(s), tex, table, table_b, texels_size);
+            }
             u += du;
             v += dv;
             s += ds;
@@ -656,21 +712,14 @@ ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t 
         }
         return;
     }
-#if defined(__x86_64__)
-    if (wide_pixels) {
-        texture_span_avx2<Style, LogW>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
-                                       texels_size);
-        return;
-    }
-#endif
-    texture_turns<Style, LogW, lanes4>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
-                                       texels_size);
+    using V = std::conditional_t<Wide, lanes8, lanes4>;
+    texture_turns<Style, LogW, V>(d, count, u, v, s, du, dv, ds, tex, table, table_b, texels_size);
 }
 
 // One template over style and texture width: the texel address is a shift and an add, and the
 // pixel loop holds nothing but additions and look-ups. Everything the rows need is read once per
 // polygon, so that a row costs little more than its pixels.
-template <int Style, int LogW>
+template <int Style, int LogW, bool Wide = false>
 struct row_filler {
     uint8_t* const* rows = scr.rows;
     [[maybe_unused]] uint8_t colour;
@@ -761,8 +810,8 @@ struct row_filler {
                                v = static_cast<uint32_t>(a.a[ATTR_V]);
                 // A one-pixel span takes no steps: its own copy of the span, whose length is known.
                 if (Tall && n == 0) {
-                    texture_span<Style, LogW, Narrow>(d, 1, u, v, s, 0, 0, 0, tex, table, table_b,
-                                                      texels_size);
+                    texture_span<Style, LogW, Narrow, Wide>(d, 1, u, v, s, 0, 0, 0, tex, table,
+                                                            table_b, texels_size);
                     return;
                 }
                 // One vector for both steps: measured faster only beside the shade step. Where n
@@ -777,8 +826,8 @@ struct row_filler {
                     du = step<Narrow>(a.a[ATTR_U], b.a[ATTR_U], n);
                     dv = step<Narrow>(a.a[ATTR_V], b.a[ATTR_V], n);
                 }
-                texture_span<Style, LogW, Narrow>(d, n + 1, u, v, s, du, dv, ds, tex, table, table_b,
-                                                  texels_size);
+                texture_span<Style, LogW, Narrow, Wide>(d, n + 1, u, v, s, du, dv, ds, tex, table,
+                                                        table_b, texels_size);
             }
         }
     }
@@ -786,9 +835,9 @@ struct row_filler {
 
 // The span stage over the span tables. Discs: rows with left > right are empty instead of
 // reversed.
-template <int Style, int LogW, bool Narrow = false, bool Discs = false>
+template <int Style, int LogW, bool Narrow = false, bool Discs = false, bool Wide = false>
 void fill_rows(const fill_args& fa) {
-    row_filler<Style, LogW> f(fa);
+    row_filler<Style, LogW, Wide> f(fa);
     const row_end* const left = sides[SIDE_LEFT];
     const row_end* const right = sides[SIDE_RIGHT];
     const int32_t y_first = row_min, y_last = row_max;
@@ -1124,21 +1173,31 @@ polygon_shape shape_of(const poly_vertex* list) {
 }
 
 // A polygon in one style: in one pass where it can be, else through the span tables.
-template <int Style, int LogW>
+template <int Style, int LogW, bool Wide = false>
 void draw(const poly_vertex* list, const fill_args& fa) {
     constexpr int A0 = attrs_from(Style), A1 = attrs_to(Style);
     if (!vertices_on_screen(list)) return;
     const polygon_shape shape = shape_of<A0, A1>(list);
     if (shape.narrow && shape.rows >= ONE_PASS_ROWS) {
-        row_filler<Style, LogW> f(fa);
+        row_filler<Style, LogW, Wide> f(fa);
         if (one_pass<A0, A1>(list, f)) return;
     }
     walk_edges<int_attrs<A0, A1>>(list);
     if (shape.narrow)
-        fill_rows<Style, LogW, true>(fa);
+        fill_rows<Style, LogW, true, false, Wide>(fa);
     else
-        fill_rows<Style, LogW>(fa);
+        fill_rows<Style, LogW, false, false, Wide>(fa);
 }
+
+#if defined(__x86_64__)
+// The whole polygon path compiled for AVX2, so that the span loops take eight lanes with the
+// row's set-up and the polygon's constants in the same registers.
+template <int Style, int LogW>
+__attribute__((target("avx2"), flatten)) void draw_wide(const poly_vertex* list,
+                                                        const fill_args& fa) {
+    draw<Style, LogW, true>(list, fa);
+}
+#endif
 
 using fill_fn = void (*)(const fill_args&);
 
@@ -1149,6 +1208,17 @@ constexpr draw_fn draws_by_width[10] = {
     draw<Style, 4>, draw<Style, 5>, draw<Style, 6>, draw<Style, 7>, draw<Style, 8>,
     draw<Style, 9>, draw<Style, 6>, draw<Style, 6>, draw<Style, 6>, draw<Style, 6>,
 };
+#if defined(__x86_64__)
+template <int Style>
+constexpr draw_fn wide_draws_by_width[10] = {
+    draw_wide<Style, 4>, draw_wide<Style, 5>, draw_wide<Style, 6>, draw_wide<Style, 7>,
+    draw_wide<Style, 8>, draw_wide<Style, 9>, draw_wide<Style, 6>, draw_wide<Style, 6>,
+    draw_wide<Style, 6>, draw_wide<Style, 6>,
+};
+#else
+template <int Style>
+constexpr const draw_fn* wide_draws_by_width = draws_by_width<Style>;
+#endif
 
 fill_args pattern_args(uint32_t pattern) {
     fill_args fa{};
@@ -1193,7 +1263,7 @@ void textured_poly(const poly_vertex* list, const poly_texture* texture, fill_ar
     if (!texture || !texture->texels || !fa.table) return;
     if (Style == ST_TEXTURE_TRANSLUCENT && !fa.table_b) return;
     int32_t code = texture_code(texture);
-    draws_by_width<Style>[code](list, fa);
+    (wide_pixels ? wide_draws_by_width<Style> : draws_by_width<Style>)[code](list, fa);
 }
 
 }  // namespace
