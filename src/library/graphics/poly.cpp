@@ -1153,14 +1153,19 @@ constexpr int attrs_to(int style) {
 // between the vertices) and its values in 0 .. 2^31 - 1.
 struct polygon_shape {
     bool narrow;
-    int32_t rows;  // bottom row - top row
+    int32_t rows;    // bottom row - top row
+    bool flat_edge;  // a sloped edge wider than it is tall
 };
 
 template <int A0, int A1>
 polygon_shape shape_of(const poly_vertex* list) {
     int32_t left = list->sx, right = left, top = list->sy, bottom = top;
     uint32_t values = 0;
+    bool flat_edge = false;
     for (const poly_vertex* p = list; p; p = p->next) {
+        const poly_vertex* q = p->next ? p->next : list;
+        const int32_t dx = q->sx - p->sx, dy = q->sy - p->sy;
+        flat_edge |= dy != 0 && std::abs(dx) > std::abs(dy);
         left = std::min(left, p->sx);
         right = std::max(right, p->sx);
         top = std::min(top, p->sy);
@@ -1169,16 +1174,18 @@ polygon_shape shape_of(const poly_vertex* list) {
         int_attrs<A0, A1>::vertex_values(p, val);
         for (int t = A0; t < A1; t++) values |= static_cast<uint32_t>(val[t]);
     }
-    return {right - left < RECIPROCALS && !(values >> 31), bottom - top};
+    return {right - left < RECIPROCALS && !(values >> 31), bottom - top, flat_edge};
 }
 
-// A polygon in one style: in one pass where it can be, else through the span tables.
+// A polygon in one style: in one pass where it can be, else through the span tables. Textured
+// polygons with a flat edge are cheaper through the tables, whose edge walk steps no attribute
+// by a multiply.
 template <int Style, int LogW, bool Wide = false>
 void draw(const poly_vertex* list, const fill_args& fa) {
     constexpr int A0 = attrs_from(Style), A1 = attrs_to(Style);
     if (!vertices_on_screen(list)) return;
     const polygon_shape shape = shape_of<A0, A1>(list);
-    if (shape.narrow && shape.rows >= ONE_PASS_ROWS) {
+    if (shape.narrow && shape.rows >= ONE_PASS_ROWS && !(textured(Style) && shape.flat_edge)) {
         row_filler<Style, LogW, Wide> f(fa);
         if (one_pass<A0, A1>(list, f)) return;
     }

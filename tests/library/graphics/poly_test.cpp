@@ -679,7 +679,8 @@ TEST(PolyEdges, EdgeAttributesStepByTheTruncatedQuotientForAnyValues) {
 
 // A tall polygon is filled without the span tables; every pixel must still be the one the edge
 // stage's rows and the span rule give, whatever vertex the list starts at and either way round:
-// the start decides which edge's value a shared row keeps.
+// the start decides which edge's value a shared row keeps. The shaded dither takes that path with
+// flat edges too, where a textured polygon takes the tables.
 TEST(PolyEdges, OnePassFillMatchesTheEdgeStageRows) {
     constexpr int W = 320, H = 200;
     std::vector<uint8_t> texels(64 * 64);
@@ -700,49 +701,58 @@ TEST(PolyEdges, OnePassFillMatchesTheEdgeStageRows) {
         {"sides that cross", {{0, 0}, {100, 50}, {0, 100}, {100, 100}}},
         {"flat top and bottom", {{30, 20}, {200, 20}, {150, 120}, {50, 120}}},
     };
+    const uint8_t pattern[2] = {0x21, 0x9c};
     for (const shape& sh : shapes) {
-        for (int reversed = 0; reversed < 2; reversed++) {
-            for (size_t start = 0; start < sh.pts.size(); start++) {
-                std::vector<pt> pts = sh.pts;
-                if (reversed) std::reverse(pts.begin(), pts.end());
-                std::rotate(pts.begin(), pts.begin() + start, pts.end());
-                for (size_t i = 0; i < pts.size(); i++) {
-                    pts[i].u = static_cast<int32_t>((i * 17 + 3) % 63) << 16 | int32_t(i * 0x3fff);
-                    pts[i].v = static_cast<int32_t>((i * 29 + 11) % 63) << 16;
-                    pts[i].shade = static_cast<int32_t>(0x7fffffffu / (i + 1));
-                }
-                guarded_screen g(W, H);
-                poly_list l(pts);
-                poly_textured_gouraud(l.head(), &tex);
-                ASSERT_TRUE(g.guards_intact()) << sh.name;
-                std::vector<uint8_t> want(W * H, 0);
-                ASSERT_EQ(poly_edges(l.head()), 1);
-                int32_t ymin, ymax;
-                poly_span_range(&ymin, &ymax);
-                for (int32_t y = ymin; y <= ymax; y++) {
-                    poly_row r = poly_span_row(y);
-                    int32_t lx = r.left_x, rx = r.right_x;
-                    int64_t u = r.left_u, v = r.left_v, s = r.left_shade;
-                    int64_t ru = r.right_u, rv = r.right_v, rs = r.right_shade;
-                    if (rx < lx) {
-                        std::swap(lx, rx);
-                        std::swap(u, ru);
-                        std::swap(v, rv);
-                        std::swap(s, rs);
+        for (bool textured : {true, false}) {
+            for (int reversed = 0; reversed < 2; reversed++) {
+                for (size_t start = 0; start < sh.pts.size(); start++) {
+                    std::vector<pt> pts = sh.pts;
+                    if (reversed) std::reverse(pts.begin(), pts.end());
+                    std::rotate(pts.begin(), pts.begin() + start, pts.end());
+                    for (size_t i = 0; i < pts.size(); i++) {
+                        pts[i].u =
+                            static_cast<int32_t>((i * 17 + 3) % 63) << 16 | int32_t(i * 0x3fff);
+                        pts[i].v = static_cast<int32_t>((i * 29 + 11) % 63) << 16;
+                        pts[i].shade = static_cast<int32_t>(0x7fffffffu / (i + 1));
                     }
-                    const int32_t n = rx - lx;
-                    const int64_t du = n ? (ru - u) / n : 0, dv = n ? (rv - v) / n : 0,
-                                  ds = n ? (rs - s) / n : 0;
-                    for (int32_t x = lx; x <= rx; x++, u += du, v += dv, s += ds) {
-                        uint8_t t = texels[(v >> 16) * 64 + (u >> 16)];
-                        want[y * W + x] = shade_table[t][(s >> 23) & 0xff];
+                    guarded_screen g(W, H);
+                    poly_list l(pts);
+                    if (textured)
+                        poly_textured_gouraud(l.head(), &tex);
+                    else
+                        poly_gouraud(l.head(), pattern[1] << 8 | pattern[0]);
+                    ASSERT_TRUE(g.guards_intact()) << sh.name;
+                    std::vector<uint8_t> want(W * H, 0);
+                    ASSERT_EQ(poly_edges(l.head()), 1);
+                    int32_t ymin, ymax;
+                    poly_span_range(&ymin, &ymax);
+                    for (int32_t y = ymin; y <= ymax; y++) {
+                        poly_row r = poly_span_row(y);
+                        int32_t lx = r.left_x, rx = r.right_x;
+                        int64_t u = r.left_u, v = r.left_v, s = r.left_shade;
+                        int64_t ru = r.right_u, rv = r.right_v, rs = r.right_shade;
+                        if (rx < lx) {
+                            std::swap(lx, rx);
+                            std::swap(u, ru);
+                            std::swap(v, rv);
+                            std::swap(s, rs);
+                        }
+                        const int32_t n = rx - lx;
+                        const int64_t du = n ? (ru - u) / n : 0, dv = n ? (rv - v) / n : 0,
+                                      ds = n ? (rs - s) / n : 0;
+                        for (int32_t x = lx; x <= rx; x++, u += du, v += dv, s += ds) {
+                            uint8_t t = textured ? texels[(v >> 16) * 64 + (u >> 16)]
+                                                 : pattern[(x + y) & 1];
+                            want[y * W + x] = shade_table[t][(s >> 23) & 0xff];
+                        }
                     }
-                }
-                for (int y = 0; y < H; y++) {
-                    for (int x = 0; x < W; x++)
-                        ASSERT_EQ(g.at(x, y), want[y * W + x])
-                            << sh.name << (reversed ? " reversed" : "") << " from vertex " << start
-                            << " at " << x << "," << y;
+                    for (int y = 0; y < H; y++) {
+                        for (int x = 0; x < W; x++)
+                            ASSERT_EQ(g.at(x, y), want[y * W + x])
+                                << sh.name << (textured ? "" : " shaded dither")
+                                << (reversed ? " reversed" : "") << " from vertex " << start
+                                << " at " << x << "," << y;
+                    }
                 }
             }
         }
