@@ -324,8 +324,12 @@ TEST(PolyChecksums, DiscsDrawTheRecordedPixels) {
             int32_t cx = random_in(-r - 4, W + r + 4), cy = random_in(-r - 4, H + r + 4);
             // Half of them inside a clip rectangle smaller than the screen.
             if (n & 1) {
+                // One draw after another: arguments' order of evaluation is the compiler's.
+                // The bottom is drawn before the right, as the recorded sums were.
                 int32_t x1 = random_in(0, W - 1), y1 = random_in(0, H - 1);
-                screen_set_clip(x1, y1, random_in(x1, W - 1), random_in(y1, H - 1));
+                const int32_t y2 = random_in(y1, H - 1);
+                const int32_t x2 = random_in(x1, W - 1);
+                screen_set_clip(x1, y1, x2, y2);
             } else {
                 screen_set_clip(0, 0, W - 1, H - 1);
             }
