@@ -5,7 +5,6 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "library/debug/debug.h"
@@ -656,9 +655,20 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t
     }
 }
 
-// Eight lanes in one register: half the vector work a pixel of the portable path, in the
-// polygon paths compiled for AVX2.
+// Eight lanes in one register: half the vector work a pixel of the portable path.
 typedef uint32_t lanes8 __attribute__((vector_size(32)));
+
+#if defined(__x86_64__)
+// The spans of the styles whose polygons keep the portable path where the processor has AVX2.
+template <int Style, int LogW>
+__attribute__((target("avx2"), noinline)) void texture_span_avx2(
+    uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s, uint32_t du, uint32_t dv,
+    uint32_t ds, const uint8_t* tex, const uint8_t* table, const uint8_t* table_b,
+    int32_t texels_size) {
+    texture_turns<Style, LogW, lanes8>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
+                                       texels_size);
+}
+#endif
 
 // The pixels of one textured span of one pixel or more, the row's state held in locals so that
 // nothing is reloaded after a pixel store. Spans under eight pixels are cheaper stepped one pixel
@@ -712,8 +722,20 @@ ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t 
         }
         return;
     }
-    using V = std::conditional_t<Wide, lanes8, lanes4>;
-    texture_turns<Style, LogW, V>(d, count, u, v, s, du, dv, ds, tex, table, table_b, texels_size);
+    if constexpr (Wide) {
+        texture_turns<Style, LogW, lanes8>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
+                                           texels_size);
+        return;
+    }
+#if defined(__x86_64__)
+    if (wide_pixels) {
+        texture_span_avx2<Style, LogW>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
+                                       texels_size);
+        return;
+    }
+#endif
+    texture_turns<Style, LogW, lanes4>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
+                                       texels_size);
 }
 
 // One template over style and texture width: the texel address is a shift and an add, and the
@@ -1198,7 +1220,8 @@ void draw(const poly_vertex* list, const fill_args& fa) {
 
 #if defined(__x86_64__)
 // The whole polygon path compiled for AVX2, so that the span loops take eight lanes with the
-// row's set-up and the polygon's constants in the same registers.
+// row's set-up and the polygon's constants in the same registers. Measured faster for the
+// textured Gouraud styles only: the others keep the portable path, calling the AVX2 span loop.
 template <int Style, int LogW>
 __attribute__((target("avx2"), flatten)) void draw_wide(const poly_vertex* list,
                                                         const fill_args& fa) {
@@ -1270,7 +1293,13 @@ void textured_poly(const poly_vertex* list, const poly_texture* texture, fill_ar
     if (!texture || !texture->texels || !fa.table) return;
     if (Style == ST_TEXTURE_TRANSLUCENT && !fa.table_b) return;
     int32_t code = texture_code(texture);
-    (wide_pixels ? wide_draws_by_width<Style> : draws_by_width<Style>)[code](list, fa);
+    if constexpr (Style == ST_TEXTURE_GOURAUD || Style == ST_TEXTURE_GOURAUD_HOLES) {
+        if (wide_pixels) {
+            wide_draws_by_width<Style>[code](list, fa);
+            return;
+        }
+    }
+    draws_by_width<Style>[code](list, fa);
 }
 
 }  // namespace
