@@ -994,13 +994,18 @@ struct edge_rows {
             }
         }
     }
-    ALWAYS_INLINE row_end next() {
+    // Row k of the band. With two attributes, steep edges' come from k instead of a running sum,
+    // so that only the quotient's sum is carried from row to row and stays in a register; with
+    // three, the multiplies cost more than they save.
+    ALWAYS_INLINE row_end next(uint32_t k) {
         row_end r;
         r.x = static_cast<int32_t>(acc >> 32);
 #pragma GCC unroll 3
         for (int t = 0; t < ATTRS; t++) {
             if (t < A0 || t >= A1) {
                 r.a[t] = 0;
+            } else if constexpr (Steep && A1 - A0 <= 2) {
+                r.a[t] = static_cast<int32_t>(at[t] + k * step[t]);
             } else if constexpr (Steep) {
                 r.a[t] = static_cast<int32_t>(at[t]);
                 at[t] += step[t];
@@ -1019,7 +1024,10 @@ void fill_band(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0
     edge_rows<A0, A1, RightSteep> right(r, y0, y1);
     // A copy the pixel stores cannot alias, so that its fields stay in registers.
     Filler g = f;
-    for (int32_t y = y0; y <= y1; y++) g.template row<true, true>(y, left.next(), right.next());
+    for (int32_t y = y0; y <= y1; y++) {
+        const uint32_t k = static_cast<uint32_t>(y - y0);
+        g.template row<true, true>(y, left.next(k), right.next(k));
+    }
     f = g;
 }
 
