@@ -391,6 +391,9 @@ constexpr bool shaded(int s) {
 constexpr bool textured(int s) {
     return s >= ST_TEXTURE;
 }
+constexpr bool textured_gouraud(int s) {
+    return shaded(s) && textured(s);
+}
 
 // The words even (bytes c0, c1, c0 ...) and odd (c1, c0, c1 ...) over n pixels. Short spans are a
 // few overlapping word stores chosen by length; longer ones are 8-byte stores with one overlapping
@@ -574,7 +577,7 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t
                                  int32_t texels_size) {
     constexpr int N = sizeof(V) / sizeof(uint32_t);
 #if defined(__x86_64__)
-    constexpr bool packed = Style == ST_TEXTURE_GOURAUD || Style == ST_TEXTURE_GOURAUD_HOLES;
+    constexpr bool packed = textured_gouraud(Style);
 #else
     constexpr bool packed = false;
 #endif
@@ -683,7 +686,7 @@ ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t 
         const int32_t skip = 8 - count;
         auto pixel = [&](int32_t p) __attribute__((always_inline)) {
 #if defined(__x86_64__)
-            if constexpr (Style == ST_TEXTURE_GOURAUD || Style == ST_TEXTURE_GOURAUD_HOLES) {
+            if constexpr (textured_gouraud(Style)) {
                 const uint32_t at = texel_address<LogW>(u, v);
                 assert(texels_size <= 0 || at < static_cast<uint32_t>(texels_size));
                 gouraud_pixel<Style>(d + (p - skip), with_texel(shade_column<Narrow>(s), tex, at),
@@ -1253,9 +1256,6 @@ constexpr draw_fn wide_draws_by_width[10] = {
     draw_wide<Style, 8>, draw_wide<Style, 9>, draw_wide<Style, 6>, draw_wide<Style, 6>,
     draw_wide<Style, 6>, draw_wide<Style, 6>,
 };
-#else
-template <int Style>
-constexpr const draw_fn* wide_draws_by_width = draws_by_width<Style>;
 #endif
 
 fill_args pattern_args(uint32_t pattern) {
@@ -1301,12 +1301,14 @@ void textured_poly(const poly_vertex* list, const poly_texture* texture, fill_ar
     if (!texture || !texture->texels || !fa.table) return;
     if (Style == ST_TEXTURE_TRANSLUCENT && !fa.table_b) return;
     int32_t code = texture_code(texture);
-    if constexpr (Style == ST_TEXTURE_GOURAUD || Style == ST_TEXTURE_GOURAUD_HOLES) {
+#if defined(__x86_64__)
+    if constexpr (textured_gouraud(Style)) {
         if (wide_pixels) {
             wide_draws_by_width<Style>[code](list, fa);
             return;
         }
     }
+#endif
     draws_by_width<Style>[code](list, fa);
 }
 
