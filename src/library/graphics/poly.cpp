@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "library/debug/debug.h"
 #include "library/graphics/frame_clock.h"
@@ -543,12 +546,17 @@ ALWAYS_INLINE uint32_t with_texel(uint32_t index, const uint8_t* tex, uintptr_t 
 }
 
 template <int Style>
-ALWAYS_INLINE void gouraud_pixel(uint8_t* d, uint32_t index, const uint8_t* table) {
+ALWAYS_INLINE void gouraud_pixel(uint8_t* d, uintptr_t index, const uint8_t* table) {
     if constexpr (Style == ST_TEXTURE_GOURAUD_HOLES) {
         if (index < 0x100u) return;
     }
     *d = table[index];
 }
+
+// Any texel an asm statement may read: its memory operand names them all.
+struct texel_block {
+    uint8_t texels[1 << 24];
+};
 
 // A textured Gouraud pixel from one word: the texel address above the shade column's byte, so
 // that one lane gives both. Texel addresses lie far below 2^24.
@@ -557,7 +565,15 @@ ALWAYS_INLINE void gouraud_pixel_packed(uint8_t* d, uint32_t word, const uint8_t
                                         const uint8_t* table,
                                         [[maybe_unused]] int32_t texels_size) {
     assert(texels_size <= 0 || (word >> 8) < static_cast<uint32_t>(texels_size));
-    gouraud_pixel<Style>(d, with_texel(word, tex, word >> 8) & 0xffffu, table);
+    // The column is taken out zero-extended before the shift leaves the address, so that the
+    // texel lands in a clean index with no mask after it.
+    uintptr_t index;
+    asm("movzbl %b[word], %k[index]\n\t"
+        "shrl $8, %k[word]\n\t"
+        "movb (%[tex],%q[word]), %h[index]"
+        : [word] "+R"(word), [index] "=&Q"(index)
+        : [tex] "R"(tex), "m"(*reinterpret_cast<const texel_block*>(tex)));
+    gouraud_pixel<Style>(d, index, table);
 }
 #endif
 
@@ -566,25 +582,29 @@ inline T texel_address(T u, T v) {
     return ((v >> 16) << LogW) + (u >> 16);
 }
 
+// The lanes' points at pixels 0 .. N - 1 and their steps of N pixels. Passed by reference:
+// eight-lane vectors are not arguments outside the AVX2 code.
+template <class V>
+struct lane_points {
+    V u, v, s, du_n, dv_n, ds_n;
+};
+
 // As many pixels a turn as V has lanes (4 or 8): their texel addresses and shade columns come
 // from lanes holding the points of pixels i .. i + N - 1, stepped by N steps, the same sums in
 // the same wrapping arithmetic as stepping one pixel at a time. The texel and table reads stay
 // scalar: this processor's gathers cost more than the lane extractions.
 template <int Style, int LogW, class V>
-ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s,
-                                 uint32_t du, uint32_t dv, uint32_t ds, const uint8_t* tex,
-                                 const uint8_t* table, const uint8_t* table_b,
+ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, const lane_points<V>& points,
+                                 const uint8_t* tex, const uint8_t* table, const uint8_t* table_b,
                                  int32_t texels_size) {
     constexpr int N = sizeof(V) / sizeof(uint32_t);
+    V lu = points.u, lv = points.v, ls = points.s;
+    const V du_n = points.du_n, dv_n = points.dv_n, ds_n = points.ds_n;
 #if defined(__x86_64__)
     constexpr bool packed = textured_gouraud(Style);
 #else
     constexpr bool packed = false;
 #endif
-    V ramp;
-    for (int j = 0; j < N; j++) ramp[j] = static_cast<uint32_t>(j);
-    V lu = u + ramp * du, lv = v + ramp * dv, ls = s + ramp * ds;
-    const uint32_t du_n = du * N, dv_n = dv * N, ds_n = ds * N;
     // Eight entries whatever N: the tail below names lanes up to 7, reached only when N is 8.
     uint32_t at[8] = {}, column[8] = {};
     // One turn's addresses and columns, and the lanes moved on.
@@ -656,6 +676,20 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t
         default:
             pixel(0);
     }
+}
+
+// The same from one pixel's point and steps.
+template <int Style, int LogW, class V>
+ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s,
+                                 uint32_t du, uint32_t dv, uint32_t ds, const uint8_t* tex,
+                                 const uint8_t* table, const uint8_t* table_b,
+                                 int32_t texels_size) {
+    constexpr uint32_t N = sizeof(V) / sizeof(uint32_t);
+    V ramp;
+    for (uint32_t j = 0; j < N; j++) ramp[j] = j;
+    const lane_points<V> points = {u + ramp * du, v + ramp * dv, s + ramp * ds,
+                                   V{} + du * N,  V{} + dv * N,  V{} + ds * N};
+    texture_turns<Style, LogW, V>(d, count, points, tex, table, table_b, texels_size);
 }
 
 // Eight lanes in one register: half the vector work a pixel of the portable path.
@@ -741,6 +775,9 @@ ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t 
                                        texels_size);
 }
 
+// Shorter spans of the AVX2 textured Gouraud path are stepped one pixel at a time.
+constexpr int32_t WIDE_SHORT_SPAN = 4;
+
 // One template over style and texture width: the texel address is a shift and an add, and the
 // pixel loop holds nothing but additions and look-ups. Everything the rows need is read once per
 // polygon, so that a row costs little more than its pixels.
@@ -784,8 +821,65 @@ struct row_filler {
     ALWAYS_INLINE uint32_t step(int32_t left, int32_t right, int32_t n) const {
         return Narrow ? narrow_step(left, right, n) : span_step(left, right, n);
     }
+#if defined(__x86_64__)
+    // Lane K of x in all eight lanes.
+    template <int K>
+    __attribute__((target("avx2"))) ALWAYS_INLINE static __m256i lane(__m128i x) {
+        return _mm256_broadcastd_epi32(_mm_shuffle_epi32(x, K));
+    }
+
+    // A narrow textured Gouraud row of the span tables on the AVX2 path: both ends read as
+    // vectors, the three steps from one vector divide and the lanes set up from it, so that no
+    // step goes through a general register. The one pass keeps the scalar set-up, its rows'
+    // ends being worked out in general registers.
+    __attribute__((target("avx2"))) void gouraud_row_wide(int32_t y, const row_end& a,
+                                                          const row_end& b) {
+        __m128i lo, hi;
+        memcpy(&lo, &a, sizeof lo);
+        memcpy(&hi, &b, sizeof hi);
+        if (b.x < a.x) std::swap(lo, hi);
+        const __m128i total = _mm_sub_epi32(hi, lo);
+        const int32_t l = _mm_cvtsi128_si32(lo), n = _mm_cvtsi128_si32(total);
+        uint8_t* const d = rows[y] + l;
+        // Lane 0 is x, whose quotient is not used.
+        const __m128i st = _mm256_cvttpd_epi32(
+            _mm256_mul_pd(_mm256_cvtepi32_pd(total), _mm256_broadcast_sd(&narrow.inverse[n])));
+        const int32_t count = n + 1;
+        if (count < WIDE_SHORT_SPAN) {
+            texture_span<Style, LogW, true, true>(
+                d, count, static_cast<uint32_t>(_mm_extract_epi32(lo, 1)),
+                static_cast<uint32_t>(_mm_extract_epi32(lo, 2)),
+                static_cast<uint32_t>(_mm_extract_epi32(lo, 3)),
+                static_cast<uint32_t>(_mm_extract_epi32(st, 1)),
+                static_cast<uint32_t>(_mm_extract_epi32(st, 2)),
+                static_cast<uint32_t>(_mm_extract_epi32(st, 3)), tex, table, table_b, texels_size);
+            return;
+        }
+        const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i du = lane<1>(st), dv = lane<2>(st), ds = lane<3>(st);
+        const __m256i lu = _mm256_add_epi32(lane<1>(lo), _mm256_mullo_epi32(ramp, du));
+        const __m256i lv = _mm256_add_epi32(lane<2>(lo), _mm256_mullo_epi32(ramp, dv));
+        const __m256i ls = _mm256_add_epi32(lane<3>(lo), _mm256_mullo_epi32(ramp, ds));
+        const lane_points<lanes8> points = {
+            lanes8(lu),
+            lanes8(lv),
+            lanes8(ls),
+            lanes8(_mm256_slli_epi32(du, 3)),
+            lanes8(_mm256_slli_epi32(dv, 3)),
+            lanes8(_mm256_slli_epi32(ds, 3)),
+        };
+        texture_turns<Style, LogW, lanes8>(d, count, points, tex, table, table_b, texels_size);
+    }
+#endif
+
     template <bool Narrow, bool Tall = false>
     ALWAYS_INLINE void row(int32_t y, row_end a, row_end b) {
+#if defined(__x86_64__)
+        if constexpr (Wide && Narrow && !Tall && textured_gouraud(Style)) {
+            gouraud_row_wide(y, a, b);
+            return;
+        }
+#endif
         if (b.x < a.x) std::swap(a, b);
         const int32_t l = a.x, r = b.x, n = r - l;
         uint8_t* const d = rows[y] + l;
