@@ -242,16 +242,22 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
         // 2^-30 each: over fewer than 1024 rows the excess stays below 1/ady, the distance from
         // any other multiple of 1/ady to the next integer, so every row gets the same x.
         static_assert(POLY_ROWS <= RECIPROCALS, "edges longer than the reciprocal table");
+        // The high word holds x itself: a's x plus the quotient, or a's x + 1 plus its
+        // complement where x falls.
         const uint64_t r = reciprocals.wide[ady];
         const uint64_t slope = (uint64_t(adx) * r + 1023) >> 10;
-        uint64_t acc = (uint64_t(ady - err) * r + 1023) >> 10;
-        const int32_t x0 = x, flip = step_x < 0 ? -1 : 0;
+        uint64_t acc = (uint64_t(ady - err) * r + 1023) >> 10, dacc = slope;
+        if (step_x < 0) {
+            acc = ~acc + (uint64_t(static_cast<uint32_t>(x + 1)) << 32);
+            dacc = 0 - slope;
+        } else {
+            acc += uint64_t(static_cast<uint32_t>(x)) << 32;
+        }
         for (int32_t i = 0;; i++) {
-            int32_t k = static_cast<int32_t>(acc >> 32);
-            at.store(side, y, x0 + ((k ^ flip) - flip));
+            at.store(side, y, static_cast<int32_t>(acc >> 32));
             if (i == ady) break;
             y += step_y;
-            acc += slope;
+            acc += dacc;
             at.add();
         }
     } else if ((dy > 0) == (dx > 0)) {
