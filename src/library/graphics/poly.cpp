@@ -599,7 +599,7 @@ struct lane_points {
 // from lanes holding the points of pixels i .. i + N - 1, stepped by N steps, the same sums in
 // the same wrapping arithmetic as stepping one pixel at a time. The texel and table reads stay
 // scalar: this processor's gathers cost more than the lane extractions.
-template <int Style, int LogW, class V>
+template <int Style, int LogW, class V, bool Narrow = false>
 ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, const lane_points<V>& points,
                                  const uint8_t* tex, const uint8_t* table, const uint8_t* table_b,
                                  int32_t texels_size) {
@@ -617,6 +617,17 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, const lane_points<V>
     auto turn = [&] {
         // texel_address's formula, written out: a function returning eight lanes would change
         // the calling convention between the two paths.
+        if constexpr (packed && Narrow) {
+            // The address a byte up without the address: u's two shifts made one, and narrow
+            // shades need no mask.
+            const V w = ((lv >> 16) << (LogW + 8)) + ((lu >> 8) & 0xffffff00u) +
+                        (ls >> uint32_t(POLY_SHADE_SHIFT));
+            memcpy(at, &w, sizeof w);
+            lu += du_n;
+            lv += dv_n;
+            ls += ds_n;
+            return;
+        }
         const V a = ((lv >> 16) << LogW) + (lu >> 16);
         lu += du_n;
         lv += dv_n;
@@ -874,7 +885,8 @@ struct row_filler {
             lanes8(_mm256_slli_epi32(dv, 3)),
             lanes8(_mm256_slli_epi32(ds, 3)),
         };
-        texture_turns<Style, LogW, lanes8>(d, count, points, tex, table, table_b, texels_size);
+        texture_turns<Style, LogW, lanes8, true>(d, count, points, tex, table, table_b,
+                                                 texels_size);
     }
 #endif
 
