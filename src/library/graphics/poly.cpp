@@ -702,10 +702,15 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t
                                  const uint8_t* table, const uint8_t* table_b,
                                  int32_t texels_size) {
     constexpr uint32_t N = sizeof(V) / sizeof(uint32_t);
-    V ramp;
-    for (uint32_t j = 0; j < N; j++) ramp[j] = j;
+    V ramp, turn;
+    for (uint32_t j = 0; j < N; j++) {
+        ramp[j] = j;
+        turn[j] = N;
+    }
+    // The steps of N pixels as products like the lanes': a scalar spread over the lanes is
+    // built lane by lane here.
     const lane_points<V> points = {u + ramp * du, v + ramp * dv, s + ramp * ds,
-                                   V{} + du * N,  V{} + dv * N,  V{} + ds * N};
+                                   turn * du,     turn * dv,     turn * ds};
     texture_turns<Style, LogW, V>(d, count, points, tex, table, table_b, texels_size);
 }
 
