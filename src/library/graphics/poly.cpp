@@ -223,6 +223,17 @@ struct persp_attrs {
     void end(int side, const poly_vertex* b) const { set_values(side, b->sy, b); }
 };
 
+// A steep edge's quotient sum, acc stepped by dacc, made to hold x itself in its high word: a's
+// x plus the quotient, or a's x + 1 plus its complement where x falls.
+ALWAYS_INLINE void x_in_high_word(uint64_t& acc, uint64_t& dacc, int32_t x0, bool falls) {
+    if (falls) {
+        acc = ~acc + (uint64_t(static_cast<uint32_t>(x0 + 1)) << 32);
+        dacc = 0 - dacc;
+    } else {
+        acc += uint64_t(static_cast<uint32_t>(x0)) << 32;
+    }
+}
+
 // Walks one sloped edge: down edges fill the right side, up edges the left. Steep edges give each
 // row its own pixel; flat edges give the outermost pixel of the row's run.
 template <class Attrs>
@@ -242,17 +253,10 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
         // 2^-30 each: over fewer than 1024 rows the excess stays below 1/ady, the distance from
         // any other multiple of 1/ady to the next integer, so every row gets the same x.
         static_assert(POLY_ROWS <= RECIPROCALS, "edges longer than the reciprocal table");
-        // The high word holds x itself: a's x plus the quotient, or a's x + 1 plus its
-        // complement where x falls.
         const uint64_t r = reciprocals.wide[ady];
         const uint64_t slope = (uint64_t(adx) * r + 1023) >> 10;
         uint64_t acc = (uint64_t(ady - err) * r + 1023) >> 10, dacc = slope;
-        if (step_x < 0) {
-            acc = ~acc + (uint64_t(static_cast<uint32_t>(x + 1)) << 32);
-            dacc = 0 - slope;
-        } else {
-            acc += uint64_t(static_cast<uint32_t>(x)) << 32;
-        }
+        x_in_high_word(acc, dacc, x, step_x < 0);
         for (int32_t i = 0;; i++) {
             at.store(side, y, static_cast<int32_t>(acc >> 32));
             if (i == ady) break;
@@ -615,8 +619,6 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, const lane_points<V>
     uint32_t at[8] = {}, column[8] = {};
     // One turn's addresses and columns, and the lanes moved on.
     auto turn = [&] {
-        // texel_address's formula, written out: a function returning eight lanes would change
-        // the calling convention between the two paths.
         if constexpr (packed && Narrow) {
             // The address a byte up without the address: u's two shifts made one, and narrow
             // shades need no mask.
@@ -628,6 +630,8 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, const lane_points<V>
             ls += ds_n;
             return;
         }
+        // texel_address's formula, written out: a function returning eight lanes would change
+        // the calling convention between the two paths.
         const V a = ((lv >> 16) << LogW) + (lu >> 16);
         lu += du_n;
         lv += dv_n;
@@ -707,8 +711,8 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t
         ramp[j] = j;
         turn[j] = N;
     }
-    // The steps of N pixels as products like the lanes': a scalar spread over the lanes is
-    // built lane by lane here.
+    // The steps of N pixels as products, like the lanes: GCC builds a scalar added to a zero
+    // vector lane by lane here, where a product takes one broadcast.
     const lane_points<V> points = {u + ramp * du, v + ramp * dv, s + ramp * ds,
                                    turn * du,     turn * dv,     turn * ds};
     texture_turns<Style, LogW, V>(d, count, points, tex, table, table_b, texels_size);
@@ -1081,8 +1085,7 @@ row_end edge_row(const sloped_edge& e, int32_t y) {
 // under 1024 the start by under 2^-21 and the slope by under 2^-31. Over fewer than 1024 rows
 // the excess stays below 2^-20, less than 1/ady, the distance from any other multiple of 1/ady
 // to the next integer, so every row gets the exact quotient. It is started at the band's
-// smallest j and only grows from there, whichever way the edge runs. The high word holds x
-// itself: a's x plus the quotient, or a's x + 1 plus its complement where x falls.
+// smallest j and only grows from there, whichever way the edge runs.
 template <int A0, int A1, bool Steep>
 struct edge_rows {
     uint64_t acc, dacc;
@@ -1098,12 +1101,7 @@ struct edge_rows {
         const int32_t jmin = std::min(j0, j1);
         acc = ((uint64_t(jmin * e.adx + e.c) * r + 1023) >> 10) + uint64_t(j0 - jmin) * slope;
         dacc = e.down ? slope : 0 - slope;
-        if (e.flip) {
-            acc = ~acc + (uint64_t(static_cast<uint32_t>(e.x0 + 1)) << 32);
-            dacc = 0 - dacc;
-        } else {
-            acc += uint64_t(static_cast<uint32_t>(e.x0)) << 32;
-        }
+        x_in_high_word(acc, dacc, e.x0, e.flip != 0);
         for (int t = A0; t < A1; t++) {
             if constexpr (Steep) {
                 at[t] = e.base[t] + static_cast<uint32_t>(j0) * e.step[t];
