@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 #if defined(__x86_64__)
@@ -140,12 +141,22 @@ ALWAYS_INLINE int2 narrow_steps(int2 left, int2 right, int32_t n) {
     return __builtin_convertvector(product, int2);
 }
 
+typedef int32_t int4 __attribute__((vector_size(16)));
+typedef double double4 __attribute__((vector_size(32)));
+static_assert(offsetof(poly_vertex, u) == offsetof(poly_vertex, sy) + 4 &&
+                  offsetof(poly_vertex, v) == offsetof(poly_vertex, sy) + 8 &&
+                  offsetof(poly_vertex, shade) == offsetof(poly_vertex, sy) + 12,
+              "a vertex's row and values are read as one vector");
+
 // Integer attributes in slots [A0, A1) of u, v, shade.
 template <int A0, int A1>
 struct int_attrs {
     // A row_end's four words: lane 0 takes x when stored, lanes 1..3 hold u, v and shade, so
     // that a row is one add and one store.
     lanes4 cur = {}, step = {};
+    // The lanes of the attributes stepped.
+    static constexpr lanes4 STEPPED = {0, A0 <= 0 && 0 < A1 ? ~0u : 0, A0 <= 1 && 1 < A1 ? ~0u : 0,
+                                       A0 <= 2 && 2 < A1 ? ~0u : 0};
 
     static void vertex_values(const poly_vertex* p, int32_t out[ATTRS]) {
         out[ATTR_U] = p->u;
@@ -153,13 +164,33 @@ struct int_attrs {
         out[ATTR_S] = p->shade;
     }
     static void set_row(int side, int32_t row, const poly_vertex* p) {
+        if constexpr (A0 == ATTR_U && A1 == ATTRS) {
+            // All three, with x, in one store.
+            lanes4 w;
+            memcpy(&w, &p->sy, sizeof w);
+            w[0] = static_cast<uint32_t>(p->sx);
+            memcpy(&sides[side][row], &w, sizeof w);
+            return;
+        }
         int32_t val[ATTRS];
         vertex_values(p, val);
         row_end& e = sides[side][row];
         e.x = p->sx;
         for (int i = A0; i < A1; i++) e.a[i] = val[i];
     }
+    // Narrow: every step is a narrow_step, all three from one vector multiply of the vertices'
+    // words from sy on (sy, u, v, shade: lane 0 is not stepped).
+    template <bool Narrow>
     void begin(const poly_vertex* a, const poly_vertex* b, int32_t major) {
+        if constexpr (Narrow) {
+            int4 va, vb;
+            memcpy(&va, &a->sy, sizeof va);
+            memcpy(&vb, &b->sy, sizeof vb);
+            const double4 q = __builtin_convertvector(vb - va, double4) * narrow.inverse[major];
+            cur = reinterpret_cast<lanes4>(va) & STEPPED;
+            step = reinterpret_cast<lanes4>(__builtin_convertvector(q, int4)) & STEPPED;
+            return;
+        }
         int32_t va[ATTRS], vb[ATTRS];
         vertex_values(a, va);
         vertex_values(b, vb);
@@ -206,6 +237,7 @@ struct persp_attrs {
         sides[side][row].x = p->sx;
         set_values(side, row, p);
     }
+    template <bool>
     void begin(const poly_vertex* a, const poly_vertex* b, int32_t major) {
         double vb[PERSP_VALUES];
         vertex_values(a, cur);
@@ -236,7 +268,7 @@ ALWAYS_INLINE void x_in_high_word(uint64_t& acc, uint64_t& dacc, int32_t x0, boo
 
 // Walks one sloped edge: down edges fill the right side, up edges the left. Steep edges give each
 // row its own pixel; flat edges give the outermost pixel of the row's run.
-template <class Attrs>
+template <class Attrs, bool Narrow>
 void walk_edge(const poly_vertex* a, const poly_vertex* b) {
     int32_t dx = b->sx - a->sx, dy = b->sy - a->sy;
     int side = dy > 0 ? SIDE_RIGHT : SIDE_LEFT;
@@ -244,7 +276,7 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
     int32_t step_x = dx < 0 ? -1 : 1, step_y = dy > 0 ? 1 : -1;
     int32_t major = std::max(adx, ady);
     Attrs at;
-    at.begin(a, b, major);
+    at.template begin<Narrow>(a, b, major);
     int32_t x = a->sx, y = a->sy;
     int32_t err = (major + 1) >> 1;
     if (ady >= adx) {
@@ -303,22 +335,44 @@ bool screen_ready() {
     return scr.current != nullptr && scr.pixels != nullptr;
 }
 
-// Callers clip; a vertex off the screen would write outside it, so such a polygon is refused.
-bool vertices_on_screen(const poly_vertex* list) {
-    if (!list || !screen_ready()) return false;
-    uint32_t w = static_cast<uint32_t>(scr.width), h = static_cast<uint32_t>(drawable_rows());
+// What decides whether and how a polygon is drawn. Callers clip; a vertex off the screen would
+// write outside it, so such a polygon is refused. Narrow: its spans are under 1024 pixels (their
+// ends lie between the vertices) and its values in 0 .. 2^31 - 1.
+struct polygon_shape {
+    bool drawable;
+    bool narrow;
+    int32_t rows;  // bottom row - top row
+};
+
+template <int A0, int A1>
+polygon_shape shape_of(const poly_vertex* list) {
+    if (!list || !screen_ready()) return {};
+    const uint32_t w = static_cast<uint32_t>(scr.width), h = static_cast<uint32_t>(drawable_rows());
+    int32_t left = list->sx, right = left, top = list->sy, bottom = top;
+    uint32_t values = 0;
     int count = 0;
     for (const poly_vertex* p = list; p; p = p->next) {
         if (++count > POLY_MAX_VERTICES) {
             assert(!"polygon list too long");
-            return false;
+            return {};
         }
         if (static_cast<uint32_t>(p->sx) >= w || static_cast<uint32_t>(p->sy) >= h) {
             assert(!"polygon vertex outside the screen");
-            return false;
+            return {};
         }
+        left = std::min(left, p->sx);
+        right = std::max(right, p->sx);
+        top = std::min(top, p->sy);
+        bottom = std::max(bottom, p->sy);
+        int32_t val[ATTRS];
+        int_attrs<A0, A1>::vertex_values(p, val);
+        for (int t = A0; t < A1; t++) values |= static_cast<uint32_t>(val[t]);
     }
-    return true;
+    return {true, right - left < RECIPROCALS && !(values >> 31), bottom - top};
+}
+
+bool vertices_on_screen(const poly_vertex* list) {
+    return shape_of<0, 0>(list).drawable;
 }
 
 template <class Attrs>
@@ -332,8 +386,8 @@ void widen_row(const poly_vertex* b) {
     }
 }
 
-// The edge stage of a list already checked.
-template <class Attrs>
+// The edge stage of a list already checked. Narrow: the polygon is (see shape_of).
+template <class Attrs, bool Narrow = false>
 void walk_edges(const poly_vertex* list) {
     const poly_vertex* first = list;
     row_min = row_max = first->sy;
@@ -351,7 +405,7 @@ void walk_edges(const poly_vertex* list) {
         if (b->sy == a->sy) {
             if (pending_count < PENDING_MAX) pending[pending_count++] = b;
         } else {
-            walk_edge<Attrs>(a, b);
+            walk_edge<Attrs, Narrow>(a, b);
         }
     }
     for (int i = 0; i < pending_count; i++) widen_row<Attrs>(pending[i]);
@@ -848,10 +902,10 @@ struct row_filler {
         return Narrow ? narrow_step(left, right, n) : span_step(left, right, n);
     }
 #if defined(__x86_64__)
-    // Lane K of x in all eight lanes.
+    // Lane K of x in all eight lanes, by one permute.
     template <int K>
     __attribute__((target("avx2"))) ALWAYS_INLINE static __m256i lane(__m128i x) {
-        return _mm256_broadcastd_epi32(_mm_shuffle_epi32(x, K));
+        return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(x), _mm256_set1_epi32(K));
     }
 
     // A narrow textured Gouraud row of the span tables on the AVX2 path: both ends read as
@@ -900,13 +954,15 @@ struct row_filler {
 #endif
 
     template <bool Narrow, bool Tall = false>
-    ALWAYS_INLINE void row(int32_t y, row_end a, row_end b) {
+    ALWAYS_INLINE void row(int32_t y, const row_end& first, const row_end& second) {
 #if defined(__x86_64__)
+        // Straight from the ends: a copy of them would go through the stack.
         if constexpr (Wide && Narrow && !Tall && textured_gouraud(Style)) {
-            gouraud_row_wide(y, a, b);
+            gouraud_row_wide(y, first, second);
             return;
         }
 #endif
+        row_end a = first, b = second;
         if (b.x < a.x) std::swap(a, b);
         const int32_t l = a.x, r = b.x, n = r - l;
         uint8_t* const d = rows[y] + l;
@@ -1297,32 +1353,14 @@ constexpr int attrs_to(int style) {
     return shaded(style) ? ATTR_S + 1 : textured(style) ? ATTR_V + 1 : attrs_from(style);
 }
 
-// What decides a polygon's path: narrow when its spans are under 1024 pixels (their ends lie
-// between the vertices) and its values in 0 .. 2^31 - 1.
-struct polygon_shape {
-    bool narrow;
-    int32_t rows;    // bottom row - top row
-    bool flat_edge;  // a sloped edge wider than it is tall
-};
-
-template <int A0, int A1>
-polygon_shape shape_of(const poly_vertex* list) {
-    int32_t left = list->sx, right = left, top = list->sy, bottom = top;
-    uint32_t values = 0;
-    bool flat_edge = false;
+// A sloped edge wider than it is tall.
+bool has_flat_edge(const poly_vertex* list) {
     for (const poly_vertex* p = list; p; p = p->next) {
         const poly_vertex* q = p->next ? p->next : list;
         const int32_t dx = q->sx - p->sx, dy = q->sy - p->sy;
-        flat_edge |= dy != 0 && std::abs(dx) > std::abs(dy);
-        left = std::min(left, p->sx);
-        right = std::max(right, p->sx);
-        top = std::min(top, p->sy);
-        bottom = std::max(bottom, p->sy);
-        int32_t val[ATTRS];
-        int_attrs<A0, A1>::vertex_values(p, val);
-        for (int t = A0; t < A1; t++) values |= static_cast<uint32_t>(val[t]);
+        if (dy != 0 && std::abs(dx) > std::abs(dy)) return true;
     }
-    return {right - left < RECIPROCALS && !(values >> 31), bottom - top, flat_edge};
+    return false;
 }
 
 // A polygon in one style: in one pass where it can be, else through the span tables. Textured
@@ -1331,17 +1369,19 @@ polygon_shape shape_of(const poly_vertex* list) {
 template <int Style, int LogW, bool Wide = false>
 void draw(const poly_vertex* list, const fill_args& fa) {
     constexpr int A0 = attrs_from(Style), A1 = attrs_to(Style);
-    if (!vertices_on_screen(list)) return;
     const polygon_shape shape = shape_of<A0, A1>(list);
-    if (shape.narrow && shape.rows >= ONE_PASS_ROWS && !(textured(Style) && shape.flat_edge)) {
+    if (!shape.drawable) return;
+    if (shape.narrow && shape.rows >= ONE_PASS_ROWS && !(textured(Style) && has_flat_edge(list))) {
         row_filler<Style, LogW, Wide> f(fa);
         if (one_pass<A0, A1>(list, f)) return;
     }
-    walk_edges<int_attrs<A0, A1>>(list);
-    if (shape.narrow)
+    if (shape.narrow) {
+        walk_edges<int_attrs<A0, A1>, true>(list);
         fill_rows<Style, LogW, true, false, Wide>(fa);
-    else
+    } else {
+        walk_edges<int_attrs<A0, A1>>(list);
         fill_rows<Style, LogW, false, false, Wide>(fa);
+    }
 }
 
 #if defined(__x86_64__)
