@@ -55,7 +55,6 @@ double persp_rows[2][PERSP_VALUES][POLY_ROWS];
 // that either winding keeps its top and bottom rows whole.
 constexpr int PENDING_MAX = 64;
 const poly_vertex* pending[PENDING_MAX];
-int pending_count;
 
 // Nothing may reset the counter for hours of flight: it wraps instead of overflowing.
 inline void count_polygon() {
@@ -204,14 +203,14 @@ struct int_attrs {
     void add() {
         if constexpr (A1 > A0) cur += step;
     }
-    // The attributes this variant does not step are stored as 0.
-    void store(int side, int32_t row, int32_t x) const {
+    // Into out, row row of side; the attributes this variant does not step are stored as 0.
+    void store(row_end* out, int, int32_t, int32_t x) const {
         if constexpr (A1 > A0) {
             lanes4 v = cur;
             v[0] = static_cast<uint32_t>(x);
-            memcpy(&sides[side][row], &v, sizeof v);
+            memcpy(out, &v, sizeof v);
         } else {
-            sides[side][row].x = x;
+            out->x = x;
         }
     }
     void end(int, const poly_vertex*) const {}
@@ -247,8 +246,8 @@ struct persp_attrs {
     void add() {
         for (int i = 0; i < PERSP_VALUES; i++) cur[i] += step[i];
     }
-    void store(int side, int32_t row, int32_t x) const {
-        sides[side][row].x = x;
+    void store(row_end* out, int side, int32_t row, int32_t x) const {
+        out->x = x;
         for (int i = 0; i < PERSP_VALUES; i++) persp_rows[side][i][row] = cur[i];
     }
     // The end vertex's row takes its exact values, whatever the stepping reached.
@@ -279,6 +278,9 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
     at.template begin<Narrow>(a, b, major);
     int32_t x = a->sx, y = a->sy;
     int32_t err = (major + 1) >> 1;
+    // The row's entry, stepped with y: the integer variants need no row number.
+    row_end* out = &sides[side][y];
+    const int32_t x_end = b->sx;
     if (ady >= adx) {
         // The error term steps x after i rows by floor((i * adx + ady - err) / ady) pixels. That
         // quotient is stepped in 32.32 fixed point from a slope and a start rounded up by under
@@ -289,36 +291,40 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
         const uint64_t slope = (uint64_t(adx) * r + 1023) >> 10;
         uint64_t acc = (uint64_t(ady - err) * r + 1023) >> 10, dacc = slope;
         x_in_high_word(acc, dacc, x, step_x < 0);
-        for (int32_t i = 0;; i++) {
-            at.store(side, y, static_cast<int32_t>(acc >> 32));
-            if (i == ady) break;
+        const row_end* const last = &sides[side][b->sy];
+        for (;;) {
+            at.store(out, side, y, static_cast<int32_t>(acc >> 32));
+            if (out == last) break;
             y += step_y;
+            out += step_y;
             acc += dacc;
             at.add();
         }
     } else if ((dy > 0) == (dx > 0)) {
         // The run's last pixel is the outermost one.
-        for (int32_t i = 0; i < adx; i++) {
+        while (x != x_end) {
             err -= ady;
             if (err <= 0) {
                 err += adx;
-                at.store(side, y, x);
+                at.store(out, side, y, x);
                 y += step_y;
+                out += step_y;
             }
             x += step_x;
             at.add();
         }
-        at.store(side, y, x);
+        at.store(out, side, y, x);
     } else {
-        at.store(side, y, x);
-        for (int32_t i = 0; i < adx; i++) {
+        at.store(out, side, y, x);
+        while (x != x_end) {
             x += step_x;
             at.add();
             err -= ady;
             if (err <= 0) {
                 err += adx;
                 y += step_y;
-                at.store(side, y, x);
+                out += step_y;
+                at.store(out, side, y, x);
             }
         }
     }
@@ -390,25 +396,29 @@ void widen_row(const poly_vertex* b) {
 template <class Attrs, bool Narrow = false>
 void walk_edges(const poly_vertex* list) {
     const poly_vertex* first = list;
-    row_min = row_max = first->sy;
-    Attrs::set_row(SIDE_LEFT, first->sy, first);
-    Attrs::set_row(SIDE_RIGHT, first->sy, first);
-    pending_count = 0;
+    // Locals, so that the table stores do not make them reloaded.
+    int32_t top = first->sy, bottom = top;
+    int count = 0;
+    Attrs::set_row(SIDE_LEFT, top, first);
+    Attrs::set_row(SIDE_RIGHT, top, first);
     for (const poly_vertex* a = first; a; a = a->next) {
         const poly_vertex* b = a->next ? a->next : first;
-        if (b->sy < row_min || b->sy > row_max) {
-            if (b->sy < row_min) row_min = b->sy;
-            if (b->sy > row_max) row_max = b->sy;
-            Attrs::set_row(SIDE_LEFT, b->sy, b);
-            Attrs::set_row(SIDE_RIGHT, b->sy, b);
+        const int32_t by = b->sy;
+        if (by < top || by > bottom) {
+            top = std::min(top, by);
+            bottom = std::max(bottom, by);
+            Attrs::set_row(SIDE_LEFT, by, b);
+            Attrs::set_row(SIDE_RIGHT, by, b);
         }
-        if (b->sy == a->sy) {
-            if (pending_count < PENDING_MAX) pending[pending_count++] = b;
+        if (by == a->sy) {
+            if (count < PENDING_MAX) pending[count++] = b;
         } else {
             walk_edge<Attrs, Narrow>(a, b);
         }
     }
-    for (int i = 0; i < pending_count; i++) widen_row<Attrs>(pending[i]);
+    row_min = top;
+    row_max = bottom;
+    for (int i = 0; i < count; i++) widen_row<Attrs>(pending[i]);
 }
 
 template <class Attrs>
