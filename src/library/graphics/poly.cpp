@@ -131,17 +131,18 @@ ALWAYS_INLINE uint32_t edge_step(int32_t left, int32_t right, int32_t n) {
     return span_step(left, right, n);
 }
 
-// Two narrow_steps over the same n in one vector: the same products, two to a register.
+// narrow_steps over the same n in one vector (I of int32 lanes, D of as many doubles): the same
+// products, side by side.
 typedef int32_t int2 __attribute__((vector_size(8)));
 typedef double double2 __attribute__((vector_size(16)));
-ALWAYS_INLINE int2 narrow_steps(int2 left, int2 right, int32_t n) {
-    const double inverse = narrow.inverse[n];
-    const double2 product = __builtin_convertvector(right - left, double2) * inverse;
-    return __builtin_convertvector(product, int2);
-}
-
 typedef int32_t int4 __attribute__((vector_size(16)));
 typedef double double4 __attribute__((vector_size(32)));
+template <class D, class I>
+ALWAYS_INLINE I narrow_steps(I left, I right, int32_t n) {
+    const D product = __builtin_convertvector(right - left, D) * narrow.inverse[n];
+    return __builtin_convertvector(product, I);
+}
+
 static_assert(offsetof(poly_vertex, u) == offsetof(poly_vertex, sy) + 4 &&
                   offsetof(poly_vertex, v) == offsetof(poly_vertex, sy) + 8 &&
                   offsetof(poly_vertex, shade) == offsetof(poly_vertex, sy) + 12,
@@ -185,9 +186,8 @@ struct int_attrs {
             int4 va, vb;
             memcpy(&va, &a->sy, sizeof va);
             memcpy(&vb, &b->sy, sizeof vb);
-            const double4 q = __builtin_convertvector(vb - va, double4) * narrow.inverse[major];
             cur = reinterpret_cast<lanes4>(va) & STEPPED;
-            step = reinterpret_cast<lanes4>(__builtin_convertvector(q, int4)) & STEPPED;
+            step = reinterpret_cast<lanes4>(narrow_steps<double4>(va, vb, major)) & STEPPED;
             return;
         }
         int32_t va[ATTRS], vb[ATTRS];
@@ -1030,8 +1030,8 @@ struct row_filler {
                 // is 0 both steps come out 0, the reciprocal tables' first entries being 0.
                 uint32_t du, dv;
                 if constexpr (Narrow && shaded(Style)) {
-                    const int2 q = narrow_steps(int2{a.a[ATTR_U], a.a[ATTR_V]},
-                                                int2{b.a[ATTR_U], b.a[ATTR_V]}, n);
+                    const int2 q = narrow_steps<double2>(int2{a.a[ATTR_U], a.a[ATTR_V]},
+                                                         int2{b.a[ATTR_U], b.a[ATTR_V]}, n);
                     du = static_cast<uint32_t>(q[0]);
                     dv = static_cast<uint32_t>(q[1]);
                 } else {
