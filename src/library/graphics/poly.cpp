@@ -918,39 +918,37 @@ struct row_filler {
         return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(x), _mm256_set1_epi32(K));
     }
 
-    // A narrow textured Gouraud row of the span tables on the AVX2 path: both ends read as
-    // vectors, the three steps from one vector divide and the lanes set up from it, so that no
-    // step goes through a general register. The one pass keeps the scalar set-up, its rows'
-    // ends being worked out in general registers.
-    __attribute__((target("avx2"))) void gouraud_row_wide(int32_t y, const row_end& a,
-                                                          const row_end& b) {
+    // A narrow textured Gouraud row of the span tables on the AVX2 path, set up apart from its
+    // pixels: both ends read as vectors, the three steps from one vector divide and the lanes
+    // set up from it, so that no step goes through a general register. The one pass keeps the
+    // scalar set-up, its rows' ends being worked out in general registers.
+    struct wide_row {
+        uint8_t* d;
+        int32_t count;
+        __m128i lo, st;  // the left end and the steps, x's lane unused
+        lane_points<lanes8> points;
+    };
+    __attribute__((target("avx2"))) wide_row gouraud_set_up(int32_t y, const row_end& a,
+                                                            const row_end& b) const {
+        wide_row w;
         __m128i lo, hi;
         memcpy(&lo, &a, sizeof lo);
         memcpy(&hi, &b, sizeof hi);
         if (b.x < a.x) std::swap(lo, hi);
         const __m128i total = _mm_sub_epi32(hi, lo);
         const int32_t l = _mm_cvtsi128_si32(lo), n = _mm_cvtsi128_si32(total);
-        uint8_t* const d = rows[y] + l;
+        w.d = rows[y] + l;
+        w.count = n + 1;
+        w.lo = lo;
         // Lane 0 is x, whose quotient is not used.
-        const __m128i st = _mm256_cvttpd_epi32(
+        w.st = _mm256_cvttpd_epi32(
             _mm256_mul_pd(_mm256_cvtepi32_pd(total), _mm256_broadcast_sd(&narrow.inverse[n])));
-        const int32_t count = n + 1;
-        if (count < WIDE_SHORT_SPAN) {
-            texture_span<Style, LogW, true, true>(
-                d, count, static_cast<uint32_t>(_mm_extract_epi32(lo, 1)),
-                static_cast<uint32_t>(_mm_extract_epi32(lo, 2)),
-                static_cast<uint32_t>(_mm_extract_epi32(lo, 3)),
-                static_cast<uint32_t>(_mm_extract_epi32(st, 1)),
-                static_cast<uint32_t>(_mm_extract_epi32(st, 2)),
-                static_cast<uint32_t>(_mm_extract_epi32(st, 3)), tex, table, table_b, texels_size);
-            return;
-        }
         const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m256i du = lane<1>(st), dv = lane<2>(st), ds = lane<3>(st);
+        const __m256i du = lane<1>(w.st), dv = lane<2>(w.st), ds = lane<3>(w.st);
         const __m256i lu = _mm256_add_epi32(lane<1>(lo), _mm256_mullo_epi32(ramp, du));
         const __m256i lv = _mm256_add_epi32(lane<2>(lo), _mm256_mullo_epi32(ramp, dv));
         const __m256i ls = _mm256_add_epi32(lane<3>(lo), _mm256_mullo_epi32(ramp, ds));
-        const lane_points<lanes8> points = {
+        w.points = {
             lanes8(lu),
             lanes8(lv),
             lanes8(ls),
@@ -958,8 +956,25 @@ struct row_filler {
             lanes8(_mm256_slli_epi32(dv, 3)),
             lanes8(_mm256_slli_epi32(ds, 3)),
         };
-        texture_turns<Style, LogW, lanes8, true>(d, count, points, tex, table, table_b,
+        return w;
+    }
+    __attribute__((target("avx2"))) void gouraud_draw(const wide_row& w) {
+        if (w.count < WIDE_SHORT_SPAN) {
+            texture_span<Style, LogW, true, true>(w.d, w.count,
+                                                  static_cast<uint32_t>(_mm_extract_epi32(w.lo, 1)),
+                                                  static_cast<uint32_t>(_mm_extract_epi32(w.lo, 2)),
+                                                  static_cast<uint32_t>(_mm_extract_epi32(w.lo, 3)),
+                                                  static_cast<uint32_t>(_mm_extract_epi32(w.st, 1)),
+                                                  static_cast<uint32_t>(_mm_extract_epi32(w.st, 2)),
+                                                  static_cast<uint32_t>(_mm_extract_epi32(w.st, 3)),
+                                                  tex, table, table_b, texels_size);
+            return;
+        }
+        texture_turns<Style, LogW, lanes8, true>(w.d, w.count, w.points, tex, table, table_b,
                                                  texels_size);
+    }
+    void gouraud_row_wide(int32_t y, const row_end& a, const row_end& b) {
+        gouraud_draw(gouraud_set_up(y, a, b));
     }
 #endif
 
@@ -1053,6 +1068,20 @@ void fill_rows(const fill_args& fa) {
     const row_end* const left = sides[SIDE_LEFT];
     const row_end* const right = sides[SIDE_RIGHT];
     const int32_t y_first = row_min, y_last = row_max;
+#if defined(__x86_64__)
+    if constexpr (Wide && Narrow && !Discs && textured_gouraud(Style)) {
+        // Each row set up before the row above is drawn: the set-up's long chain of dependent
+        // steps then overlaps the pixels instead of waiting on their branches.
+        auto next = f.gouraud_set_up(y_first, left[y_first], right[y_first]);
+        for (int32_t y = y_first; y < y_last; y++) {
+            const auto cur = next;
+            next = f.gouraud_set_up(y + 1, left[y + 1], right[y + 1]);
+            f.gouraud_draw(cur);
+        }
+        f.gouraud_draw(next);
+        return;
+    }
+#endif
     for (int32_t y = y_first; y <= y_last; y++) {
         if (Discs && right[y].x < left[y].x) continue;
         f.template row<Narrow>(y, left[y], right[y]);
