@@ -919,14 +919,13 @@ struct row_filler {
     }
 
     // A narrow textured Gouraud row of the span tables on the AVX2 path, set up apart from its
-    // pixels: both ends read as vectors, the three steps from one vector divide and the lanes
-    // set up from it, so that no step goes through a general register. The one pass keeps the
-    // scalar set-up, its rows' ends being worked out in general registers.
+    // pixels: both ends read as vectors and the three steps from one vector divide, the lanes
+    // set up from them as it is drawn, so that no step goes through a general register. The
+    // one pass keeps the scalar set-up, its rows' ends being worked out in general registers.
     struct wide_row {
         uint8_t* d;
         int32_t count;
         __m128i lo, st;  // the left end and the steps, x's lane unused
-        lane_points<lanes8> points;
     };
     __attribute__((target("avx2"))) wide_row gouraud_set_up(int32_t y, const row_end& a,
                                                             const row_end& b) const {
@@ -943,19 +942,6 @@ struct row_filler {
         // Lane 0 is x, whose quotient is not used.
         w.st = _mm256_cvttpd_epi32(
             _mm256_mul_pd(_mm256_cvtepi32_pd(total), _mm256_broadcast_sd(&narrow.inverse[n])));
-        const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        const __m256i du = lane<1>(w.st), dv = lane<2>(w.st), ds = lane<3>(w.st);
-        const __m256i lu = _mm256_add_epi32(lane<1>(lo), _mm256_mullo_epi32(ramp, du));
-        const __m256i lv = _mm256_add_epi32(lane<2>(lo), _mm256_mullo_epi32(ramp, dv));
-        const __m256i ls = _mm256_add_epi32(lane<3>(lo), _mm256_mullo_epi32(ramp, ds));
-        w.points = {
-            lanes8(lu),
-            lanes8(lv),
-            lanes8(ls),
-            lanes8(_mm256_slli_epi32(du, 3)),
-            lanes8(_mm256_slli_epi32(dv, 3)),
-            lanes8(_mm256_slli_epi32(ds, 3)),
-        };
         return w;
     }
     __attribute__((target("avx2"))) void gouraud_draw(const wide_row& w) {
@@ -970,7 +956,20 @@ struct row_filler {
                                                   tex, table, table_b, texels_size);
             return;
         }
-        texture_turns<Style, LogW, lanes8, true>(w.d, w.count, w.points, tex, table, table_b,
+        const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+        const __m256i du = lane<1>(w.st), dv = lane<2>(w.st), ds = lane<3>(w.st);
+        const __m256i lu = _mm256_add_epi32(lane<1>(w.lo), _mm256_mullo_epi32(ramp, du));
+        const __m256i lv = _mm256_add_epi32(lane<2>(w.lo), _mm256_mullo_epi32(ramp, dv));
+        const __m256i ls = _mm256_add_epi32(lane<3>(w.lo), _mm256_mullo_epi32(ramp, ds));
+        const lane_points<lanes8> points = {
+            lanes8(lu),
+            lanes8(lv),
+            lanes8(ls),
+            lanes8(_mm256_slli_epi32(du, 3)),
+            lanes8(_mm256_slli_epi32(dv, 3)),
+            lanes8(_mm256_slli_epi32(ds, 3)),
+        };
+        texture_turns<Style, LogW, lanes8, true>(w.d, w.count, points, tex, table, table_b,
                                                  texels_size);
     }
     void gouraud_row_wide(int32_t y, const row_end& a, const row_end& b) {
@@ -1070,8 +1069,9 @@ void fill_rows(const fill_args& fa) {
     const int32_t y_first = row_min, y_last = row_max;
 #if defined(__x86_64__)
     if constexpr (Wide && Narrow && !Discs && textured_gouraud(Style)) {
-        // Each row set up before the row above is drawn: the set-up's long chain of dependent
-        // steps then overlaps the pixels instead of waiting on their branches.
+        // Each row set up before the row above it is drawn: the set-up's chain of dependent
+        // steps then overlaps those pixels instead of waiting on their branches. Measured on
+        // this path only: elsewhere the copy of the set-up costs more than it saves.
         auto next = f.gouraud_set_up(y_first, left[y_first], right[y_first]);
         for (int32_t y = y_first; y < y_last; y++) {
             const auto cur = next;
