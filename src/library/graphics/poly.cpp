@@ -918,10 +918,10 @@ struct row_filler {
         return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(x), _mm256_set1_epi32(K));
     }
 
-    // A narrow textured Gouraud row of the span tables on the AVX2 path, set up apart from its
-    // pixels: both ends read as vectors and the three steps from one vector divide, the lanes
-    // set up from them as it is drawn, so that no step goes through a general register. The
-    // one pass keeps the scalar set-up, its rows' ends being worked out in general registers.
+    // A narrow textured Gouraud row of the span tables on the AVX2 path: both ends read as
+    // vectors and the three steps from one vector divide, and the lanes set up from them as it
+    // is drawn, so that no step goes through a general register. The one pass keeps the scalar
+    // set-up, its rows' ends being worked out in general registers.
     struct wide_row {
         uint8_t* d;
         int32_t count;
@@ -972,20 +972,14 @@ struct row_filler {
         texture_turns<Style, LogW, lanes8, true>(w.d, w.count, points, tex, table, table_b,
                                                  texels_size);
     }
-    void gouraud_row_wide(int32_t y, const row_end& a, const row_end& b) {
-        gouraud_draw(gouraud_set_up(y, a, b));
-    }
 #endif
 
     template <bool Narrow, bool Tall = false>
     ALWAYS_INLINE void row(int32_t y, const row_end& first, const row_end& second) {
-#if defined(__x86_64__)
-        // Straight from the ends: a copy of them would go through the stack.
-        if constexpr (Wide && Narrow && !Tall && textured_gouraud(Style)) {
-            gouraud_row_wide(y, first, second);
+        if constexpr (textured(Style)) {
+            draw<Narrow, Tall>(set_up<Narrow, Tall>(y, first, second));
             return;
         }
-#endif
         row_end a = first, b = second;
         if (b.x < a.x) std::swap(a, b);
         const int32_t l = a.x, r = b.x, n = r - l;
@@ -1013,51 +1007,99 @@ struct row_filler {
             uint8_t out = smear & 1;
             smear = static_cast<uint8_t>((smear >> 1) | (out << 7));
             smear_row(d, n, out != 0);
-        } else {
-            uint32_t s = 0, ds = 0;
-            if constexpr (shaded(Style)) {
-                s = static_cast<uint32_t>(a.a[ATTR_S]);
-                if (n) ds = step<Narrow>(a.a[ATTR_S], b.a[ATTR_S], n);
+        } else if constexpr (Style == ST_SHADED_DITHER) {
+            uint32_t s = static_cast<uint32_t>(a.a[ATTR_S]), ds = 0;
+            if (n) ds = step<Narrow>(a.a[ATTR_S], b.a[ATTR_S], n);
+            // The two pattern bytes alternate along the row, from the one of its first pixel.
+            const uint32_t c0 = uint32_t(pattern[(l + y) & 1]) << 8;
+            const uint32_t c1 = uint32_t(pattern[(l + y + 1) & 1]) << 8;
+            int32_t i = 0;
+            for (; i < n; i += 2) {
+                d[i] = table[c0 | shade_column<Narrow>(s)];
+                s += ds;
+                d[i + 1] = table[c1 | shade_column<Narrow>(s)];
+                s += ds;
             }
-            if constexpr (Style == ST_SHADED_DITHER) {
-                // The two pattern bytes alternate along the row, from the one of its first pixel.
-                const uint32_t c0 = uint32_t(pattern[(l + y) & 1]) << 8;
-                const uint32_t c1 = uint32_t(pattern[(l + y + 1) & 1]) << 8;
-                int32_t i = 0;
-                for (; i < n; i += 2) {
-                    d[i] = table[c0 | shade_column<Narrow>(s)];
-                    s += ds;
-                    d[i + 1] = table[c1 | shade_column<Narrow>(s)];
-                    s += ds;
-                }
-                if (i == n) d[i] = table[c0 | shade_column<Narrow>(s)];
-            } else {
-                const uint32_t u = static_cast<uint32_t>(a.a[ATTR_U]),
-                               v = static_cast<uint32_t>(a.a[ATTR_V]);
-                // A one-pixel span takes no steps: its own copy of the span, whose length is known.
-                if (Tall && n == 0) {
-                    texture_span<Style, LogW, Narrow, Wide>(d, 1, u, v, s, 0, 0, 0, tex, table,
-                                                            table_b, texels_size);
-                    return;
-                }
-                // One vector for both steps: measured faster only beside the shade step. Where n
-                // is 0 both steps come out 0, the reciprocal tables' first entries being 0.
-                uint32_t du, dv;
-                if constexpr (Narrow && shaded(Style)) {
-                    const int2 q = narrow_steps<double2>(int2{a.a[ATTR_U], a.a[ATTR_V]},
-                                                         int2{b.a[ATTR_U], b.a[ATTR_V]}, n);
-                    du = static_cast<uint32_t>(q[0]);
-                    dv = static_cast<uint32_t>(q[1]);
-                } else {
-                    du = step<Narrow>(a.a[ATTR_U], b.a[ATTR_U], n);
-                    dv = step<Narrow>(a.a[ATTR_V], b.a[ATTR_V], n);
-                }
-                texture_span<Style, LogW, Narrow, Wide>(d, n + 1, u, v, s, du, dv, ds, tex, table,
-                                                        table_b, texels_size);
-            }
+            if (i == n) d[i] = table[c0 | shade_column<Narrow>(s)];
         }
     }
+
+    // One textured row worked out before it is drawn.
+    struct span {
+        uint8_t* d;
+        int32_t count;
+        uint32_t u, v, s, du, dv, ds;
+    };
+    template <bool Narrow, bool Tall>
+    ALWAYS_INLINE span textured_set_up(int32_t y, const row_end& first,
+                                       const row_end& second) const {
+        row_end a = first, b = second;
+        if (b.x < a.x) std::swap(a, b);
+        const int32_t n = b.x - a.x;
+        span sp{};
+        sp.d = rows[y] + a.x;
+        sp.count = n + 1;
+        sp.u = static_cast<uint32_t>(a.a[ATTR_U]);
+        sp.v = static_cast<uint32_t>(a.a[ATTR_V]);
+        if constexpr (shaded(Style)) {
+            sp.s = static_cast<uint32_t>(a.a[ATTR_S]);
+            if (n) sp.ds = step<Narrow>(a.a[ATTR_S], b.a[ATTR_S], n);
+        }
+        // One vector for both steps: measured faster only beside the shade step. Where n is 0
+        // both steps come out 0, the reciprocal tables' first entries being 0.
+        if constexpr (Narrow && shaded(Style)) {
+            const int2 q = narrow_steps<double2>(int2{a.a[ATTR_U], a.a[ATTR_V]},
+                                                 int2{b.a[ATTR_U], b.a[ATTR_V]}, n);
+            sp.du = static_cast<uint32_t>(q[0]);
+            sp.dv = static_cast<uint32_t>(q[1]);
+        } else {
+            sp.du = step<Narrow>(a.a[ATTR_U], b.a[ATTR_U], n);
+            sp.dv = step<Narrow>(a.a[ATTR_V], b.a[ATTR_V], n);
+        }
+        return sp;
+    }
+    template <bool Narrow, bool Tall>
+    ALWAYS_INLINE void draw(const span& sp) {
+        // A one-pixel span of a tall polygon: its own copy of the span, whose length is known.
+        if (Tall && sp.count == 1) {
+            texture_span<Style, LogW, Narrow, Wide>(sp.d, 1, sp.u, sp.v, sp.s, 0, 0, 0, tex, table,
+                                                    table_b, texels_size);
+            return;
+        }
+        texture_span<Style, LogW, Narrow, Wide>(sp.d, sp.count, sp.u, sp.v, sp.s, sp.du, sp.dv,
+                                                sp.ds, tex, table, table_b, texels_size);
+    }
+#if defined(__x86_64__)
+    template <bool, bool>
+    void draw(const wide_row& w) {
+        gouraud_draw(w);
+    }
+#endif
+    // A textured row's set-up: in vectors for the AVX2 textured Gouraud rows of the span
+    // tables, in general registers elsewhere.
+    template <bool Narrow, bool Tall>
+    ALWAYS_INLINE auto set_up(int32_t y, const row_end& first, const row_end& second) const {
+#if defined(__x86_64__)
+        if constexpr (Wide && Narrow && !Tall && textured_gouraud(Style))
+            return gouraud_set_up(y, first, second);
+        else
+#endif
+            return textured_set_up<Narrow, Tall>(y, first, second);
+    }
 };
+
+// Rows y0 .. y1 from the top down, each set up before the row above it is drawn: the set-up's
+// chain of dependent steps then overlaps those pixels instead of waiting on their branches.
+template <class SetUp, class Draw>
+ALWAYS_INLINE void rows_set_up_ahead(int32_t y0, int32_t y1, SetUp&& set_up, Draw&& draw) {
+    auto next = set_up(y0);
+    for (int32_t y = y0; y < y1; y++) {
+        const auto cur = next;
+        next = set_up(y + 1);
+        draw(cur);
+    }
+    draw(next);
+}
 
 // The span stage over the span tables. Discs: rows with left > right are empty instead of
 // reversed.
@@ -1067,21 +1109,18 @@ void fill_rows(const fill_args& fa) {
     const row_end* const left = sides[SIDE_LEFT];
     const row_end* const right = sides[SIDE_RIGHT];
     const int32_t y_first = row_min, y_last = row_max;
-#if defined(__x86_64__)
-    if constexpr (Wide && Narrow && !Discs && textured_gouraud(Style)) {
-        // Each row set up before the row above it is drawn: the set-up's chain of dependent
-        // steps then overlaps those pixels instead of waiting on their branches. Measured on
-        // this path only: elsewhere the copy of the set-up costs more than it saves.
-        auto next = f.gouraud_set_up(y_first, left[y_first], right[y_first]);
-        for (int32_t y = y_first; y < y_last; y++) {
-            const auto cur = next;
-            next = f.gouraud_set_up(y + 1, left[y + 1], right[y + 1]);
-            f.gouraud_draw(cur);
-        }
-        f.gouraud_draw(next);
+    // Measured faster here only: the one pass's rows, whose lengths and branches repeat,
+    // lose more to the carried set-up than they gain.
+    if constexpr (textured(Style) && !Discs) {
+        rows_set_up_ahead(
+            y_first, y_last,
+            [&](int32_t y) __attribute__((always_inline)) {
+                return f.template set_up<Narrow, false>(y, left[y], right[y]);
+            },
+            [&](const auto& r)
+                __attribute__((always_inline)) { f.template draw<Narrow, false>(r); });
         return;
     }
-#endif
     for (int32_t y = y_first; y <= y_last; y++) {
         if (Discs && right[y].x < left[y].x) continue;
         f.template row<Narrow>(y, left[y], right[y]);
