@@ -1041,8 +1041,10 @@ struct row_filler {
         sp.count = n + 1;
         sp.u = static_cast<uint32_t>(a.a[ATTR_U]);
         sp.v = static_cast<uint32_t>(a.a[ATTR_V]);
+        if constexpr (shaded(Style)) sp.s = static_cast<uint32_t>(a.a[ATTR_S]);
+        // A tall polygon's one-pixel spans take no steps (see draw).
+        if (Tall && n == 0) return sp;
         if constexpr (shaded(Style)) {
-            sp.s = static_cast<uint32_t>(a.a[ATTR_S]);
             if (n) sp.ds = step<Narrow>(a.a[ATTR_S], b.a[ATTR_S], n);
         }
         // One vector for both steps: measured faster only beside the shade step. Where n is 0
