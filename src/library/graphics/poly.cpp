@@ -807,8 +807,8 @@ ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t 
                                 const uint8_t* table, const uint8_t* table_b, int32_t texels_size) {
     if (count < 8) {
         // An unrolled sequence entered by length: its step p draws pixel p - skip.
-        const int32_t skip = 8 - count;
-        auto pixel = [&](int32_t p) __attribute__((always_inline)) {
+        const intptr_t skip = 8 - intptr_t{count};
+        auto pixel = [&](intptr_t p) __attribute__((always_inline)) {
 #if defined(__x86_64__)
             if constexpr (textured_gouraud(Style)) {
                 const uint32_t at = texel_address<LogW>(u, v);
@@ -873,6 +873,7 @@ constexpr int32_t WIDE_SHORT_SPAN = 4;
 // polygon, so that a row costs little more than its pixels.
 template <int Style, int LogW, bool Wide = false>
 struct row_filler {
+    static constexpr bool wide = Wide;
     uint8_t* const* rows = scr.rows;
     [[maybe_unused]] uint8_t colour;
     [[maybe_unused]] const uint8_t* tex;
@@ -1273,7 +1274,8 @@ struct edge_rows {
 };
 
 template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
-void fill_band(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0, int32_t y1) {
+ALWAYS_INLINE void band_rows(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0,
+                             int32_t y1) {
     edge_rows<A0, A1, LeftSteep> left(l, y0, y1);
     edge_rows<A0, A1, RightSteep> right(r, y0, y1);
     // A copy the pixel stores cannot alias, so that its fields stay in registers.
@@ -1283,6 +1285,35 @@ void fill_band(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0
         g.template row<true, true>(y, left.next(k), right.next(k));
     }
     f = g;
+}
+
+// A band out of line: inlined in the polygon's walk, its rows' state shared the registers with
+// the walk's and was spilled.
+template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
+__attribute__((noinline)) void fill_band(Filler& f, const sloped_edge& l, const sloped_edge& r,
+                                         int32_t y0, int32_t y1) {
+    band_rows<A0, A1, LeftSteep, RightSteep>(f, l, r, y0, y1);
+}
+#if defined(__x86_64__)
+// The same on the AVX2 path, which an out-of-line call would otherwise leave.
+template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
+__attribute__((noinline, target("avx2"))) void fill_band_wide(Filler& f, const sloped_edge& l,
+                                                              const sloped_edge& r, int32_t y0,
+                                                              int32_t y1) {
+    band_rows<A0, A1, LeftSteep, RightSteep>(f, l, r, y0, y1);
+}
+#endif
+
+template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
+ALWAYS_INLINE void band(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0,
+                        int32_t y1) {
+#if defined(__x86_64__)
+    if constexpr (Filler::wide) {
+        fill_band_wide<A0, A1, LeftSteep, RightSteep>(f, l, r, y0, y1);
+        return;
+    }
+#endif
+    fill_band<A0, A1, LeftSteep, RightSteep>(f, l, r, y0, y1);
 }
 
 // Rows first .. last of one side stored by one edge.
@@ -1316,13 +1347,13 @@ ALWAYS_INLINE void fill_between(Filler& f, const sloped_edge& l, const sloped_ed
                                 int32_t y1) {
     if (l.steep) {
         if (r.steep)
-            fill_band<A0, A1, true, true>(f, l, r, y0, y1);
+            band<A0, A1, true, true>(f, l, r, y0, y1);
         else
-            fill_band<A0, A1, true, false>(f, l, r, y0, y1);
+            band<A0, A1, true, false>(f, l, r, y0, y1);
     } else if (r.steep) {
-        fill_band<A0, A1, false, true>(f, l, r, y0, y1);
+        band<A0, A1, false, true>(f, l, r, y0, y1);
     } else {
-        fill_band<A0, A1, false, false>(f, l, r, y0, y1);
+        band<A0, A1, false, false>(f, l, r, y0, y1);
     }
 }
 
