@@ -873,6 +873,7 @@ constexpr int32_t WIDE_SHORT_SPAN = 4;
 // polygon, so that a row costs little more than its pixels.
 template <int Style, int LogW, bool Wide = false>
 struct row_filler {
+    static constexpr int style = Style;
     static constexpr bool wide = Wide;
     uint8_t* const* rows = scr.rows;
     [[maybe_unused]] uint8_t colour;
@@ -1023,6 +1024,43 @@ struct row_filler {
             }
             if (i == n) d[i] = table[c0 | shade_column<Narrow>(s)];
         }
+    }
+
+    // A textured row of the one pass from its ends' x and lanes (u, v, shade): the steps of u
+    // and v from one vector multiply, and nothing of a one-pixel row but its start.
+    ALWAYS_INLINE auto lanes_set_up(int32_t y, int32_t xa, lanes4 la, int32_t xb, lanes4 lb) const {
+        if (xb < xa) {
+            std::swap(xa, xb);
+            std::swap(la, lb);
+        }
+        const int32_t n = xb - xa;
+        span sp{};
+        sp.d = rows[y] + xa;
+        sp.count = n + 1;
+        sp.u = la[int{ATTR_U}];
+        sp.v = la[int{ATTR_V}];
+        if constexpr (shaded(Style)) sp.s = la[int{ATTR_S}];
+        if (n) {
+            const int4 total = reinterpret_cast<int4>(lb - la);
+            const double inverse = narrow.inverse[n];
+#if defined(__x86_64__)
+            // The compiler converts an int2 lane by lane.
+            const __m128i q = _mm_cvttpd_epi32(_mm_mul_pd(
+                _mm_cvtepi32_pd(reinterpret_cast<__m128i>(total)), _mm_set1_pd(inverse)));
+            sp.du = static_cast<uint32_t>(_mm_cvtsi128_si32(q));
+            sp.dv = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(q, 0x55)));
+#else
+            const int2 q = __builtin_convertvector(
+                __builtin_convertvector(__builtin_shufflevector(total, total, 0, 1), double2) *
+                    inverse,
+                int2);
+            sp.du = static_cast<uint32_t>(q[0]);
+            sp.dv = static_cast<uint32_t>(q[1]);
+#endif
+            if constexpr (shaded(Style))
+                sp.ds = static_cast<uint32_t>(static_cast<int32_t>(total[int{ATTR_S}] * inverse));
+        }
+        return sp;
     }
 
     // One textured row worked out before it is drawn.
@@ -1217,6 +1255,20 @@ row_end edge_row(const sloped_edge& e, int32_t y) {
     return end_at<A0, A1>(e, k, e.steep ? j : k);
 }
 
+// The quotient sum of rows y0 .. y1 of an edge (see edge_rows), started at y0; returns y0's j.
+inline int32_t start_quotient(const sloped_edge& e, int32_t y0, int32_t y1, uint64_t& acc,
+                              uint64_t& dacc) {
+    static_assert(POLY_ROWS <= RECIPROCALS, "edges longer than the reciprocal table");
+    const uint64_t r = reciprocals.wide[e.ady];
+    const uint64_t slope = (uint64_t(e.adx) * r + 1023) >> 10;
+    const int32_t j0 = e.row_j(y0), j1 = e.row_j(y1);
+    const int32_t jmin = std::min(j0, j1);
+    acc = ((uint64_t(jmin * e.adx + e.c) * r + 1023) >> 10) + uint64_t(j0 - jmin) * slope;
+    dacc = e.down ? slope : 0 - slope;
+    x_in_high_word(acc, dacc, e.x0, e.flip != 0);
+    return j0;
+}
+
 // Rows strictly inside an edge, from the top down: the quotient stepped in 32.32 from a start
 // and a slope rounded up (the reciprocal of ady is 2^42 / ady rounded up), with both deltas
 // under 1024 the start by under 2^-21 and the slope by under 2^-31. Over fewer than 1024 rows
@@ -1231,14 +1283,7 @@ struct edge_rows {
     uint32_t at[ATTRS] = {}, step[ATTRS] = {};
 
     edge_rows(const sloped_edge& e, int32_t y0, int32_t y1) {
-        static_assert(POLY_ROWS <= RECIPROCALS, "edges longer than the reciprocal table");
-        const uint64_t r = reciprocals.wide[e.ady];
-        const uint64_t slope = (uint64_t(e.adx) * r + 1023) >> 10;
-        const int32_t j0 = e.row_j(y0), j1 = e.row_j(y1);
-        const int32_t jmin = std::min(j0, j1);
-        acc = ((uint64_t(jmin * e.adx + e.c) * r + 1023) >> 10) + uint64_t(j0 - jmin) * slope;
-        dacc = e.down ? slope : 0 - slope;
-        x_in_high_word(acc, dacc, e.x0, e.flip != 0);
+        const int32_t j0 = start_quotient(e, y0, y1, acc, dacc);
         for (int t = A0; t < A1; t++) {
             if constexpr (Steep) {
                 at[t] = e.base[t] + static_cast<uint32_t>(j0) * e.step[t];
@@ -1273,9 +1318,34 @@ struct edge_rows {
     }
 };
 
+// A steep edge of a textured band: its attributes in the low lanes of one vector (u, v, shade),
+// stepped by one add a row, so that they take no general register.
+template <int A0, int A1>
+struct steep_lanes {
+    uint64_t acc, dacc;
+    lanes4 at = {}, step = {};
+
+    steep_lanes(const sloped_edge& e, int32_t y0, int32_t y1) {
+        const int32_t j0 = start_quotient(e, y0, y1, acc, dacc);
+        for (int t = A0; t < A1; t++) {
+            at[t] = e.base[t] + static_cast<uint32_t>(j0) * e.step[t];
+            step[t] = e.down ? e.step[t] : 0 - e.step[t];
+        }
+    }
+    ALWAYS_INLINE int32_t x() const { return static_cast<int32_t>(acc >> 32); }
+    ALWAYS_INLINE void next() {
+        acc += dacc;
+        at += step;
+    }
+};
+
 template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
 ALWAYS_INLINE void band_rows(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0,
                              int32_t y1) {
+    if constexpr (textured(Filler::style) && LeftSteep && RightSteep) {
+        steep_band_lanes<A0, A1>(f, l, r, y0, y1);
+        return;
+    }
     edge_rows<A0, A1, LeftSteep> left(l, y0, y1);
     edge_rows<A0, A1, RightSteep> right(r, y0, y1);
     // A copy the pixel stores cannot alias, so that its fields stay in registers.
@@ -1283,6 +1353,18 @@ ALWAYS_INLINE void band_rows(Filler& f, const sloped_edge& l, const sloped_edge&
     for (int32_t y = y0; y <= y1; y++) {
         const uint32_t k = static_cast<uint32_t>(y - y0);
         g.template row<true, true>(y, left.next(k), right.next(k));
+    }
+    f = g;
+}
+template <int A0, int A1, class Filler>
+ALWAYS_INLINE void steep_band_lanes(Filler& f, const sloped_edge& l, const sloped_edge& r,
+                                    int32_t y0, int32_t y1) {
+    steep_lanes<A0, A1> left(l, y0, y1), right(r, y0, y1);
+    Filler g = f;
+    for (int32_t y = y0; y <= y1; y++) {
+        g.template draw<true, true>(g.lanes_set_up(y, left.x(), left.at, right.x(), right.at));
+        left.next();
+        right.next();
     }
     f = g;
 }
