@@ -785,18 +785,6 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, uint32_t u, uint32_t
 // Eight lanes in one register: half the vector work a pixel of the portable path.
 typedef uint32_t lanes8 __attribute__((vector_size(32)));
 
-#if defined(__x86_64__)
-// The spans of the styles whose polygons keep the portable path where the processor has AVX2.
-template <int Style, int LogW>
-__attribute__((target("avx2"), noinline)) void texture_span_avx2(
-    uint8_t* d, int32_t count, uint32_t u, uint32_t v, uint32_t s, uint32_t du, uint32_t dv,
-    uint32_t ds, const uint8_t* tex, const uint8_t* table, const uint8_t* table_b,
-    int32_t texels_size) {
-    texture_turns<Style, LogW, lanes8>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
-                                       texels_size);
-}
-#endif
-
 // The pixels of one textured span of one pixel or more, the row's state held in locals so that
 // nothing is reloaded after a pixel store. Spans under eight pixels are cheaper stepped one pixel
 // at a time than through the lanes' set-up. Narrow: the shades lie in 0 .. 2^31 - 1. Wide: the
@@ -854,13 +842,6 @@ ALWAYS_INLINE void texture_span(uint8_t* d, int32_t count, uint32_t u, uint32_t 
                                            texels_size);
         return;
     }
-#if defined(__x86_64__)
-    if (wide_pixels) {
-        texture_span_avx2<Style, LogW>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
-                                       texels_size);
-        return;
-    }
-#endif
     texture_turns<Style, LogW, lanes4>(d, count, u, v, s, du, dv, ds, tex, table, table_b,
                                        texels_size);
 }
@@ -1579,8 +1560,8 @@ void draw(const poly_vertex* list, const fill_args& fa) {
 
 #if defined(__x86_64__)
 // The whole polygon path compiled for AVX2, so that the span loops take eight lanes with the
-// row's set-up and the polygon's constants in the same registers. Measured faster for the
-// textured Gouraud styles only: the others keep the portable path, calling the AVX2 span loop.
+// row's set-up and the polygon's constants in the same registers. Every textured style takes it
+// where the processor has AVX2.
 template <int Style, int LogW>
 __attribute__((target("avx2"), flatten)) void draw_wide(const poly_vertex* list,
                                                         const fill_args& fa) {
@@ -1650,7 +1631,7 @@ void textured_poly(const poly_vertex* list, const poly_texture* texture, fill_ar
     if (Style == ST_TEXTURE_TRANSLUCENT && !fa.table_b) return;
     int32_t code = texture_code(texture);
 #if defined(__x86_64__)
-    if constexpr (textured_gouraud(Style)) {
+    if constexpr (textured(Style)) {
         if (wide_pixels) {
             wide_draws_by_width<Style>[code](list, fa);
             return;
