@@ -967,6 +967,14 @@ struct row_filler {
         if (b.x < a.x) std::swap(a, b);
         const int32_t l = a.x, r = b.x, n = r - l;
         uint8_t* const d = rows[y] + l;
+        // A tall polygon's one-pixel rows (its tips and thin parts): the pixel alone, with none of
+        // the branches on the row's length.
+        if constexpr (Tall && Style != ST_SMEAR) {
+            if (n == 0) {
+                one_pixel<Narrow>(d, l, y, static_cast<uint32_t>(a.a[ATTR_S]));
+                return;
+            }
+        }
         if constexpr (Style == ST_DITHER) {
             if ((l + y) & 1)
                 fill_dither_row(d, n + 1, dither_words[1], dither_words[0]);
@@ -1042,6 +1050,24 @@ struct row_filler {
                 sp.ds = static_cast<uint32_t>(static_cast<int32_t>(total[int{ATTR_S}] * inverse));
         }
         return sp;
+    }
+
+    // The one pixel of a row from l to l, s its shade.
+    template <bool Narrow>
+    ALWAYS_INLINE void one_pixel(uint8_t* d, int32_t l, int32_t y, uint32_t s) const {
+        if constexpr (Style == ST_DITHER) {
+            *d = pattern[(l + y) & 1];
+        } else if constexpr (Style == ST_CHECKER) {
+            if (!((l + y) & 1)) *d = colour;
+        } else if constexpr (Style == ST_MESH) {
+            if (!((l | y) & 1)) *d = colour;
+        } else if constexpr (Style == ST_QUARTER) {
+            if (!((2 * (y & 1) - l) & 3)) *d = colour;
+        } else if constexpr (Style == ST_REMAP) {
+            *d = table[*d];
+        } else if constexpr (Style == ST_SHADED_DITHER) {
+            *d = table[(uint32_t(pattern[(l + y) & 1]) << 8) | shade_column<Narrow>(s)];
+        }
     }
 
     // One textured row worked out before it is drawn.
