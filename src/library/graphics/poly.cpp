@@ -927,6 +927,36 @@ struct row_filler {
             _mm256_mul_pd(_mm256_cvtepi32_pd(total), _mm256_broadcast_sd(&narrow.inverse[n])));
         return w;
     }
+    // A band's row on the AVX2 path, from its ends' x and lanes: the same vector set-up, and a
+    // one-pixel row's texel from its start alone.
+    __attribute__((target("avx2"))) void lanes_wide_row(int32_t y, int32_t xa, lanes4 la,
+                                                        int32_t xb, lanes4 lb) {
+        if (xb < xa) {
+            std::swap(xa, xb);
+            std::swap(la, lb);
+        }
+        const int32_t n = xb - xa;
+        // Measured slower for the translucent style's rows of eight pixels or more, which keep
+        // the scalar set-up.
+        if (Style == ST_TEXTURE_TRANSLUCENT && n >= 7) {
+            draw<true, true>(lanes_set_up(y, xa, la, xb, lb));
+            return;
+        }
+        if (n == 0) {
+            texture_span<Style, LogW, true, true>(rows[y] + xa, 1, la[1 + ATTR_U], la[1 + ATTR_V],
+                                                  la[1 + ATTR_S], 0, 0, 0, tex, table, table_b,
+                                                  texels_size);
+            return;
+        }
+        wide_row w;
+        w.d = rows[y] + xa;
+        w.count = n + 1;
+        w.lo = reinterpret_cast<__m128i>(la);
+        w.st = _mm256_cvttpd_epi32(
+            _mm256_mul_pd(_mm256_cvtepi32_pd(reinterpret_cast<__m128i>(lb - la)),
+                          _mm256_broadcast_sd(&narrow.inverse[n])));
+        gouraud_draw(w);
+    }
     __attribute__((target("avx2"))) void gouraud_draw(const wide_row& w) {
         if (w.count < WIDE_SHORT_SPAN) {
             texture_span<Style, LogW, true, true>(w.d, w.count,
@@ -1026,28 +1056,29 @@ struct row_filler {
         span sp{};
         sp.d = rows[y] + xa;
         sp.count = n + 1;
-        sp.u = la[int{ATTR_U}];
-        sp.v = la[int{ATTR_V}];
-        if constexpr (shaded(Style)) sp.s = la[int{ATTR_S}];
+        sp.u = la[1 + ATTR_U];
+        sp.v = la[1 + ATTR_V];
+        if constexpr (shaded(Style)) sp.s = la[1 + ATTR_S];
         if (n) {
             const int4 total = reinterpret_cast<int4>(lb - la);
             const double inverse = narrow.inverse[n];
 #if defined(__x86_64__)
             // The compiler converts an int2 lane by lane.
-            const __m128i q = _mm_cvttpd_epi32(_mm_mul_pd(
-                _mm_cvtepi32_pd(reinterpret_cast<__m128i>(total)), _mm_set1_pd(inverse)));
+            const __m128i q = _mm_cvttpd_epi32(
+                _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(reinterpret_cast<__m128i>(total), 4)),
+                           _mm_set1_pd(inverse)));
             sp.du = static_cast<uint32_t>(_mm_cvtsi128_si32(q));
             sp.dv = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(q, 0x55)));
 #else
             const int2 q = __builtin_convertvector(
-                __builtin_convertvector(__builtin_shufflevector(total, total, 0, 1), double2) *
+                __builtin_convertvector(__builtin_shufflevector(total, total, 1, 2), double2) *
                     inverse,
                 int2);
             sp.du = static_cast<uint32_t>(q[0]);
             sp.dv = static_cast<uint32_t>(q[1]);
 #endif
             if constexpr (shaded(Style))
-                sp.ds = static_cast<uint32_t>(static_cast<int32_t>(total[int{ATTR_S}] * inverse));
+                sp.ds = static_cast<uint32_t>(static_cast<int32_t>(total[1 + ATTR_S] * inverse));
         }
         return sp;
     }
@@ -1325,8 +1356,8 @@ struct edge_rows {
     }
 };
 
-// A steep edge of a textured band: its attributes in the low lanes of one vector (u, v, shade),
-// stepped by one add a row, so that they take no general register.
+// A steep edge of a textured band: its attributes in lanes 1 .. 3 of one vector (u, v, shade, as
+// in a row_end), stepped by one add a row, so that they take no general register.
 template <int A0, int A1>
 struct steep_lanes {
     uint64_t acc, dacc;
@@ -1335,8 +1366,8 @@ struct steep_lanes {
     steep_lanes(const sloped_edge& e, int32_t y0, int32_t y1) {
         const int32_t j0 = start_quotient(e, y0, y1, acc, dacc);
         for (int t = A0; t < A1; t++) {
-            at[t] = e.base[t] + static_cast<uint32_t>(j0) * e.step[t];
-            step[t] = e.down ? e.step[t] : 0 - e.step[t];
+            at[1 + t] = e.base[t] + static_cast<uint32_t>(j0) * e.step[t];
+            step[1 + t] = e.down ? e.step[t] : 0 - e.step[t];
         }
     }
     ALWAYS_INLINE int32_t x() const { return static_cast<int32_t>(acc >> 32); }
@@ -1369,7 +1400,14 @@ ALWAYS_INLINE void steep_band_lanes(Filler& f, const sloped_edge& l, const slope
     steep_lanes<A0, A1> left(l, y0, y1), right(r, y0, y1);
     Filler g = f;
     for (int32_t y = y0; y <= y1; y++) {
-        g.template draw<true, true>(g.lanes_set_up(y, left.x(), left.at, right.x(), right.at));
+#if defined(__x86_64__)
+        if constexpr (Filler::wide) {
+            g.lanes_wide_row(y, left.x(), left.at, right.x(), right.at);
+        } else
+#endif
+        {
+            g.template draw<true, true>(g.lanes_set_up(y, left.x(), left.at, right.x(), right.at));
+        }
         left.next();
         right.next();
     }
