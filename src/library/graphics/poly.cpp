@@ -903,8 +903,8 @@ struct row_filler {
 
     // A narrow textured Gouraud row of the span tables on the AVX2 path: both ends read as
     // vectors and the three steps from one vector divide, and the lanes set up from them as it
-    // is drawn, so that no step goes through a general register. The one pass keeps the scalar
-    // set-up, its rows' ends being worked out in general registers.
+    // is drawn, so that no step goes through a general register. The one pass's bands do the
+    // same from their edges' lanes (lanes_wide_row).
     struct wide_row {
         uint8_t* d;
         int32_t count;
@@ -1377,23 +1377,7 @@ struct steep_lanes {
     }
 };
 
-template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
-ALWAYS_INLINE void band_rows(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0,
-                             int32_t y1) {
-    if constexpr (textured(Filler::style) && LeftSteep && RightSteep) {
-        steep_band_lanes<A0, A1>(f, l, r, y0, y1);
-        return;
-    }
-    edge_rows<A0, A1, LeftSteep> left(l, y0, y1);
-    edge_rows<A0, A1, RightSteep> right(r, y0, y1);
-    // A copy the pixel stores cannot alias, so that its fields stay in registers.
-    Filler g = f;
-    for (int32_t y = y0; y <= y1; y++) {
-        const uint32_t k = static_cast<uint32_t>(y - y0);
-        g.template row<true, true>(y, left.next(k), right.next(k));
-    }
-    f = g;
-}
+// A textured band between two steep edges, their attributes stepped in vectors.
 template <int A0, int A1, class Filler>
 ALWAYS_INLINE void steep_band_lanes(Filler& f, const sloped_edge& l, const sloped_edge& r,
                                     int32_t y0, int32_t y1) {
@@ -1410,6 +1394,24 @@ ALWAYS_INLINE void steep_band_lanes(Filler& f, const sloped_edge& l, const slope
         }
         left.next();
         right.next();
+    }
+    f = g;
+}
+
+template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
+ALWAYS_INLINE void band_rows(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0,
+                             int32_t y1) {
+    if constexpr (textured(Filler::style) && LeftSteep && RightSteep) {
+        steep_band_lanes<A0, A1>(f, l, r, y0, y1);
+        return;
+    }
+    edge_rows<A0, A1, LeftSteep> left(l, y0, y1);
+    edge_rows<A0, A1, RightSteep> right(r, y0, y1);
+    // A copy the pixel stores cannot alias, so that its fields stay in registers.
+    Filler g = f;
+    for (int32_t y = y0; y <= y1; y++) {
+        const uint32_t k = static_cast<uint32_t>(y - y0);
+        g.template row<true, true>(y, left.next(k), right.next(k));
     }
     f = g;
 }
