@@ -504,47 +504,19 @@ ALWAYS_INLINE void fill_dither_row(uint8_t* d, int32_t n, uint64_t even, uint64_
     }
 }
 
-// n of 1 .. 2 * sizeof(W) pixels moved by one, both words read before either is written.
-template <class W>
-ALWAYS_INLINE void smear_ends(uint8_t* d, int32_t n, bool to_right) {
-    constexpr int32_t k = sizeof(W);
-    W head, tail;
-    if (to_right) {
-        memcpy(&head, d, k);
-        memcpy(&tail, d + n - k, k);
-        memcpy(d + 1, &head, k);
-        memcpy(d + n - k + 1, &tail, k);
-    } else {
-        memcpy(&head, d + 1, k);
-        memcpy(&tail, d + n - k + 1, k);
-        memcpy(d, &head, k);
-        memcpy(d + n - k, &tail, k);
+// n bytes from src to dst, which may overlap, for n of Words / 2 to Words words: half the words
+// from each end, all read before any is written.
+template <class W, int Words>
+ALWAYS_INLINE void move_words(uint8_t* dst, const uint8_t* src, int32_t n) {
+    constexpr int32_t k = sizeof(W), half = Words / 2;
+    W w[Words];
+    for (int32_t i = 0; i < half; i++) {
+        memcpy(&w[i], src + i * k, k);
+        memcpy(&w[half + i], src + n - (half - i) * k, k);
     }
-}
-
-// n of sizeof(W) pixels or more moved by one: the last word is read first, then a word a turn
-// from the end the row moves towards (each word read still unwritten), then the last word is put
-// back.
-template <class W>
-ALWAYS_INLINE void smear_words(uint8_t* d, int32_t n, bool to_right) {
-    constexpr int32_t k = sizeof(W);
-    W last;
-    if (to_right) {
-        memcpy(&last, d, k);
-        for (int32_t i = n; i >= k; i -= k) {
-            W w;
-            memcpy(&w, d + i - k, k);
-            memcpy(d + i - k + 1, &w, k);
-        }
-        memcpy(d + 1, &last, k);
-    } else {
-        memcpy(&last, d + n - k + 1, k);
-        for (int32_t i = 0; i + k <= n; i += k) {
-            W w;
-            memcpy(&w, d + i + 1, k);
-            memcpy(d + i, &w, k);
-        }
-        memcpy(d + n - k, &last, k);
+    for (int32_t i = 0; i < half; i++) {
+        memcpy(dst + i * k, &w[i], k);
+        memcpy(dst + n - (half - i) * k, &w[half + i], k);
     }
 }
 
@@ -552,24 +524,29 @@ ALWAYS_INLINE void smear_words(uint8_t* d, int32_t n, bool to_right) {
 // Neither direction reads a pixel outside the span: its far end keeps its own value.
 typedef uint8_t bytes16 __attribute__((vector_size(16)));
 ALWAYS_INLINE void smear_row(uint8_t* d, int32_t n, bool to_right) {
-    if (n >= 128) {
-        if (to_right)
-            memmove(d + 1, d, static_cast<size_t>(n));
+    // No branch on the direction, which changes from row to row.
+    const intptr_t right = to_right;
+    const uint8_t* src = d + 1 - right;
+    uint8_t* dst = d + right;
+    // Short rows first: they are the most.
+    if (n < 8) {
+        if (n >= 4)
+            move_words<uint32_t, 2>(dst, src, n);
+        else if (n >= 2)
+            move_words<uint16_t, 2>(dst, src, n);
+        else if (n == 1)
+            *dst = *src;
+    } else if (n > 32) {
+        if (n <= 64)
+            move_words<bytes16, 4>(dst, src, n);
+        else if (n <= 128)
+            move_words<bytes16, 8>(dst, src, n);
         else
-            memmove(d, d + 1, static_cast<size_t>(n));
-    } else if (n >= 16) {
-        smear_words<bytes16>(d, n, to_right);
-    } else if (n >= 8) {
-        smear_words<uint64_t>(d, n, to_right);
-    } else if (n >= 4) {
-        smear_ends<uint32_t>(d, n, to_right);
-    } else if (n >= 2) {
-        smear_ends<uint16_t>(d, n, to_right);
-    } else if (n == 1) {
-        if (to_right)
-            d[1] = d[0];
-        else
-            d[0] = d[1];
+            memmove(dst, src, static_cast<size_t>(n));
+    } else if (n > 16) {
+        move_words<bytes16, 2>(dst, src, n);
+    } else {
+        move_words<uint64_t, 2>(dst, src, n);
     }
 }
 
@@ -1033,6 +1010,8 @@ struct row_filler {
         } else if constexpr (Style == ST_SMEAR) {
             uint8_t out = smear & 1;
             smear = static_cast<uint8_t>((smear >> 1) | (out << 7));
+            // A one-pixel row has nothing to move.
+            if (Tall && n == 0) return;
             smear_row(d, n, out != 0);
         } else if constexpr (Style == ST_SHADED_DITHER) {
             uint32_t s = static_cast<uint32_t>(a.a[ATTR_S]), ds = 0;

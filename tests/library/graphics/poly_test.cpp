@@ -316,6 +316,38 @@ TEST(PolySpans, SmearDirectionFollowsTheFrameCounter) {
     frame_clock_counter = 0;
 }
 
+TEST(PolySpans, SmearMovesRowsOfEveryLengthByOnePixel) {
+    // Lengths on both sides of each change in how a row is moved, in short polygons (span
+    // tables) and tall ones (one pass); counter 0 moves rows 0, 1 left and 2, 3 right, then again.
+    const int lengths[] = {1,  2,  3,  4,  5,  7,  8,   9,   16,  17, 18,
+                           32, 33, 34, 64, 65, 66, 128, 129, 130, 300};
+    for (int rows : {8, 40}) {
+        for (int length : lengths) {
+            const int w = length + 6;
+            guarded_screen g(w, rows);
+            auto pixel = [](int x, int y) { return static_cast<uint8_t>(x * 7 + y * 13 + 1); };
+            for (int y = 0; y < rows; y++) {
+                for (int x = 0; x < w; x++) g.at(x, y) = pixel(x, y);
+            }
+            frame_clock_counter = 0;
+            const int l = 3, r = 3 + length - 1;
+            poly_list list({{l, 0}, {r, 0}, {r, rows - 1}, {l, rows - 1}});
+            poly_smear(list.head());
+            for (int y = 0; y < rows; y++) {
+                const bool left = (y & 2) == 0;
+                for (int x = 0; x < w; x++) {
+                    uint8_t want = pixel(x, y);
+                    if (left && x >= l && x < r) want = pixel(x + 1, y);
+                    if (!left && x > l && x <= r) want = pixel(x - 1, y);
+                    ASSERT_EQ(g.at(x, y), want)
+                        << rows << " rows of " << length << " at " << x << "," << y;
+                }
+            }
+            EXPECT_TRUE(g.guards_intact()) << rows << " rows of " << length;
+        }
+    }
+}
+
 TEST(PolyDiscs, RowsOfSmallDiscs) {
     const struct {
         int radius;
