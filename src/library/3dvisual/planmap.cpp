@@ -30,7 +30,7 @@ const uint8_t plan_relief_colours[2][7] = {{193, 195, 195, 193, 197, 197, 200},
 
 namespace {
 
-constexpr int32_t TILE_SHIFT = 22, SECTOR_SHIFT = 26, POST_STEP = 1 << 20;
+constexpr int32_t TILE_SHIFT = 22, SECTOR_SHIFT = 26;
 constexpr int32_t SECTOR_BIAS = 0x18000000;
 constexpr uint8_t CONTOUR_COLOUR = 199;
 constexpr int32_t BACKGROUND = 192;

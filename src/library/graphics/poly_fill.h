@@ -914,15 +914,12 @@ struct row_filler {
     // one-pixel row's texel from its start alone.
     __attribute__((target("avx2"))) void lanes_wide_row(int32_t y, int32_t xa, lanes4 la,
                                                         int32_t xb, lanes4 lb) {
-        if (xb < xa) {
-            std::swap(xa, xb);
-            std::swap(la, lb);
-        }
+        by_x(xa, la, xb, lb);
         const int32_t n = xb - xa;
         // Measured slower for the translucent style's rows of eight pixels or more, which keep
         // the scalar set-up.
         if (Style == ST_TEXTURE_TRANSLUCENT && n >= 7) {
-            draw<true, true>(lanes_set_up(y, xa, la, xb, lb));
+            draw<true, true>(ordered_lanes_set_up(y, xa, la, xb, lb));
             return;
         }
         if (n == 0) {
@@ -1030,13 +1027,23 @@ struct row_filler {
         }
     }
 
-    // A textured row of the one pass from its ends' x and lanes (u, v, shade): the steps of u
-    // and v from one vector multiply, and nothing of a one-pixel row but its start.
-    ALWAYS_INLINE auto lanes_set_up(int32_t y, int32_t xa, lanes4 la, int32_t xb, lanes4 lb) const {
+    // A row's two ends, x and lanes, in the order of x.
+    ALWAYS_INLINE static void by_x(int32_t& xa, lanes4& la, int32_t& xb, lanes4& lb) {
         if (xb < xa) {
             std::swap(xa, xb);
             std::swap(la, lb);
         }
+    }
+
+    // A textured row of the one pass from its ends' x and lanes (u, v, shade): the steps of u
+    // and v from one vector multiply, and nothing of a one-pixel row but its start.
+    ALWAYS_INLINE auto lanes_set_up(int32_t y, int32_t xa, lanes4 la, int32_t xb, lanes4 lb) const {
+        by_x(xa, la, xb, lb);
+        return ordered_lanes_set_up(y, xa, la, xb, lb);
+    }
+    // The same for ends already in order.
+    ALWAYS_INLINE auto ordered_lanes_set_up(int32_t y, int32_t xa, lanes4 la, int32_t xb,
+                                            lanes4 lb) const {
         const int32_t n = xb - xa;
         span sp{};
         sp.d = rows[y] + xa;
@@ -1055,10 +1062,9 @@ struct row_filler {
             sp.du = static_cast<uint32_t>(_mm_cvtsi128_si32(q));
             sp.dv = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(q, 0x55)));
 #else
-            const int2 q = __builtin_convertvector(
-                __builtin_convertvector(__builtin_shufflevector(total, total, 1, 2), double2) *
-                    inverse,
-                int2);
+            const int2 q =
+                narrow_steps<double2>(int2{int32_t(la[1 + ATTR_U]), int32_t(la[1 + ATTR_V])},
+                                      int2{int32_t(lb[1 + ATTR_U]), int32_t(lb[1 + ATTR_V])}, n);
             sp.du = static_cast<uint32_t>(q[0]);
             sp.dv = static_cast<uint32_t>(q[1]);
 #endif
