@@ -18,6 +18,20 @@ const poly_vertex* pending[PENDING_MAX];
 using namespace poly_fill;
 
 namespace {
+// The edge stage alone, into the span tables: for the perspective fill and the tests.
+bool vertices_on_screen(const poly_vertex* list) {
+    return shape_of<0, 0>(list).drawable;
+}
+
+template <class Attrs>
+bool edges(const poly_vertex* list) {
+    if (!vertices_on_screen(list)) return false;
+    walk_edges<Attrs>(list);
+    return true;
+}
+
+using edges_uvs = int_attrs<ATTR_U, ATTR_S + 1>;
+
 fill_args pattern_args(uint32_t pattern) {
     fill_args fa{};
     fa.pattern[0] = static_cast<uint8_t>(pattern);

@@ -393,10 +393,6 @@ polygon_shape shape_of(const poly_vertex* list) {
     return {true, right - left < RECIPROCALS && !(values >> 31), bottom - top};
 }
 
-bool vertices_on_screen(const poly_vertex* list) {
-    return shape_of<0, 0>(list).drawable;
-}
-
 template <class Attrs>
 void widen_row(const poly_vertex* b) {
     int32_t row = b->sy;
@@ -436,18 +432,6 @@ void walk_edges(const poly_vertex* list) {
     row_max = bottom;
     for (int i = 0; i < count; i++) widen_row<Attrs>(pending[i]);
 }
-
-template <class Attrs>
-bool edges(const poly_vertex* list) {
-    if (!vertices_on_screen(list)) return false;
-    walk_edges<Attrs>(list);
-    return true;
-}
-
-using edges_none = int_attrs<0, 0>;
-using edges_shade = int_attrs<ATTR_S, ATTR_S + 1>;
-using edges_uv = int_attrs<ATTR_U, ATTR_V + 1>;
-using edges_uvs = int_attrs<ATTR_U, ATTR_S + 1>;
 
 // ---- span stage ----
 
