@@ -9,6 +9,9 @@ namespace poly_fill {
 row_end sides[2][POLY_ROWS];
 #if defined(__x86_64__)
 bool wide_pixels = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+bool table_lanes = (__builtin_cpu_init(),
+                    __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512bw") &&
+                        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"));
 #endif
 int32_t row_min, row_max;
 double persp_rows[2][PERSP_VALUES][POLY_ROWS];
@@ -106,7 +109,14 @@ void poly_stipple_25(poly_vertex* list, uint8_t colour) {
 
 void poly_translucent(poly_vertex* list, const uint8_t* remap) {
     count_polygon();
-    if (remap) draw<ST_REMAP, 0>(list, table_args(remap));
+    if (!remap) return;
+#if defined(__x86_64__)
+    if (table_lanes) {
+        draw_remap_lanes(list, table_args(remap));
+        return;
+    }
+#endif
+    draw<ST_REMAP, 0>(list, table_args(remap));
 }
 
 void poly_smear(poly_vertex* list) {
@@ -345,7 +355,14 @@ void disc_fill_quarter(uint8_t colour, int32_t radius, int32_t cx, int32_t cy) {
 }
 
 void disc_fill_remap(const uint8_t* remap, int32_t radius, int32_t cx, int32_t cy) {
-    if (remap) disc_fill(radius, cx, cy, fill_disc_rows<ST_REMAP>, table_args(remap));
+    if (!remap) return;
+#if defined(__x86_64__)
+    if (table_lanes) {
+        disc_fill(radius, cx, cy, fill_disc_remap_lanes, table_args(remap));
+        return;
+    }
+#endif
+    disc_fill(radius, cx, cy, fill_disc_rows<ST_REMAP>, table_args(remap));
 }
 
 // ---- queries ----
@@ -391,8 +408,9 @@ poly_row poly_span_row(int32_t y) {
 
 void poly_portable_pixels(bool on) {
 #if defined(__x86_64__)
-    static const bool has_avx2 = wide_pixels;
+    static const bool has_avx2 = wide_pixels, has_lanes = table_lanes;
     wide_pixels = has_avx2 && !on;
+    table_lanes = has_lanes && !on;
 #else
     (void)on;
 #endif

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -40,8 +41,12 @@ typedef uint32_t lanes4 __attribute__((vector_size(16)));
 #if defined(__x86_64__)
 // The build targets SSE2; the pixel loops that gain from AVX2 take it where the processor has it.
 extern bool wide_pixels;
+// Byte look-ups 64 at a time (AVX-512 VBMI), for the remap style's rows.
+extern bool table_lanes;
+#define TABLE_LANES_TARGET "avx2,avx512f,avx512bw,avx512vl,avx512vbmi"
 #else
 inline constexpr bool wide_pixels = false;
+inline constexpr bool table_lanes = false;
 #endif
 extern int32_t row_min, row_max;
 
@@ -547,6 +552,41 @@ ALWAYS_INLINE void remap_row(uint8_t* d, int32_t n, const uint8_t* table) {
     for (; i < n; i++) d[i] = table[d[i]];
 }
 
+#if defined(__x86_64__)
+// A 256-byte table in four registers.
+struct table_regs {
+    __m512i q[4];
+};
+__attribute__((target(TABLE_LANES_TARGET))) inline void load_table_regs(table_regs& t,
+                                                                        const uint8_t* table) {
+    for (int k = 0; k < 4; k++) t.q[k] = _mm512_loadu_si512(table + 64 * k);
+}
+
+// The pixels of x through the table: bit 7 of each picks the half.
+__attribute__((target(TABLE_LANES_TARGET))) ALWAYS_INLINE __m512i
+lookup_lanes(__m512i x, const table_regs& t) {
+    const __m512i lo = _mm512_permutex2var_epi8(t.q[0], x, t.q[1]);
+    const __m512i hi = _mm512_permutex2var_epi8(t.q[2], x, t.q[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(x), lo, hi);
+}
+
+// remap_row 64 pixels a turn, the last turn masked: no pixel outside the span is written. Rows
+// of 16 pixels or fewer load and store 16 bytes, measured faster than 64.
+// Not forced inline: the rows that call it take the target only once inlined in fill_band_lanes.
+__attribute__((target(TABLE_LANES_TARGET))) inline void remap_row_lanes(uint8_t* d, int32_t n,
+                                                                        const table_regs& t) {
+    if (n <= 16) {
+        const __mmask16 mask = static_cast<__mmask16>(0xffffu >> (16 - n));
+        const __m512i x = _mm512_castsi128_si512(_mm_maskz_loadu_epi8(mask, d));
+        _mm_mask_storeu_epi8(d, mask, _mm512_castsi512_si128(lookup_lanes(x, t)));
+        return;
+    }
+    for (; n > 64; n -= 64, d += 64) _mm512_storeu_si512(d, lookup_lanes(_mm512_loadu_si512(d), t));
+    const __mmask64 mask = ~__mmask64(0) >> (64 - n);
+    _mm512_mask_storeu_epi8(d, mask, lookup_lanes(_mm512_maskz_loadu_epi8(mask, d), t));
+}
+#endif
+
 // One textured pixel at d from the texel address and the shade-table column.
 template <int Style>
 ALWAYS_INLINE void texture_pixel(uint8_t* d, uint32_t at, uint32_t column, const uint8_t* tex,
@@ -823,6 +863,8 @@ template <int Style, int LogW, bool Wide = false>
 struct row_filler {
     static constexpr int style = Style;
     static constexpr bool wide = Wide;
+    // The remap style's wide path looks its bytes up 64 at a time (remap_row_lanes).
+    static constexpr bool lookup_lanes = Wide && Style == ST_REMAP;
     uint8_t* const* rows = scr.rows;
     [[maybe_unused]] uint8_t colour;
     [[maybe_unused]] const uint8_t* tex;
@@ -833,6 +875,10 @@ struct row_filler {
     // The dither pattern as words starting with either byte.
     [[maybe_unused]] uint64_t dither_words[2] = {};
     [[maybe_unused]] uint8_t smear = 0;
+#if defined(__x86_64__)
+    struct no_regs {};
+    [[no_unique_address]] std::conditional_t<lookup_lanes, table_regs, no_regs> table_lanes_regs;
+#endif
 
     explicit row_filler(const fill_args& fa)
         : colour(fa.colour),
@@ -852,6 +898,9 @@ struct row_filler {
             static const uint8_t starts[4] = {0xcc, 0x66, 0x33, 0x99};
             smear = starts[frame_clock_counter & 3];
         }
+#if defined(__x86_64__)
+        if constexpr (lookup_lanes) load_table_regs(table_lanes_regs, fa.table);
+#endif
     }
 
     // Row y from its two ends, either way round; rows must come from the top down. Narrow: the
@@ -988,6 +1037,12 @@ struct row_filler {
             }
             for (; x <= n; x += stride) d[x] = colour;
         } else if constexpr (Style == ST_REMAP) {
+#if defined(__x86_64__)
+            if constexpr (lookup_lanes) {
+                remap_row_lanes(d, n + 1, table_lanes_regs);
+                return;
+            }
+#endif
             remap_row(d, n + 1, table);
         } else if constexpr (Style == ST_SMEAR) {
             uint8_t out = smear & 1;
@@ -1402,13 +1457,24 @@ __attribute__((noinline, target("avx2"))) void fill_band_wide(Filler& f, const s
                                                               int32_t y1) {
     band_rows<A0, A1, LeftSteep, RightSteep>(f, l, r, y0, y1);
 }
+// The same on the remap style's wide path.
+template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
+__attribute__((noinline, target(TABLE_LANES_TARGET))) void fill_band_lanes(Filler& f,
+                                                                           const sloped_edge& l,
+                                                                           const sloped_edge& r,
+                                                                           int32_t y0, int32_t y1) {
+    band_rows<A0, A1, LeftSteep, RightSteep>(f, l, r, y0, y1);
+}
 #endif
 
 template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
 ALWAYS_INLINE void band(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0,
                         int32_t y1) {
 #if defined(__x86_64__)
-    if constexpr (Filler::wide) {
+    if constexpr (Filler::lookup_lanes) {
+        fill_band_lanes<A0, A1, LeftSteep, RightSteep>(f, l, r, y0, y1);
+        return;
+    } else if constexpr (Filler::wide) {
         fill_band_wide<A0, A1, LeftSteep, RightSteep>(f, l, r, y0, y1);
         return;
     }
@@ -1603,6 +1669,16 @@ template <int Style, int LogW>
 __attribute__((target("avx2"), flatten)) void draw_wide(const poly_vertex* list,
                                                         const fill_args& fa) {
     draw<Style, LogW, true>(list, fa);
+}
+
+// The remap style's polygons with their look-ups 64 at a time.
+__attribute__((target(TABLE_LANES_TARGET), flatten)) inline void draw_remap_lanes(
+    const poly_vertex* list, const fill_args& fa) {
+    draw<ST_REMAP, 0, true>(list, fa);
+}
+__attribute__((target(TABLE_LANES_TARGET), flatten)) inline void fill_disc_remap_lanes(
+    const fill_args& fa) {
+    fill_rows<ST_REMAP, 0, false, true, true>(fa);
 }
 #endif
 

@@ -316,6 +316,22 @@ TEST(PolySpans, SmearDirectionFollowsTheFrameCounter) {
     frame_clock_counter = 0;
 }
 
+namespace {
+uint8_t distinct_pixel(int x, int y) {
+    return static_cast<uint8_t>(x * 7 + y * 13 + 1);
+}
+
+// Columns l .. r of every row drawn by draw over a screen of distinct_pixel.
+template <class Draw>
+void draw_over_distinct_pixels(guarded_screen& g, int w, int rows, int l, int r, Draw draw) {
+    for (int y = 0; y < rows; y++) {
+        for (int x = 0; x < w; x++) g.at(x, y) = distinct_pixel(x, y);
+    }
+    poly_list list({{l, 0}, {r, 0}, {r, rows - 1}, {l, rows - 1}});
+    draw(list.head());
+}
+}  // namespace
+
 TEST(PolySpans, SmearMovesRowsOfEveryLengthByOnePixel) {
     // Lengths on both sides of each change in how a row is moved, in short polygons (span
     // tables) and tall ones (one pass); counter 0 moves rows 0, 1 left and 2, 3 right, then again.
@@ -325,20 +341,15 @@ TEST(PolySpans, SmearMovesRowsOfEveryLengthByOnePixel) {
         for (int length : lengths) {
             const int w = length + 6;
             guarded_screen g(w, rows);
-            auto pixel = [](int x, int y) { return static_cast<uint8_t>(x * 7 + y * 13 + 1); };
-            for (int y = 0; y < rows; y++) {
-                for (int x = 0; x < w; x++) g.at(x, y) = pixel(x, y);
-            }
             frame_clock_counter = 0;
             const int l = 3, r = 3 + length - 1;
-            poly_list list({{l, 0}, {r, 0}, {r, rows - 1}, {l, rows - 1}});
-            poly_smear(list.head());
+            draw_over_distinct_pixels(g, w, rows, l, r, poly_smear);
             for (int y = 0; y < rows; y++) {
                 const bool left = (y & 2) == 0;
                 for (int x = 0; x < w; x++) {
-                    uint8_t want = pixel(x, y);
-                    if (left && x >= l && x < r) want = pixel(x + 1, y);
-                    if (!left && x > l && x <= r) want = pixel(x - 1, y);
+                    uint8_t want = distinct_pixel(x, y);
+                    if (left && x >= l && x < r) want = distinct_pixel(x + 1, y);
+                    if (!left && x > l && x <= r) want = distinct_pixel(x - 1, y);
                     ASSERT_EQ(g.at(x, y), want)
                         << rows << " rows of " << length << " at " << x << "," << y;
                 }
@@ -346,6 +357,38 @@ TEST(PolySpans, SmearMovesRowsOfEveryLengthByOnePixel) {
             EXPECT_TRUE(g.guards_intact()) << rows << " rows of " << length;
         }
     }
+}
+
+TEST(PolySpans, RemapRowsOfEveryLength) {
+    // Lengths on both sides of each change in how a row is looked up, in short polygons (span
+    // tables) and tall ones (one pass), on the pixel loops chosen at run time and the portable
+    // ones.
+    const int lengths[] = {1, 2, 3, 4, 5, 15, 16, 17, 63, 64, 65, 127, 128, 129, 300};
+    uint8_t table[256];
+    for (int i = 0; i < 256; i++) table[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (bool portable : {false, true}) {
+        poly_portable_pixels(portable);
+        for (int rows : {8, 40}) {
+            for (int length : lengths) {
+                const int w = length + 6;
+                guarded_screen g(w, rows);
+                const int l = 3, r = 3 + length - 1;
+                draw_over_distinct_pixels(g, w, rows, l, r,
+                                          [&](poly_vertex* p) { poly_translucent(p, table); });
+                for (int y = 0; y < rows; y++) {
+                    for (int x = 0; x < w; x++) {
+                        const uint8_t want =
+                            x >= l && x <= r ? table[distinct_pixel(x, y)] : distinct_pixel(x, y);
+                        ASSERT_EQ(g.at(x, y), want)
+                            << (portable ? "portable, " : "") << rows << " rows of " << length
+                            << " at " << x << "," << y;
+                    }
+                }
+                EXPECT_TRUE(g.guards_intact()) << rows << " rows of " << length;
+            }
+        }
+    }
+    poly_portable_pixels(false);
 }
 
 TEST(PolyDiscs, RowsOfSmallDiscs) {
