@@ -1263,8 +1263,10 @@ struct sloped_edge {
 };
 
 template <int A0, int A1>
-sloped_edge make_edge(const poly_vertex* a, const poly_vertex* b, int32_t index) {
-    sloped_edge e{};
+// In place: a copy of the returned edge read it back wider than it was written, and waited on
+// every field.
+void make_edge(sloped_edge& e, const poly_vertex* a, const poly_vertex* b, int32_t index) {
+    e = sloped_edge{};
     const int32_t dx = b->sx - a->sx, dy = b->sy - a->sy;
     e.index = index;
     e.down = dy > 0;
@@ -1298,7 +1300,6 @@ sloped_edge make_edge(const poly_vertex* a, const poly_vertex* b, int32_t index)
         e.base[t] = static_cast<uint32_t>(va[t]);
         e.step[t] = narrow_step(va[t], vb[t], major);
     }
-    return e;
 }
 
 template <int A0, int A1>
@@ -1549,7 +1550,7 @@ bool one_pass(const poly_vertex* list, Filler& f) {
             flat_ends[nflat++] = b;
             continue;
         }
-        edge[ne] = make_edge<A0, A1>(a, b, i);
+        make_edge<A0, A1>(edge[ne], a, b, i);
         if (ne > 0 && edge[ne].down != edge[ne - 1].down) turns++;
         ne++;
     }
