@@ -1051,20 +1051,40 @@ struct row_filler {
             if (Tall && n == 0) return;
             smear_row(d, n, out != 0);
         } else if constexpr (Style == ST_SHADED_DITHER) {
-            uint32_t s = static_cast<uint32_t>(a.a[ATTR_S]), ds = 0;
-            if (n) ds = step<Narrow>(a.a[ATTR_S], b.a[ATTR_S], n);
-            // The two pattern bytes alternate along the row, from the one of its first pixel.
-            const uint32_t c0 = uint32_t(pattern[(l + y) & 1]) << 8;
-            const uint32_t c1 = uint32_t(pattern[(l + y + 1) & 1]) << 8;
-            int32_t i = 0;
-            for (; i < n; i += 2) {
-                d[i] = table[c0 | shade_column<Narrow>(s)];
-                s += ds;
-                d[i + 1] = table[c1 | shade_column<Narrow>(s)];
-                s += ds;
-            }
-            if (i == n) d[i] = table[c0 | shade_column<Narrow>(s)];
+            shaded_dither_row<Narrow>(y, l, n, a.a[ATTR_S], b.a[ATTR_S]);
         }
+    }
+
+    // A shaded dither row of n + 1 pixels from l, its ends' shades s0 and s1.
+    template <bool Narrow>
+    ALWAYS_INLINE void shaded_dither_row(int32_t y, int32_t l, int32_t n, int32_t s0,
+                                         int32_t s1) const {
+        uint8_t* const d = rows[y] + l;
+        uint32_t s = static_cast<uint32_t>(s0), ds = 0;
+        if (n) ds = step<Narrow>(s0, s1, n);
+        // The two pattern bytes alternate along the row, from the one of its first pixel.
+        const uint32_t c0 = uint32_t(pattern[(l + y) & 1]) << 8;
+        const uint32_t c1 = uint32_t(pattern[(l + y + 1) & 1]) << 8;
+        int32_t i = 0;
+        for (; i < n; i += 2) {
+            d[i] = table[c0 | shade_column<Narrow>(s)];
+            s += ds;
+            d[i + 1] = table[c1 | shade_column<Narrow>(s)];
+            s += ds;
+        }
+        if (i == n) d[i] = table[c0 | shade_column<Narrow>(s)];
+    }
+    // The same for a band row of the one pass from its ends' x and lanes.
+    ALWAYS_INLINE void shaded_dither_lanes_row(int32_t y, int32_t xa, lanes4 la, int32_t xb,
+                                               lanes4 lb) const {
+        by_x(xa, la, xb, lb);
+        const int32_t n = xb - xa;
+        const int32_t s0 = static_cast<int32_t>(la[1 + ATTR_S]);
+        if (n == 0) {
+            one_pixel<true>(rows[y] + xa, xa, y, static_cast<uint32_t>(s0));
+            return;
+        }
+        shaded_dither_row<true>(y, xa, n, s0, static_cast<int32_t>(lb[1 + ATTR_S]));
     }
 
     // A row's two ends, x and lanes, in the order of x.
@@ -1404,7 +1424,8 @@ struct steep_lanes {
     }
 };
 
-// A textured band between two steep edges, their attributes stepped in vectors.
+// A textured or shaded dither band between two steep edges, their attributes stepped in vectors:
+// in general registers the rows spilled them.
 template <int A0, int A1, class Filler>
 ALWAYS_INLINE void steep_band_lanes(Filler& f, const sloped_edge& l, const sloped_edge& r,
                                     int32_t y0, int32_t y1) {
@@ -1416,7 +1437,9 @@ ALWAYS_INLINE void steep_band_lanes(Filler& f, const sloped_edge& l, const slope
             g.lanes_wide_row(y, left.x(), left.at, right.x(), right.at);
         } else
 #endif
-        {
+            if constexpr (Filler::style == ST_SHADED_DITHER) {
+            g.shaded_dither_lanes_row(y, left.x(), left.at, right.x(), right.at);
+        } else {
             g.template draw<true, true>(g.lanes_set_up(y, left.x(), left.at, right.x(), right.at));
         }
         left.next();
@@ -1428,7 +1451,8 @@ ALWAYS_INLINE void steep_band_lanes(Filler& f, const sloped_edge& l, const slope
 template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
 ALWAYS_INLINE void band_rows(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0,
                              int32_t y1) {
-    if constexpr (textured(Filler::style) && LeftSteep && RightSteep) {
+    if constexpr ((textured(Filler::style) || Filler::style == ST_SHADED_DITHER) && LeftSteep &&
+                  RightSteep) {
         steep_band_lanes<A0, A1>(f, l, r, y0, y1);
         return;
     }
