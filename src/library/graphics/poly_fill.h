@@ -1087,6 +1087,12 @@ struct row_filler {
         shaded_dither_row<true>(y, xa, n, s0, static_cast<int32_t>(lb[1 + ATTR_S]));
     }
 
+    // One-pixel rows of the smear style move nothing: the direction steps, once a row.
+    void skip_smear_rows(int32_t count) {
+        const int k = count & 7;
+        smear = static_cast<uint8_t>((smear >> k) | (smear << (8 - k)));
+    }
+
     // A row's two ends, x and lanes, in the order of x.
     ALWAYS_INLINE static void by_x(int32_t& xa, lanes4& la, int32_t& xb, lanes4& lb) {
         if (xb < xa) {
@@ -1460,6 +1466,24 @@ ALWAYS_INLINE void band_rows(Filler& f, const sloped_edge& l, const sloped_edge&
     edge_rows<A0, A1, RightSteep> right(r, y0, y1);
     // A copy the pixel stores cannot alias, so that its fields stay in registers.
     Filler g = f;
+    // Between two upright edges (a rectangle's sides) every row has the same ends.
+    if constexpr (A0 == A1 && LeftSteep && RightSteep) {
+        if (l.adx == 0 && r.adx == 0) {
+            const row_end a = left.next(0), b = right.next(0);
+            if (a.x == b.x) {
+                if constexpr (Filler::style == ST_SMEAR) {
+                    g.skip_smear_rows(y1 - y0 + 1);
+                } else {
+                    for (int32_t y = y0; y <= y1; y++)
+                        g.template one_pixel<true>(g.rows[y] + a.x, a.x, y, 0);
+                }
+            } else {
+                for (int32_t y = y0; y <= y1; y++) g.template row<true, true>(y, a, b);
+            }
+            f = g;
+            return;
+        }
+    }
     for (int32_t y = y0; y <= y1; y++) {
         const uint32_t k = static_cast<uint32_t>(y - y0);
         g.template row<true, true>(y, left.next(k), right.next(k));

@@ -321,12 +321,16 @@ uint8_t distinct_pixel(int x, int y) {
     return static_cast<uint8_t>(x * 7 + y * 13 + 1);
 }
 
-// Columns l .. r of every row drawn by draw over a screen of distinct_pixel.
-template <class Draw>
-void draw_over_distinct_pixels(guarded_screen& g, int w, int rows, int l, int r, Draw draw) {
+void fill_distinct_pixels(guarded_screen& g, int w, int rows) {
     for (int y = 0; y < rows; y++) {
         for (int x = 0; x < w; x++) g.at(x, y) = distinct_pixel(x, y);
     }
+}
+
+// Columns l .. r of every row drawn by draw over a screen of distinct_pixel.
+template <class Draw>
+void draw_over_distinct_pixels(guarded_screen& g, int w, int rows, int l, int r, Draw draw) {
+    fill_distinct_pixels(g, w, rows);
     poly_list list({{l, 0}, {r, 0}, {r, rows - 1}, {l, rows - 1}});
     draw(list.head());
 }
@@ -389,6 +393,82 @@ TEST(PolySpans, RemapRowsOfEveryLength) {
         }
     }
     poly_portable_pixels(false);
+}
+
+TEST(PolySpans, SmearDirectionStepsOverOnePixelRows) {
+    // A tall polygon whose top half is one pixel wide between two upright edges: those rows move
+    // nothing, but each still steps the direction for the rows below.
+    for (int counter = 0; counter < 4; counter++) {
+        const int w = 30, rows = 40;
+        guarded_screen g(w, rows);
+        frame_clock_counter = counter;
+        poly_list list({{3, 0}, {3, 19}, {22, rows - 1}, {3, rows - 1}});
+        fill_distinct_pixels(g, w, rows);
+        poly_smear(list.head());
+        const char* directions[] = {"LLRRLLRR", "LRRLLRRL", "RRLLRRLL", "RLLRRLLR"};
+        poly_edges(list.head());
+        for (int y = 0; y < rows; y++) {
+            const int l = std::min(poly_span_row(y).left_x, poly_span_row(y).right_x);
+            const int r = std::max(poly_span_row(y).left_x, poly_span_row(y).right_x);
+            const bool left = directions[counter][y & 7] == 'L';
+            for (int x = 0; x < w; x++) {
+                uint8_t want = distinct_pixel(x, y);
+                if (left && x >= l && x < r) want = distinct_pixel(x + 1, y);
+                if (!left && x > l && x <= r) want = distinct_pixel(x - 1, y);
+                ASSERT_EQ(g.at(x, y), want) << "counter " << counter << " at " << x << "," << y;
+            }
+        }
+    }
+    frame_clock_counter = 0;
+}
+
+TEST(PolySpans, TallRectanglesDrawWhatTheirShortStripsDraw) {
+    // A tall rectangle is filled in one pass; strips of 8 rows go through the span tables. Either
+    // way each pixel follows only from x and y.
+    identity_shades();
+    uint8_t table[256];
+    for (int i = 0; i < 256; i++) table[i] = static_cast<uint8_t>(i * 37 + 11);
+    const struct {
+        const char* name;
+        std::function<void(poly_vertex*)> draw;
+    } styles[] = {
+        {"dither", [](poly_vertex* p) { poly_flat(p, 0x0403u); }},
+        {"shaded dither", [](poly_vertex* p) { poly_gouraud(p, 0x0403u); }},
+        {"checker", [](poly_vertex* p) { poly_stipple_50(p, 9); }},
+        {"mesh", [](poly_vertex* p) { poly_stipple_mesh(p, 9); }},
+        {"quarter", [](poly_vertex* p) { poly_stipple_25(p, 9); }},
+        {"remap", [&](poly_vertex* p) { poly_translucent(p, table); }},
+    };
+    const int w = 40, rows = 48;
+    for (const auto& style : styles) {
+        for (int l : {3, 4}) {
+            for (int width : {1, 2, 3, 5, 17}) {
+                const int r = l + width - 1;
+                std::vector<uint8_t> tall;
+                {
+                    guarded_screen g(w, rows);
+                    draw_over_distinct_pixels(g, w, rows, l, r, style.draw);
+                    for (int y = 0; y < rows; y++) {
+                        for (int x = 0; x < w; x++) tall.push_back(g.at(x, y));
+                    }
+                    ASSERT_TRUE(g.guards_intact()) << style.name;
+                }
+                guarded_screen g(w, rows);
+                fill_distinct_pixels(g, w, rows);
+                for (int y0 = 0; y0 < rows; y0 += 8) {
+                    poly_list strip({{l, y0}, {r, y0}, {r, y0 + 7}, {l, y0 + 7}});
+                    style.draw(strip.head());
+                }
+                for (int y = 0; y < rows; y++) {
+                    for (int x = 0; x < w; x++) {
+                        ASSERT_EQ(tall[static_cast<size_t>(y * w + x)], g.at(x, y))
+                            << style.name << ", columns " << l << " to " << r << " at " << x << ","
+                            << y;
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(PolyDiscs, RowsOfSmallDiscs) {
