@@ -12,6 +12,7 @@ bool wide_pixels = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 bool table_lanes = (__builtin_cpu_init(),
                     __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512bw") &&
                         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"));
+void* (*move_long_row)(void*, const void*, size_t) = table_lanes ? move_byte_lanes : memmove;
 #endif
 int32_t row_min, row_max;
 double persp_rows[2][PERSP_VALUES][POLY_ROWS];
@@ -411,6 +412,7 @@ void poly_portable_pixels(bool on) {
     static const bool has_avx2 = wide_pixels, has_lanes = table_lanes;
     wide_pixels = has_avx2 && !on;
     table_lanes = has_lanes && !on;
+    move_long_row = table_lanes ? move_byte_lanes : memmove;
 #else
     (void)on;
 #endif

@@ -43,10 +43,14 @@ typedef uint32_t lanes4 __attribute__((vector_size(16)));
 extern bool wide_pixels;
 // Byte look-ups 64 at a time (AVX-512 VBMI), for the remap style's rows.
 extern bool table_lanes;
+// The smear style's long rows: memmove, or move_byte_lanes where table_lanes holds. Called
+// through the pointer, the rows' code is the same on either path.
+extern void* (*move_long_row)(void*, const void*, size_t);
 #define TABLE_LANES_TARGET "avx2,avx512f,avx512bw,avx512vl,avx512vbmi"
 #else
 inline constexpr bool wide_pixels = false;
 inline constexpr bool table_lanes = false;
+inline constexpr auto move_long_row = memmove;
 #endif
 extern int32_t row_min, row_max;
 
@@ -509,6 +513,28 @@ ALWAYS_INLINE void move_words(uint8_t* dst, const uint8_t* src, int32_t n) {
     }
 }
 
+#if defined(__x86_64__)
+// n bytes from src to dst, one byte apart, 64 at a time, the last turn masked, in the order that
+// reads each byte before it is written: from the left end for a move to the left, from the right
+// for one to the right.
+__attribute__((target(TABLE_LANES_TARGET), noinline)) inline void* move_byte_lanes(void* to,
+                                                                                   const void* from,
+                                                                                   size_t bytes) {
+    uint8_t* dst = static_cast<uint8_t*>(to);
+    const uint8_t* src = static_cast<const uint8_t*>(from);
+    int32_t n = static_cast<int32_t>(bytes);
+    if (dst > src) {
+        for (; n > 64; n -= 64) _mm512_storeu_si512(dst + n - 64, _mm512_loadu_si512(src + n - 64));
+    } else {
+        for (; n > 64; n -= 64, src += 64, dst += 64)
+            _mm512_storeu_si512(dst, _mm512_loadu_si512(src));
+    }
+    const __mmask64 mask = ~__mmask64(0) >> (64 - n);
+    _mm512_mask_storeu_epi8(dst, mask, _mm512_maskz_loadu_epi8(mask, src));
+    return to;
+}
+#endif
+
 // The row moves one pixel: towards the left (each pixel takes its right neighbour) or the right.
 // Neither direction reads a pixel outside the span: its far end keeps its own value.
 typedef uint8_t bytes16 __attribute__((vector_size(16)));
@@ -531,7 +557,7 @@ ALWAYS_INLINE void smear_row(uint8_t* d, int32_t n, bool to_right) {
         else if (n <= 128)
             move_words<bytes16, 8>(dst, src, n);
         else
-            memmove(dst, src, static_cast<size_t>(n));
+            move_long_row(dst, src, static_cast<size_t>(n));
     } else if (n > 16) {
         move_words<bytes16, 2>(dst, src, n);
     } else {

@@ -338,29 +338,35 @@ void draw_over_distinct_pixels(guarded_screen& g, int w, int rows, int l, int r,
 
 TEST(PolySpans, SmearMovesRowsOfEveryLengthByOnePixel) {
     // Lengths on both sides of each change in how a row is moved, in short polygons (span
-    // tables) and tall ones (one pass); counter 0 moves rows 0, 1 left and 2, 3 right, then again.
-    const int lengths[] = {1,  2,  3,  4,  5,  7,  8,   9,   16,  17, 18,
-                           32, 33, 34, 64, 65, 66, 128, 129, 130, 300};
-    for (int rows : {8, 40}) {
-        for (int length : lengths) {
-            const int w = length + 6;
-            guarded_screen g(w, rows);
-            frame_clock_counter = 0;
-            const int l = 3, r = 3 + length - 1;
-            draw_over_distinct_pixels(g, w, rows, l, r, poly_smear);
-            for (int y = 0; y < rows; y++) {
-                const bool left = (y & 2) == 0;
-                for (int x = 0; x < w; x++) {
-                    uint8_t want = distinct_pixel(x, y);
-                    if (left && x >= l && x < r) want = distinct_pixel(x + 1, y);
-                    if (!left && x > l && x <= r) want = distinct_pixel(x - 1, y);
-                    ASSERT_EQ(g.at(x, y), want)
-                        << rows << " rows of " << length << " at " << x << "," << y;
+    // tables) and tall ones (one pass), on the pixel loops chosen at run time and the portable
+    // ones; counter 0 moves rows 0, 1 left and 2, 3 right, then again.
+    const int lengths[] = {1,  2,  3,  4,  5,   7,   8,   9,   16,  17,  18,  32, 33,
+                           34, 64, 65, 66, 128, 129, 130, 131, 193, 194, 195, 300};
+    for (bool portable : {false, true}) {
+        poly_portable_pixels(portable);
+        for (int rows : {8, 40}) {
+            for (int length : lengths) {
+                const int w = length + 6;
+                guarded_screen g(w, rows);
+                frame_clock_counter = 0;
+                const int l = 3, r = 3 + length - 1;
+                draw_over_distinct_pixels(g, w, rows, l, r, poly_smear);
+                for (int y = 0; y < rows; y++) {
+                    const bool left = (y & 2) == 0;
+                    for (int x = 0; x < w; x++) {
+                        uint8_t want = distinct_pixel(x, y);
+                        if (left && x >= l && x < r) want = distinct_pixel(x + 1, y);
+                        if (!left && x > l && x <= r) want = distinct_pixel(x - 1, y);
+                        ASSERT_EQ(g.at(x, y), want)
+                            << (portable ? "portable, " : "") << rows << " rows of " << length
+                            << " at " << x << "," << y;
+                    }
                 }
+                EXPECT_TRUE(g.guards_intact()) << rows << " rows of " << length;
             }
-            EXPECT_TRUE(g.guards_intact()) << rows << " rows of " << length;
         }
     }
+    poly_portable_pixels(false);
 }
 
 TEST(PolySpans, RemapRowsOfEveryLength) {
