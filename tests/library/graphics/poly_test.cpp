@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -336,28 +337,24 @@ void draw_over_distinct_pixels(guarded_screen& g, int w, int rows, int l, int r,
 }
 }  // namespace
 
-TEST(PolySpans, SmearMovesRowsOfEveryLengthByOnePixel) {
-    // Lengths on both sides of each change in how a row is moved, in short polygons (span
-    // tables) and tall ones (one pass), on the pixel loops chosen at run time and the portable
-    // ones; counter 0 moves rows 0, 1 left and 2, 3 right, then again.
-    const int lengths[] = {1,  2,  3,  4,  5,   7,   8,   9,   16,  17,  18,  32, 33,
-                           34, 64, 65, 66, 128, 129, 130, 131, 193, 194, 195, 300};
+// Rectangles of each length from x = 3, in short polygons (span tables) and tall ones (one
+// pass), on the pixel loops chosen at run time and the portable ones: draw fills each over a
+// screen of distinct_pixel, and want(x, y, l, r) gives each pixel after.
+template <class Draw, class Want>
+void check_row_lengths(std::initializer_list<int> lengths, Draw draw, Want want) {
+    struct chosen_loops_after {
+        ~chosen_loops_after() { poly_portable_pixels(false); }
+    } restore;
     for (bool portable : {false, true}) {
         poly_portable_pixels(portable);
         for (int rows : {8, 40}) {
             for (int length : lengths) {
-                const int w = length + 6;
+                const int w = length + 6, l = 3, r = 3 + length - 1;
                 guarded_screen g(w, rows);
-                frame_clock_counter = 0;
-                const int l = 3, r = 3 + length - 1;
-                draw_over_distinct_pixels(g, w, rows, l, r, poly_smear);
+                draw_over_distinct_pixels(g, w, rows, l, r, draw);
                 for (int y = 0; y < rows; y++) {
-                    const bool left = (y & 2) == 0;
                     for (int x = 0; x < w; x++) {
-                        uint8_t want = distinct_pixel(x, y);
-                        if (left && x >= l && x < r) want = distinct_pixel(x + 1, y);
-                        if (!left && x > l && x <= r) want = distinct_pixel(x - 1, y);
-                        ASSERT_EQ(g.at(x, y), want)
+                        ASSERT_EQ(g.at(x, y), want(x, y, l, r))
                             << (portable ? "portable, " : "") << rows << " rows of " << length
                             << " at " << x << "," << y;
                     }
@@ -366,39 +363,36 @@ TEST(PolySpans, SmearMovesRowsOfEveryLengthByOnePixel) {
             }
         }
     }
-    poly_portable_pixels(false);
+}
+
+TEST(PolySpans, SmearMovesRowsOfEveryLengthByOnePixel) {
+    // Lengths on both sides of each change in how a row is moved; counter 0 moves rows 0, 1 left
+    // and 2, 3 right, then again.
+    check_row_lengths(
+        {1,  2,  3,  4,  5,   7,   8,   9,   16,  17,  18,  32, 33,
+         34, 64, 65, 66, 128, 129, 130, 131, 193, 194, 195, 300},
+        [](poly_vertex* p) {
+            frame_clock_counter = 0;
+            poly_smear(p);
+        },
+        [](int x, int y, int l, int r) {
+            const bool left = (y & 2) == 0;
+            if (left && x >= l && x < r) return distinct_pixel(x + 1, y);
+            if (!left && x > l && x <= r) return distinct_pixel(x - 1, y);
+            return distinct_pixel(x, y);
+        });
 }
 
 TEST(PolySpans, RemapRowsOfEveryLength) {
-    // Lengths on both sides of each change in how a row is looked up, in short polygons (span
-    // tables) and tall ones (one pass), on the pixel loops chosen at run time and the portable
-    // ones.
-    const int lengths[] = {1, 2, 3, 4, 5, 15, 16, 17, 63, 64, 65, 127, 128, 129, 300};
+    // Lengths on both sides of each change in how a row is looked up.
     uint8_t table[256];
     for (int i = 0; i < 256; i++) table[i] = static_cast<uint8_t>(i * 37 + 11);
-    for (bool portable : {false, true}) {
-        poly_portable_pixels(portable);
-        for (int rows : {8, 40}) {
-            for (int length : lengths) {
-                const int w = length + 6;
-                guarded_screen g(w, rows);
-                const int l = 3, r = 3 + length - 1;
-                draw_over_distinct_pixels(g, w, rows, l, r,
-                                          [&](poly_vertex* p) { poly_translucent(p, table); });
-                for (int y = 0; y < rows; y++) {
-                    for (int x = 0; x < w; x++) {
-                        const uint8_t want =
-                            x >= l && x <= r ? table[distinct_pixel(x, y)] : distinct_pixel(x, y);
-                        ASSERT_EQ(g.at(x, y), want)
-                            << (portable ? "portable, " : "") << rows << " rows of " << length
-                            << " at " << x << "," << y;
-                    }
-                }
-                EXPECT_TRUE(g.guards_intact()) << rows << " rows of " << length;
-            }
-        }
-    }
-    poly_portable_pixels(false);
+    check_row_lengths(
+        {1, 2, 3, 4, 5, 15, 16, 17, 63, 64, 65, 127, 128, 129, 300},
+        [&](poly_vertex* p) { poly_translucent(p, table); },
+        [&](int x, int y, int l, int r) {
+            return x >= l && x <= r ? table[distinct_pixel(x, y)] : distinct_pixel(x, y);
+        });
 }
 
 TEST(PolySpans, SmearDirectionStepsOverOnePixelRows) {
