@@ -1119,6 +1119,13 @@ struct row_filler {
         smear = static_cast<uint8_t>((smear >> k) | (smear << (8 - k)));
     }
 
+    // A textured row's one pixel at x from its lanes.
+    ALWAYS_INLINE void lanes_texel(int32_t y, int32_t x, lanes4 la) const {
+        texture_span<Style, LogW, true, Wide>(rows[y] + x, 1, la[1 + ATTR_U], la[1 + ATTR_V],
+                                              la[1 + ATTR_S], 0, 0, 0, tex, table, table_b,
+                                              texels_size);
+    }
+
     // A row's two ends, x and lanes, in the order of x.
     ALWAYS_INLINE static void by_x(int32_t& xa, lanes4& la, int32_t& xb, lanes4& lb) {
         if (xb < xa) {
@@ -1463,6 +1470,17 @@ ALWAYS_INLINE void steep_band_lanes(Filler& f, const sloped_edge& l, const slope
                                     int32_t y0, int32_t y1) {
     steep_lanes<A0, A1> left(l, y0, y1), right(r, y0, y1);
     Filler g = f;
+    // A column one pixel wide between two upright edges: each row is the left end's pixel.
+    if constexpr (textured(Filler::style)) {
+        if (l.adx == 0 && r.adx == 0 && left.x() == right.x()) {
+            for (int32_t y = y0; y <= y1; y++) {
+                g.lanes_texel(y, left.x(), left.at);
+                left.next();
+            }
+            f = g;
+            return;
+        }
+    }
     for (int32_t y = y0; y <= y1; y++) {
 #if defined(__x86_64__)
         if constexpr (Filler::wide) {

@@ -471,6 +471,40 @@ TEST(PolySpans, TallRectanglesDrawWhatTheirShortStripsDraw) {
     }
 }
 
+TEST(PolySpans, OnePixelTexturedColumnsTakeTheirRowsLeftEnds) {
+    // A tall column one pixel wide between two upright edges whose texture points differ: each
+    // row's pixel is the texel at its left end as the edge stage stores it, for either winding.
+    std::vector<uint8_t> texels(16 * 64);
+    for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint8_t>(1 + i * 7 % 251);
+    poly_texture tex{0, static_cast<int32_t>(texels.size()), texels.data()};
+    const int rows = 40, x = 5;
+    const std::vector<pt> clockwise = {{x, 0, 1 << 16, 2 << 16},
+                                       {x, 0, 14 << 16, 9 << 16},
+                                       {x, rows - 1, 3 << 16, 60 << 16},
+                                       {x, rows - 1, 11 << 16, 30 << 16}};
+    for (bool portable : {false, true}) {
+        poly_portable_pixels(portable);
+        for (bool reversed : {false, true}) {
+            std::vector<pt> corners = clockwise;
+            if (reversed) std::reverse(corners.begin(), corners.end());
+            guarded_screen g(12, rows);
+            poly_list list(corners);
+            poly_textured(list.head(), &tex);
+            poly_edges(list.head());
+            for (int y = 0; y < rows; y++) {
+                const poly_row r = poly_span_row(y);
+                const uint32_t at = (static_cast<uint32_t>(r.left_v) >> 16) * 16 +
+                                    (static_cast<uint32_t>(r.left_u) >> 16);
+                ASSERT_EQ(g.at(x, y), texels[at]) << (portable ? "portable, " : "")
+                                                  << (reversed ? "reversed, " : "") << "row " << y;
+            }
+            EXPECT_EQ(g.marked().size(), static_cast<size_t>(rows));
+            EXPECT_TRUE(g.guards_intact());
+        }
+    }
+    poly_portable_pixels(false);
+}
+
 TEST(PolyDiscs, RowsOfSmallDiscs) {
     const struct {
         int radius;
