@@ -1470,6 +1470,26 @@ ALWAYS_INLINE void steep_band_lanes(Filler& f, const sloped_edge& l, const slope
                                     int32_t y0, int32_t y1) {
     steep_lanes<A0, A1> left(l, y0, y1), right(r, y0, y1);
     Filler g = f;
+    // Upright edges: the row's ends and length are the band's, put in order once.
+    if constexpr (Filler::style == ST_SHADED_DITHER) {
+        if (l.adx == 0 && r.adx == 0) {
+            steep_lanes<A0, A1>*lo = &left, *hi = &right;
+            if (right.x() < left.x()) std::swap(lo, hi);
+            const int32_t x = lo->x(), n = hi->x() - x;
+            for (int32_t y = y0; y <= y1; y++) {
+                const int32_t s0 = static_cast<int32_t>(lo->at[1 + ATTR_S]);
+                if (n == 0)
+                    g.template one_pixel<true>(g.rows[y] + x, x, y, static_cast<uint32_t>(s0));
+                else
+                    g.template shaded_dither_row<true>(y, x, n, s0,
+                                                       static_cast<int32_t>(hi->at[1 + ATTR_S]));
+                left.next();
+                right.next();
+            }
+            f = g;
+            return;
+        }
+    }
     // A column one pixel wide between two upright edges: each row is the left end's pixel.
     if constexpr (textured(Filler::style)) {
         if (l.adx == 0 && r.adx == 0 && left.x() == right.x()) {

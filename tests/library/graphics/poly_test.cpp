@@ -330,9 +330,13 @@ void fill_distinct_pixels(guarded_screen& g, int w, int rows) {
 
 // Columns l .. r of every row drawn by draw over a screen of distinct_pixel.
 template <class Draw>
-void draw_over_distinct_pixels(guarded_screen& g, int w, int rows, int l, int r, Draw draw) {
+void draw_over_distinct_pixels(guarded_screen& g, int w, int rows, int l, int r, Draw draw,
+                               int32_t left_shade = 0, int32_t right_shade = 0) {
     fill_distinct_pixels(g, w, rows);
-    poly_list list({{l, 0}, {r, 0}, {r, rows - 1}, {l, rows - 1}});
+    poly_list list({{l, 0, 0, 0, left_shade},
+                    {r, 0, 0, 0, right_shade},
+                    {r, rows - 1, 0, 0, right_shade},
+                    {l, rows - 1, 0, 0, left_shade}});
     draw(list.head());
 }
 }  // namespace
@@ -424,8 +428,10 @@ TEST(PolySpans, SmearDirectionStepsOverOnePixelRows) {
 
 TEST(PolySpans, TallRectanglesDrawWhatTheirShortStripsDraw) {
     // A tall rectangle is filled in one pass; strips of 8 rows go through the span tables. Either
-    // way each pixel follows only from x and y.
-    identity_shades();
+    // way each pixel follows only from x and y, its shade only from x.
+    // Shades that differ across the row, through a table that shows them.
+    shade_table_from([](int c, int k) { return static_cast<uint8_t>(c + k); });
+    const int32_t left_shade = 0x01000000, right_shade = 0x7e000000;
     uint8_t table[256];
     for (int i = 0; i < 256; i++) table[i] = static_cast<uint8_t>(i * 37 + 11);
     const struct {
@@ -447,7 +453,8 @@ TEST(PolySpans, TallRectanglesDrawWhatTheirShortStripsDraw) {
                 std::vector<uint8_t> tall;
                 {
                     guarded_screen g(w, rows);
-                    draw_over_distinct_pixels(g, w, rows, l, r, style.draw);
+                    draw_over_distinct_pixels(g, w, rows, l, r, style.draw, left_shade,
+                                              right_shade);
                     for (int y = 0; y < rows; y++) {
                         for (int x = 0; x < w; x++) tall.push_back(g.at(x, y));
                     }
@@ -456,7 +463,10 @@ TEST(PolySpans, TallRectanglesDrawWhatTheirShortStripsDraw) {
                 guarded_screen g(w, rows);
                 fill_distinct_pixels(g, w, rows);
                 for (int y0 = 0; y0 < rows; y0 += 8) {
-                    poly_list strip({{l, y0}, {r, y0}, {r, y0 + 7}, {l, y0 + 7}});
+                    poly_list strip({{l, y0, 0, 0, left_shade},
+                                     {r, y0, 0, 0, right_shade},
+                                     {r, y0 + 7, 0, 0, right_shade},
+                                     {l, y0 + 7, 0, 0, left_shade}});
                     style.draw(strip.head());
                 }
                 for (int y = 0; y < rows; y++) {
@@ -469,6 +479,7 @@ TEST(PolySpans, TallRectanglesDrawWhatTheirShortStripsDraw) {
             }
         }
     }
+    identity_shades();
 }
 
 TEST(PolySpans, OnePixelTexturedColumnsTakeTheirRowsLeftEnds) {
