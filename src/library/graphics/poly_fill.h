@@ -41,7 +41,8 @@ typedef uint32_t lanes4 __attribute__((vector_size(16)));
 #if defined(__x86_64__)
 // The build targets SSE2; the pixel loops that gain from AVX2 take it where the processor has it.
 extern bool wide_pixels;
-// Byte look-ups 64 at a time (AVX-512 VBMI), for the remap style's rows.
+// Byte moves and look-ups 64 at a time (AVX-512 BW and VBMI): the remap style's rows and the
+// smear style's long ones.
 extern bool table_lanes;
 // The smear style's long rows: memmove, or move_byte_lanes where table_lanes holds. Called
 // through the pointer, the rows' code is the same on either path.
@@ -890,7 +891,7 @@ struct row_filler {
     static constexpr int style = Style;
     static constexpr bool wide = Wide;
     // The remap style's wide path looks its bytes up 64 at a time (remap_row_lanes).
-    static constexpr bool lookup_lanes = Wide && Style == ST_REMAP;
+    static constexpr bool remap_lanes = Wide && Style == ST_REMAP;
     uint8_t* const* rows = scr.rows;
     [[maybe_unused]] uint8_t colour;
     [[maybe_unused]] const uint8_t* tex;
@@ -903,7 +904,7 @@ struct row_filler {
     [[maybe_unused]] uint8_t smear = 0;
 #if defined(__x86_64__)
     struct no_regs {};
-    [[no_unique_address]] std::conditional_t<lookup_lanes, table_regs, no_regs> table_lanes_regs;
+    [[no_unique_address]] std::conditional_t<remap_lanes, table_regs, no_regs> table_lanes_regs;
 #endif
 
     explicit row_filler(const fill_args& fa)
@@ -925,7 +926,7 @@ struct row_filler {
             smear = starts[frame_clock_counter & 3];
         }
 #if defined(__x86_64__)
-        if constexpr (lookup_lanes) load_table_regs(table_lanes_regs, fa.table);
+        if constexpr (remap_lanes) load_table_regs(table_lanes_regs, fa.table);
 #endif
     }
 
@@ -1064,7 +1065,7 @@ struct row_filler {
             for (; x <= n; x += stride) d[x] = colour;
         } else if constexpr (Style == ST_REMAP) {
 #if defined(__x86_64__)
-            if constexpr (lookup_lanes) {
+            if constexpr (remap_lanes) {
                 remap_row_lanes(d, n + 1, table_lanes_regs);
                 return;
             }
@@ -1477,6 +1478,7 @@ ALWAYS_INLINE void steep_band_lanes(Filler& f, const sloped_edge& l, const slope
             if (right.x() < left.x()) std::swap(lo, hi);
             const int32_t x = lo->x(), n = hi->x() - x;
             for (int32_t y = y0; y <= y1; y++) {
+                // Spelled out: sharing shaded_dither_lanes_row's tail measured 15% slower here.
                 const int32_t s0 = static_cast<int32_t>(lo->at[1 + ATTR_S]);
                 if (n == 0)
                     g.template one_pixel<true>(g.rows[y] + x, x, y, static_cast<uint32_t>(s0));
@@ -1584,7 +1586,7 @@ template <int A0, int A1, bool LeftSteep, bool RightSteep, class Filler>
 ALWAYS_INLINE void band(Filler& f, const sloped_edge& l, const sloped_edge& r, int32_t y0,
                         int32_t y1) {
 #if defined(__x86_64__)
-    if constexpr (Filler::lookup_lanes) {
+    if constexpr (Filler::remap_lanes) {
         fill_band_lanes<A0, A1, LeftSteep, RightSteep>(f, l, r, y0, y1);
         return;
     } else if constexpr (Filler::wide) {
