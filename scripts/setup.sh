@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev zlib1g-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool imagemagick clang libclang-rt-14-dev llvm-14
-          espeak-ng libx11-dev)
+          espeak-ng libx11-dev ninja-build)
 missing=()
 for p in "${packages[@]}"; do
     dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1830,7 +1830,7 @@ void draw_by_code(const poly_vertex* list, const fill_args& fa, int32_t code) {
 }  // namespace
 
 // draw_by_code for each textured style, each in a file of its own so that the build compiles
-// them side by side.
+// them side by side: under the sanitizers each takes a minute or more.
 template <int Style>
 void draw_textured(const poly_vertex* list, const fill_args& fa, int32_t code);
 template <>

@@ -1,4 +1,4 @@
-// The translucent textured style's polygons, compiled apart from the rest of the rasterizer.
+// The polygons of the translucent textured style, in a file of their own (see draw_textured).
 #include "library/graphics/poly_fill.h"
 
 namespace poly_fill {

@@ -163,7 +163,9 @@ TEST(RealClock, BusyDelayBlocksInsteadOfSpinning) {
     EXPECT_GT(waited, 20);
     EXPECT_GE(wall, std::chrono::milliseconds(95));
     double cpu_ms = (cpu1.tv_sec - cpu0.tv_sec) * 1e3 + (cpu1.tv_nsec - cpu0.tv_nsec) / 1e6;
-    EXPECT_LT(cpu_ms, 20.0) << "the wait spun";
+    // A spinning wait burns about the whole wait; a loaded machine has charged a blocked one
+    // some 30 ms.
+    EXPECT_LT(cpu_ms, 50.0) << "the wait spun";
 }
 
 uint32_t fake_us = 0;
