@@ -5,8 +5,8 @@
 
 #include "bench/frame_baselines.h"
 #include "bench/world_scenes.h"
-#include "game/gameloop.h"
-#include "game/initgame.h"
+#include "game/flight/gameloop.h"
+#include "game/flight/initgame.h"
 #include "game/menus/frontend.h"
 #include "game/menus/missions.h"
 #include "library/graphics/display.h"

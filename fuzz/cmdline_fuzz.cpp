@@ -7,7 +7,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "game/cmdline.h"
-#include "game/control.h"
+#include "game/flight/control.h"
 #include "library/os/file.h"
 #include "library/system/joystick.h"
 #include "library/system/memory.h"

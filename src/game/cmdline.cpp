@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/control.h"
+#include "game/flight/control.h"
 #include "library/os/file.h"
 #include "library/system/joystick.h"
 #include "library/system/memory.h"

@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "game/cmdline.h"
-#include "game/control.h"
+#include "game/flight/control.h"
+#include "game/flight/initgame.h"
 #include "game/drone/drone.h"
-#include "game/forces.h"
+#include "game/core/forces.h"
 #include "game/menus/frontend.h"
 #include "game/models/models.h"
 #include "game/sound/sound.h"
@@ -98,12 +99,6 @@ bool hold(int32_t since, int32_t units) {
 }
 
 }  // namespace
-
-int32_t game_quit_key(int32_t code) {
-    music_close();
-    exit_run_handlers();
-    sys_exit(code);
-}
 
 void prefs_load_all() {
     sound_volume = 63;

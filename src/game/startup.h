@@ -5,7 +5,6 @@
 #include "library/system/window.h"
 
 void game_main(int argc, char (*argv)[ARGV_ENTRY_SIZE]);
-int32_t game_quit_key(int32_t code);
 void prefs_load_all();
 void intro_play();
 bool intro_wait();

@@ -9,7 +9,7 @@
 #include "game/avionics/views.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/gameloop.h"
+#include "game/flight/gameloop.h"
 #include "game/menus/debrief.h"
 #include "game/weapons/damage.h"
 #include "game/weapons/rounds.h"

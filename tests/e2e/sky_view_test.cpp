@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/world_scenes.h"
-#include "game/daytime.h"
+#include "game/flight/daytime.h"
 #include "library/3dvisual/inst3d.h"
 #include "library/3dvisual/mobobjs.h"
 #include "library/3dvisual/pal3d.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/control.h"
+#include "game/flight/control.h"
 #include "library/debug/debug.h"
 #include "library/os/file.h"
 #include "library/system/joystick.h"

@@ -7,8 +7,8 @@
 
 #include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
-#include "game/control.h"
-#include "game/gameloop.h"
+#include "game/flight/control.h"
+#include "game/flight/gameloop.h"
 #include "library/system/event.h"
 #include "library/system/joystick.h"
 #include "library/system/key.h"

@@ -1,4 +1,4 @@
-#include "game/control.h"
+#include "game/flight/control.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
-#include "game/gameloop.h"
+#include "game/flight/gameloop.h"
 #include "game/menus/frontend.h"
 #include "library/system/event.h"
 #include "library/system/joystick.h"

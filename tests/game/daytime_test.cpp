@@ -1,8 +1,8 @@
-#include "game/daytime.h"
+#include "game/flight/daytime.h"
 
 #include <gtest/gtest.h>
 
-#include "game/gameloop.h"
+#include "game/flight/gameloop.h"
 #include "game/menus/frontend.h"
 #include "library/3dvisual/view3d.h"
 

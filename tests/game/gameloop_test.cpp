@@ -1,5 +1,5 @@
 // The flight clock, the in-flight keys and the end of the flight.
-#include "game/gameloop.h"
+#include "game/flight/gameloop.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "game/avionics/views.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/initgame.h"
+#include "game/flight/initgame.h"
 #include "game/menus/debrief.h"
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
@@ -358,6 +358,7 @@ TEST(EndOfFlight, TheReasonDecidesStopNowCountdownOrEndCamera) {
         {1, 0, 0, 0, 3, 3, false, 0, false},  {13, 0, 0, 0, 0, 0, false, 0, false},
         {0, 0, 0, 0, 0, 0, false, 0, false},  {-1, 0, 0, 0, 0, 0, false, 0, false},
     };
+    views_init();  // as the flight's set-up does: the views provide the end camera
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message()
                      << "reason " << r.reason << ", invulnerable " << r.invulnerable
@@ -385,6 +386,7 @@ TEST(EndOfFlight, TheReasonDecidesStopNowCountdownOrEndCamera) {
 }
 
 TEST(EndOfFlight, ARefusedReasonLeavesNoTraceAndTheCountdownStartsOnce) {
+    views_init();
     collisions_off = 1;
     gameloop_clear_end_reason();
     end_countdown = end_countdown_running = 0;

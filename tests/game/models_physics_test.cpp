@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/avionics/avionics.h"
-#include "game/gameloop.h"
+#include "game/flight/gameloop.h"
 #include "game/models/model_p.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
-#include "game/gameloop.h"
+#include "game/flight/gameloop.h"
 #include "game/menus/missions.h"
 #include "game/netplay/netplay.h"
 #include "library/3dvisual/pal3d.h"

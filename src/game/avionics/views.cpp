@@ -4,12 +4,11 @@
 
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/gameloop.h"
+#include "game/core/state.h"
 #include "game/netplay/netplay.h"
 #include "library/3dvisual/world3d.h"
 #include "library/graphics/screen.h"
 
-int32_t view_mode = VIEW_NONE;
 int32_t flight_model_hold = 0;
 viewpoint views_camera_viewpoint{};
 
@@ -21,6 +20,7 @@ void views_init() {
     view_mode = VIEW_NONE;
     flight_model_hold = 0;
     initial_mode = crew_role == 1 ? 1 : VIEW_COCKPIT;
+    gameloop_end_camera = view_select_end_camera;
 }
 void views_shutdown() {}
 void views_clear_viewed_drone() {}

@@ -2,11 +2,12 @@
 #pragma once
 #include <cstdint>
 
+#include "game/core/state.h"
+
 #include "library/3dvisual/view3d.h"
 
 enum : int32_t { VIEW_COCKPIT = 0, VIEW_END_CAMERA = 11, VIEW_NONE = 13 };
 
-extern int32_t view_mode;
 extern int32_t flight_model_hold;
 extern viewpoint views_camera_viewpoint;
 // Height of the pilot's eye above the aircraft's origin, world units.

@@ -2,7 +2,7 @@
 #include "game/drone/drone.h"
 
 #include "game/drone/userdr.h"
-#include "game/gameloop.h"
+#include "game/core/state.h"
 #include "game/weapons/rounds.h"
 #include "game/weapons/weapons.h"
 #include "game/weapons/winfo.h"

@@ -1,54 +1,6 @@
-// The front end's options and the war zone; the stores files are stand-ins until the payload is
-// built.
+// The front end's options.
 #include "game/menus/frontend.h"
-
-#include "game/control.h"
-#include "game/menus/gameflow.h"
-#include "library/3dvisual/planmap.h"
-#include "library/3dvisual/smoke.h"
-#include "library/3dvisual/terrain.h"
-#include "library/3dvisual/view3d.h"
-#include "library/3dvisual/world3d.h"
-#include "library/config/prefs.h"
-#include "library/graphics/mouse.h"
-#include "library/os/file.h"
-#include "library/system/joystick.h"
-#include "library/system/thread.h"
 
 int32_t mission_planner_option = 0;
 int32_t animations_option = 1;
-int32_t control_deadband_size = 0;
-int32_t visual_resolution = 1;
-// Midday until the missions are read.
-int32_t mission_time_of_day = 12 * 720000;
 ui_object* main_screen = nullptr;
-
-namespace {
-int war_zone = 0;
-}
-
-void war_zone_set(int zone) {
-    static const char* const directories[4] = {"israel.wz", "korea.wz", "cyprus.wz", "nevada.wz"};
-    if (zone < 1 || zone > 4 || zone == war_zone) return;
-    war_zone = zone;
-    string_concat(world3d_setup.common_dir, sizeof world3d_setup.common_dir, "3ddata\\", "");
-    string_concat(world3d_setup.zone_dir, sizeof world3d_setup.zone_dir, directories[zone - 1],
-                  "\\");
-    map_base_colour = 99;
-    prefs_set_int("Set Map", zone);
-    mouse_set_pointer(mouse_images[MOUSE_WAIT]);
-    // The zone's world only: the palette set is loaded by whoever draws with it.
-    world3d_setup.flags =
-        static_cast<uint8_t>((world3d_setup.flags | WORLD3D_LOAD_WORLD) & ~WORLD3D_LOAD_PALETTE);
-    world3d_init(&world3d_setup);
-    world3d_setup.flags &= static_cast<uint8_t>(~WORLD3D_LOAD_WORLD);
-    terrain_load_textures(world3d_setup.zone_dir);
-    terrain_max_height();
-}
-
-int current_war_zone() {
-    return war_zone;
-}
-
-void pylon_data_load() {}
-void wpn_data_load() {}

@@ -2,7 +2,7 @@
 // missions, campaign, linked play, Back and Quit.
 #include "game/menus/gameflow.h"
 
-#include "game/control.h"
+#include "game/flight/control.h"
 #include "game/menus/brief.h"
 #include "game/menus/campaign.h"
 #include "game/menus/fonts.h"
@@ -19,7 +19,6 @@
 #include "game/menus/topten.h"
 #include "game/netplay/netplay.h"
 #include "game/sound/music.h"
-#include "game/startup.h"
 #include "game/weapons/weapons.h"
 #include "library/config/prefs.h"
 #include "library/debug/debug.h"
@@ -28,7 +27,6 @@
 #include "library/system/thread.h"
 #include "library/ui/ui.h"
 
-int32_t game_flow = FLOW_NONE;
 int32_t quickstart_mode = 0;
 int32_t quickstart_kind = 1;
 int32_t quickstart_invincible = 0;
@@ -56,14 +54,18 @@ int32_t shift_f1(int32_t) {
     return 1;
 }
 
+// The screens whose showing changes the music's next track.
+uint32_t music_screens() {
+    ui_object* const screens[] = {europe_map_button,   log_error_box,   quit_game_box,
+                                  visual_prefs_screen, aircraft_button, tv_scores_screen};
+    uint32_t shown = 0;
+    for (int i = 0; i < 6; i++)
+        if (screens[i] && ui_is_displayed(screens[i])) shown |= 1u << i;
+    return shown;
+}
+
 }  // namespace
 
-void gameflow_set(int32_t flow) {
-    game_flow = flow;
-}
-int32_t gameflow_get() {
-    return game_flow;
-}
 void gameflow_set_back_hook(back_hook_fn hook) {
     back_hook = hook;
 }
@@ -109,6 +111,13 @@ void menus_create() {
     prefscrn_device_texts();
     mouse_set_pointer(mouse_images[MOUSE_ARROW]);
     ui_set_default_font(&front_menu_font);
+    music_screens_shown = music_screens;
+}
+
+int32_t game_quit_key(int32_t code) {
+    music_close();
+    exit_run_handlers();
+    sys_exit(code);
 }
 
 void gameflow_quick_button(ui_object*, event* ev) {

@@ -2,20 +2,11 @@
 #pragma once
 #include <cstdint>
 
+#include "game/core/state.h"
+
 struct ui_object;
 struct event;
 
-enum : int32_t {
-    FLOW_NONE = 0,
-    FLOW_QUICK_START = 1,
-    FLOW_TRAINING = 2,
-    FLOW_SINGLE = 3,
-    FLOW_CAMPAIGN = 4,
-    FLOW_DEATHMATCH = 5,
-    FLOW_CAPTURE_FLAG = 6,
-};
-
-extern int32_t game_flow;
 extern int32_t quickstart_mode;  // 1 normal, 3 invincible, 0 outside quick start
 extern int32_t quickstart_kind;  // 1 air combat, 2 ground attack
 extern int32_t quickstart_invincible;
@@ -25,8 +16,6 @@ extern int32_t quickstart_runs;
 using back_hook_fn = int32_t (*)();
 extern back_hook_fn back_hook;
 
-void gameflow_set(int32_t flow);
-int32_t gameflow_get();
 void gameflow_set_back_hook(back_hook_fn hook);
 void quickstart_runs_set(int32_t count);
 int32_t quickstart_runs_get();
@@ -52,6 +41,8 @@ void gameflow_combat_display(ui_object* o, event* ev);
 void gameflow_quickstart_kind(ui_object* o, event* ev);
 void gameflow_invincible(ui_object* o, event* ev);
 void gameflow_training_toggle(ui_object* o, event* ev);
+// Ends the program: the music closed, the exit handlers run (the preferences saved).
+int32_t game_quit_key(int32_t code);
 void gameflow_quit_game(ui_object* o, event* ev);
 void menu_back(ui_object* o, event* ev);
 void gameflow_small_main(ui_object* o, event* ev);

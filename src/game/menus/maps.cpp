@@ -12,6 +12,7 @@ ui_object* map_screen = nullptr;
 
 void mapscrn_create() {
     map_screen = menus_screen("Map Screen", "");
+    weapons_loadout = payload_apply_loadout;
     menus_bottom_bar(map_screen, "mp_");
 }
 

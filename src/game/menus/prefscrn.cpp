@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/control.h"
-#include "game/forces.h"
+#include "game/flight/control.h"
+#include "game/core/forces.h"
 #include "game/menus/fonts.h"
 #include "game/menus/frontend.h"
 #include "game/menus/gameflow.h"
@@ -596,53 +596,6 @@ void prefscrn_set_visual_detail(int32_t preset) {
     smoke_density = p.density;
     smoke_life = p.life;
     visual_detail_slider = 10 * preset;
-}
-
-void prefscrn_apply_devices() {
-    for (;;) {
-        bool fell_back = false;
-        control_type = 2;
-        control_hat_axis = 0;
-        control_button_mode = 0;
-        switch (cyclic_control) {
-            case 0:
-                control_type = 1;
-                break;
-            case 1:
-                break;
-            case 2:
-                control_hat_axis = 1;
-                // That stick's fourth axis is its hat, so it cannot be a throttle as well.
-                if (collective_control == 6) {
-                    collective_control = 0;
-                    fell_back = true;
-                }
-                break;
-            case 3:
-                control_button_mode = 1;
-                break;
-            case 4:
-                control_button_mode = 2;
-                break;
-            default:
-                cyclic_control = 0;
-                fell_back = true;
-        }
-        if (tailrotor_control != 0 && tailrotor_control != 5) {
-            tailrotor_control = 0;
-            fell_back = true;
-        }
-        if (collective_control != 0 && collective_control != 6) {
-            collective_control = 0;
-            fell_back = true;
-        }
-        if (!fell_back) break;
-    }
-    control_rudder_pedals = tailrotor_control == 5;
-    control_throttle_device = collective_control == 6;
-    // The programmable sticks report the hat as button combinations, the others on B-y; but
-    // B-y is the throttle lever when one is fitted, and a hat code there would hold it still.
-    joy_hat_type = control_button_mode ? 2 : control_throttle_device ? 0 : 3;
 }
 
 void prefscrn_start_preview() {

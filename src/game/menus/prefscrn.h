@@ -21,7 +21,6 @@ void prefscrn_device_texts();
 void prefscrn_set_visual_detail(int32_t preset);
 // Applies "Cyclic control", "Tailrotor control" and "Collective control" to the flight controls,
 // putting values it does not know back to 0.
-void prefscrn_apply_devices();
 void prefscrn_start_preview();
 void prefscrn_visual_preview();
 void prefscrn_joystick_calibration();

@@ -2,10 +2,10 @@
 #include "game/menus/takeoff.h"
 
 #include "game/drone/drone.h"
-#include "game/forces.h"
-#include "game/gameloop.h"
+#include "game/core/forces.h"
+#include "game/flight/gameloop.h"
 #include "game/gameplay/gameplay.h"
-#include "game/initgame.h"
+#include "game/flight/initgame.h"
 #include "game/menus/debrief.h"
 #include "game/menus/frontend.h"
 #include "game/menus/gameflow.h"

@@ -12,7 +12,6 @@
 
 topten_entry topten_ground[TOPTEN_ROWS];
 topten_entry topten_air[TOPTEN_ROWS];
-int32_t quickstart_score = 0;
 int32_t topten_entries = 0;
 int32_t topten_editing_row = -1;
 ui_object* topten_names[TOPTEN_ROWS];

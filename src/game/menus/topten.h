@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "game/core/state.h"
+
 struct ui_object;
 struct event;
 
@@ -14,7 +16,6 @@ struct topten_entry {
 };
 extern topten_entry topten_ground[TOPTEN_ROWS];
 extern topten_entry topten_air[TOPTEN_ROWS];
-extern int32_t quickstart_score;
 extern int32_t topten_entries;      // flights' scores handed to the table since start-up
 extern int32_t topten_editing_row;  // -1 when no name is typed
 extern ui_object* topten_names[TOPTEN_ROWS];

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/avionics/avionics.h"
-#include "game/gameloop.h"
+#include "game/core/state.h"
 #include "library/debug/debug.h"
 
 namespace {

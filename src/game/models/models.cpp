@@ -7,12 +7,10 @@
 
 #include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
-#include "game/control.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/forces.h"
-#include "game/gameloop.h"
-#include "game/menus/gameflow.h"
+#include "game/core/forces.h"
+#include "game/core/state.h"
 #include "game/models/convert.h"
 #include "game/netplay/netplay.h"
 #include "game/weapons/weapons.h"
@@ -30,7 +28,6 @@ int32_t model_id = 1;
 flight_model_state flight_model{};
 model_physics flight_physics{};
 flight_instruments flight_instrument{};
-int32_t unlimited_fuel = 0;
 int32_t last_landing_grade = 0;
 models_neighbours models_world{};
 

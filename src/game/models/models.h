@@ -49,8 +49,6 @@ extern int32_t model_id;
 extern flight_model_state flight_model;
 extern model_physics flight_physics;
 extern flight_instruments flight_instrument;
-// Fuel is not used up (training and network options).
-extern int32_t unlimited_fuel;
 
 // What the model asks of the drones, the damage code, the link and the records; stand-ins answer
 // until those land, and tests replace them.

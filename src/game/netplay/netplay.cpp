@@ -1,19 +1,14 @@
 // Stand-in until linked play is built: single player only, every link call does nothing.
 #include "game/netplay/netplay.h"
 
-int32_t game_mode = GAME_SINGLE;
 int32_t connection_type = 0;
-int32_t networked = 0;
 int32_t two_player_number = 1;
-int32_t crew_role = 2;
 int32_t net_client_server = 0;
 int32_t net_own_index = 0;
 int32_t net_server_index = 0;
 int32_t net_game_active = 0;
 int32_t net_scores[16] = {};
 int32_t two_player_result = 0;
-int32_t player_invulnerable = 0;
-int32_t collisions_off = 0;
 int32_t pause_toggle_mode = 0;
 int32_t chat_line_open = 0;
 int32_t msg_area_update = 0;

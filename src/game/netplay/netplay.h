@@ -2,21 +2,16 @@
 #pragma once
 #include <cstdint>
 
-enum : int32_t { GAME_SINGLE = 0, GAME_PILOT_GUNNER = 3, GAME_MULTI_PLAYER = 4 };
+#include "game/core/state.h"
 
-extern int32_t game_mode;
 extern int32_t connection_type;  // 0 none, 1 serial cable, 2 modem, 3 network
-extern int32_t networked;        // two-player link play only
 extern int32_t two_player_number;
-extern int32_t crew_role;  // 0 pilot, 1 gunner, 2 single seat
 extern int32_t net_client_server;
 extern int32_t net_own_index;
 extern int32_t net_server_index;
 extern int32_t net_game_active;
 extern int32_t net_scores[16];
 extern int32_t two_player_result;  // 1 won, -1 lost
-extern int32_t player_invulnerable;
-extern int32_t collisions_off;
 extern int32_t pause_toggle_mode;
 extern int32_t chat_line_open;
 extern int32_t msg_area_update;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/menus/frontend.h"
+#include "game/core/war_zone.h"
 #include "game/sound/neighbours.h"
 #include "game/sound/sound.h"
 #include "library/os/file.h"
@@ -306,12 +306,10 @@ const char* music_choose_track(int32_t flow, int32_t zone, uint32_t shown) {
     return pick;
 }
 
+uint32_t (*music_screens_shown)() = nullptr;
+
 void music_choose_next_track() {
-    ui_object* const screens[] = {europe_map_button,   log_error_box,   quit_game_box,
-                                  visual_prefs_screen, aircraft_button, tv_scores_screen};
-    uint32_t shown = 0;
-    for (int i = 0; i < 6; i++)
-        if (screens[i] && ui_is_displayed(screens[i])) shown |= 1u << i;
+    uint32_t shown = music_screens_shown ? music_screens_shown() : 0;
     const char* pick = music_choose_track(gameflow_get(), current_war_zone(), shown);
     if (!pick) return;
     music_saved = music_track{};

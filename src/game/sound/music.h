@@ -67,6 +67,8 @@ void music_set_stream_volume(int32_t volume);
 // The file the track choice names for a game flow, a war zone and the screens shown, or null
 // when no rule applies.
 const char* music_choose_track(int32_t flow, int32_t zone, uint32_t shown);
+// The front end tells which of those screens are on show (MUSIC_SHOWN_ bits); null: none.
+extern uint32_t (*music_screens_shown)();
 void music_choose_next_track();
 
 // One pass of the reader thread's loop, and the thread itself.

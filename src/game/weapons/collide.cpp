@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "game/gameloop.h"
+#include "game/core/state.h"
 #include "game/weapons/damage.h"
 #include "game/weapons/rounds.h"
 #include "game/weapons/winfo.h"

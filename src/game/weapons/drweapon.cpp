@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "game/forces.h"
+#include "game/core/forces.h"
 #include "game/models/convert.h"
-#include "game/random.h"
+#include "game/core/random.h"
 #include "game/weapons/rounds.h"
 #include "game/weapons/targets.h"
 #include "game/weapons/winfo.h"

@@ -6,7 +6,7 @@
 #include "game/avionics/avionics.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/gameloop.h"
+#include "game/core/state.h"
 #include "game/netplay/netplay.h"
 #include "game/weapons/damage.h"
 

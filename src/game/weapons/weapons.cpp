@@ -10,11 +10,10 @@
 #include "game/avionics/views.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/gameloop.h"
-#include "game/menus/maps.h"
+#include "game/core/state.h"
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
-#include "game/random.h"
+#include "game/core/random.h"
 #include "game/sound/speech.h"
 #include "game/weapons/damage.h"
 #include "game/weapons/rounds.h"
@@ -30,8 +29,7 @@ stores_block player_stores;
 int32_t selected_weapon = 0;
 int32_t selected_station = -1;
 int32_t selection_latch = 0;
-int32_t unlimited_weapons = 0;
-void (*weapons_loadout)() = payload_apply_loadout;
+void (*weapons_loadout)() = nullptr;
 
 namespace {
 

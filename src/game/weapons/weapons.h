@@ -57,11 +57,10 @@ extern int32_t selected_weapon;   // 0: none
 extern int32_t selected_station;  // -1: none
 // Set when a new station is selected; the fire key does nothing until Space is released.
 extern int32_t selection_latch;
-// Stores are not used up (training and network options).
-extern int32_t unlimited_weapons;
 // The gun marks of this step and of the last (the internal gun fired; any gun round fired).
 extern int32_t gun_fire_flag, gun_sound_flag, gun_fire_prev, gun_sound_prev;
-// The loadout applied at every stores reset: the payload screen's, or a test's own.
+// The loadout applied at every stores reset: the payload screen's (set when the planner is
+// built), or a test's own; null loads nothing.
 extern void (*weapons_loadout)();
 
 // Flight start and loadout.

@@ -1,7 +1,7 @@
 #include "game/menus/prefscrn.h"
 
-#include "game/control.h"
-#include "game/forces.h"
+#include "game/flight/control.h"
+#include "game/core/forces.h"
 #include "game/menus/menus_fixture.h"
 #include "library/3dvisual/smoke.h"
 #include "library/3dvisual/view3d.h"

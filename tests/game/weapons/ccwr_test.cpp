@@ -11,7 +11,7 @@
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/models/models.h"
-#include "game/random.h"
+#include "game/core/random.h"
 #include "game/weapons/collide.h"
 #include "game/weapons/weapons.h"
 #include "placed_drone.h"

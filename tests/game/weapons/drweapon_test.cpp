@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "game/drone/drone.h"
-#include "game/forces.h"
-#include "game/random.h"
+#include "game/core/forces.h"
+#include "game/core/random.h"
 #include "game/weapons/rounds.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/mobobjs.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/drone/userdr.h"
-#include "game/gameloop.h"
+#include "game/flight/gameloop.h"
 #include "game/sound/neighbours.h"
 #include "game/sound/sound.h"
 #include "game/weapons/rounds.h"

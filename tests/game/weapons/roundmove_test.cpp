@@ -6,7 +6,7 @@
 
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/gameloop.h"
+#include "game/flight/gameloop.h"
 #include "game/sound/neighbours.h"
 #include "game/sound/sound.h"
 #include "game/weapons/rounds.h"

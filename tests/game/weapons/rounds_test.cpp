@@ -12,7 +12,7 @@
 #include "game/avionics/views.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/gameloop.h"
+#include "game/flight/gameloop.h"
 #include "game/models/models.h"
 #include "game/sound/sound.h"
 #include "game/weapons/roundmove.h"

@@ -1,11 +1,10 @@
-#include "game/control.h"
+#include "game/flight/control.h"
 
 #include <algorithm>
 
 #include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
-#include "game/gameloop.h"
-#include "game/menus/frontend.h"
+#include "game/flight/gameloop.h"
 #include "library/debug/debug.h"
 #include "library/system/event.h"
 #include "library/system/joystick.h"
@@ -17,14 +16,12 @@ int32_t collective_control = 0;
 int32_t cyclic_control = 0;
 int32_t tailrotor_control = 0;
 
-int32_t control_type = 1;
+int32_t control_deadband_size = 0;
 int32_t control_button_mode = 0;
-int32_t control_throttle_device = 0;
 int32_t control_rudder_pedals = 0;
 int32_t control_hat_axis = 0;
 
 int32_t key_throttle = 0, key_heading = 0, key_pitch = 0, key_roll = 0;
-int32_t model_throttle = 0, model_heading = 0, model_pitch = 0, model_roll = 0;
 int32_t extrn_throttle = 0, extrn_heading = 0, extrn_pitch = 0, extrn_roll = 0;
 int32_t stick_x = 0, stick_y = 0;
 int32_t hat_pan = 0;
@@ -282,6 +279,53 @@ void register_watches() {
 }
 
 }  // namespace
+
+void prefscrn_apply_devices() {
+    for (;;) {
+        bool fell_back = false;
+        control_type = 2;
+        control_hat_axis = 0;
+        control_button_mode = 0;
+        switch (cyclic_control) {
+            case 0:
+                control_type = 1;
+                break;
+            case 1:
+                break;
+            case 2:
+                control_hat_axis = 1;
+                // That stick's fourth axis is its hat, so it cannot be a throttle as well.
+                if (collective_control == 6) {
+                    collective_control = 0;
+                    fell_back = true;
+                }
+                break;
+            case 3:
+                control_button_mode = 1;
+                break;
+            case 4:
+                control_button_mode = 2;
+                break;
+            default:
+                cyclic_control = 0;
+                fell_back = true;
+        }
+        if (tailrotor_control != 0 && tailrotor_control != 5) {
+            tailrotor_control = 0;
+            fell_back = true;
+        }
+        if (collective_control != 0 && collective_control != 6) {
+            collective_control = 0;
+            fell_back = true;
+        }
+        if (!fell_back) break;
+    }
+    control_rudder_pedals = tailrotor_control == 5;
+    control_throttle_device = collective_control == 6;
+    // The programmable sticks report the hat as button combinations, the others on B-y; but
+    // B-y is the throttle lever when one is fitted, and a hat code there would hold it still.
+    joy_hat_type = control_button_mode ? 2 : control_throttle_device ? 0 : 3;
+}
 
 void control_init() {
     key_throttle = key_heading = key_pitch = key_roll = 0;

@@ -1,6 +1,6 @@
 // One flight's loop: the flight clock, the simulation steps, the in-flight keys and the end of
 // the flight.
-#include "game/gameloop.h"
+#include "game/flight/gameloop.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,12 +8,12 @@
 #include "game/avionics/avionics.h"
 #include "game/avionics/cockpit.h"
 #include "game/avionics/views.h"
-#include "game/control.h"
-#include "game/daytime.h"
+#include "game/flight/control.h"
+#include "game/flight/daytime.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/menus/debrief.h"
-#include "game/menus/missions.h"
+#include "game/mission/dbrecord.h"
+#include "game/mission/mission.h"
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
 #include "game/sound/sound.h"
@@ -37,30 +37,9 @@
 #include "library/system/key.h"
 #include "library/system/timer.h"
 
-int32_t global_time = 0;
-int32_t frame_ticks = 0;
-double frame_step = 0.0;
-double frame_rate = 5.0;
-int32_t delta_time = 0;
-double average_frame_rate = 0.0;
-int32_t frame_count = 0;
-int32_t acceleration = 1;
-int32_t acceleration_request = 1;
-int32_t quit_request = 0;
-int32_t paused = 0;
-int32_t link_players = 0;
-int32_t link_frame_ticks = 0;
-int32_t visual_range_limit = 0;
-int32_t show_statistics = 0;
 int32_t link_local_ticks = 0;
 int32_t link_ticks_delay[2] = {};
 int32_t special_mode_level = 0;
-
-int32_t game_running = 0;
-int32_t end_reason = 0;
-int32_t end_detail = 0;
-int32_t end_countdown = 0;
-int32_t end_countdown_running = 0;
 
 namespace {
 
@@ -556,55 +535,6 @@ void game_loop() {
 }
 
 // ---- end of flight ----
-
-void gameloop_clear_end_reason() {
-    end_reason = 0;
-    end_detail = 0;
-}
-
-void gameloop_start_end_countdown() {
-    if (end_countdown != 0 || end_countdown_running) return;
-    end_countdown = link_players + 2;
-}
-
-void gameloop_end_flight(int32_t reason) {
-    if (end_reason != 0 || reason <= 0 || reason > 12) return;
-    switch (reason) {
-        case END_QUIT:
-        case END_PARTNER_END:
-        case END_PARTNER_DEAD:
-            end_reason = reason;
-            if (networked)
-                gameloop_start_end_countdown();
-            else
-                game_running = 0;
-            break;
-        case END_LINK_TIMEOUT:
-        case END_LINK_FAILURE:
-        case END_MODEM_LOST:
-            game_running = 0;
-            end_reason = reason;
-            if (networked) gameloop_start_end_countdown();
-            break;
-        case END_COLLISION:
-        case END_CRASH_LANDING:
-        case END_DITCHED:
-            if (player_invulnerable || collisions_off) return;
-            end_reason = reason;
-            view_select_end_camera();
-            break;
-        case END_SHOT_DOWN:
-        case END_OVERSPEED:
-            if (player_invulnerable) return;
-            end_reason = reason;
-            view_select_end_camera();
-            break;
-        case END_PARTNER_DESTROYED:
-            end_reason = reason;
-            view_select_end_camera();
-            break;
-    }
-}
 
 void gameloop_quit_prompt() {
     if (end_reason != 0) return;

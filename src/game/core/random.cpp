@@ -1,4 +1,4 @@
-#include "game/random.h"
+#include "game/core/random.h"
 
 #include "library/maths/maths.h"
 

@@ -1,10 +1,10 @@
-#include "game/daytime.h"
+#include "game/flight/daytime.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "game/gameloop.h"
-#include "game/menus/frontend.h"
+#include "game/flight/gameloop.h"
+#include "game/mission/mission.h"
 #include "library/3dvisual/view3d.h"
 #include "library/maths/maths.h"
 

@@ -11,15 +11,14 @@ extern int32_t cyclic_control;
 extern int32_t tailrotor_control;
 
 // 1 keyboard stick, 2..4 joystick stick (the joystick's axis form); toggled with Ctrl+\.
-extern int32_t control_type;
 // Written by the device preferences.
+// "Control Deadband Size".
+extern int32_t control_deadband_size;
 extern int32_t control_button_mode;      // 0 plain stick, 1 and 2 the programmable sticks
-extern int32_t control_throttle_device;  // "Collective control" 6
 extern int32_t control_rudder_pedals;    // "Tailrotor control" 5
 extern int32_t control_hat_axis;         // "Cyclic control" 2: the hat is the stick's fourth axis
 
 extern int32_t key_throttle, key_heading, key_pitch, key_roll;
-extern int32_t model_throttle, model_heading, model_pitch, model_roll;
 extern int32_t extrn_throttle, extrn_heading, extrn_pitch, extrn_roll;
 // The stick after keyboard and joystick are merged: X rolls, Y pitches.
 extern int32_t stick_x, stick_y;
@@ -30,6 +29,9 @@ enum : int32_t { CONTROL_FULL = 0x7FFFFFFF, CONTROL_FULL_NEGATIVE = -0x7FFFFFFF 
 // Ticks of global_time between two repeat-limited button actions.
 enum : int32_t { CONTROL_REPEAT_TICKS = 60 };
 
+// The stick, throttle and rudder settings ("Cyclic", "Collective" and "Tailrotor control") become
+// the control type, the button mode, the hat axis and the devices; unknown values fall back.
+void prefscrn_apply_devices();
 void control_init();
 // One simulation step.
 void control_update();

@@ -1,7 +1,11 @@
 // Flight set-up and shut-down.
 #pragma once
+#include <cstdint>
 
 struct screen;
+
+// "Visual Resolution": the colour tables the flight sets up.
+extern int32_t visual_resolution;
 
 void game_init();
 void game_bind_flight_keys();

@@ -1,17 +1,16 @@
 // Flight set-up and shut-down: every subsystem into the state of a new flight, in a fixed order.
-#include "game/initgame.h"
+#include "game/flight/initgame.h"
 
 #include "game/avionics/avionics.h"
 #include "game/avionics/cockpit.h"
 #include "game/avionics/views.h"
-#include "game/control.h"
-#include "game/daytime.h"
+#include "game/flight/control.h"
+#include "game/flight/daytime.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/gameloop.h"
+#include "game/flight/gameloop.h"
 #include "game/gameplay/gameplay.h"
-#include "game/menus/frontend.h"
-#include "game/menus/missions.h"
+#include "game/mission/mission.h"
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
 #include "game/sound/sound.h"
@@ -24,6 +23,8 @@
 #include "library/debug/debug.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
+
+int32_t visual_resolution = 1;
 
 namespace {
 screen* flight_screen = nullptr;

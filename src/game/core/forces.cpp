@@ -1,4 +1,4 @@
-#include "game/forces.h"
+#include "game/core/forces.h"
 
 #include <algorithm>
 #include <cassert>
