@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# CPU of the game over a stretch of time, as a share of one core: the intro left unskipped and
-# the front end at rest, headless on the real clock and (under Xvfb) in an SDL window.
+# CPU of the game over a stretch of time, as a share of one core: the intro left unskipped, the
+# front end at rest and (headless) a flight standing on the runway, headless on the real clock
+# and (under Xvfb) in an SDL window.
 # usage: scripts/cpu.sh [build folder] [seconds] [runs]: with several runs, the median of them,
 # as a loaded machine gives each run its own figure.
 set -euo pipefail
@@ -48,8 +49,18 @@ run() {
 skip="$work/skip.txt"
 for t in $(seq 100 50 1200); do echo "$t key 0x39 down"; echo "$((t + 5)) key 0x39 up"; done >"$skip"
 
+# A quick-start flight standing on the runway: the intro skipped as above, then Quick Start and
+# Korea; the flight has begun by the twelfth second.
+flight="$work/flight.txt"
+{
+    cat "$skip"
+    echo "1400 mouse 520 72"; echo "1410 button left down"; echo "1415 button left up"
+    echo "1460 mouse 520 168"; echo "1470 button left down"; echo "1475 button left up"
+} >"$flight"
+
 run "headless intro" 1 VYR_VIDEO=headless
 run "headless front end" 10 VYR_VIDEO=headless VYR_SCRIPT="$skip"
+run "headless flight on the runway" 12 VYR_VIDEO=headless VYR_SCRIPT="$flight"
 if command -v Xvfb >/dev/null; then
     source "$(dirname "$0")/../tests/e2e/xvfb.sh"
     xvfb_start "$work/xvfb.log"

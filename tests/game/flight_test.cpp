@@ -344,3 +344,29 @@ TEST_F(FlightTest, AFlightStartsWithTheFirstRadioChatterDueAfterThirtySeconds) {
     EXPECT_EQ(first, 0);
     gameflow_set(FLOW_NONE);
 }
+
+TEST_F(FlightTest, UnderTheRealClockFlightTimeIsRealTimeHoweverFastTheFramesAre) {
+    // The test world draws in a fraction of a millisecond: unpaced, every frame would still
+    // count a whole unit and the flight would run many times faster than the clock.
+    timer_stop();
+    timer_set_virtual(false, nullptr);
+    ASSERT_EQ(timer_start(), 1);
+    game_init();
+    gameloop_begin();
+    for (int i = 0; i < 8; i++) gameloop_frame();  // past the frames that hold the clock at 0
+    for (int32_t accel : {1, 16}) {
+        SCOPED_TRACE(testing::Message() << "acceleration " << accel);
+        acceleration_request = accel;
+        gameloop_frame();
+        int32_t time0 = global_time, frames0 = frame_count;
+        uint32_t start = timer_elapsed_units();
+        // Two seconds of real time.
+        while (timer_elapsed_units() - start < 400) gameloop_frame();
+        auto real = static_cast<double>(timer_elapsed_units() - start);
+        double flown = static_cast<double>(global_time - time0) / accel;
+        EXPECT_NEAR(flown, real, real * 0.03);
+        EXPECT_LE(frame_count - frames0, real / 2 + 2) << "a frame a tick at most";
+    }
+    gameloop_finish();
+    game_shutdown();
+}

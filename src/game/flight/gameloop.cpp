@@ -466,6 +466,8 @@ void gameloop_simulate() {
 }
 
 void gameloop_frame() {
+    // A frame faster than the clock would count a whole unit of flight time for less real time.
+    frame_time_pace();
     key_numpad_release_tick();
     if (paused) {
         control_update();

@@ -33,6 +33,7 @@ std::atomic<uint32_t> virtual_periods{0};
 void (*after_tick_hook)() = nullptr;
 const clock::time_point process_start = clock::now();
 int32_t frame_reference = 0;
+int32_t pace_reference = 0;
 
 uint32_t (*microseconds_for_tests)() = nullptr;
 
@@ -128,6 +129,18 @@ int32_t frame_time_delta() {
     if (d < 1) d = 1;
     if (d > 200) d = 200;
     return d;
+}
+
+void frame_time_pace() {
+    if (virtual_clock) return;
+    auto since = [] {
+        return static_cast<int32_t>(static_cast<uint32_t>(time_now()) -
+                                    static_cast<uint32_t>(pace_reference));
+    };
+    // While the application is inactive time stands still and so does the loop; the wait still
+    // takes the quit path.
+    while (since() >= 0 && since() < 2) timer_wait_change();
+    pace_reference = time_now();
 }
 
 void timer_wait_change() {
