@@ -43,6 +43,13 @@ int32_t tile_of(int32_t v) {
     return v >> 22;
 }
 
+void crater_file(const int32_t* position, int32_t object, int32_t scale) {
+    int32_t x = position[0], y = position[1];
+    if (!effect3d_in_world(x, y)) return;
+    fill(crater_ring[crater_next], x, y, object, random_heading(), scale);
+    crater_next = (crater_next + 1) % GROUND_MARK_COUNT;
+}
+
 }  // namespace
 
 int32_t crater_scale(int32_t size, int32_t kind) {
@@ -76,12 +83,21 @@ void craters_reset() {
 }
 
 void crater_add(const int32_t* position, int32_t size, int32_t kind) {
-    int32_t x = position[0], y = position[1];
-    if (!effect3d_in_world(x, y)) return;
-    int32_t object = kind == 1 ? MARK_CRATER_LARGE : MARK_CRATER;
-    int32_t scale = crater_scale(size, kind);
-    fill(crater_ring[crater_next], x, y, object, random_heading(), scale);
-    crater_next = (crater_next + 1) % GROUND_MARK_COUNT;
+    crater_file(position, kind == 1 ? MARK_CRATER_LARGE : MARK_CRATER, crater_scale(size, kind));
+}
+
+// Craters of a fixed object at full size, facing a random way.
+void crater_add_small(const int32_t* position) {
+    crater_file(position, MARK_CRATER, SCALE_ONE);
+}
+void crater_add_spare(const int32_t* position) {
+    crater_file(position, MARK_CRATER_SPARE, SCALE_ONE);
+}
+void crater_add_spare_twin(const int32_t* position) {
+    crater_file(position, MARK_CRATER_SPARE, SCALE_ONE);
+}
+void crater_add_large(const int32_t* position) {
+    crater_file(position, MARK_CRATER_LARGE, SCALE_ONE);
 }
 
 void ground_mark_add(const int32_t* position, int32_t object, binary_angle heading) {

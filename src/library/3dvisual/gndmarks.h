@@ -37,6 +37,11 @@ void craters_reset();
 // Positions and points are three int32; a new mark reads x and y only. Kind 1 makes the large
 // crater.
 void crater_add(const int32_t* position, int32_t size, int32_t kind);
+// Full-size craters of one object each (11, 257, 257, 385) with a random heading.
+void crater_add_small(const int32_t* position);
+void crater_add_spare(const int32_t* position);
+void crater_add_spare_twin(const int32_t* position);
+void crater_add_large(const int32_t* position);
 void crater_add_scorch(const int32_t* position);
 void crater_add_wreck(const int32_t* position, const matrix3& m);
 void ground_mark_add(const int32_t* position, int32_t object, binary_angle heading);

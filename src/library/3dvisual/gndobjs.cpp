@@ -169,32 +169,53 @@ void gndobjs_init() {
     spare_instance = {};
 }
 
+namespace {
+
+int32_t gndobj_forward_depth(placed at) {
+    const int32_t* m = view3d.matrix.m;
+    int32_t dx = wrap_sub(at.x, view3d.camera.x), dy = wrap_sub(at.y, view3d.camera.y);
+    return fix_mul_sum3(m[3], dx, m[4], dy, m[5], -view3d.camera.z);
+}
+
+void gndobj_fill(display_entry* de, const gndobj_entry& e, placed at, int32_t forward) {
+    int32_t dist = approx_dist3d(wrap_sub(at.x, view3d.camera.x), wrap_sub(at.y, view3d.camera.y),
+                                 -view3d.camera.z);
+    de->type = DISPLAY_GROUND_OBJECT;
+    de->depth = forward < 0 ? -dist : dist;
+    de->data[0] = e.object;
+    de->data[1] = at.x;
+    de->data[2] = at.y;
+    de->data[3] = static_cast<int32_t>(static_cast<uint32_t>(e.heading) << 16);
+    de->data[4] = (e.flags & GNDOBJ_ALT_MARKINGS) ? 1 : 0;
+    de->data[5] = e.state;
+}
+
+}  // namespace
+
 void gndobj_collect() {
     int32_t tx = viewgrid_tile.x, ty = viewgrid_tile.y;
     if (tx < 0 || tx > 63 || ty < 0 || ty > 63) return;
     const view3d_params& p = view3d.params;
-    const int32_t* m = view3d.matrix.m;
     bool full = false;
     for (int kind = 0; kind < 2 && !full; kind++)
         full = each_entry(kind, tx, ty, [&](const gndobj_entry& e, placed at) {
-            int32_t dx = wrap_sub(at.x, view3d.camera.x), dy = wrap_sub(at.y, view3d.camera.y);
-            int32_t dz = -view3d.camera.z;
-            int32_t d = fix_mul_sum3(m[3], dx, m[4], dy, m[5], dz);
+            int32_t d = gndobj_forward_depth(at);
             if (!(p.nearest_depth < d && d < p.farthest_depth)) return false;
             display_entry* de = objbuf_alloc();
             if (!de) return true;
-            int32_t dist = approx_dist3d(dx, dy, dz);
-            de->type = DISPLAY_GROUND_OBJECT;
-            de->depth = d < 0 ? -dist : dist;
-            de->data[0] = e.object;
-            de->data[1] = at.x;
-            de->data[2] = at.y;
-            de->data[3] = static_cast<int32_t>(static_cast<uint32_t>(e.heading) << 16);
-            de->data[4] = (e.flags & GNDOBJ_ALT_MARKINGS) ? 1 : 0;
-            de->data[5] = e.state;
+            gndobj_fill(de, e, at, d);
             objbuf_insert(de);
             return false;
         });
+}
+
+bool gndobj_display_entry(display_entry* de, const gndobj_entry& e, int32_t tile_x,
+                          int32_t tile_y) {
+    if (tile_x < 0 || tile_x > 63 || tile_y < 0 || tile_y > 63 || !e.object) return false;
+    placed at = place_of(e, tile_x, tile_y);
+    *de = {};
+    gndobj_fill(de, e, at, 0);
+    return true;
 }
 
 void gndobj_draw(const display_entry* e) {

@@ -43,6 +43,9 @@ void gndobjs_init();
 // Files the ground objects of the frame pipeline's current tile.
 void gndobj_collect();
 void gndobj_draw(const display_entry* e);
+// The display entry of one ground object at its place in the tile, as the frame files it; false
+// for a removed entry or a tile outside the world.
+bool gndobj_display_entry(display_entry* de, const gndobj_entry& e, int32_t tile_x, int32_t tile_y);
 // The entry becomes its definition's damaged form, or removed when it has none.
 void gndobj_next_state(gndobj_entry* e);
 

@@ -155,14 +155,27 @@ void pal3d_select_remap() {
     pal3d_state.mono_active = mono;
 }
 
+void pal3d_set_tint_level() {
+    pal_effect_set_level(pal3d_state.tint, view3d.params.palette_mode == 1 ? 1 : 0, 0);
+}
+
+void pal3d_set_night_level() {
+    const view3d_params& p = view3d.params;
+    pal_effect_set_level(pal3d_state.night, p.palette_mode == 1 ? 0 : p.light_level, 0);
+}
+
+void pal3d_set_glare_level() {
+    pal_effect_set_level(pal3d_state.glare, pal3d_glare_request, 0);
+    pal3d_glare_request = 0;
+}
+
 void pal3d_update() {
     const view3d_params& p = view3d.params;
     pal3d_state_t& s = pal3d_state;
     choose_sky_set();
-    pal_effect_set_level(s.tint, p.palette_mode == 1 ? 1 : 0, 0);
-    pal_effect_set_level(s.night, p.palette_mode == 1 ? 0 : p.light_level, 0);
-    pal_effect_set_level(s.glare, pal3d_glare_request, 0);
-    pal3d_glare_request = 0;
+    pal3d_set_tint_level();
+    pal3d_set_night_level();
+    pal3d_set_glare_level();
 
     int32_t level = 0, colour = FADE_GREY;
     const int32_t z = view3d.camera.z;

@@ -41,6 +41,12 @@ void pal3d_load();
 void pal3d_select_remap();
 // End of a frame: sky set, effect levels and the cloud fade (applied with the next palette).
 void pal3d_update();
+// One effect level each, as the frame's end sets it: the night-vision tint (on in palette mode 1),
+// the night darkening (the light level, off in palette mode 1), and the sun glare, which takes
+// the frame's glare request and clears it.
+void pal3d_set_tint_level();
+void pal3d_set_night_level();
+void pal3d_set_glare_level();
 // The four effects stay, at level 0.
 void pal3d_clear_effects();
 

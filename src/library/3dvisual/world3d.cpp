@@ -3,12 +3,14 @@
 #include <cassert>
 
 #include "library/3dvisual/clouds.h"
+#include "library/3dvisual/effect3d.h"
 #include "library/3dvisual/explode.h"
 #include "library/3dvisual/features.h"
 #include "library/3dvisual/fireball.h"
 #include "library/3dvisual/fragment.h"
 #include "library/3dvisual/gndmarks.h"
 #include "library/3dvisual/gndobjs.h"
+#include "library/3dvisual/inst3d.h"
 #include "library/3dvisual/mobobjs.h"
 #include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/objects3d.h"
@@ -200,6 +202,19 @@ void build_scene(const viewpoint& camera, bool sensor) {
     st.objbuf_draw();
 }
 
+// A single object is drawn with the stock sensor record and the caller's sun and light, whatever
+// a sensor page left in its own copy.
+void single_object_scene(const viewpoint& camera, const view3d_params& params) {
+    view3d_clear(0xd0d0d0d0u);
+    view3d_params single = view3d_sensor_params;
+    single.sun_heading = params.sun_heading;
+    single.sun_pitch = params.sun_pitch;
+    single.light_level = params.light_level;
+    view3d_set_params(single);
+    view3d_set_camera(camera);
+    pal3d_select_remap();
+}
+
 struct frame_guard {
     frame_guard() {
         assert(!frame_open && "one 3D frame at a time");
@@ -293,4 +308,23 @@ void render_sensor_view(const viewpoint& camera, const view3d_params& params) {
     sensor_params.flags &= ~(VIEW_CLOUDS | VIEW_SHADOWS);
     view3d_set_params(sensor_params);
     build_scene(camera, true);
+}
+
+void render_single_object(const viewpoint& camera, object_instance* inst,
+                          const view3d_params& params) {
+    frame_guard guard;
+    single_object_scene(camera, params);
+    if (!inst || !inst->vp) return;
+    inst->distance = approx_dist3d(effect3d_wrap_sub(inst->vp->x, camera.x),
+                                   effect3d_wrap_sub(inst->vp->y, camera.y),
+                                   effect3d_wrap_sub(inst->vp->z, camera.z));
+    object_draw(inst);
+}
+
+void render_single_gndobj(const viewpoint& camera, const gndobj_entry& entry, int32_t tile_x,
+                          int32_t tile_y, const view3d_params& params) {
+    frame_guard guard;
+    single_object_scene(camera, params);
+    display_entry de;
+    if (gndobj_display_entry(&de, entry, tile_x, tile_y)) gndobj_draw(&de);
 }

@@ -7,6 +7,7 @@
 #include "library/3dvisual/world3d_setup.h"
 
 struct object_instance;
+struct gndobj_entry;
 
 // Stepped by every world3d_init: a drawing that gave way to other threads and finds it changed
 // starts again rather than read what the reload freed.
@@ -38,6 +39,13 @@ void render_world_view(const viewpoint& camera);
 // The sensor pages: terrain Gouraud-shaded, objects untextured, no clouds, shadows or palette
 // update; the main view's glare request is kept.
 void render_sensor_view(const viewpoint& camera, const view3d_params& params);
+
+// One object alone on a cleared viewport (colour 0xd0), lit by the caller's sun and light level:
+// an instance at its own place, or a ground object at its place in the given tile.
+void render_single_object(const viewpoint& camera, object_instance* inst,
+                          const view3d_params& params);
+void render_single_gndobj(const viewpoint& camera, const gndobj_entry& entry, int32_t tile_x,
+                          int32_t tile_y, const view3d_params& params);
 
 // Every stage the set-up and the frame call, in one table so that tests can put logging
 // stand-ins in and read the order back. world3d_stock_stages holds the modules' own.

@@ -98,6 +98,39 @@ TEST_F(GroundMarks, headings_come_from_the_shared_seed) {
     EXPECT_NEAR(static_cast<double>(mark_ring[1].heading), 0x20000000, 0x100000);
 }
 
+TEST_F(GroundMarks, fixed_craters_file_their_object_at_full_size_in_the_crater_ring) {
+    const struct {
+        void (*add)(const int32_t*);
+        int32_t object;
+    } cases[] = {{crater_add_small, 11},
+                 {crater_add_spare, 257},
+                 {crater_add_spare_twin, 257},
+                 {crater_add_large, 385}};
+    for (const auto& c : cases) {
+        craters_reset();
+        lib_random_seed = 777;
+        c.add(at);
+        const ground_mark& m = crater_ring[0];
+        EXPECT_EQ(m.object, c.object);
+        EXPECT_EQ(m.x, at[0]);
+        EXPECT_EQ(m.y, at[1]);
+        EXPECT_EQ(m.scale_x, ONE);
+        EXPECT_EQ(m.scale_y, ONE);
+        EXPECT_EQ(m.scale_z, ONE);
+        EXPECT_EQ(m.heading, (777u * 1103515245u + 12345u) & 0x7fff0000u) << c.object;
+        EXPECT_EQ(crater_next, 1);
+        EXPECT_EQ(mark_next, 0);
+        EXPECT_EQ(mark_ring[0].object, -1);
+        // A crater, so it obstructs.
+        int32_t inside[3] = {at[0] + 100, at[1], 10};
+        EXPECT_EQ(crater_hit_test(inside), 1) << c.object;
+        // Outside the world square nothing is filed.
+        int32_t out[3] = {0x10000000, at[1], 0};
+        c.add(out);
+        EXPECT_EQ(crater_next, 1) << c.object;
+    }
+}
+
 TEST_F(GroundMarks, a_scorch_mark_flashes_three_updates_and_is_gone_after_five) {
     ground_mark_add(at, MARK_SCORCH, 0);
     const ground_mark& m = mark_ring[0];

@@ -319,6 +319,42 @@ TEST_F(Pal3d, PaletteModesChooseRemapTintAndNight) {
     EXPECT_NE(pal3d_state.tint->blue, 0);
 }
 
+// Each setter moves its own effect alone, as the frame's end would, and leaves the sky set and
+// the cloud fade where they were.
+TEST_F(Pal3d, EachLevelSetterMovesOneEffect) {
+    load();
+    constexpr int32_t KEEP = 0x7654321;
+    const struct {
+        const char* name;
+        void (*set)();
+        int32_t mode, tint, night, glare, request_after;
+    } cases[] = {
+        {"tint, normal", pal3d_set_tint_level, 0, 0, KEEP, KEEP, 0x30000000},
+        {"tint, night vision", pal3d_set_tint_level, 1, 1, KEEP, KEEP, 0x30000000},
+        {"night, normal", pal3d_set_night_level, 0, KEEP, 0x20000000, KEEP, 0x30000000},
+        {"night, night vision", pal3d_set_night_level, 1, KEEP, 0, KEEP, 0x30000000},
+        {"glare", pal3d_set_glare_level, 1, KEEP, KEEP, 0x30000000, 0},
+    };
+    for (const auto& c : cases) {
+        view3d_params p = view3d_default_params;
+        p.palette_mode = c.mode;
+        p.light_level = 0x20000000;
+        view3d_set_params(p);
+        for (pal_effect* e :
+             {pal3d_state.tint, pal3d_state.night, pal3d_state.glare, pal3d_state.fade})
+            pal_effect_set_level(e, KEEP, 0);
+        int32_t sky = pal3d_state.sky_set;
+        pal3d_glare_request = 0x30000000;
+        c.set();
+        EXPECT_EQ(pal3d_state.tint->level, c.tint) << c.name;
+        EXPECT_EQ(pal3d_state.night->level, c.night) << c.name;
+        EXPECT_EQ(pal3d_state.glare->level, c.glare) << c.name;
+        EXPECT_EQ(pal3d_state.fade->level, KEEP) << c.name;
+        EXPECT_EQ(pal3d_glare_request, c.request_after) << c.name;
+        EXPECT_EQ(pal3d_state.sky_set, sky) << c.name;
+    }
+}
+
 TEST_F(Pal3d, EffectsAreMadeOnceInTheirOrderAndClearedInPlace) {
     load();
     pal_effect* made[4] = {pal3d_state.tint, pal3d_state.night, pal3d_state.glare,
