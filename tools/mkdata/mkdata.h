@@ -37,6 +37,8 @@ struct object_file;
 }
 // The weapons' objects: rounds, their flames and dispenser parts, pylons and pods.
 void mkdata_weapon_objects(obj3d::object_file& f);
+// Marks the military vehicles, sites and buildings as scoring objects, with their explosion radii.
+void mkdata_scoring_objects(obj3d::object_file& f);
 
 // "COCKPITS\ENDMISS.640": the in-flight quit prompt, 248 x 40 raw palette indices.
 bool mkdata_cockpit(const fs::path& dir);

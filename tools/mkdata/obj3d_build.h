@@ -113,6 +113,7 @@ struct def {
     int32_t radius = 0, height = 0;
     std::string name = "OBJ", long_name = "Object";
     int32_t flags = 0;
+    int32_t game[8] = {};  // the game data words
     std::vector<sub_entry> subs;
     bool has_subs = false;
     std::vector<uint8_t> bounds;  // 48 bytes: 8 x 3 int16 or 8 x 6 packed
@@ -137,6 +138,7 @@ inline std::vector<uint8_t> record(const def& d) {
     memcpy(r.data() + 0x48, d.name.c_str(), d.name.size() < 15 ? d.name.size() : 15);
     memcpy(r.data() + 0x58, d.long_name.c_str(), d.long_name.size() < 63 ? d.long_name.size() : 63);
     set32(r, 0x98, d.flags);
+    for (int i = 0; i < 8; i++) set32(r, 0x9c + 4 * i, d.game[i]);
     auto block = [&](int field, const std::vector<uint8_t>& bytes) {
         set32(r, field, static_cast<int64_t>(r.size()));
         r.insert(r.end(), bytes.begin(), bytes.end());
