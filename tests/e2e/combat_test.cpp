@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -81,6 +82,16 @@ TEST(Combat, AnAttackOnTheSupplyColumnDestroysItsTrucksAndLeavesItsMarks) {
     ASSERT_NE(ground_mode, std::string::npos) << r.stderr_text;
     EXPECT_GE(count_of(r.stderr_text.substr(0, ground_mode), truck), 1) << r.stderr_text;
     EXPECT_GE(count_of(r.stderr_text.substr(ground_mode), truck), 1) << r.stderr_text;
+    // A direct hit that destroys a military object scores 1000 x (Forces Type + 6) / 15 + 1
+    // (401 at the default 0); the flight's score heads the Air table chosen by default, saved at
+    // exit.
+    const std::string prefs = text_of(f.data / "prefs.cfg");
+    const std::string key = "Quick Start Score (Air) 1=";
+    size_t at = prefs.find(key);
+    ASSERT_NE(at, std::string::npos) << prefs;
+    const int score = std::atoi(prefs.c_str() + at + key.size());
+    EXPECT_GE(score, 401) << prefs;
+    EXPECT_EQ(score % 401, 0) << score;
 
     std::vector<std::filesystem::path> names = frame_names(dump);
     size_t first = first_flight_frame(names);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/graphics/picture.h"
+#include "tools/mkdata/help_keys.h"
 #include "tools/mkdata/menus.h"
 
 namespace {
@@ -33,6 +34,7 @@ struct page {
     int number;
     const char* title;
     std::vector<line> lines;
+    bool keys = false;  // the KEYS page: every key, in small print
 };
 
 bool write_page(const fs::path& dir, const page& p) {
@@ -41,6 +43,21 @@ bool write_page(const fs::path& dir, const page& p) {
     c.fill(0, 0, W - 1, 56, BAND);
     menus::text(c, 24, 14, 3, p.title, 63);
     int y = 80;
+    if (p.keys) {
+        y = 66;
+        for (const help_key_line& l : mkdata_help_keys()) {
+            if (l.key) {
+                menus::text(c, 30, y, 1, l.key, KEY);
+                menus::text(c, 150, y, 1, l.text, INK);
+            } else {
+                y += 4;
+                menus::text(c, 30, y, 2, l.text + 1, HEAD);
+                c.fill(30, y + 19, W - 30, y + 19, RULE);
+                y += 10;
+            }
+            y += 12;
+        }
+    }
     for (const line& l : p.lines) {
         if (l.key) {
             menus::text(c, 30, y, 2, l.key, KEY);
@@ -121,23 +138,7 @@ bool stripe(const fs::path& dir) {
 
 bool mkdata_help(const fs::path& dir) {
     const std::vector<page> pages = {
-        {101,
-         "KEYS",
-         {{nullptr, "#In the front end"},
-          {"Shift+F1", "this manual, from any screen"},
-          {"Ctrl+Q", "leave the program at once"},
-          {"Alt+S", "a screenshot of the screen"},
-          {nullptr, "#In the air"},
-          {"Arrows", "stick: pitch and roll"},
-          {"= and -", "throttle up and down"},
-          {"Z and X", "rudder left and right"},
-          {"P", "pause, and P again to fly on"},
-          {"Ctrl+Q", "the quit prompt: Y ends the flight"},
-          {"Tab, Esc", "time faster; back to normal"},
-          {"Alt+1..7", "visual range"},
-          {"Alt+8,9,0", "clouds, shading, textures"},
-          {"Alt+F1..F4", "terrain detail and shadows"},
-          {"Alt+Bksp", "a screenshot of the flight"}}},
+        {101, "KEYS", {}, true},
         {103,
          "THE MAIN SCREEN",
          {{nullptr, "#Where every flight begins"},

@@ -69,6 +69,7 @@ bool mkdata_pictures(const fs::path& dir) {
     for (int y = 0; y < H; y++) memset(&px[static_cast<size_t>(y) * W], y * 127 / (H - 1), W);
     big_text(px, centred("VYR", 16), 120, 16, "VYR", 200);
     big_text(px, centred("Loading...", 3), 330, 3, "Loading...", 201);
+    big_text(px, centred("Space goes on", 2), 400, 2, "Space goes on", 200);
     if (!write_picture(dir, "menuscrn/loader.lbm", px, pal)) return false;
 
     // Maker's logo: a red disc on black.

@@ -1,0 +1,42 @@
+#include "tools/mkdata/help_keys.h"
+
+const std::vector<help_key_line>& mkdata_help_keys() {
+    static const std::vector<help_key_line> keys = {
+        {nullptr, "#In the front end"},
+        {"Space", "the intro: on to the next picture"},
+        {"Shift+F1", "this manual, from any screen"},
+        {"Ctrl+Q", "leave the program at once"},
+        {"Alt+S", "a screenshot of the screen"},
+        {"Alt+M", "move windows whole or as an outline"},
+        {nullptr, "#Flying"},
+        {"Arrows", "stick: pitch and roll (or keypad 2, 4, 6, 8)"},
+        {"= and -", "throttle up and down (or keypad + and -)"},
+        {"Shift+Keypad +", "full power; restarts a stopped engine"},
+        {"Shift+Keypad -", "idle"},
+        {"Alt+Keypad -", "stop the engine"},
+        {"Ctrl+F", "fire extinguisher"},
+        {"Z and X", "rudder left and right (or keypad 0 and .)"},
+        {"G", "gear up and down"},
+        {"Ctrl+\\", "keyboard or joystick stick"},
+        {"Alt+\\", "the stick's position becomes its centre"},
+        {nullptr, "#Weapons"},
+        {"Enter", "select the next weapon (raise the gear first)"},
+        {"Space", "fire; hold it for the gun"},
+        {"Page Down", "air or ground mode (or keypad 3)"},
+        {"Alt+Enter", "bomb ripple up; Shift+Enter down"},
+        {"F, C", "drop a flare; drop chaff"},
+        {"O", "a reconnaissance photo"},
+        {"J", "jettison the tanks"},
+        {"Ctrl+J, Alt+J", "the stores; everything but the gun"},
+        {nullptr, "#The flight"},
+        {"P", "pause, and P again to fly on"},
+        {"Ctrl+Q, Alt+X", "the quit prompt: Y ends the flight"},
+        {"Tab, Shift+Tab", "time twice as fast; 16 times"},
+        {"Ctrl+Tab, Esc", "time half as fast; normal"},
+        {"Alt+1..7", "visual range"},
+        {"Alt+8, 9, 0", "clouds, shading, textures"},
+        {"Alt+F1..F4", "terrain detail and shadows"},
+        {"Alt+Bksp", "a screenshot of the flight"},
+    };
+    return keys;
+}
