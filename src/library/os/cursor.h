@@ -73,3 +73,43 @@ struct byte_cursor {
         return true;
     }
 };
+
+// The writing side, for bytes that go outside: every put checks the room left, and a put past
+// the end fails and stays failed. Fields at fixed offsets are reached with `seek`.
+struct byte_writer {
+    uint8_t* base = nullptr;
+    int32_t size = 0;
+    int32_t at = 0;
+    bool ok = true;
+
+    byte_writer(void* data, int32_t room) : base(static_cast<uint8_t*>(data)), size(data && room > 0 ? room : 0) {}
+
+    void seek(int32_t offset) {
+        if (offset < 0 || offset > size)
+            ok = false;
+        else
+            at = offset;
+    }
+    // Room for n bytes in place, or null (and failed) when fewer are left.
+    uint8_t* put(int32_t n) {
+        if (!ok || n < 0 || size - at < n) {
+            ok = false;
+            return nullptr;
+        }
+        uint8_t* p = base + at;
+        at += n;
+        return p;
+    }
+    void u8(uint8_t v) {
+        if (uint8_t* p = put(1)) *p = v;
+    }
+    void le16(uint16_t v) {
+        if (uint8_t* p = put(2)) put_le16(p, v);
+    }
+    void le32(uint32_t v) {
+        if (uint8_t* p = put(4)) put_le32(p, v);
+    }
+    void bytes(const void* data, int32_t n) {
+        if (uint8_t* p = put(n)) std::memcpy(p, data, static_cast<size_t>(n));
+    }
+};
