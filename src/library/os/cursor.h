@@ -43,6 +43,10 @@ struct byte_cursor {
         return b ? get_le32(b) : 0;
     }
     int32_t le32s() { return static_cast<int32_t>(le32()); }
+    uint16_t be16() {
+        const uint8_t* b = take(2);
+        return b ? get_be16(b) : 0;
+    }
     uint32_t be32() {
         const uint8_t* b = take(4);
         return b ? get_be32(b) : 0;

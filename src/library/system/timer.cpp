@@ -1,6 +1,7 @@
 // The 10 ms timer on a steady clock, or the virtual clock of repeatable headless runs.
 #include "library/system/timer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -34,6 +35,9 @@ void (*after_tick_hook)() = nullptr;
 const clock::time_point process_start = clock::now();
 int32_t frame_reference = 0;
 int32_t pace_reference = 0;
+void (*link_pace_hook)(int32_t ms) = nullptr;
+clock::time_point link_pace_start;
+uint32_t link_pace_base = 0;
 
 uint32_t (*microseconds_for_tests)() = nullptr;
 
@@ -189,9 +193,53 @@ bool timer_virtual() {
     return virtual_clock;
 }
 
+namespace {
+
+clock::time_point link_pace_due() {
+    return link_pace_start + std::chrono::milliseconds(10) * (virtual_periods - link_pace_base + 1);
+}
+
+// Holds the next period back until its real time; data arriving ends a wait early, but never
+// the period, and a wake for data that nobody reads yet sleeps out its millisecond.
+void link_pace_period() {
+    auto due = link_pace_due();
+    for (int i = 0; i < 100; i++) {
+        auto now = clock::now();
+        if (now >= due) return;
+        auto slice = std::min<clock::duration>(due - now, std::chrono::milliseconds(1));
+        link_pace_hook(1);
+        if (clock::now() < now + slice) std::this_thread::sleep_until(now + slice);
+    }
+}
+
+}  // namespace
+
+void timer_set_link_pacing(void (*pace)(int32_t ms)) {
+    link_pace_hook = pace;
+    link_pace_start = clock::now();
+    link_pace_base = virtual_periods;
+}
+
+bool timer_link_pacing() {
+    return virtual_clock && link_pace_hook;
+}
+
+bool timer_period_due() {
+    return !timer_link_pacing() || clock::now() >= link_pace_due();
+}
+
+int32_t timer_ms_to_period() {
+    if (!timer_link_pacing()) return 0;
+    auto left = link_pace_due() - clock::now();
+    if (left <= clock::duration::zero()) return 0;
+    return static_cast<int32_t>(
+        std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
 void timer_advance(int periods) {
     if (!virtual_clock) return;
     for (int i = 0; i < periods; i++) {
+        if (link_pace_hook) link_pace_period();
         virtual_periods++;
         if (running) timer_tick();
         if (after_tick_hook) after_tick_hook();

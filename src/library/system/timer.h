@@ -36,6 +36,15 @@ bool timer_virtual();
 void timer_advance(int periods);
 // 5 ms units since the clock started, counting inactive time too (virtual periods, or real time).
 uint32_t timer_elapsed_units();
+// While a link is open, under the virtual clock a period may not come before its time in real
+// time measured from this call: one that would come early waits in pace (which waits at most the
+// milliseconds given, on the link's descriptors). Null ends it.
+void timer_set_link_pacing(void (*pace)(int32_t ms));
+bool timer_link_pacing();
+// Under pacing: true when the next period is due in real time.
+bool timer_period_due();
+// Under pacing: milliseconds until the next period is due (0 when it is).
+int32_t timer_ms_to_period();
 // Virtual periods so far (0 under the real clock).
 uint32_t timer_virtual_elapsed();
 // Tests only: the microsecond clock behind the half tick (null: the steady clock).
