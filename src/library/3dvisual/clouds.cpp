@@ -159,23 +159,19 @@ void near_pass(const grid_range& r, int32_t t, int32_t hk) {
         }
 }
 
+// The posts come with their outcodes and, inside the view, their screen positions.
 void draw_triangle(const poly_vertex* a, const poly_vertex* b, const poly_vertex* c) {
+    if (a->outcode & b->outcode & c->outcode) return;
     poly_vertex chain[3] = {*a, *b, *c};
-    int32_t and_code = -1, or_code = 0;
-    for (int k = 0; k < 3; k++) {
-        chain[k].outcode = clip3d_outcode(chain[k].x, chain[k].y, chain[k].z);
-        chain[k].next = k < 2 ? &chain[k + 1] : nullptr;
-        and_code &= chain[k].outcode;
-        or_code |= chain[k].outcode;
-    }
-    if (and_code) return;
+    chain[0].next = &chain[1];
+    chain[1].next = &chain[2];
+    chain[2].next = nullptr;
     poly_vertex* p = chain;
-    if (or_code) {
+    if (int32_t or_code = a->outcode | b->outcode | c->outcode) {
         p = clip3d_poly_a(or_code, chain, 0);
         if (!p || poly3d_winding_clipped(p) < 0) return;
-    } else {
-        clip3d_project_chain(p);
-        if (poly3d_winding(p) < 0) return;
+    } else if (poly3d_winding(p) < 0) {
+        return;
     }
     poly_gouraud(p, CLOUD_PATTERN);
 }

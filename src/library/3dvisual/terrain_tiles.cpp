@@ -32,14 +32,32 @@ uint32_t dither(uint8_t a, uint8_t b) {
            static_cast<uint32_t>(b) << 24;
 }
 
-// View space of a world point with the height in feet rounded to 16 ft; z scaled.
-void transform_post(int32_t x, int32_t y, int32_t feet, poly_vertex& v) {
-    int32_t z = ((feet + 8) & ~15) << 8;
-    vector3 out;
-    view3d_world_to_view(x, y, z, out);
-    v.x = out.x;
-    v.y = out.y;
-    v.z = view3d_scale_z(out.z);
+// The posts (i, j + k * stride) for k < n into out[k * stride]: view space with the heights in
+// feet rounded to 16 ft (z scaled), the post's light as its shade, the outcode and, inside the
+// view, the screen position. A sheet at one height (sheet_feet not null) takes that height for
+// every post.
+void transform_row(int i, int j, int n, int stride, const int32_t* sheet_feet, poly_vertex* out) {
+    int32_t z[TERRAIN_POSTS] = {};
+    vector3 view[TERRAIN_POSTS];
+    n = std::min(n, TERRAIN_POSTS);
+    const terrain_post* p = &terrain_post_at(i, j);
+    for (int k = 0; k < n; k++) {
+        int32_t feet = sheet_feet ? *sheet_feet : p[k * stride].height;
+        z[k] = ((feet + 8) & ~15) << 8;
+    }
+    view3d_world_row_to_view(i << 20, j << 20, stride << 20, z, n, view);
+    for (int k = 0; k < n; k++) {
+        poly_vertex& v = out[k * stride];
+        v.x = view[k].x;
+        v.y = view[k].y;
+        v.z = view3d_scale_z(view[k].z);
+        v.shade = static_cast<int32_t>(p[k * stride].light) << POLY_SHADE_SHIFT;
+        v.outcode = clip3d_outcode(v.x, v.y, v.z);
+        if (!v.outcode) {
+            v.sx = view3d_project_x(v.x, v.y);
+            v.sy = view3d_project_y(v.z, v.y);
+        }
+    }
 }
 
 // The triangle's corners: grid vertices and the post.
@@ -325,18 +343,8 @@ void terrain_tiles_prepare() {
     f.posts_x = std::min((r.x_last - r.x_first) * 4 + 5, TERRAIN_GRID_SPAN);
     f.posts_y = std::min((r.y_last - r.y_first) * 4 + 5, TERRAIN_GRID_SPAN);
     for (int a = 0; a < f.posts_x; a++)
-        for (int b = 0; b < f.posts_y; b++) {
-            int i = f.first_post_x + a, j = f.first_post_y + b;
-            const terrain_post& p = terrain_post_at(i, j);
-            poly_vertex& v = terrain_vertex_grid[a][b];
-            transform_post(i << 20, j << 20, p.height, v);
-            v.shade = static_cast<int32_t>(p.light) << POLY_SHADE_SHIFT;
-            v.outcode = clip3d_outcode(v.x, v.y, v.z);
-            if (!v.outcode) {
-                v.sx = view3d_project_x(v.x, v.y);
-                v.sy = view3d_project_y(v.z, v.y);
-            }
-        }
+        transform_row(f.first_post_x + a, f.first_post_y, f.posts_y, 1, nullptr,
+                      terrain_vertex_grid[a]);
     f.posts_transformed += f.posts_x * f.posts_y;
 }
 
@@ -400,10 +408,21 @@ void cloudgrid_prepare() {
         i1 = std::min((s.tile_x + r.x_last) * 4 + 4, 255);
     int j0 = std::max((s.tile_y + r.y_first) * 4, 0),
         j1 = std::min((s.tile_y + r.y_last) * 4 + 4, 255);
-    for (int i = i0; i <= i1; i++)
-        for (int j = j0; j <= j1; j++) {
-            poly_vertex& v = cloud_vertex_grid[i][j];
-            transform_post(i << 20, j << 20, g, v);
-            v.shade = static_cast<int32_t>(terrain_post_at(i, j).light) << POLY_SHADE_SHIFT;
+    // Cells beyond the near tiles are whole tiles, which use only the posts on tile corners; the
+    // near tiles' cells are cut in halves and quarters, whose corners may be any post.
+    int n0 = (s.tile_x - 4) * 4, n1 = (s.tile_x + 5) * 4;
+    int m0 = std::clamp((s.tile_y - 4) * 4, j0, j1 + 1), m1 = std::clamp((s.tile_y + 5) * 4, j0, j1 + 1);
+    auto corners = [&](int i, int from, int to) {  // posts from .. to - 1 on tile corners
+        from += (4 - (from & 3)) & 3;
+        if (from < to) transform_row(i, from, (to - from + 3) / 4, 4, &g, &cloud_vertex_grid[i][from]);
+    };
+    for (int i = i0; i <= i1; i++) {
+        if (i < n0 || i > n1) {
+            if ((i & 3) == 0) corners(i, j0, j1 + 1);
+            continue;
         }
+        if ((i & 3) == 0) corners(i, j0, m0);
+        transform_row(i, m0, m1 - m0 + (m1 <= j1), 1, &g, &cloud_vertex_grid[i][m0]);
+        if ((i & 3) == 0) corners(i, m1 + 1, j1 + 1);
+    }
 }

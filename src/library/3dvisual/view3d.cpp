@@ -122,6 +122,40 @@ void view3d_world_to_view(int32_t x, int32_t y, int32_t z, vector3& out) {
     }
 }
 
+void view3d_world_row_to_view(int32_t x, int32_t y, int32_t step, const int32_t* z, int n,
+                              vector3* out) {
+    if (n <= 0) return;
+    const int32_t* m = view3d.matrix.m;
+    const viewpoint& c = view3d.camera;
+    int64_t dy_first = static_cast<int64_t>(y) - c.y;
+    int64_t dy_last = dy_first + static_cast<int64_t>(step) * (n - 1);
+    // Where a difference wraps, as it does for points half the world from the camera, the
+    // steps would not: each point then goes on its own.
+    if (dy_first < INT32_MIN || dy_first > INT32_MAX || dy_last < INT32_MIN ||
+        dy_last > INT32_MAX) {
+        for (int k = 0; k < n; k++)
+            view3d_world_to_view(x, static_cast<int32_t>(static_cast<uint32_t>(y) +
+                                                         static_cast<uint32_t>(step) * k),
+                                 z[k], out[k]);
+        return;
+    }
+    int32_t dx = static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(c.x));
+    int32_t dy = static_cast<int32_t>(dy_first);
+    uint64_t sum[3], along[3];
+    for (int r = 0; r < 3; r++) {
+        sum[r] = fix_prod(m[r * 3], dx) + fix_prod(m[r * 3 + 1], dy);
+        along[r] = fix_prod(m[r * 3 + 1], step);
+    }
+    for (int k = 0; k < n; k++) {
+        int32_t dz =
+            static_cast<int32_t>(static_cast<uint32_t>(z[k]) - static_cast<uint32_t>(c.z));
+        out[k] = {fix_round31(sum[0] + fix_prod(m[2], dz)),
+                  fix_round31(sum[1] + fix_prod(m[5], dz)),
+                  fix_round31(sum[2] + fix_prod(m[8], dz))};
+        for (int r = 0; r < 3; r++) sum[r] += along[r];
+    }
+}
+
 void view3d_set_camera(const viewpoint& camera) {
     view3d_state& s = view3d;
     s.camera = camera;

@@ -96,6 +96,10 @@ binary_angle matrix_get_heading(const matrix3& m);
 
 // World point to view space: M x (p - camera), each component rounded.
 void view3d_world_to_view(int32_t x, int32_t y, int32_t z, vector3& out);
+// The n points (x, y + k * step, z[k]) to view space, each exactly as view3d_world_to_view gives
+// it: along the row the sums of products step by the matrix column instead of being multiplied.
+void view3d_world_row_to_view(int32_t x, int32_t y, int32_t step, const int32_t* z, int n,
+                              vector3* out);
 // Vertical view coordinate scaled by the aspect factor: (z x A) >> 27, rounded by bit 26.
 inline int32_t view3d_scale_z(int32_t z) {
     int64_t p = static_cast<int64_t>(z) * view3d.aspect;

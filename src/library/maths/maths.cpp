@@ -19,16 +19,8 @@ namespace {
 
 uint32_t rand_seed = 1;
 
-// The exact product, kept as the low 64 bits so that sums of products wrap instead of overflowing.
-uint64_t prod(int32_t a, int32_t b) {
-    return static_cast<uint64_t>(static_cast<int64_t>(a) * b);
-}
-
-// Bits 31..62 of p plus bit 30: the rounded 1.31 result in 32-bit arithmetic.
-int32_t round31(uint64_t p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p >> 31) +
-                                static_cast<uint32_t>((p >> 30) & 1u));
-}
+constexpr auto prod = fix_prod;
+constexpr auto round31 = fix_round31;
 
 int32_t wadd(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));

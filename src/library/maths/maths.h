@@ -50,6 +50,15 @@ inline int32_t fix_cos(binary_angle a) {
 binary_angle fix_asin(int32_t v);
 binary_angle fix_acos(int32_t v);
 
+// The exact product, kept as the low 64 bits so that sums of products wrap instead of overflowing.
+inline uint64_t fix_prod(int32_t a, int32_t b) {
+    return static_cast<uint64_t>(static_cast<int64_t>(a) * b);
+}
+// Bits 31..62 of p plus bit 30: the rounded 1.31 result in 32-bit arithmetic.
+inline int32_t fix_round31(uint64_t p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p >> 31) +
+                                static_cast<uint32_t>((p >> 30) & 1u));
+}
 // a x b / 2^31 from the exact 64-bit product, rounded by bit 30 (the 1.31 product).
 int32_t fix_mul(int32_t a, int32_t b);
 // The exact sums a x b + c x d (+ e x f), rounded once like fix_mul.

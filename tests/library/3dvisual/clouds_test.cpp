@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "library/3dvisual/clip3d.h"
 #include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/terrain.h"
 #include "library/3dvisual/viewgrid.h"
@@ -180,6 +181,12 @@ TEST_F(Clouds, EachSideOfTheSheetFacesItsCamera) {
                     v.x = out.x;
                     v.y = out.y;
                     v.z = view3d_scale_z(out.z);
+                    // As the prepared grid holds them.
+                    v.outcode = clip3d_outcode(v.x, v.y, v.z);
+                    if (!v.outcode) {
+                        v.sx = view3d_project_x(v.x, v.y);
+                        v.sy = view3d_project_y(v.z, v.y);
+                    }
                 }
             display_entry e = {};
             e.type = DISPLAY_CLOUD;

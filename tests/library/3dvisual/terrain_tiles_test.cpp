@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "library/3dvisual/clip3d.h"
 #include "support/expect_fatal.h"
 #include "support/terrain_scene.h"
 
@@ -242,6 +243,23 @@ TEST_F(TerrainTiles, TheCloudGridIsThePostsLiftedToTheCloudHeight) {
         EXPECT_EQ(v.z, view3d_scale_z(want.z)) << c.i << " " << c.j;
         EXPECT_EQ(v.shade, (c.i < 80 && c.j < 80 ? c.i * 3 + c.j : 255) << 23) << c.i << " " << c.j;
     }
+    // Every post a cell of the range can use (the tiles' corners; any post of the near tiles,
+    // 4 each way round tile (0, 10)), with its outcode and, inside the view, its screen position.
+    int inside = 0;
+    for (int i = 4; i <= 76; i++)
+        for (int j = 4; j <= 116; j++) {
+            if ((i % 4 || j % 4) && (i > 20 || j < 24 || j > 60)) continue;
+            const poly_vertex& v = cloud_vertex_grid[i][j];
+            vector3 want;
+            view3d_world_to_view(i * TS_CELL, j * TS_CELL, 14000 * TS_FT, want);
+            ASSERT_TRUE(v.x == want.x && v.y == want.y && v.z == view3d_scale_z(want.z)) << i << " " << j;
+            ASSERT_EQ(v.outcode, clip3d_outcode(v.x, v.y, v.z)) << i << " " << j;
+            if (v.outcode) continue;
+            inside++;
+            ASSERT_EQ(v.sx, view3d_project_x(v.x, v.y)) << i << " " << j;
+            ASSERT_EQ(v.sy, view3d_project_y(v.z, v.y)) << i << " " << j;
+        }
+    EXPECT_GT(inside, 0);
 }
 
 TEST_F(TerrainTiles, TexturesReloadIntoTheSameBuffers) {

@@ -171,4 +171,37 @@ TEST_F(View, GridTablesMatchTheMatrix) {
     }
 }
 
+// A row stepped along y lands on the same view positions as each point on its own, also where
+// the differences to the camera wrap and the row falls back to the points one by one.
+TEST_F(View, ARowOfPointsIsEachPointTransformed) {
+    const struct {
+        int32_t cam_x, cam_y, cam_z;
+        binary_angle heading, pitch, roll;
+        int32_t x, y, step;
+    } cases[] = {
+        {0x8000000, 0x8000000, 0x10000, 0x12345678, 0x0a000000, 0x05000000, 0x7f00000, 0, 1 << 20},
+        {0x0123457, 0x0fedcba, 0x700000, 0xc0000001, 0xf0000000, 0x7fffffff, 0, 0x100000, 1 << 20},
+        {0x4000000, 0x4000000, 0x2000, 0x40000000, 0, 0, 0x4000000, 0x3000000, -(1 << 18)},
+        // The row crosses the wrap: y - camera runs past 2^31.
+        {0, -0x7ff00000, 0x2000, 0x2468ace0, 0x11111111, 0x0f0f0f0f, 0x100000, 0, 1 << 20},
+    };
+    constexpr int N = 200;
+    for (const auto& c : cases) {
+        viewpoint cam = {c.cam_x, c.cam_y, c.cam_z, {}};
+        matrix_from_angles(c.heading, c.pitch, c.roll, cam.m);
+        view3d_set_camera(cam);
+        int32_t z[N];
+        for (int k = 0; k < N; k++) z[k] = (k * 977 % 3001) << 12;
+        vector3 row[N];
+        view3d_world_row_to_view(c.x, c.y, c.step, z, N, row);
+        for (int k = 0; k < N; k++) {
+            vector3 want;
+            view3d_world_to_view(c.x, c.y + c.step * k, z[k], want);
+            ASSERT_EQ(row[k].x, want.x) << c.cam_y << " " << k;
+            ASSERT_EQ(row[k].y, want.y) << c.cam_y << " " << k;
+            ASSERT_EQ(row[k].z, want.z) << c.cam_y << " " << k;
+        }
+    }
+}
+
 }  // namespace
