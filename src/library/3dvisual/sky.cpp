@@ -249,8 +249,8 @@ void terrain_line_of_sight_set_height(int32_t (*height)(int32_t, int32_t)) {
 }
 
 int terrain_line_of_sight(const vector3& a, const vector3& b, int shift) {
-    int64_t peak = static_cast<int64_t>(terrain_peak_ft) << 8;
-    if (a.z > peak && b.z > peak) return 1;
+    // The highest post of the whole grid, last row and column included, known from the load on.
+    if (a.z > terrain_grid_top && b.z > terrain_grid_top) return 1;
     int64_t d[3] = {int64_t(b.x) - a.x, int64_t(b.y) - a.y, int64_t(b.z) - a.z};
     int64_t fine[3], coarse[3], p[3] = {a.x, a.y, a.z};
     for (int i = 0; i < 3; i++) {

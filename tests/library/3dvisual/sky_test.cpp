@@ -199,11 +199,11 @@ struct LineOfSight : ::testing::Test {
     void SetUp() override {
         samples.clear();
         terrain_line_of_sight_set_height(counting_height);
-        terrain_peak_ft = 2000;
+        terrain_grid_top = 2000 << 8;
     }
     void TearDown() override {
         terrain_line_of_sight_set_height(nullptr);
-        terrain_peak_ft = 0;
+        terrain_grid_top = 0;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "library/3dvisual/sky.h"
 #include "support/expect_fatal.h"
 #include "support/temp_dir.h"
 #include "support/terrain_files.h"
@@ -113,6 +114,23 @@ TEST_F(TerrainGrid, WorldEdgesAndTheTopPosts) {
     terrain_max_height();
     EXPECT_EQ(terrain_peak_ft, 3000);
     EXPECT_GT(terrain_grid_top, terrain_peak_ft << 8);
+}
+
+TEST_F(TerrainGrid, LineOfSightHeedsTheHighestPostOfAllFromTheLoadOn) {
+    files.at(100, 100).height = 3000;
+    files.at(256, 100).height = 9000;  // the highest post, in the last row
+    terrain_peak_ft = 0;
+    load();
+    // Along y at 8000 ft, close to the last row, where the ground rises to about 8,400 ft.
+    const int32_t x = 0x0fff0000, y = 100 * CELL, z = 8000 << 8;
+    const vector3 low_a = {x, y, z}, low_b = {x, y + 16 * CELL, z};
+    const vector3 high_a = {x, y, 9001 << 8}, high_b = {x, y + 16 * CELL, 9001 << 8};
+    for (bool peak_known : {false, true}) {
+        SCOPED_TRACE(peak_known ? "after the peak of rows 0..255" : "before it is worked out");
+        if (peak_known) terrain_max_height();
+        EXPECT_EQ(terrain_line_of_sight(low_a, low_b, 3), 0);
+        EXPECT_EQ(terrain_line_of_sight(high_a, high_b, 3), 1);
+    }
 }
 
 TEST_F(TerrainGrid, ALoadReplacesTheGridAndAFaultyOneKeepsTheOld) {
