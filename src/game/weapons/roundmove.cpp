@@ -63,7 +63,7 @@ void advance_ticks(weapon_round* r) {
 void gravity_droop(weapon_round* r) {
     int32_t speed = r->speed / 256;
     if (speed == 0) return;  // a stopped round has no turn to make
-    int64_t a = int64_t(fix_mul(1845, delta_time)) * fix_cos(r->pitch) >> 31;
+    int64_t a = fix_mul(fix_mul(1845, delta_time), fix_cos(r->pitch));
     int64_t turn = a * 11930465 / speed;
     r->pitch -= static_cast<binary_angle>(static_cast<uint32_t>(turn));
     rebuild_matrix(r);

@@ -43,6 +43,42 @@ TEST_F(RoundMove, ShellStepsAlongItsNose) {
     EXPECT_EQ(d[2], 0);
 }
 
+TEST_F(RoundMove, GunRoundDroopsByRoundedProducts) {
+    // turn = round(round(1845 x dt) x cos pitch) x 11930465 / speed, the division toward zero.
+    const struct {
+        int32_t feet_per_second;
+        binary_angle pitch;
+        int32_t ticks;
+        int32_t cos_pitch;  // the table's entry
+        int32_t turn;
+    } cases[] = {
+        {1400, 0, 2, 0x7fffffff, 153391},           // 18 x (2^31 - 1) rounds to 18
+        {5000, 0, 1, 0x7fffffff, 21474},            // 9
+        {500, 0, 200, 0x7fffffff, 44023415},        // the longest step: 1845
+        {1400, 0x2aa80000, 4, 1074217265, 161913},  // 37 x 0.50022 = 18.508 rounds to 19
+        {1400, 0xd5580000, 4, 1074217265, 161913},  // nose down as far: the same turn
+        {1400, 0x55580000, 4, -1074217265, -161913},  // past the vertical: -19, the nose rises
+        {3000, 0x1f400000, 20, 1546193611, 524940},   // 184 x 0.72 = 132.48 rounds to 132
+        {800, 0x40000000, 2, 0, 0},                   // straight up: no droop
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.feet_per_second << " ft/s, pitch " << std::hex
+                                        << c.pitch << std::dec << ", " << c.ticks << " ticks");
+        rounds_reset();
+        set_step(c.ticks);
+        weapon_round* r = round_activate(
+            round_launch_ballistic(21, level_at(TILE, TILE, 1000 * FT), nullptr, nullptr));
+        ASSERT_NE(r, nullptr);
+        r->flags |= ROUND_DROOP;
+        r->pitch = c.pitch;
+        r->speed = c.feet_per_second * FT;
+        ASSERT_EQ(fix_cos(c.pitch), c.cos_pitch);
+        int32_t d[3];
+        round_move(r, d);
+        EXPECT_EQ(static_cast<int32_t>(c.pitch - r->pitch), c.turn);
+    }
+}
+
 TEST_F(RoundMove, BombSinksAtGravityWhateverTheStep) {
     for (int32_t ticks : {10, 20}) {
         rounds_reset();
