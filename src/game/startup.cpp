@@ -107,24 +107,24 @@ void prefs_load_all() {
     animations_option = 1;
 
     int32_t v = 0;
-    if (prefs_get_int("Quick Start Game Runs", &v)) quickstart_runs_set(v);
+    if (prefs_get_int_in("Quick Start Game Runs", &v, 0, INT32_MAX)) quickstart_runs_set(v);
     v = 9;
     prefs_get_int("Visual Detail", &v);
     prefscrn_set_visual_detail(v);
-    prefs_get_int("Visual Resolution", &visual_resolution);
+    prefs_get_int_in("Visual Resolution", &visual_resolution, 0, 3);
     prefs_get_int("Model ID", &model_id);
     v = forces_type;
     if (prefs_get_int("Forces Type", &v)) forces_set_type(v);
     prefs_get_int("Mission Planner", &mission_planner_option);
     prefs_get_int("Animations", &animations_option);
     prefs_get_real("Rotor direction", &rotor_direction);
-    prefs_get_int("Throttle reversal", &throttle_reversal);
+    prefs_get_int_in("Throttle reversal", &throttle_reversal, 0, 1);
     prefs_get_int("Sound Speech", &sound_speech);
     prefs_get_int("Sound Music", &sound_music);
     prefs_get_int("Sound effects", &sound_effects);
     prefs_get_int("Sound effects level", &sound_effects_level);
-    prefs_get_int("Sound Volume", &sound_volume);
-    prefs_get_int("Sound Card", &sound_card);
+    prefs_get_int_in("Sound Volume", &sound_volume, 0, 63);
+    prefs_get_int_in("Sound Card", &sound_card, 1, 10);
     prefs_get_int("Sound Address", &sound_address);
     prefs_get_int("Sound IRQ", &sound_irq);
     prefs_get_int("Sound DMA", &sound_dma);
@@ -140,20 +140,17 @@ void prefs_load_all() {
         }
     prefs_set_int("Key Task", 6);
     // The terrain's post grid holds 14 tiles each way; Terrain Detail 4 draws no terrain.
-    if (prefs_get_int("Visual Range", &game_view_params.visual_range))
-        game_view_params.visual_range = std::clamp(game_view_params.visual_range, 0, 14);
-    if (prefs_get_int("Terrain Detail", &game_view_params.terrain_detail))
-        game_view_params.terrain_detail = std::clamp(game_view_params.terrain_detail, 0, 4);
+    prefs_get_int_in("Visual Range", &game_view_params.visual_range, 0, 14);
+    prefs_get_int_in("Terrain Detail", &game_view_params.terrain_detail, 0, 4);
     if (prefs_get_int("Shadows", &v))
         game_view_params.flags = (game_view_params.flags & ~VIEW_SHADOWS) | ((v & 1) ? VIEW_SHADOWS : 0);
-    prefs_get_int("Object Textures", &game_view_params.object_textures);
+    prefs_get_int_in("Object Textures", &game_view_params.object_textures, 0, 3);
     if (prefs_get_int("Object Visual Range", &v)) game_view_params.farthest_depth = v ? 0x400000 : 0x200000;
     if (prefs_get_int("Clouds", &v))
         game_view_params.flags = (game_view_params.flags & ~VIEW_CLOUDS) | ((v & 1) ? VIEW_CLOUDS : 0);
     if (prefs_get_int("Smoke Life", &v)) smoke_life = v ? 600 : 400;
     // The density is a shift of the puff count: beyond 11 a trail would flood the ring.
-    if (prefs_get_int("Smoke Density", &smoke_density))
-        smoke_density = std::clamp(smoke_density, 0, SMOKE_MAX_SHIFT);
+    prefs_get_int_in("Smoke Density", &smoke_density, 0, SMOKE_MAX_SHIFT);
 }
 
 bool intro_wait() {

@@ -77,7 +77,7 @@ int32_t quickstart_runs_get() {
     return quickstart_runs;
 }
 void quickstart_runs_bump() {
-    quickstart_runs++;
+    if (quickstart_runs < INT32_MAX) quickstart_runs++;
     prefs_set_int("Quick Start Game Runs", quickstart_runs);
 }
 

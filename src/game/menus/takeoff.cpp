@@ -146,6 +146,7 @@ void takeoff_run() {
     unlimited_weapons = saved_weapons;
     player_invulnerable = saved_invulnerable;
     unlimited_fuel = saved_fuel;
-    prefs_get_int("Forces Type", &forces_type);
+    int32_t forces = forces_type;
+    if (prefs_get_int("Forces Type", &forces)) forces_set_type(forces);
     mouse_set_pointer(mouse_images[MOUSE_ARROW]);
 }

@@ -303,10 +303,10 @@ bool is_view_loop_row(int32_t row) {
 void sound_start() {
     exit_add_handler(snd_stub);
     snd_load_settings();
-    prefs_get_int("Sound Master Volume", &sound_volume);
-    prefs_get_int("Sound Music Volume", &sound_music_volume);
-    prefs_get_int("Sound Speech Volume", &sound_speech_volume);
-    prefs_get_int("Sound Effects Volume", &sound_effects_volume);
+    prefs_get_int_in("Sound Master Volume", &sound_volume, 0, 63);
+    prefs_get_int_in("Sound Music Volume", &sound_music_volume, 0, 63);
+    prefs_get_int_in("Sound Speech Volume", &sound_speech_volume, 0, 63);
+    prefs_get_int_in("Sound Effects Volume", &sound_effects_volume, 0, 63);
     sound_load_samples();
     music_init();
 }

@@ -1,5 +1,6 @@
 #include "library/config/prefs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +118,12 @@ int prefs_get_int(const char* key, int32_t* value) {
     if (negative) v = -v;
     if (v > INT32_MAX) v = INT32_MAX;
     *value = static_cast<int32_t>(v);
+    return 1;
+}
+
+int prefs_get_int_in(const char* key, int32_t* value, int32_t lo, int32_t hi) {
+    if (!prefs_get_int(key, value)) return 0;
+    *value = std::clamp(*value, lo, hi);
     return 1;
 }
 

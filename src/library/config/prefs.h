@@ -8,6 +8,9 @@ void prefs_load(const char* name);
 // Gets answer 1 when the key is there and 0, leaving the value alone, when it is not.
 // Integers read as atoi does: an optional sign, then the leading digits (0 when none).
 int prefs_get_int(const char* key, int32_t* value);
+// As prefs_get_int, the value found brought into lo..hi: what a hand-edited file holds must not
+// reach arithmetic that assumes the range.
+int prefs_get_int_in(const char* key, int32_t* value, int32_t lo, int32_t hi);
 int prefs_get_string(const char* key, char* buffer, int size);
 int prefs_get_real(const char* key, double* value);
 // Sets cut a value at its first CR, LF or '=': a value never makes lines of its own.

@@ -284,7 +284,7 @@ void snd_resume_all() {
 }
 
 void snd_load_settings() {
-    if (!prefs_get_int("Sound Card", &sound_card)) sound_card = 1;
+    if (!prefs_get_int_in("Sound Card", &sound_card, 1, 10)) sound_card = 1;
     prefs_get_int("Sound Address", &sound_address);
     prefs_get_int("Sound IRQ", &sound_irq);
     prefs_get_int("Sound DMA", &sound_dma);
