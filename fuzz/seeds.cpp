@@ -119,5 +119,20 @@ int main(int argc, char** argv) {
             ok &= write_all(corpus / "tables" / e.path().filename(), b);
         }
     if (!ok) fprintf(stderr, "%s: a seed could not be written\n", argv[0]);
+    // Missions, stores and logs: the choice byte, then the demo files of each reader.
+    const struct {
+        const char* extension;
+        const char* target;
+        uint8_t choice;
+    } kinds[] = {{".txt", "mission", 0}, {".mis", "mission", 1}, {".dta", "mission", 2},
+                 {".dat", "stores", 0}};
+    for (const auto& e : fs::recursive_directory_iterator(data))
+        for (const auto& k : kinds) {
+            if (e.path().extension() != k.extension) continue;
+            bytes b = read_all(e.path());
+            uint8_t choice = e.path().filename() == "wpn.dat" ? 1 : k.choice;
+            b.insert(b.begin(), choice);
+            ok &= write_all(corpus / k.target / e.path().filename(), b);
+        }
     return ok ? 0 : 1;
 }

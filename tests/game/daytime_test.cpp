@@ -22,7 +22,7 @@ int32_t degrees(double d) {
 struct Daytime : ::testing::Test {
     void SetUp() override {
         global_time = 0;
-        mission_time_of_day = at(12, 0);
+        mission_start_time = at(12, 0);
         game_view_params.sun_heading = LEFT_ALONE;
         game_view_params.sun_pitch = LEFT_ALONE;
     }
@@ -79,7 +79,7 @@ TEST_F(Daytime, NoonSunIsCappedExactlyAtSixtyDegrees) {
 }
 
 TEST_F(Daytime, TheTimeRunsOnInWholeMinutesOfFlightTime) {
-    mission_time_of_day = at(6, 0);
+    mission_start_time = at(6, 0);
     global_time = 500;
     daytime_init();
     EXPECT_EQ(game_view_params.light_level, 0x40000000);
@@ -107,7 +107,7 @@ TEST_F(Daytime, TheTimeRunsOnInWholeMinutesOfFlightTime) {
 }
 
 TEST_F(Daytime, ALateFlightStopsAtMidnight) {
-    mission_time_of_day = at(23, 30);
+    mission_start_time = at(23, 30);
     daytime_init();
     for (global_time = 0; global_time <= 2 * DAY_HOUR; global_time += DAY_MINUTE) {
         daytime_update();
@@ -115,11 +115,11 @@ TEST_F(Daytime, ALateFlightStopsAtMidnight) {
     }
     EXPECT_EQ(game_view_params.sun_heading, static_cast<uint32_t>(LEFT_ALONE));
     // A clock far beyond the day, or a time of day far before it, does not wrap either.
-    mission_time_of_day = INT32_MAX - 10;
+    mission_start_time = INT32_MAX - 10;
     global_time = 1000000000;
     daytime_update();
     EXPECT_EQ(game_view_params.light_level, NIGHT);
-    mission_time_of_day = INT32_MIN;
+    mission_start_time = INT32_MIN;
     global_time = 0;
     daytime_init();
     global_time = DAY_MINUTE;

@@ -20,6 +20,7 @@
 #include "library/3dvisual/planmap.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
+#include "support/quick_mission.h"
 #include "support/expect_fatal.h"
 #include "support/flight_fixture.h"
 
@@ -266,18 +267,24 @@ TEST_F(FlightTest, TheFlightThreadMarksTriedMissionsAndScoresByGameFlow) {
         {"training", FLOW_TRAINING, 0, 1, 0, 0},
         {"campaign", FLOW_CAMPAIGN, 0, 1, 1, 0},
     };
+    pilot_log* log = log_new();
+    log_set_current(log);
+    int32_t number = 10;
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         gameflow_set(r.flow);
         quickstart_mode = r.quick_mode;
-        pilot_log before = *log_current;
+        int32_t missions = log->mission_count, campaign = log->campaign_count;
         int32_t scores = topten_entries;
-        mission_start_quick();
+        quick_mission_start();
+        // Each flight its own mission, so that none is entered twice.
+        mission_log_number = number++;
         fly_one_flight();
-        EXPECT_EQ(log_current->missions_tried - before.missions_tried, r.tried);
-        EXPECT_EQ(log_current->campaign_missions - before.campaign_missions, r.campaign);
+        EXPECT_EQ(log->mission_count - missions, r.tried);
+        EXPECT_EQ(log->campaign_count - campaign, r.campaign);
         EXPECT_EQ(topten_entries - scores, r.scores);
     }
+    log_release_all();
     quickstart_mode = 0;
     gameflow_set(FLOW_NONE);
 }

@@ -16,6 +16,7 @@
 #include "game/netplay/netplay.h"
 #include "library/3dvisual/view3d.h"
 #include "library/system/key.h"
+#include "support/quick_mission.h"
 #include "support/expect_fatal.h"
 #include "support/flight_fixture.h"
 #include "support/temp_dir.h"
@@ -32,7 +33,7 @@ void clock_of(int32_t ticks) {
 
 // The aircraft over the quick-start runway, flying along it at its start speed.
 void aircraft_over_runway() {
-    mission_start_quick();
+    quick_mission_start();
     userdr_assign();
     user_drone->vp.z += 5000 * 256;
     models_initialise();

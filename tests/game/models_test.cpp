@@ -25,6 +25,7 @@
 #include "library/maths/maths.h"
 #include "library/system/timer.h"
 #include "library/system/window.h"
+#include "support/quick_mission.h"
 #include "support/expect_fatal.h"
 
 namespace {
@@ -101,7 +102,7 @@ struct FrontEndTest : testing::Test {
     // The quick-start aircraft on the runway (or height ft above it), heading east.
     void start(int32_t height = 0) {
         view_mode = 0;  // out of the end camera of an earlier case
-        mission_start_quick();
+        quick_mission_start();
         userdr_assign();
         user_drone->vp.z += height * 256;
         models_initialise();
@@ -152,7 +153,7 @@ TEST_F(FrontEndTest, StartsOnTheGroundOrFlyingAtItsStartSpeedTowardTheNextWaypoi
     EXPECT_GT(flight_model.knots, 40);
 
     // No next waypoint: the drone's own heading.
-    mission_start_quick();
+    quick_mission_start();
     userdr_assign();
     user_drone->current_waypoint->next = nullptr;
     matrix_from_angles(0x20000000, 0, 0, user_drone->vp.m);

@@ -20,6 +20,7 @@
 #include "library/system/key.h"
 #include "library/system/timer.h"
 #include "library/system/window.h"
+#include "support/quick_mission.h"
 #include "support/graphics_fixture.h"
 #include "support/temp_dir.h"
 
@@ -72,7 +73,7 @@ struct FlightTest : GraphicsTest {
         end_countdown = end_countdown_running = 0;
         link_players = 0;
         quit_request = 0;
-        mission_start_quick();
+        quick_mission_start();
     }
     void TearDown() override {
         timer_stop();

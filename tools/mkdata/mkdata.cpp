@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     ok = ok && mkdata_theatre_world(dir);
     ok = ok && mkdata_sound(dir);
     ok = ok && mkdata_preferences(dir);
+    ok = ok && mkdata_stores(dir);
+    ok = ok && mkdata_missions(dir);
     if (!ok) {
         fprintf(stderr, "mkdata: writing %s failed\n", dir.c_str());
         return 1;

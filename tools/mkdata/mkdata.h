@@ -81,3 +81,7 @@ bool mkdata_theatre_sea(int theatre, int i, int j);
 extern const char* const mkdata_theatre_folders[4];
 // Each theatre's "GNDOBJS.BIN", "FEATURES.BIN", "FEATURE1.LYR", "SUPER.BIN" and "SUPER1.LYR".
 bool mkdata_theatre_world(const fs::path& dir);
+// "menuscrn\pylon.dat" and "menuscrn\wpn.dat": the hardpoints and the payload weapons.
+bool mkdata_stores(const fs::path& dir);
+// The missions under "missdata\" and the empty pilot log folder "log\".
+bool mkdata_missions(const fs::path& dir);

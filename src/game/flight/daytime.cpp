@@ -67,7 +67,7 @@ void daytime_set_sun(int32_t t) {
 }
 
 void daytime_init() {
-    set_from(mission_time_of_day);
+    set_from(mission_start_time);
     reference = global_time;
     next_update = global_time + DAY_MINUTE;
 }
@@ -75,7 +75,7 @@ void daytime_init() {
 void daytime_update() {
     if (global_time < next_update) return;
     // The day does not wrap: a late flight stays at midnight.
-    int64_t t = int64_t{mission_time_of_day} + (int64_t{global_time} - reference);
+    int64_t t = int64_t{mission_start_time} + (int64_t{global_time} - reference);
     set_from(static_cast<int32_t>(std::clamp(t, int64_t{0}, int64_t{DAY_END})));
     next_update = global_time + DAY_MINUTE;
 }

@@ -39,7 +39,6 @@
 
 int32_t link_local_ticks = 0;
 int32_t link_ticks_delay[2] = {};
-int32_t special_mode_level = 0;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/core/state.h"
+#include "game/mission/logbook.h"
 
 void game_loop();
 void gameloop_frame_time();
@@ -46,6 +47,4 @@ int32_t pause_key(int32_t code);
 // Frame ticks measured here in linked play, kept for the link records.
 extern int32_t link_local_ticks;
 extern int32_t link_ticks_delay[2];
-// Hidden developer mode's level (the statistics keys need 5 or more).
-extern int32_t special_mode_level;
 void gameloop_bind_chat_key();

@@ -84,7 +84,7 @@ void quickstart_runs_bump() {
 namespace {
 // The quick-start mission of the current war zone, flown on the flight thread.
 void quickstart_launch() {
-    mission_start_quick();
+    mission_start_quick(quickstart_kind);
     quickstart_runs_bump();
     takeoff_start_thread();
     // The flight locks thread switching as soon as it runs; meanwhile this thread stays out.
@@ -106,6 +106,7 @@ void menus_create() {
                                            0xb7, 0xff, 0xff, 0xff, 0x46, 0x46, 0x50};
     ui_set_palette(colours);
     menus_create_all();
+    mission_list_build();
     log_init();
     key_add_handler(0x403b, shift_f1);
     prefscrn_device_texts();
@@ -153,7 +154,8 @@ void gameflow_zone_choice(ui_object* o, event* ev) {
             quickstart_launch();
             break;
         case FLOW_SINGLE:
-            mission_filter_single(zone);
+            mission_filter_set_zone(zone);
+            mission_filter_flow_s();
             ui_screen_show(missions_select_screen);
             break;
         case FLOW_CAMPAIGN:
@@ -176,7 +178,8 @@ void gameflow_training(ui_object*, event* ev) {
     war_zone_set(4);
     gameflow_set(FLOW_TRAINING);
     mapkey_set_sides(0);
-    mission_filter_training();
+    mission_filter_set_zone(4);
+    mission_filter_flow_t();
     ui_screen_show(missions_select_screen);
 }
 

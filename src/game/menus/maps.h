@@ -10,7 +10,3 @@ extern ui_object* map_screen;
 void mapscrn_create();
 // The map key "Sides": both sides' units drawn, or only the player's.
 void mapkey_set_sides(int32_t on);
-
-// Turns the payload table into the aircraft's stores at every flight start. Until the payload
-// screen is built the table is the quick-start load.
-void payload_apply_loadout();

@@ -9,7 +9,4 @@ struct ui_object;
 extern ui_object* missions_select_screen;
 
 void missions_select_create();
-// The list shows the single missions of a war zone, or the training missions.
-void mission_filter_single(int zone);
-void mission_filter_training();
 void missions_info_panel_show(int32_t on);

@@ -7,10 +7,11 @@
 
 #include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
-#include "game/drone/drone.h"
-#include "game/drone/userdr.h"
 #include "game/core/forces.h"
 #include "game/core/state.h"
+#include "game/drone/drone.h"
+#include "game/drone/userdr.h"
+#include "game/mission/dbrecord.h"
 #include "game/models/convert.h"
 #include "game/netplay/netplay.h"
 #include "game/weapons/weapons.h"
@@ -124,7 +125,6 @@ void destroy_ground_object(gndobj_entry* e) {
 }
 void no_send() {}
 void no_notify(int32_t) {}
-void no_record(int32_t) {}
 // Within 21120 ft of the user drone's last waypoint.
 bool near_last_waypoint() {
     if (!user_drone || !flight_model.vp) return false;
@@ -470,7 +470,7 @@ void models_neighbours_reset() {
                     destroy_ground_object,
                     no_send,
                     no_notify,
-                    no_record,
+                    dbrecord_add_landing,
                     near_last_waypoint};
     model_env = {ground_height_ft, model_rand, show_message, model_end_flight, stores_weight};
 }

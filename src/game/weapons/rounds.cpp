@@ -7,11 +7,12 @@
 
 #include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
+#include "game/core/random.h"
+#include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/core/state.h"
+#include "game/mission/mission.h"
 #include "game/models/models.h"
-#include "game/core/random.h"
 #include "game/sound/sound.h"
 #include "game/weapons/collide.h"
 #include "game/weapons/roundmove.h"
@@ -30,9 +31,6 @@ int32_t rounds_hint = 0;
 int32_t mines_total = 0;
 int32_t mines_good = 0;
 int32_t (*rounds_sound_play)(int32_t, int32_t, int32_t) = sound_play;
-
-// Mission hook of the front end; the stand-in has no mission goals to check.
-__attribute__((weak)) void mission_check_accomplished() {}
 
 namespace {
 

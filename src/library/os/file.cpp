@@ -456,6 +456,20 @@ int save_file(const char* name, const void* buffer, int32_t size, const char*, i
     return (fclose(f) == 0 && ok) ? 1 : 0;
 }
 
+int save_file_replacing(const char* name, const void* buffer, int32_t size, const char* file,
+                        int line) {
+    std::string temp = std::string(name) + ".tmp";
+    return save_file(temp.c_str(), buffer, size, file, line) && file_rename(temp.c_str(), name)
+               ? 1
+               : 0;
+}
+
+bool dir_create(const char* name) {
+    std::error_code ec;
+    fs::create_directories(file_host_path(name), ec);
+    return !ec;
+}
+
 void* load_variable_file(const char* name, int32_t* size, const char* file, int line) {
     if (size) *size = 0;
     FILE* f = open_with_fallback(name, "rb", nullptr);

@@ -54,6 +54,12 @@ int load_file(const char* name, void* buffer, int32_t size, const char* file, in
 int load_file_exact(const char* name, void* buffer, int32_t size, const char* file, int line);
 // Writes in the working folder: 1, or 0 when the file cannot be created or fully written.
 int save_file(const char* name, const void* buffer, int32_t size, const char* file, int line);
+// The same through a temporary file renamed over the old one, so that a program stopped during
+// the save leaves the old file whole.
+int save_file_replacing(const char* name, const void* buffer, int32_t size, const char* file,
+                        int line);
+// Creates the folder (and the folders above it) in the working folder: false when it cannot.
+bool dir_create(const char* name);
 // A new buffer (free with mem_free) of the file's length, with a zero byte after the end, and
 // the length; null and 0 when fewer bytes came. A file that does not open is fatal.
 void* load_variable_file(const char* name, int32_t* size, const char* file, int line);

@@ -12,7 +12,7 @@
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/flight/gameloop.h"
-#include "game/menus/maps.h"
+#include "game/mission/stores.h"
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
 #include "game/sound/neighbours.h"

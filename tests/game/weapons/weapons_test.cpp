@@ -341,7 +341,23 @@ TEST_F(Stores, EveryFlightFreesTheLastFlightsRacks) {
     EXPECT_EQ(pool_blocks_in_use(), before);
 }
 
-TEST_F(Stores, TheQuickStartLoadHasAStoreOfEveryKind) {
+TEST_F(Stores, APayloadPlanWithAStoreOfEveryKindLoadsIt) {
+    // Sidewinders on the wingtips, AMRAAMs outboard, three MK-82 on each rack, rocket pods
+    // inboard and the centre-line tank, on both sides.
+    const struct {
+        int32_t hardpoint, weapon, count, weight;
+    } plan[] = {{0, 1, 1, 188}, {5, 1, 1, 188}, {1, 2, 1, 335}, {6, 2, 1, 335}, {2, 9, 3, 531},
+                {7, 9, 3, 531}, {3, 3, 1, 0},   {8, 3, 1, 0},   {10, 24, 1, 0}};
+    for (payload_hardpoint& h : pylon_table) {
+            h = payload_hardpoint{};
+            h.weapon = PAYLOAD_NONE;
+        }
+    for (const auto& p : plan) {
+        pylon_table[p.hardpoint].allowed[p.weapon] = p.count;
+        payload_weapons[p.weapon].weight = p.weight;
+        pylon_set_count(p.hardpoint, p.count, p.weapon);
+        pylon_set_weapon(p.hardpoint, p.weapon);
+    }
     weapons_loadout = payload_apply_loadout;
     fly();
     const struct {
@@ -355,6 +371,11 @@ TEST_F(Stores, TheQuickStartLoadHasAStoreOfEveryKind) {
     // Each kind of launch path can be selected in its mode.
     EXPECT_TRUE(weapons_select_next_station(-1));
     EXPECT_EQ(selected_weapon, 24);
+    for (payload_hardpoint& h : pylon_table) {
+            h = payload_hardpoint{};
+            h.weapon = PAYLOAD_NONE;
+        }
+    for (payload_weapon& w : payload_weapons) w = {};
     weapons_loadout = run_loadout;
 }
 
