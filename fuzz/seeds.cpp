@@ -118,6 +118,10 @@ int main(int argc, char** argv) {
             b.insert(b.end(), image.begin(), image.end());
             ok &= write_all(corpus / "tables" / e.path().filename(), b);
         }
+    // Airfields: each demo theatre's table.
+    for (const auto& e : fs::recursive_directory_iterator(data))
+        if (e.path().filename() == "AIRFIELD.BIN")
+            ok &= write_all(corpus / "airfield" / e.path().parent_path().filename(), read_all(e.path()));
     if (!ok) fprintf(stderr, "%s: a seed could not be written\n", argv[0]);
     // Missions, stores and logs: the choice byte, then the demo files of each reader.
     const struct {

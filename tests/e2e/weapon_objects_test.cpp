@@ -169,6 +169,8 @@ TEST_F(weapon_objects, the_targets_are_named_and_can_be_destroyed) {
         if (!off) continue;
         for (int i = 0; i < word(off); i++) placed.insert(word(off + 2 + 12 * i));
     }
+    // The runway's ILS beacons are markings flat on the runway, not targets.
+    EXPECT_EQ(placed.erase(1100), 1u);
     EXPECT_GE(placed.size(), 10u);
     for (int32_t n : placed) {
         const object_3d* d = objects3d_get(n);

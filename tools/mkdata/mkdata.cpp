@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     ok = ok && mkdata_theatres(dir);
     ok = ok && mkdata_starmaps(dir);
     ok = ok && mkdata_theatre_world(dir);
+    ok = ok && mkdata_airfields(dir);
     ok = ok && mkdata_sound(dir);
     ok = ok && mkdata_preferences(dir);
     ok = ok && mkdata_stores(dir);

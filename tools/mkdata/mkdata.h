@@ -40,6 +40,12 @@ void mkdata_weapon_objects(obj3d::object_file& f);
 // Marks the military vehicles, sites and buildings as scoring objects, with their explosion radii.
 void mkdata_scoring_objects(obj3d::object_file& f);
 
+// The runway beacon (object 1100), two of which stand on each theatre's runway.
+enum : int32_t { ILS_BEACON_OBJECT = 1100 };
+void mkdata_ils_objects(obj3d::object_file& f);
+// Each theatre's "AIRFIELD.BIN": its airfield's name, ILS channel and place.
+bool mkdata_airfields(const fs::path& dir);
+
 // "COCKPITS\ENDMISS.640": the in-flight quit prompt, 248 x 40 raw palette indices.
 bool mkdata_cockpit(const fs::path& dir);
 std::vector<uint8_t> mkdata_quit_prompt_picture();

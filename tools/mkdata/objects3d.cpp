@@ -471,6 +471,7 @@ std::vector<uint8_t> mkdata_objects3d_file() {
     f.defs.push_back({384, scorch()});
     f.defs.push_back({62, wreck()});
     mkdata_weapon_objects(f);
+    mkdata_ils_objects(f);
     // Every number nothing defines shares the small block.
     f.shared = 10;
     for (int n = 1; n < f.count; n++) {

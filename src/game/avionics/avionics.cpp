@@ -1,6 +1,8 @@
 // Stand-in until the avionics are built: clean state at flight start, the comms panel logs.
 #include "game/avionics/avionics.h"
 
+#include "game/avionics/ils.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -14,10 +16,6 @@ int32_t radar_ground_mode = 0;
 target_handle designated_target = {};
 flight_data avionics_flight_data = {};
 
-namespace {
-char last_message[32] = "";
-}
-
 void avionics_clear_status_low() {}
 void avionics_clear_failures() {
     std::memset(failure_flags, 0, sizeof failure_flags);
@@ -28,9 +26,6 @@ void radar_init() {
     radar_air_mode = 1;
     radar_ground_mode = 0;
     emitter_flags = EMIT_RADAR_ON;
-}
-void comms_init() {
-    last_message[0] = 0;
 }
 void avionics_init() {}
 void targeting_reset() {
@@ -76,14 +71,8 @@ void pnvs_release_palettes() {}
 void pnvs_release_lltv() {}
 void fade_init() {}
 void fade_shutdown() {}
-void avionics_update() {}
+// The ILS values follow the aircraft; the rest of the frame is still to come.
+void avionics_update() {
+    ils_update();
+}
 void autoland_update() {}
-void comms_tick() {}
-
-void comms_add_message(const char* text, int32_t priority, int32_t duration) {
-    std::snprintf(last_message, sizeof last_message, "%s", text ? text : "");
-    std::fprintf(stderr, "comms: %s (priority %d, %d ticks)\n", last_message, priority, duration);
-}
-const char* comms_last_message() {
-    return last_message;
-}

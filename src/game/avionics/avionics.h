@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "game/avionics/comms.h"
 #include "game/weapons/targets.h"
 
 enum : uint8_t {
@@ -21,7 +22,6 @@ extern int32_t autoland_engaged;
 void avionics_clear_status_low();
 void avionics_clear_failures();
 void radar_init();
-void comms_init();
 void avionics_init();
 void targeting_reset();
 void avionics_bind_keys();
@@ -38,11 +38,6 @@ void fade_init();
 void fade_shutdown();
 void avionics_update();
 void autoland_update();
-void comms_tick();
-// Posts a line on the comms panel (at most 31 characters are kept).
-void comms_add_message(const char* text, int32_t priority, int32_t duration);
-// The last line posted, for whoever watches the panel.
-const char* comms_last_message();
 
 // What the weapons read and set of the avionics (the radar, designation, HUD and views).
 // "Hud Fail", fourth failure byte (the second holds "Surface Damage" at the same bit).

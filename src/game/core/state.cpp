@@ -33,6 +33,11 @@ int32_t unlimited_fuel = 0;
 
 int32_t view_mode = 13;  // no view until the views start
 
+int war_zone = 0;
+int32_t wind_direction = static_cast<int32_t>(270u * 11930465u);
+int32_t wind_speed = 0;
+int32_t weather_condition = 0;
+
 int32_t game_flow = FLOW_NONE;
 int32_t quickstart_score = 0;
 
@@ -45,6 +50,9 @@ void gameflow_set(int32_t flow) {
 }
 int32_t gameflow_get() {
     return game_flow;
+}
+int current_war_zone() {
+    return war_zone;
 }
 
 void gameloop_clear_end_reason() {

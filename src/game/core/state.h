@@ -68,6 +68,16 @@ extern int32_t unlimited_fuel;     // fuel is not used up
 // The view on show: 0 is the cockpit.
 extern int32_t view_mode;
 
+// The war zone flown, 1..4 (0 before the first choice); the front end's war-zone switch sets it
+// as it loads the theatre.
+extern int war_zone;
+int current_war_zone();
+// The loaded mission's weather: the wind's direction (a binary angle) and speed, and the weather
+// code. The quick start's: wind from 270 degrees, weather 0.
+extern int32_t wind_direction;
+extern int32_t wind_speed;
+extern int32_t weather_condition;
+
 // What the player is doing in the front end.
 enum : int32_t {
     FLOW_NONE = 0,

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/core/war_zone.h"
 #include "game/sound/neighbours.h"
 #include "game/sound/sound.h"
 #include "library/os/file.h"

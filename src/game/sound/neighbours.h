@@ -6,5 +6,4 @@
 #include "game/avionics/views.h"
 #include "game/core/random.h"
 #include "game/core/state.h"
-#include "game/core/war_zone.h"
 #include "game/mission/logbook.h"

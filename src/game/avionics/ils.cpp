@@ -1,0 +1,299 @@
+// The ILS: the airfield table of the theatre, its runway beacons and the per-step cockpit values.
+#include "game/avionics/ils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/core/state.h"
+#include "game/models/models.h"
+#include "library/3dvisual/gndobjs.h"
+#include "library/3dvisual/view3d.h"
+#include "library/3dvisual/terrain.h"
+#include "library/3dvisual/world3d_setup.h"
+#include "library/debug/debug.h"
+#include "library/os/cursor.h"
+#include "library/os/file.h"
+#include "library/system/memory.h"
+
+ils_airfield ils_airfields[ILS_AIRFIELDS];
+int32_t ils_airfield_count = 0;
+int32_t ils_selected = 0;
+binary_angle ils_localiser_angle = 0, ils_glideslope_angle = 0;
+int32_t ils_localiser_deviation = -ILS_FULL_DEFLECTION;
+int32_t ils_glideslope_deviation = ILS_FULL_DEFLECTION;
+int32_t ils_localiser_side = 1;
+int32_t ils_range = 0;
+int32_t ils_time_to_go = -1;
+int32_t ils_localiser_flag = 1, ils_glideslope_flag = 1, ils_intercept_flag = 0;
+
+namespace {
+
+constexpr int32_t LIMIT = 0x220501A;         // 2.99 degrees
+constexpr int32_t THREE_DEGREES = 0x2222222;
+constexpr int32_t FIVE_DEGREES = 0x38E38E4;
+constexpr int32_t TWENTY_DEGREES = 0xE38E38E;
+constexpr int32_t NAUTICAL_MILE = 0x17BC00;  // 6076 ft
+constexpr int32_t CAPTURE_RANGE_NM = 12;
+constexpr int32_t AIRFIELD_RADIUS = 0x232800;  // 9000 ft
+constexpr int32_t BEACONS_WALKED = 512;
+constexpr int32_t DEGREE = 11930465;
+
+int32_t whole_degrees(binary_angle a) {
+    return static_cast<int32_t>(a) / DEGREE;
+}
+
+int32_t horizontal_distance(int32_t ax, int32_t ay, int32_t bx, int32_t by) {
+    int64_t dx = int64_t{bx} - ax, dy = int64_t{by} - ay;
+    uint64_t d2 = static_cast<uint64_t>(dx * dx) + static_cast<uint64_t>(dy * dy);
+    uint32_t d = isqrt64(d2);
+    return d > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(d);
+}
+
+int32_t clamp_angle(binary_angle a) {
+    int32_t c = static_cast<int32_t>(a);
+    return c < -LIMIT ? -LIMIT : c > LIMIT ? LIMIT : c;
+}
+
+int32_t deviation_of(int32_t c) {
+    return static_cast<int32_t>(int64_t{c} * 2147483648LL / THREE_DEGREES);
+}
+
+int32_t magnitude(binary_angle a) {
+    int32_t s = static_cast<int32_t>(a);
+    return s == INT32_MIN ? INT32_MAX : std::abs(s);
+}
+
+void clear_airfields() {
+    std::memset(ils_airfields, 0, sizeof ils_airfields);
+    ils_airfield_count = 0;
+}
+
+void select_first_with_beacon() {
+    ils_selected = 0;
+    for (int32_t i = 0; i < ILS_AIRFIELDS && ils_airfields[i].in_use; i++)
+        if (ils_airfields[i].beacons[0].object) {
+            ils_selected = i;
+            return;
+        }
+}
+
+}  // namespace
+
+int32_t ils_runway_number(binary_angle heading) {
+    // round(heading x 36 / 2^32), a half up, read as signed so that west comes out negative.
+    int64_t h = static_cast<int32_t>(heading);
+    int64_t n = (h * 36 + (int64_t{1} << 31)) >> 32;
+    int32_t r = static_cast<int32_t>(n);
+    if (r == 0) r = 36;
+    if (r < 0) r += 36;
+    return r;
+}
+
+void ils_read_airfield_image(const uint8_t* data, int32_t size) {
+    clear_airfields();
+    if (!data || size < 4) return;
+    byte_cursor c(data, size);
+    int32_t n = c.le32s();
+    // The count is outside input: no more than the table holds or the image carries.
+    int32_t present = (size - 4) / ILS_RECORD_SIZE;
+    if (n < 0) n = 0;
+    if (n > ILS_AIRFIELDS) n = ILS_AIRFIELDS;
+    if (n > present) n = present;
+    for (int32_t k = 0; k < n; k++) {
+        const uint8_t* r = c.take(ILS_RECORD_SIZE);
+        if (!r) break;
+        ils_airfield& a = ils_airfields[k];
+        std::memcpy(a.name, r, 17);
+        a.name[16] = 0;
+        std::memcpy(a.channel, r + 17, 7);
+        a.channel[6] = 0;
+        a.x = static_cast<int32_t>(get_le32(r + 24));
+        a.y = static_cast<int32_t>(get_le32(r + 28));
+        a.in_use = ILS_BEACON_OBJECT;
+    }
+    ils_airfield_count = n;
+}
+
+void ils_collect_beacons() {
+    if (!gndobjs_grid) return;
+    int32_t met = 0;
+    for (int32_t tx = 0; tx < 64 && met < BEACONS_WALKED; tx++)
+        for (int32_t ty = 0; ty < 64 && met < BEACONS_WALKED; ty++) {
+            const gndobj_list& l = gndobjs_grid[tx * 64 + ty];
+            for (int32_t i = 0; i < l.count && met < BEACONS_WALKED; i++) {
+                const gndobj_entry& e = l.entries[i];
+                if (e.object != ILS_BEACON_OBJECT) continue;
+                int32_t x = static_cast<int32_t>((static_cast<uint32_t>(tx) << 22) + 256u * e.x);
+                int32_t y = static_cast<int32_t>((static_cast<uint32_t>(ty) << 22) + 256u * e.y);
+                met++;
+                for (int32_t k = 0; k < ILS_AIRFIELDS && ils_airfields[k].in_use; k++) {
+                    ils_airfield& a = ils_airfields[k];
+                    if (horizontal_distance(a.x, a.y, x, y) > AIRFIELD_RADIUS) continue;
+                    int32_t slot = 0;
+                    while (slot < 4 && a.beacons[slot].object) slot++;
+                    if (slot == 4)
+                        fatal_error("Run out of room in ILS beacon list for this group!", "ils",
+                                    __LINE__);
+                    runway_beacon& b = a.beacons[slot];
+                    b.x = x;
+                    b.y = y;
+                    b.heading = static_cast<binary_angle>(uint32_t{e.heading} << 16);
+                    b.runway_number = ils_runway_number(b.heading);
+                    b.object = ILS_BEACON_OBJECT;
+                    break;
+                }
+            }
+        }
+}
+
+void ils_load_beacons() {
+    ils_selected = 0;
+    ils_localiser_angle = ils_glideslope_angle = 0;
+    clear_airfields();
+    char path[160];
+    std::snprintf(path, sizeof path, "%sAIRFIELD.BIN", world3d_setup.zone_dir);
+    if (file_exists(path)) {
+        int32_t size = 0;
+        void* data = load_variable_file(path, &size, __FILE__, __LINE__);
+        ils_read_airfield_image(static_cast<const uint8_t*>(data), size);
+        if (data) MEM_FREE(data);
+    }
+    ils_collect_beacons();
+    select_first_with_beacon();
+}
+
+int32_t ils_get_airfield_count() {
+    return ils_airfield_count;
+}
+
+void ils_select_next() {
+    int32_t next = ils_selected + 1;
+    if (next >= ILS_AIRFIELDS || !ils_airfields[next].in_use) {
+        ils_selected = 0;
+        return;
+    }
+    for (int32_t step = 0, i = next; step < ILS_AIRFIELDS; step++) {
+        if (i >= ILS_AIRFIELDS || !ils_airfields[i].in_use) {
+            if (!ils_airfields[0].in_use) break;
+            i = 0;
+        }
+        if (ils_airfields[i].beacons[0].object) {
+            ils_selected = i;
+            return;
+        }
+        i++;
+    }
+    ils_selected = 0;
+}
+
+const runway_beacon* ils_get_runway_beacon() {
+    if (ils_selected < 0 || ils_selected >= ILS_AIRFIELDS) return nullptr;
+    const ils_airfield& a = ils_airfields[ils_selected];
+    if (!a.beacons[0].object) return nullptr;
+    int32_t w = whole_degrees(wind_direction);
+    const runway_beacon* best = nullptr;
+    int32_t best_d = 0;
+    for (const runway_beacon& b : a.beacons) {
+        if (!b.object) break;
+        int32_t d = std::abs(whole_degrees(b.heading) - w);
+        if (d > 180) d = 360 - d;
+        if (!best || d < best_d) {
+            best = &b;
+            best_d = d;
+        }
+    }
+    return best;
+}
+
+void ils_update_localiser(const ils_aircraft& a) {
+    const runway_beacon* b = ils_get_runway_beacon();
+    if (!b) {
+        ils_localiser_side = 1;
+        ils_localiser_deviation = -ILS_FULL_DEFLECTION;
+        return;
+    }
+    ils_localiser_angle = fix_atan2(static_cast<int32_t>(static_cast<uint32_t>(b->x) - static_cast<uint32_t>(a.x)),
+                                    static_cast<int32_t>(static_cast<uint32_t>(b->y) - static_cast<uint32_t>(a.y))) -
+                          b->heading;
+    int32_t c = clamp_angle(ils_localiser_angle);
+    ils_localiser_deviation = deviation_of(c);
+    if (magnitude(b->heading - a.heading) > 0x40000000) ils_localiser_deviation = -ils_localiser_deviation;
+    ils_localiser_side = c > 0 ? 1 : -1;
+}
+
+void ils_update_glideslope(const ils_aircraft& a) {
+    const runway_beacon* b = ils_get_runway_beacon();
+    if (!b) {
+        ils_glideslope_deviation = ILS_FULL_DEFLECTION;
+        return;
+    }
+    int32_t g = terrain_height(b->x, b->y);
+    int32_t r = horizontal_distance(a.x, a.y, b->x, b->y);
+    ils_glideslope_angle = fix_atan2(static_cast<int32_t>(static_cast<uint32_t>(a.z) - static_cast<uint32_t>(g)), r) -
+                           static_cast<binary_angle>(THREE_DEGREES);
+    int32_t c = clamp_angle(ils_glideslope_angle);
+    ils_glideslope_deviation = -deviation_of(c);
+    int32_t pitch = static_cast<int32_t>(a.pitch);
+    if (pitch < THREE_DEGREES - 0x40000000 || pitch > THREE_DEGREES + 0x40000000)
+        ils_glideslope_deviation = -ils_glideslope_deviation;
+}
+
+void ils_update_capture(const ils_aircraft& a) {
+    const runway_beacon* b = ils_get_runway_beacon();
+    int32_t lm = magnitude(ils_localiser_angle), gm = magnitude(ils_glideslope_angle);
+    if (!b || lm > TWENTY_DEGREES || gm > TWENTY_DEGREES ||
+        horizontal_distance(a.x, a.y, b->x, b->y) / NAUTICAL_MILE > CAPTURE_RANGE_NM) {
+        ils_localiser_flag = ils_glideslope_flag = 1;
+        ils_intercept_flag = 0;
+    } else if (lm > FIVE_DEGREES || gm > FIVE_DEGREES) {
+        ils_localiser_flag = ils_glideslope_flag = ils_intercept_flag = 1;
+    } else {
+        ils_localiser_flag = ils_glideslope_flag = ils_intercept_flag = 0;
+    }
+}
+
+void ils_update_time_to_go(const ils_aircraft& a) {
+    const runway_beacon* b = ils_get_runway_beacon();
+    bool no_guidance = ils_localiser_flag && ils_glideslope_flag && !ils_intercept_flag;
+    int32_t s = static_cast<int32_t>(a.knots * 1.7);
+    if (!b || no_guidance || s == 0) {
+        ils_time_to_go = -1;
+        return;
+    }
+    ils_time_to_go = horizontal_distance(a.x, a.y, b->x, b->y) / 256 / s * 200;
+}
+
+void ils_update_range(const ils_aircraft& a) {
+    const runway_beacon* b = ils_get_runway_beacon();
+    ils_range = b ? horizontal_distance(a.x, a.y, b->x, b->y) : 0;
+}
+
+void ils_update() {
+    if (!flight_model.vp) return;
+    ils_aircraft a{flight_model.vp->x,   flight_model.vp->y,     flight_model.vp->z,
+                   flight_model.heading, flight_model.pitch, flight_model.knots};
+    ils_update_localiser(a);
+    ils_update_glideslope(a);
+    ils_update_capture(a);
+    ils_update_time_to_go(a);
+    ils_update_range(a);
+}
+
+void ils_format_name(char* out) {
+    const ils_airfield& a = ils_airfields[ils_selected >= 0 && ils_selected < ILS_AIRFIELDS ? ils_selected : 0];
+    if (a.in_use)
+        std::snprintf(out, 9, "%-8.8s", a.name);
+    else
+        std::snprintf(out, 9, "NO ILS  ");
+}
+
+void ils_format_channel(char* out) {
+    const ils_airfield& a = ils_airfields[ils_selected >= 0 && ils_selected < ILS_AIRFIELDS ? ils_selected : 0];
+    std::snprintf(out, 8, "%s", a.in_use ? a.channel : "000.0");
+}
+
+void ils_format_runway(char* out) {
+    const runway_beacon* b = ils_get_runway_beacon();
+    std::snprintf(out, 3, "%02d", b ? b->runway_number : 0);
+}
