@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "game/core/war_zone.h"
+#include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/gameplay/gameplay.h"
