@@ -20,9 +20,6 @@
 mission_world mission_plan;
 int32_t mission_counts[5] = {0, 0, 0, 0, 0};
 int32_t mission_start_time = 8640000;
-int32_t wind_speed = 0;
-int32_t wind_direction = 0;
-int32_t weather_condition = 0;
 int32_t laser_timeout = 0;
 
 namespace {

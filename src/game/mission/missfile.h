@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/state.h"
+
 struct mission {
     mission *next, *prev;
     int32_t number;  // 0: none yet
@@ -35,9 +37,7 @@ extern int32_t mission_log_number;
 extern int32_t mission_loaded, mission_dirty;
 // Settings of the loaded mission.
 extern int32_t mission_start_time;  // ticks since midnight, 8640000 = 12:00 when none is given
-extern int32_t wind_speed;
-extern int32_t wind_direction;  // binary angle
-extern int32_t weather_condition;
+// The wind and weather it sets lie in the flight's shared state (core/state.h).
 extern int32_t laser_timeout;
 
 // ---- The world a ".dta" file describes ----
