@@ -9,7 +9,9 @@
 #include "game/flight/initgame.h"
 #include "game/menus/frontend.h"
 #include "game/menus/missions.h"
+#include "library/3dvisual/view3d.h"
 #include "library/graphics/display.h"
+#include "library/system/timer.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ void set_up_flight() {
     static bool done = false;
     if (done) return;
     enter_demo_data();
+    // Frames back to back: on the real clock the loop waits for the next tick before each one.
+    timer_set_virtual(true, nullptr);
     trig_init();
     if (ddraw_create() != 1) {
         fprintf(stderr, "flight bench: no display device\n");
@@ -44,11 +48,42 @@ void in_flight_frame(benchmark::State& state, int acceleration) {
     state.counters["visual_range"] = game_view_params.visual_range;
 }
 
+// The same stretch of runway with the cloud sheet off and on, frame by frame in turn, so that
+// the sheet's cost is the ratio of two medians taken side by side (Alt+8 in flight).
+void clouds_off_and_on(benchmark::State& state) {
+    set_up_flight();
+    baseline();
+    acceleration_request = 1;
+    const int32_t flags = game_view_params.flags;
+    std::vector<double> ms[2];
+    for (auto _ : state) {
+        for (int i = 0; i < WARM_UP; i++) gameloop_frame();
+        for (int i = 0; i < FRAMES; i++)
+            for (int on = 0; on < 2; on++) {
+                game_view_params.flags = on ? flags | VIEW_CLOUDS : flags & ~VIEW_CLOUDS;
+                auto t0 = clock_type::now();
+                gameloop_frame();
+                ms[on].push_back(
+                    std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
+            }
+    }
+    game_view_params.flags = flags;
+    const timing off = summarise(ms[0]), on = summarise(ms[1]);
+    report(state, off);
+    state.counters["on_median_ms"] = on.median_ms;
+    state.counters["on_x_palconv"] = on.median_ms / baseline().convert.median_ms;
+    state.counters["x_clouds_off"] = on.median_ms / off.median_ms;
+}
+
 const int registered = [] {
     benchmark::RegisterBenchmark("flight_frame/640x480/korea_runway", in_flight_frame, 1)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("flight_frame/640x480/korea_runway_16_steps", in_flight_frame, 16)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("flight_frame/640x480/korea_runway_clouds_off_and_on",
+                                 clouds_off_and_on)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     return 0;
