@@ -31,6 +31,7 @@
 #include "library/graphics/picture.h"
 #include "library/graphics/poly.h"
 #include "library/graphics/screen.h"
+#include "library/network/secure.h"
 #include "library/sound/sound_device.h"
 #include "library/system/event.h"
 #include "library/system/joystick.h"

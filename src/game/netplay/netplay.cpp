@@ -34,8 +34,6 @@ void msg_draw_area() {}
 int32_t msg_open_chat(int32_t) {
     return 0;
 }
-void secure_timeout_short() {}
-void secure_timeout_long() {}
 void modemprf_resume_menu_link() {}
 
 net_player net_player_table[16] = {};

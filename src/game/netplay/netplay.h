@@ -33,8 +33,6 @@ void ctf_count_destroyed_targets();
 void msg_handle_keys();
 void msg_draw_area();
 int32_t msg_open_chat(int32_t code);
-void secure_timeout_short();
-void secure_timeout_long();
 void modemprf_resume_menu_link();
 
 // Kills and destroyed ground objects for the other machine, the player's death announced, and
