@@ -107,6 +107,7 @@ void menus_create() {
     ui_set_palette(colours);
     menus_create_all();
     mission_list_build();
+    mission_list_sort();
     log_init();
     key_add_handler(0x403b, shift_f1);
     prefscrn_device_texts();
