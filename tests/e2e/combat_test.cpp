@@ -55,8 +55,11 @@ features features_of(const png_frame& f) {
         for (int x = 0; x < f.width; x += 2) {
             rgb c = colour_at(f, x, y);
             n.fire += is_fire(f.pixels[static_cast<size_t>(y) * f.width + x]);
-            n.smoke += y >= 250 && x >= 240 && x < 400 && is_grey(c);
-            n.earth += y >= 200 && y < 400 && x >= 200 && x < 440 && is_earth(c);
+            // The ground ahead, seen through the head-up display's glass; the smoke straight
+            // ahead only, off the road that crosses the glass's right side.
+            bool glass = y >= 24 && y < 202 && x >= 210 && x < 430;
+            n.smoke += glass && y >= 110 && x >= 270 && x < 370 && is_grey(c);
+            n.earth += glass && y >= 100 && is_earth(c);
         }
     return n;
 }
@@ -113,8 +116,8 @@ TEST(Combat, AnAttackOnTheSupplyColumnDestroysItsTrucksAndLeavesItsMarks) {
     EXPECT_LT(most(launch - 450, launch - 50, 20, &features::earth), 3);
     // The trail runs down from under the nose to the missile, the fire dome swells where it
     // strikes, and the crater stays once it has burnt out, growing as the aircraft closes.
-    EXPECT_GT(most(launch + 10, launch + 200, 10, &features::smoke), 1000) << "the trail";
+    EXPECT_GT(most(launch + 10, launch + 200, 10, &features::smoke), 100) << "the trail";
     EXPECT_GT(most(launch + 150, launch + 280, 2, &features::fire), 20) << "the explosion";
     EXPECT_EQ(most(launch + 330, launch + 430, 10, &features::fire), 0) << "burnt out";
-    EXPECT_GT(most(launch + 330, launch + 430, 10, &features::earth), 20) << "the crater";
+    EXPECT_GT(most(launch + 330, launch + 430, 10, &features::earth), 5) << "the crater";
 }

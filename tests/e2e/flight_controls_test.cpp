@@ -34,7 +34,7 @@ TEST(FlightControls, AMiddayFlightFlownWithKeysAndStickEndsAsAsked) {
     for (const auto& p : frames) {
         png_frame fr;
         if (!png_read_indexed(p, fr) || fr.width != 640 || fr.palette.size() < 768) continue;
-        uint8_t top = fr.pixels[10 * 640 + 320];
+        uint8_t top = fr.pixels[40 * 640 + 320];  // through the head-up display's glass
         const uint8_t* rgb = &fr.palette[3 * top];
         if (top != fr.pixels[470 * 640 + 320] && rgb[1] > 140 && rgb[2] > 160) daylight++;
     }

@@ -39,16 +39,18 @@ bool is_sky(rgb c) {
     return c.b > c.r + 40 && c.b > c.g;
 }
 
-// The first row from the top that is not sky in column x (480 when the column is all sky).
-int horizon_row(const png_frame& f, int x) {
-    for (int y = 0; y < f.height; y++)
+// The first row of rows from..to - 1 that is not sky in column x (230, below them all, when
+// all of them are): beside the glare shield the world shows down to the instrument panel's
+// top, in the middle through the head-up display's glass.
+int horizon_row(const png_frame& f, int x, int from = 0, int to = 230) {
+    for (int y = from; y < to; y++)
         if (!is_sky(colour_at(f, x, y))) return y;
-    return f.height;
+    return 230;
 }
 
 struct view {
     size_t frame;
-    int left, centre, right;  // horizon rows at x = 100, 320, 540
+    int left, centre, right;  // horizon rows at x = 100, 320 and 540
 };
 
 }  // namespace
@@ -79,7 +81,7 @@ TEST(FlightModel, TakesOffFromTheRunwayClimbsBanksAndCrashesIntoTheGround) {
             black = black && colour_at(p, x, y) == rgb{0, 0, 0};
         if (views.empty()) {
             // The flight starts on the runway: sky across the top, asphalt under the nose.
-            rgb below = colour_at(p, 320, 470);
+            rgb below = colour_at(p, 320, 180);  // the runway through the glass
             bool start = is_sky(colour_at(p, 100, 20)) && is_sky(colour_at(p, 540, 20)) &&
                          below.r == below.g && below.g == below.b && below.r > 40;
             if (!start) continue;
@@ -87,7 +89,10 @@ TEST(FlightModel, TakesOffFromTheRunwayClimbsBanksAndCrashesIntoTheGround) {
             main_screen = i;
             break;
         }
-        views.push_back({i, horizon_row(p, 100), horizon_row(p, 320), horizon_row(p, 540)});
+        // The cockpit's frames only: the end camera circles the wreck after the crash.
+        if (p.pixels[470 * 640 + 20] < 224) continue;
+        int left = horizon_row(p, 100), right = horizon_row(p, 540);
+        views.push_back({i, left, horizon_row(p, 320, 24, 202), right});
     }
     ASSERT_GT(views.size(), 1000u) << "half a minute of flight or more";
     ASSERT_GT(main_screen, 0u) << "the flight ends by itself";
@@ -104,12 +109,13 @@ TEST(FlightModel, TakesOffFromTheRunwayClimbsBanksAndCrashesIntoTheGround) {
     auto bank =
         first([&](const view& v) { return v.frame > climb->frame && v.left - v.right > 100; });
     ASSERT_NE(bank, views.end()) << "the aircraft banks right";
-    // Forward stick: the nose drops below the horizon and the ground fills the view.
+    // Forward stick: the nose drops below the horizon and the ground fills the glass (its top
+    // row is 79 rows above the horizon at rest).
     auto dive =
-        first([&](const view& v) { return v.frame > bank->frame && v.centre < start.centre - 80; });
+        first([&](const view& v) { return v.frame > bank->frame && v.centre < start.centre - 70; });
     ASSERT_NE(dive, views.end()) << "the nose goes down";
-    // The last picture: down in a field, levelled by the impact, the horizon where it was on
-    // the runway; then the flight ends without any prompt.
+    // The last picture from the cockpit: down in a field, levelled by the impact, the horizon
+    // where it was on the runway; then the end camera and the flight ends without any prompt.
     const view& end = views.back();
     EXPECT_LT(std::abs(end.left - end.right), 20);
     EXPECT_NEAR(end.centre, start.centre, 10);

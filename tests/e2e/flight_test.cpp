@@ -68,7 +68,8 @@ flight_frames read_frames(const std::filesystem::path& dir) {
 // runway (grey asphalt or its white markings) at the bottom.
 bool is_flight_view(const png_frame& f) {
     if (f.width != 640 || f.height != 480) return false;
-    rgb sky = colour_at(f, 320, 20), land = colour_at(f, 320, 460);
+    // Both through the head-up display's glass, above the instrument panel.
+    rgb sky = colour_at(f, 320, 40), land = colour_at(f, 320, 180);
     bool green = land.g > land.r && land.g > land.b;
     bool runway = std::abs(land.r - land.g) < 12 && std::abs(land.g - land.b) < 12 && land.g > 40;
     return sky.b > sky.r + 15 && sky.b >= sky.g && (green || runway);

@@ -52,9 +52,10 @@ bool amber(rgb c) {
 // The cockpit view along the runway: sky or the bluish cloud sheet at the top, grass at the sides
 // below the horizon.
 bool is_flight_view(const png_frame& f) {
-    rgb sky = colour_at(f, 320, 20);
+    // The sky through the head-up display's glass, the land beside the glare shield.
+    rgb sky = colour_at(f, 320, 40);
     return f.width == 640 && sky.b > sky.r + 15 && sky.b >= sky.g &&
-           (greenish(colour_at(f, 10, 250)) || greenish(colour_at(f, 630, 250)));
+           (greenish(colour_at(f, 100, 150)) || greenish(colour_at(f, 540, 150)));
 }
 // The Quick Start screen: the three war-zone buttons' amber faces down its right side.
 bool is_quick_start(const png_frame& f) {

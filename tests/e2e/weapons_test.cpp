@@ -31,11 +31,12 @@ std::string weapons_script() {
     return s + script_end_flight(7400) + script_ctrl_q(7700);
 }
 
-// Grey pixels in the upper sky, where a clear day has only blue.
+// Grey pixels in the sky seen through the head-up display's glass, where a clear day has only
+// blue (the canopy's frame around it is grey too).
 int smoke_in_sky(const png_frame& f) {
     int n = 0;
-    for (int y = 0; y < 200; y += 2)
-        for (int x = 0; x < f.width; x += 2) n += is_grey(colour_at(f, x, y));
+    for (int y = 26; y < 120; y += 2)
+        for (int x = 212; x < 428; x += 2) n += is_grey(colour_at(f, x, y));
     return n;
 }
 

@@ -36,10 +36,14 @@ struct flight_script {
     int32_t code = 0;
     bool answer_prompt = false;  // post Y whenever the quit prompt waits
     void (*each_tick)() = nullptr;
+    bool from_first_frame = false;
 };
 flight_script script;
 
 void on_tick() {
+    // A whole flight's ticks count from its first frame: the set-up's own ticks (its palette
+    // changes go through the window thread) do not move the script on.
+    if (script.from_first_frame && frame_count == 0) return;
     script.ticks++;
     if (script.ticks == script.post_at) FlightTest::post_key(script.code);
     if (script.answer_prompt && quit_request && end_reason == 0) FlightTest::post_key(KEY_Y);
@@ -48,6 +52,7 @@ void on_tick() {
 
 void run_script(const flight_script& s) {
     script = s;
+    frame_count = 0;
     FlightTest::virtual_clock(on_tick);
 }
 
@@ -58,6 +63,7 @@ void fly_one_flight(void (*each_tick)() = nullptr) {
     s.code = CTRL_Q;
     s.answer_prompt = true;
     s.each_tick = each_tick;
+    s.from_first_frame = true;
     run_script(s);
     takeoff_run();
 }

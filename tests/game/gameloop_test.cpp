@@ -351,11 +351,11 @@ TEST(EndOfFlight, TheReasonDecidesStopNowCountdownOrEndCamera) {
         {1, 0, 0, 2, 0, 1, false, 4, false},  {8, 0, 0, 1, 0, 8, false, 2, false},
         {9, 0, 0, 0, 0, 9, true, 0, false},   {5, 0, 0, 0, 0, 5, true, 0, false},
         {5, 0, 0, 2, 0, 5, true, 4, false},   {7, 0, 0, 1, 0, 7, true, 2, false},
-        {2, 0, 0, 0, 0, 2, false, 2, true},   {2, 0, 1, 0, 0, 0, false, 0, false},
-        {2, 1, 0, 0, 0, 0, false, 0, false},  {3, 0, 0, 0, 0, 3, false, 2, true},
+        {2, 0, 0, 0, 0, 2, false, 0, true},   {2, 0, 1, 0, 0, 0, false, 0, false},
+        {2, 1, 0, 0, 0, 0, false, 0, false},  {3, 0, 0, 0, 0, 3, false, 0, true},
         {12, 0, 1, 0, 0, 0, false, 0, false}, {4, 1, 0, 0, 0, 0, false, 0, false},
-        {4, 0, 1, 0, 0, 4, false, 2, true},   {11, 1, 0, 0, 0, 0, false, 0, false},
-        {10, 1, 1, 0, 0, 10, false, 2, true}, {4, 0, 0, 0, 3, 3, false, 0, false},
+        {4, 0, 1, 0, 0, 4, false, 0, true},   {11, 1, 0, 0, 0, 0, false, 0, false},
+        {10, 1, 1, 0, 0, 10, false, 0, true}, {4, 0, 0, 0, 3, 3, false, 0, false},
         {1, 0, 0, 0, 3, 3, false, 0, false},  {13, 0, 0, 0, 0, 0, false, 0, false},
         {0, 0, 0, 0, 0, 0, false, 0, false},  {-1, 0, 0, 0, 0, 0, false, 0, false},
     };
@@ -383,6 +383,7 @@ TEST(EndOfFlight, TheReasonDecidesStopNowCountdownOrEndCamera) {
     }
     networked = connection_type = link_players = 0;
     player_invulnerable = collisions_off = 0;
+    view_mode = VIEW_COCKPIT;
     gameloop_clear_end_reason();
 }
 
@@ -395,8 +396,12 @@ TEST(EndOfFlight, ARefusedReasonLeavesNoTraceAndTheCountdownStartsOnce) {
     gameloop_end_flight(END_COLLISION);
     EXPECT_EQ(end_reason, 0);
     collisions_off = 0;
+    view_mode = VIEW_COCKPIT;
     gameloop_end_flight(END_COLLISION);
     EXPECT_EQ(end_reason, END_COLLISION) << "the same collision once the option is off";
+    EXPECT_EQ(view_mode, VIEW_END_CAMERA) << "the end camera decides when the flight ends";
+    view_mode = VIEW_COCKPIT;
+    gameloop_start_end_countdown();
     EXPECT_EQ(end_countdown, 2);
     end_countdown = 1;
     gameloop_start_end_countdown();

@@ -20,6 +20,7 @@
 #include "library/system/key.h"
 #include "library/system/timer.h"
 #include "library/system/window.h"
+#include "support/cockpit_files.h"
 #include "support/quick_mission.h"
 #include "support/graphics_fixture.h"
 #include "support/temp_dir.h"
@@ -58,6 +59,7 @@ struct FlightTest : GraphicsTest {
         flight_write_file("zone.wz/TERRCOLS.BIN", {0, 0});
         // The quit prompt: a plain panel of colour 7.
         flight_write_file("COCKPITS/ENDMISS.640", std::vector<char>(248 * 40, 7));
+        cockpit_write_files(".");
         saved_setup = world3d_setup;
         world3d_setup = {0, "common\\", "zone.wz\\", nullptr};
         world3d_setup_ptr = &world3d_setup;

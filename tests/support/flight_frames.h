@@ -37,14 +37,14 @@ inline std::vector<std::filesystem::path> frame_names(const std::filesystem::pat
     return names;
 }
 
-// The quick-start flight's first frame: sky across the top, asphalt under the nose; 0 when none
-// is found or a frame does not read.
+// The quick-start flight's first frame: sky across the top, the runway's asphalt seen through
+// the head-up display's glass; 0 when none is found or a frame does not read.
 inline size_t first_flight_frame(const std::vector<std::filesystem::path>& names) {
     png_frame p;
     for (size_t i = 0; i < names.size(); i++) {
         if (!png_read_indexed(names[i], p)) return 0;
         if (p.width != 640) continue;
-        rgb below = colour_at(p, 320, 470);
+        rgb below = colour_at(p, 320, 180);
         if (is_sky(colour_at(p, 100, 20)) && below.r == below.g && below.g == below.b &&
             below.r > 40)
             return i;

@@ -1,11 +1,11 @@
-// The cockpit pictures the flight needs so far: the in-flight quit prompt.
+// The in-flight quit prompt; the cockpit itself is drawn by cockpit_art.cpp.
 #include "library/graphics/font.h"
 #include "tools/mkdata/mkdata.h"
 
 namespace {
 constexpr int W = 248, H = 40;
-// A light grey panel with dark text, in the colours of the 3D palette.
-constexpr uint8_t PANEL = 220, EDGE = 209, TEXT = 1;  // greys and near black of the 3D palette
+// A grey panel with white text, in the cockpit's own colours.
+constexpr uint8_t PANEL = 228, EDGE = 236, TEXT = 240;
 
 void centred(std::vector<uint8_t>& p, int y, const char* text) {
     int width = 0;
@@ -25,5 +25,6 @@ std::vector<uint8_t> mkdata_quit_prompt_picture() {
 }
 
 bool mkdata_cockpit(const fs::path& dir) {
-    return mkdata_write(dir, "COCKPITS/ENDMISS.640", mkdata_quit_prompt_picture());
+    return mkdata_write(dir, "COCKPITS/ENDMISS.640", mkdata_quit_prompt_picture()) &&
+           mkdata_cockpit_art(dir);
 }

@@ -49,6 +49,12 @@ bool mkdata_airfields(const fs::path& dir);
 // "COCKPITS\ENDMISS.640": the in-flight quit prompt, 248 x 40 raw palette indices.
 bool mkdata_cockpit(const fs::path& dir);
 std::vector<uint8_t> mkdata_quit_prompt_picture();
+// "COCKPITS\A-1280.LBM", the instrument pictures, "COCKPITS.RGB" and "END_YN.640".
+bool mkdata_cockpit_art(const fs::path& dir);
+std::vector<uint8_t> mkdata_cockpit_palette();
+std::vector<uint8_t> mkdata_end_yn_picture();
+// The 3D palette's display greens, 208 + k.
+void mkdata_phosphor_green(int k, int& r, int& g, int& b);
 // The effects' frames in "3DDATA\": "GNDEXP1..32.BMP", "NEWGND1..32.BMP", "AIREXP1..20.BMP",
 // "AIREXL1..20.BMP", "FLKEXP1..20.BMP" (64 x 64) and "SMOKE1..8.BMP" (32 x 32).
 bool mkdata_effects(const fs::path& dir);

@@ -48,8 +48,8 @@ std::vector<uint8_t> palette_file() {
     c[192] = {60, 80, 60};
     c[200] = {40, 90, 200};    // water on the map
     c[202] = {150, 150, 150};  // runways on the map
-    // The monochrome views' greys: 208 + k shows luminance 38 + 12 k.
-    for (int k = 0; k < 16; k++) c[208 + k] = {38 + 12 * k, 38 + 12 * k, 38 + 12 * k};
+    // The displays' and the HUD's green phosphor.
+    for (int k = 0; k < 16; k++) mkdata_phosphor_green(k, c[208 + k].r, c[208 + k].g, c[208 + k].b);
     std::vector<uint8_t> out;
     for (const rgb& v : c) put(out, v);
     return out;

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/models/models.h"
+#include "library/system/key.h"
+
 uint8_t failure_flags[5] = {};
 int32_t electric_fail_time[2] = {};
 uint32_t warning_flags = 0;
@@ -15,6 +18,7 @@ int32_t radar_air_mode = 1;
 int32_t radar_ground_mode = 0;
 target_handle designated_target = {};
 flight_data avionics_flight_data = {};
+int32_t view_permission = 0;
 
 void avionics_clear_status_low() {}
 void avionics_clear_failures() {
@@ -31,7 +35,16 @@ void avionics_init() {}
 void targeting_reset() {
     designated_target = {};
 }
-void avionics_bind_keys() {}
+void targeting_clear_lock() {
+    designated_target = {};
+}
+void hud_draw() {}
+void avionics_draw_instruments() {}
+void threat_release() {}
+void avionics_bind_keys() {
+    // V until the avionics frame binds its own keys.
+    key_add_handler(0x2F, pnvs_toggle);
+}
 void mfd_bind_keys() {}
 void lantirn_bind_keys() {}
 namespace {
@@ -65,14 +78,12 @@ int32_t targeting_target_in_cone() {
 void threat_add_incoming_missile(weapon_round*, int32_t) {}
 void threat_scan_radars() {}
 void mission_object_extents() {}
-void pnvs_init_palettes() {}
-void pnvs_init() {}
-void pnvs_release_palettes() {}
-void pnvs_release_lltv() {}
-void fade_init() {}
-void fade_shutdown() {}
-// The ILS values follow the aircraft; the rest of the frame is still to come.
+// The ILS values and the engine's share of the cockpit data (the views' sound follows it) track
+// the aircraft; the rest of the frame is still to come.
 void avionics_update() {
     ils_update();
+    avionics_flight_data.rpm = static_cast<int32_t>(flight_physics.engine.lag);
+    avionics_flight_data.afterburner =
+        static_cast<int32_t>(flight_physics.ctl.reheat > 0 ? flight_physics.ctl.reheat * 100 : 0);
 }
 void autoland_update() {}

@@ -9,9 +9,11 @@ enum : uint8_t {
     FAIL_AIR_BRAKE = 0x01,
     FAIL_ELECTRIC = 0x02,
     FAIL_FLAPS = 0x08,
+    FAIL_EJECT_REFUSED = 0x10,  // nothing sets it
     FAIL_ENGINE_FIRE = 0x80
 };
-enum : uint32_t { WARN_NO_CONTROLS = 0x1 };
+// Set by the eject key: the controls and the keys are no longer the pilot's.
+enum : uint32_t { WARN_NO_CONTROLS = 0x400 };
 
 // Five bytes of system-failure bits; electric_fail_time[0] is when the electric failure began.
 extern uint8_t failure_flags[5];
@@ -30,12 +32,6 @@ void lantirn_bind_keys();
 void hud_init();
 void threat_scan_radars();
 void mission_object_extents();
-void pnvs_init_palettes();
-void pnvs_init();
-void pnvs_release_palettes();
-void pnvs_release_lltv();
-void fade_init();
-void fade_shutdown();
 void avionics_update();
 void autoland_update();
 
@@ -55,6 +51,8 @@ extern target_handle designated_target;
 struct flight_data {
     int32_t altitude;
     int32_t height_above_ground;  // 0 when not positive
+    int32_t rpm;                  // engine speed, percent
+    int32_t afterburner;          // 0 dry, else the reheat in percent
 };
 extern flight_data avionics_flight_data;
 
@@ -67,3 +65,14 @@ void radar_next_target(int32_t direction);
 int32_t lantirn_get_designated_point(int32_t* x, int32_t* y, int32_t* z);
 int32_t targeting_target_in_cone();
 void threat_add_incoming_missile(struct weapon_round* round, int32_t ticks);
+
+// Set by autoland only around its own changes to the autoland views.
+extern int32_t view_permission;
+// Stand-ins until the head-up display, the instruments, the threat warning and the targeting
+// are built.
+void hud_draw();
+void avionics_draw_instruments();
+void threat_release();
+void targeting_clear_lock();
+
+#include "game/avionics/pnvs.h"

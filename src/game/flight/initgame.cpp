@@ -68,6 +68,8 @@ void game_init() {
     avionics_init();
     targeting_reset();
     control_init();
+    views_control_input = {control_get_view_keys_2, &extrn_pitch, &extrn_roll, &extrn_throttle,
+                           &hat_pan};
     views_init();
     world3d_init(&world3d_setup);
     war_init();

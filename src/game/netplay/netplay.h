@@ -26,6 +26,10 @@ void links_start_game();
 void links_send_frame();
 void links_sync_frame();
 void links_player_left();
+// The local aircraft is lost, restarts, or the player leaves a network game.
+void links_player_died();
+void links_restart_user();
+void net_send_player_left();
 void net_send_server_handover();
 void net_send_client_left();
 void net_dead_reckon_players();
