@@ -36,8 +36,6 @@ pal_effect* effects[PNVS_EFFECTS] = {};
 pal_effect* lltv[3] = {};
 int32_t lltv_disabled = 0;
 binary_angle pan_yaw = 0, pan_pitch = 0;
-// The weather code of the mission; missions carry none yet, so the sky is clear.
-int32_t weather = 0;
 
 void set_all(const int32_t levels[PNVS_EFFECTS]) {
     for (int32_t i = 0; i < PNVS_EFFECTS; i++)
@@ -111,7 +109,7 @@ void pnvs_init() {
 
 void pnvs_activate_palettes() {
     int32_t levels[PNVS_EFFECTS];
-    pnvs_levels(0x7fffffff - view3d_params_cur.light_level, weather, levels);
+    pnvs_levels(0x7fffffff - view3d_params_cur.light_level, weather_condition, levels);
     set_all(levels);
     night_vision_active = 1;
     set_palette_mode(1);
