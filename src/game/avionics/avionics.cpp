@@ -39,7 +39,6 @@ void targeting_clear_lock() {
     designated_target = {};
 }
 void hud_draw() {}
-void avionics_draw_instruments() {}
 void threat_release() {}
 void avionics_bind_keys() {
     // V until the avionics frame binds its own keys.

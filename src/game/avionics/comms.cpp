@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "game/avionics/avionics.h"
+#include "game/avionics/cockpit_pictures.h"
 #include "game/avionics/ils.h"
 #include "game/core/state.h"
 #include "game/drone/drone.h"
@@ -16,6 +17,7 @@
 #include "game/weapons/winfo.h"
 #include "library/debug/debug.h"
 #include "library/graphics/font.h"
+#include "library/graphics/gfx.h"
 #include "library/graphics/screen.h"
 #include "library/system/memory.h"
 
@@ -255,6 +257,8 @@ void comms_draw_panel() {
             colour = r <= 2 ? 0xDE : r == 3 ? 0xD8 : 0xD2;
         }
     }
+    const cockpit_dial& back = cockpit_dials.data_display;
+    if (back.pixels) gfx_put_block({PANEL_X, PANEL_Y, back.width, back.height}, back.pixels, 0);
     int32_t clip[4];
     screen_get_clip(clip);
     screen_set_clip(PANEL_X, PANEL_Y, PANEL_X2, PANEL_Y2);

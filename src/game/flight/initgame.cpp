@@ -122,7 +122,6 @@ void game_shutdown() {
     }
     world3d_reset_effects();
     vcockpit_shutdown();
-    comms_shutdown();
     pnvs_release_palettes();
     fade_shutdown();
     pnvs_release_lltv();

@@ -211,7 +211,8 @@ void destroy_list_remove_nearest(int32_t x, int32_t y) {
     int32_t best = 0;
     double best_d = -1;
     for (int32_t i = 0; i < destroy_count; i++) {
-        double dx = double{destroy_pairs[i].x} - x, dy = double{destroy_pairs[i].y} - y;
+        double dx = static_cast<double>(destroy_pairs[i].x) - x,
+               dy = static_cast<double>(destroy_pairs[i].y) - y;
         double d = std::sqrt(dx * dx + dy * dy);
         if (best_d < 0 || d < best_d) {
             best_d = d;
