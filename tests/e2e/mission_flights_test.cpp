@@ -37,7 +37,7 @@ bool frame_on_runway(const fs::path& dump, png_frame& p, const char* zone) {
     // The last frame that still shows the flight's view before the end.
     for (size_t i = 0; i < names.size(); i++) {
         if (!png_read_indexed(names[i], f) || f.width != 640) continue;
-        rgb below = colour_at(f, 320, 470);
+        rgb below = colour_at(f, 320, 180);  // the runway through the head-up display's glass
         if (below.r == below.g && below.g == below.b && below.r > 40 && i > 100) last = i;
     }
     if (last == 0) return false;
