@@ -31,6 +31,8 @@ void set_up_flight() {
         std::exit(1);
     }
     world_scenes::load_theatre("korea.wz");
+    // The quick start's mission is the war zone's, as the front end's switch leaves it.
+    war_zone = 2;
     visual_resolution = 1;
     mission_start_quick();
     game_init();
