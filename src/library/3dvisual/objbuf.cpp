@@ -10,7 +10,17 @@ constexpr const char* SOURCE = "\\library\\3dvisual\\3dobjbuf";
 
 namespace {
 display_entry pool[OBJBUF_ENTRIES];
-display_entry* buckets[OBJBUF_BUCKETS];
+// The deepest bucket takes everything from 2^26 on, where a whole ring of cloud cells lands, and
+// its sorted insert would walk them all: past 2^26 its entries go into lists 2^20 deep each.
+// Every list is sorted and the lists follow depth, so the drawing order stays the buckets'.
+constexpr int32_t FAR_FROM = 0x4000000;
+constexpr int FAR_LISTS = ((INT32_MAX - FAR_FROM) >> 20) + 1;
+display_entry* buckets[OBJBUF_BUCKETS + FAR_LISTS];
+
+int list_of(int32_t depth) {
+    if (depth < FAR_FROM) return objbuf_bucket(depth);
+    return OBJBUF_BUCKETS + ((depth - FAR_FROM) >> 20);
+}
 display_entry* pre_list = nullptr;
 display_entry* near_list = nullptr;
 
@@ -83,7 +93,7 @@ void objbuf_insert(display_entry* e) {
     }
     // Deepest first; equal depths keep filing order, but terrain triangles of equal depth go
     // by descending tie key.
-    display_entry** link = &buckets[objbuf_bucket(e->depth)];
+    display_entry** link = &buckets[list_of(e->depth)];
     for (display_entry* o = *link; o; link = &o->next, o = o->next) {
         if (o->depth < e->depth) break;
         if (o->depth == e->depth && e->type == DISPLAY_TERRAIN && o->type == DISPLAY_TERRAIN &&
@@ -96,7 +106,7 @@ void objbuf_insert(display_entry* e) {
 
 bool objbuf_draw() {
     if (!draw_list(pre_list)) return false;
-    for (int b = OBJBUF_BUCKETS - 1; b >= 0; b--)
+    for (int b = OBJBUF_BUCKETS + FAR_LISTS - 1; b >= 0; b--)
         if (!draw_list(buckets[b])) return false;
     return draw_list(near_list);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <vector>
 
 #include "library/3dvisual/objects3d.h"
@@ -82,6 +84,32 @@ TEST_F(DisplayList, DrawsFarToNearWithItsTieRules) {
     EXPECT_EQ(drawn, expected);
     EXPECT_EQ(objbuf_counts.used, 12);
     EXPECT_EQ(objbuf_counts.near_count, 2);
+}
+
+// Many deep entries, as a ring of cloud cells and far terrain files them: drawn deepest first,
+// equal depths in filing order but terrain by descending tie key, as one sorted list has them.
+TEST_F(DisplayList, ManyDeepEntriesDrawInTheOrderOfOneSortedList) {
+    std::mt19937 rng(42);
+    const int32_t depths[] = {0x3fc0000, 0x3ffffff, 0x4000000, 0x40fffff, 0x4100000, 0x4a00000,
+                              0x4a00001, 0x7fffffff, 0x7ff00000, 0x5000000};
+    std::vector<display_entry*> sorted;
+    for (int k = 0; k < 600; k++) {
+        int32_t depth = k % 3 ? static_cast<int32_t>(0x3fc0000 + rng() % 0x7c040000u)
+                              : depths[rng() % std::size(depths)];
+        int32_t type = rng() % 2 ? DISPLAY_TERRAIN : DISPLAY_CLOUD;
+        display_entry* e = file(type, depth, 0, static_cast<int32_t>(rng() % 4));
+        auto at = sorted.begin();
+        for (; at != sorted.end(); ++at) {
+            const display_entry* o = *at;
+            if (o->depth < e->depth) break;
+            if (o->depth == e->depth && e->type == DISPLAY_TERRAIN && o->type == DISPLAY_TERRAIN &&
+                e->data[4] > o->data[4])
+                break;
+        }
+        sorted.insert(at, e);
+    }
+    ASSERT_TRUE(objbuf_draw());
+    EXPECT_EQ(drawn, std::vector<const display_entry*>(sorted.begin(), sorted.end()));
 }
 
 TEST_F(DisplayList, PoolHoldsExactlyItsEntriesUntilReset) {
