@@ -188,6 +188,45 @@ TEST(PolySpans, GouraudShadeIsInterpolatedAlongTheSpan) {
     identity_shades();
 }
 
+// Rows of gentle and steep shades, up and down, one row alone and in a tall rectangle (the one
+// pass): each pixel is the shade-table entry of its pattern byte and of its own column, stepped
+// by the truncated quotient, where a run of one column ends anywhere in a block of pixels.
+TEST(PolySpans, ShadedDitherRowsTakeEachPixelsColumn) {
+    shade_table_from([](int c, int k) { return static_cast<uint8_t>(c == 3 ? k : 255 - k); });
+    const struct {
+        int32_t length, s0, s1;
+    } cases[] = {
+        {300, 0x10000000, 0x10000000},  // one column
+        {300, 0x10000000, 0x11800000},  // a column every 100 pixels
+        {64, 0x20400000, 0x20c00000},   // one change, inside a block of eight
+        {17, 0x20000000, 0x207fffff},   // the last pixel at the column's end
+        {96, 0x40000000, 0x3e000000},   // down
+        {320, 0, 0x7fffffff},           // steeper than a column a pixel
+        {9, 0x7fffffff, 0},
+        {4, 0x30000000, 0x30a00000},
+    };
+    for (int rows : {1, 40}) {
+        for (const auto& c : cases) {
+            guarded_screen g(330, 44);
+            const int top = 2, bottom = top + rows - 1, right = c.length - 1;
+            pt a{0, top}, b{right, top}, e{right, bottom}, f{0, bottom};
+            a.shade = f.shade = c.s0;
+            b.shade = e.shade = c.s1;
+            poly_list l(rows == 1 ? std::vector<pt>{a, b} : std::vector<pt>{a, b, e, f});
+            poly_gouraud(l.head(), 0x04030403u);
+            const int32_t ds = right ? (c.s1 - c.s0) / right : 0;
+            for (int y = top; y <= bottom; y++)
+                for (int x = 0; x <= right; x++) {
+                    const int column = (c.s0 + x * ds) >> 23;
+                    const int want = (x + y) & 1 ? 255 - column : column;
+                    ASSERT_EQ(g.at(x, y), want) << rows << " " << c.length << " " << x << " " << y;
+                }
+            ASSERT_TRUE(g.guards_intact());
+        }
+    }
+    identity_shades();
+}
+
 TEST(PolySpans, TexelAddressByWidthCode) {
     identity_shades();
     // u = 3.5, v = 2.0 reads texel 2 * width + 3 whatever the width.
