@@ -1,5 +1,6 @@
 #include "platform/backend.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,6 +33,11 @@ Backend& backend_create() {
     if (video.empty()) {
         bool display = !env_get("DISPLAY").empty() || !env_get("WAYLAND_DISPLAY").empty();
         video = display ? "sdl" : "headless";
+        // Without it a player started on a server would wait at a silent terminal.
+        if (!display)
+            fprintf(stderr,
+                    "vyr: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running "
+                    "headless until stopped; VYR_DUMP=<folder> writes its frames there\n");
     }
     if (video == "sdl")
         current = make_sdl_backend();

@@ -69,3 +69,25 @@ TEST(Startup, AWindowOnAnUnreachableDisplayEndsTheStart) {
     EXPECT_NE(r.stderr_text.find("SDL: no display can show a window"), std::string::npos)
         << r.stderr_text;
 }
+
+// Started with no display and no choice of backend, as on a server: one line says what goes on.
+TEST(Startup, WithoutADisplayTheHeadlessRunSaysSoOnce) {
+    vyr_fixture f;
+    ASSERT_FALSE(f.data.empty());
+    auto script = f.write("quit.txt", script_skip_intro() + script_ctrl_q(800));
+    const std::string line = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running "
+                             "headless until stopped; VYR_DUMP=<folder> writes its frames there";
+    struct row {
+        const char* env;
+        size_t lines;
+    } rows[] = {{"VYR_VIDEO= DISPLAY= WAYLAND_DISPLAY=", 1}, {"VYR_VIDEO=headless DISPLAY=", 0}};
+    for (const row& w : rows) {
+        vyr_run r = f.run(std::string(w.env) + " VYR_SCRIPT=" + script.string());
+        EXPECT_EQ(r.status, 16) << w.env << "\n" << r.stderr_text;
+        size_t n = 0;
+        for (size_t at = r.stderr_text.find(line); at != std::string::npos;
+             at = r.stderr_text.find(line, at + 1))
+            n++;
+        EXPECT_EQ(n, w.lines) << w.env << "\n" << r.stderr_text;
+    }
+}
