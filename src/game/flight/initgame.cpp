@@ -16,6 +16,7 @@
 #include "game/sound/sound.h"
 #include "game/warmodel/war.h"
 #include "game/weapons/rounds.h"
+#include "game/weapons/winfo.h"
 #include "game/weapons/weapons.h"
 #include "library/3dvisual/pal3d.h"
 #include "library/3dvisual/planmap.h"
@@ -72,6 +73,7 @@ void game_init() {
                            &hat_pan};
     views_init();
     world3d_init(&world3d_setup);
+    winfo_check_objects();
     war_init();
     movement_start();
     drone_link_all();

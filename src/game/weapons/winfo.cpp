@@ -1778,6 +1778,30 @@ void winfo_init_pod_types() {
     for (int i = 0; i < 6; i++) pod_types[i] = rows[i];
 }
 
+void winfo_check_objects() {
+    if (!objects3d_table) return;
+    // The dispensers' tails and stages and the PG7's spent body, which the rounds build in flight.
+    static constexpr int32_t stage_objects[] = {1125, 1158, 1160, 1162, 1164, 495,
+                                                1168, 1169, 1172, 873};
+    auto check = [](int32_t n) {
+        if (n > 0 && !objects3d_get(n)) {
+            FATAL("3D object %d that the weapons name is missing from 3DOBJS.BIN", __FILE__,
+                  __LINE__, n);
+            return false;
+        }
+        return true;
+    };
+    for (const weapon_info& w : weapon_table)
+        for (int32_t n : {w.object, w.var_object, w.flame, w.pod_object})
+            if (!check(n)) return;
+    for (const pylon_type& p : pylon_types)
+        if (!check(p.object)) return;
+    for (const pod_type& p : pod_types)
+        if (!check(p.object)) return;
+    for (int32_t n : stage_objects)
+        if (!check(n)) return;
+}
+
 const char* winfo_object_name(int32_t object) {
     if (object == 0) return object_patches[0].long_name;
     int i = patch_find(object);

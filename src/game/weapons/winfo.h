@@ -83,6 +83,10 @@ enum : int {
 void winfo_init();
 void winfo_init_pylon_types();
 void winfo_init_pod_types();
+// A fatal error naming the number when an object that the weapon, pylon and pod tables or the
+// rounds' stages name is not in the loaded object file, so that a damaged file fails at the
+// world's set-up and not at the first launch. Nothing without an object file.
+void winfo_check_objects();
 void winfo_copy_weapon(int32_t from, int32_t to);
 const char* winfo_object_name(int32_t object);
 int32_t winfo_object_category(int32_t object);
