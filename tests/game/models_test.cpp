@@ -444,7 +444,8 @@ TEST_F(FrontEndTest, ModelIdsOtherThanTheFullModelAreRefused) {
     start();
     model_id = 2;
     EXPECT_FATAL(models_update(), "Invalid Model Id - for update");
-    EXPECT_FATAL(models_initialise(), "Invalid Model Id - for initialise");
+    EXPECT_FATAL(models_initialise(),
+                 "Invalid Model Id - for initialise (\"Model ID\" in \"prefs.cfg\" is 2)");
     model_id = 0;
     EXPECT_FATAL(models_reset(), "Invalid Model Id - for reset");
     EXPECT_FATAL(set_fuel(100), "Invalid Model Id - for set_fuel");

@@ -64,8 +64,14 @@ int32_t model_rand() {
     return static_cast<int32_t>((rand_seed >> 16) & 0x7FFF);
 }
 
+// The id comes from the player's preferences: say which line to mend.
+void fatal_model_id(const char* what) {
+    fatal_error("Invalid Model Id - for %s (\"Model ID\" in \"prefs.cfg\" is %d)", __FILE__,
+                __LINE__, what, model_id);
+}
+
 void check_id(const char* what) {
-    if (model_id != 1) fatal_error("Invalid Model Id - for %s", __FILE__, __LINE__, what);
+    if (model_id != 1) fatal_model_id(what);
 }
 
 double clampd(double v, double lo, double hi) {
@@ -408,7 +414,7 @@ void physics_steps() {
         } else if (model_id == 0) {
             model_p_step_direct(m, h);
         } else {
-            fatal_error("Invalid Model Id - for update", __FILE__, __LINE__);
+            fatal_model_id("update");
             return;
         }
         if (m.touchdown.contact) {
@@ -597,7 +603,7 @@ void models_initialise() {
     bool near_ground = vp && vp->z - terrain_height(vp->x, vp->y) <= 3 * 256;
     set_gear(near_ground ? GEAR_DOWN : GEAR_UP);
     if (model_id != 0 && model_id != 1)
-        fatal_error("Invalid Model Id - for initialise", __FILE__, __LINE__);
+        fatal_model_id("initialise");
     register_watches();
     previous_position = vp ? vector3{vp->x, vp->y, vp->z} : vector3{};
     double body[3] = {m.u, m.v, m.w};

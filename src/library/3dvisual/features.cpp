@@ -153,7 +153,7 @@ bool install_file(feature_file& f, const uint8_t* data, int32_t size, const char
 }
 
 bool install_layer(feature_file& f, const uint8_t* data, int32_t size, int32_t expected,
-                   const char* name) {
+                   const char* name, const char* records_name) {
     if (!data || size != expected) {
         fatal_error("%s: %d bytes, not %d", __FILE__, __LINE__, name, size, expected);
         return false;
@@ -162,8 +162,9 @@ bool install_layer(feature_file& f, const uint8_t* data, int32_t size, int32_t e
     for (int i = 0; i < expected / 4; i++) {
         uint32_t v = le32(data + 4 * i);
         if (v >= f.records.size()) {
-            fatal_error("%s: entry %d names record %u of %d", __FILE__, __LINE__, name, i, v,
-                        static_cast<int>(f.records.size()) - 1);
+            // Either file may be the damaged one: a records file cut short, or a bad entry.
+            fatal_error("%s: entry %d names record %u of %d in %s", __FILE__, __LINE__, name, i,
+                        v, static_cast<int>(f.records.size()) - 1, records_name);
             return false;
         }
         f.layer[i] = static_cast<int32_t>(v);
@@ -537,9 +538,11 @@ bool features_install(const uint8_t* features, int32_t features_size, const uint
                       int32_t layer_size, const uint8_t* super, int32_t super_size,
                       const uint8_t* super_layer, int32_t super_layer_size) {
     bool ok = install_file(tiles, features, features_size, "FEATURES.BIN", false) &&
-              install_layer(tiles, layer, layer_size, LAYER_BYTES, "FEATURE1.LYR") &&
+              install_layer(tiles, layer, layer_size, LAYER_BYTES, "FEATURE1.LYR",
+                            "FEATURES.BIN") &&
               install_file(supers, super, super_size, "SUPER.BIN", true) &&
-              install_layer(supers, super_layer, super_layer_size, SUPER_LAYER_BYTES, "SUPER1.LYR");
+              install_layer(supers, super_layer, super_layer_size, SUPER_LAYER_BYTES, "SUPER1.LYR",
+                            "SUPER.BIN");
     if (!ok) tiles = {}, supers = {};
     return ok;
 }

@@ -12,12 +12,30 @@
 #include "library/os/file.h"
 #include "library/system/memory.h"
 
-#define LOADGFX_FATAL(msg) fatal_error(msg, "library\\graphics\\loadgfx", __LINE__)
+// A fault names the file being read, when there is one, before the message.
+#define LOADGFX_FATAL(msg) loadgfx_fatal(msg, __LINE__)
 #define SHOT_FATAL(msg) fatal_error(msg, "library\\graphics\\shot", __LINE__)
 
 namespace {
 
 constexpr int32_t PICTURE_MAX_SIDE = 4096;
+
+const char* decoding_name = nullptr;
+
+void loadgfx_fatal(const char* message, int line) {
+    if (decoding_name)
+        fatal_error("%s %s", "library\\graphics\\loadgfx", line, decoding_name, message);
+    else
+        fatal_error("%s", "library\\graphics\\loadgfx", line, message);
+}
+
+// The name of the file a decode reads, for the length of the decode (also when a fatal error
+// unwinds it).
+struct naming {
+    const char* saved;
+    explicit naming(const char* name) : saved(decoding_name) { decoding_name = name; }
+    ~naming() { decoding_name = saved; }
+};
 
 bool is_id(const uint8_t* p, const char* id) {
     return std::memcmp(p, id, 4) == 0;
@@ -160,8 +178,10 @@ bool unpack_byterun(const chunks& c, const destination& d, int32_t rows) {
 }  // namespace
 
 int picture_decode(const uint8_t* data, size_t size, uint8_t** pixels, int32_t stride, int32_t rows,
-                   int32_t offset, uint8_t* palette, int32_t* width_out, int32_t* height_out) {
+                   int32_t offset, uint8_t* palette, int32_t* width_out, int32_t* height_out,
+                   const char* name) {
     if (!data || !pixels) return 0;
+    naming named(name);
     chunks c;
     if (!read_chunks(data, size, palette, c)) return 0;
     if (c.header) {
@@ -207,6 +227,7 @@ int picture_decode(const uint8_t* data, size_t size, uint8_t** pixels, int32_t s
 int load_picture_file(const char* name, uint8_t** pixels, int32_t stride, int32_t rows,
                       int32_t offset, uint8_t* palette, int32_t* width_out, int32_t* height_out) {
     if (!name || !pixels) return 0;
+    naming named(name);
     if (!file_exists(name)) {
         LOADGFX_FATAL("File doesn't exist");
         return 0;
@@ -218,7 +239,7 @@ int load_picture_file(const char* name, uint8_t** pixels, int32_t stride, int32_
         return 0;
     }
     int r = picture_decode(image, static_cast<size_t>(size), pixels, stride, rows, offset, palette,
-                           width_out, height_out);
+                           width_out, height_out, name);
     MEM_FREE(image);
     return r;
 }

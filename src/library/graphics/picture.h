@@ -14,9 +14,11 @@ int load_picture(const char* name, uint8_t** pixels, int32_t* width_out, int32_t
 int load_picture_into(const char* name, uint8_t* pixels, int32_t stride, int32_t rows,
                       int32_t offset, uint8_t* palette);
 
-// The reader over a file image already in memory; same arguments and results.
+// The reader over a file image already in memory; same arguments and results. A fault names
+// the file `name` when one is given.
 int picture_decode(const uint8_t* data, size_t size, uint8_t** pixels, int32_t stride, int32_t rows,
-                   int32_t offset, uint8_t* palette, int32_t* width_out, int32_t* height_out);
+                   int32_t offset, uint8_t* palette, int32_t* width_out, int32_t* height_out,
+                   const char* name = nullptr);
 
 // A whole PBM file: BMHD, CMAP (768 bytes) and BODY, uncompressed or ByteRun1 per row.
 std::vector<uint8_t> picture_encode(const uint8_t* pixels, int32_t width, int32_t height,

@@ -37,7 +37,7 @@ void unpack(ui_object* o) {
     uint8_t* whole = nullptr;
     int32_t w = 0, h = 0;
     if (!picture_decode(o->picture_data, static_cast<size_t>(o->picture_size), &whole, 0, 0, 0,
-                        o->picture_palette, &w, &h) ||
+                        o->picture_palette, &w, &h, o->picture_file) ||
         !whole)
         return;
     o->picture_width = w;
