@@ -48,6 +48,35 @@ TEST(Leaving, SignalsEndTheProgramThroughTheQuitPath) {
     }
 }
 
+// The clock stands still while the focus is away, but a signal still ends the program at once.
+TEST(Leaving, SignalsEndTheProgramWithoutTheFocus) {
+    struct row {
+        const char* where;
+        std::string script;
+    } rows[] = {
+        {"in the intro", "100 focus lost\n"},
+        {"on the Main screen", script_skip_intro(100, 700) + "900 focus lost\n"},
+    };
+    for (const row& r : rows) {
+        vyr_fixture f;
+        ASSERT_FALSE(f.data.empty());
+        auto script = f.write("focus.txt", r.script);
+        auto took = f.dir.path / "took.txt";
+        // The signal comes well after the focus went; the time from it to the end is measured.
+        auto sh = f.write("signal.sh", "cd '" + f.data.string() + "'\nVYR_VIDEO=headless VYR_SCRIPT='" +
+                                           script.string() + "' " + VYR_BINARY +
+                                           " >/dev/null 2>&1 & p=$!\nsleep 6\n"
+                                           "a=$(date +%s%N)\nkill -TERM $p\nwait $p\ns=$?\n"
+                                           "echo $((($(date +%s%N) - a) / 1000000)) >'" +
+                                           took.string() + "'\nexit $s\n");
+        int raw = std::system(("timeout 30 sh '" + sh.string() + "'").c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << r.where;
+        EXPECT_EQ(WEXITSTATUS(raw), 143) << r.where;
+        EXPECT_LT(std::stoi("0" + text_of(took)), 1000) << r.where << ": ms from the signal to the end";
+        EXPECT_TRUE(std::filesystem::exists(f.data / "prefs.cfg")) << r.where;
+    }
+}
+
 TEST(Leaving, SdlDumpsTheStartupWindowAndSaysOnceThatThereIsNoSound) {
     vyr_fixture f;
     auto dump = f.dir.path / "frames";

@@ -118,7 +118,8 @@ int decide() {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!slots[current].no_gfx) restore_context(slots[current]);
-    while (!global_app_active && !global_scheduler_stop) {
+    // A quit asked for meanwhile ends the hold: the thread that runs next takes it at once.
+    while (!global_app_active && !global_scheduler_stop && quit_status.load() == 0) {
         if (timer_virtual())
             timer_advance(10);
         else
