@@ -238,12 +238,35 @@ void gfx_put_block(const gfx_rect& r, const uint8_t* src, int32_t src_extra) {
     }
 }
 
+namespace {
+// The bytes of w that are 0 as 0xff, the others as 0.
+uint64_t zero_bytes(uint64_t w) {
+    constexpr uint64_t LOW7 = 0x7f7f7f7f7f7f7f7full;
+    const uint64_t high = ~(((w & LOW7) + LOW7) | w | LOW7);  // bit 7 of each byte that is 0
+    return (high >> 7) * 0xff;
+}
+}  // namespace
+
 void gfx_put_block_transparent(const gfx_rect& r, const uint8_t* src, int32_t src_extra) {
     if (!src || !rect_on_screen(r)) return;
     for (int32_t j = 0; j < r.height; j++) {
         const uint8_t* s = src + int64_t(j) * (r.width + src_extra);
         uint8_t* d = scr.rows[r.y + j] + r.x;
-        for (int32_t i = 0; i < r.width; i++) {
+        int32_t i = 0;
+        // Eight pixels at a time, as a cockpit's large clear and solid parts come: a clear
+        // word leaves the screen, the screen shows through only the clear bytes of the rest.
+        for (; i + 8 <= r.width; i += 8) {
+            uint64_t w;
+            memcpy(&w, s + i, 8);
+            if (!w) continue;
+            if (const uint64_t clear = zero_bytes(w)) {
+                uint64_t under;
+                memcpy(&under, d + i, 8);
+                w |= under & clear;
+            }
+            memcpy(d + i, &w, 8);
+        }
+        for (; i < r.width; i++) {
             if (s[i]) d[i] = s[i];
         }
     }

@@ -187,6 +187,32 @@ TEST(GfxBlocks, GetAndPutWithRowExtra) {
     EXPECT_TRUE(g.guards_intact());
 }
 
+// Every width up to 40 at an odd place, over clear and solid runs and lone pixels of every
+// kind (0x80 and 0x01 beside clear ones among them): the screen shows through the clear (0)
+// pixels only, and nothing outside the block changes.
+TEST(GfxBlocks, TransparentBlocksOfEveryWidthShowTheScreenThroughClearPixels) {
+    const uint8_t kinds[] = {0, 0x80, 0x01, 0xff, 0x7f, 0, 0, 0x81};
+    for (int width = 1; width <= 40; width++) {
+        const int height = 3, extra = 5, pitch = width + extra;
+        std::vector<uint8_t> src(static_cast<size_t>(pitch) * height);
+        for (size_t k = 0; k < src.size(); k++) {
+            const size_t run = k / 9 % 4;  // clear, solid, mixed, mixed
+            src[k] = run == 0 ? 0 : run == 1 ? static_cast<uint8_t>(k % 250 + 1) : kinds[k * 5 % 8];
+        }
+        guarded_screen g(64, 8);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 64; x++) g.at(x, y) = static_cast<uint8_t>(100 + x + y);
+        gfx_put_block_transparent(gfx_rect{3, 2, width, height}, src.data(), extra);
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 64; x++) {
+                const bool in = x >= 3 && x < 3 + width && y >= 2 && y < 2 + height;
+                const uint8_t s = in ? src[static_cast<size_t>(y - 2) * pitch + (x - 3)] : 0;
+                ASSERT_EQ(g.at(x, y), s ? s : 100 + x + y) << width << " " << x << " " << y;
+            }
+        ASSERT_TRUE(g.guards_intact());
+    }
+}
+
 TEST(GfxBlocks, SpriteWithHotSpotIsClipped) {
     std::vector<uint8_t> pixels(16 * 16);
     for (size_t i = 0; i < pixels.size(); i++) pixels[i] = static_cast<uint8_t>(i % 200 + 1);
