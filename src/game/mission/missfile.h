@@ -131,7 +131,8 @@ void mission_load(mission* m);
 void mission_load_dta(mission* m, const char* name, const char* text, int32_t size);
 // A quick start of kind 1 (air combat) or 2 (ground attack) in the current war zone.
 void mission_start_quick(int32_t kind = 1);
-void mission_start_flow(int32_t flow);
+// A mission of the running game flow with no number yet (the network start).
+void mission_start_flow();
 void mission_changed();
 void mission_unchanged();
 // Edits are saved under "missdata\edited\"; the shipped files are never written or deleted.

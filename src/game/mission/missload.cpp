@@ -143,9 +143,9 @@ void mission_start_quick(int32_t kind) {
     mission_load(m);
 }
 
-void mission_start_flow(int32_t flow) {
+void mission_start_flow() {
     mission* m = mission_new();
-    m->game_flow = flow;
+    m->game_flow = game_flow;
     m->war_zone = current_war_zone();
     mission_load(m);
 }

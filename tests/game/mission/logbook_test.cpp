@@ -287,6 +287,25 @@ TEST_F(LogTest, MissionListsAndTheirFatalMessages) {
     EXPECT_FATAL(log_add_campaign_mission(c, 999), "Too many current campaign missions to log");
 }
 
+TEST_F(LogTest, ACampaignHandedOverStandsInTheNewPilotsBothLists) {
+    pilot_log* lost = log_new();
+    lost->campaign_zone = 2;
+    lost->campaign_level = 5;
+    lost->campaign_seed = 77;
+    log_add_campaign_mission(lost, 9);
+    log_set_campaign_mission_state(lost, 9, MISSION_SUCCESS);
+    log_campaign_stash(lost);
+    pilot_log* next = log_new();
+    log_add_campaign_mission(next, 30);
+    log_campaign_restore(next);
+    EXPECT_EQ(next->campaign_level, 5);
+    EXPECT_EQ(next->campaign_seed, 77);
+    EXPECT_EQ(next->campaign_count, 1) << "its own campaign is replaced";
+    EXPECT_EQ(log_campaign_mission_state(next, 9), MISSION_SUCCESS);
+    EXPECT_EQ(log_mission_state(next, 9), MISSION_SUCCESS);
+    EXPECT_EQ(log_mission_state(next, 30), MISSION_TRIED) << "the mission list keeps its entries";
+}
+
 TEST_F(LogTest, TheSpecialNameChoosesTheModeAndAnOrdinaryNameClearsIt) {
     pilot_log* log = log_new();
     special_mode_keys = 1;
