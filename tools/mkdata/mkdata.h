@@ -39,6 +39,8 @@ struct object_file;
 void mkdata_weapon_objects(obj3d::object_file& f);
 // Marks the military vehicles, sites and buildings as scoring objects, with their explosion radii.
 void mkdata_scoring_objects(obj3d::object_file& f);
+// The player aircraft's weapon stations and pod mountings as sub-objects of its model.
+void mkdata_aircraft_stations(obj3d::object_file& f);
 
 // The runway beacon (object 1100), two of which stand on each theatre's runway.
 enum : int32_t { ILS_BEACON_OBJECT = 1100 };

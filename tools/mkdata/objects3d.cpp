@@ -464,6 +464,7 @@ std::vector<uint8_t> mkdata_objects3d_file() {
               {10, small},   {606, aircraft()}};
     for (auto& s : scenery()) f.defs.push_back(s);
     mkdata_scoring_objects(f);
+    mkdata_aircraft_stations(f);
     // The ground marks: craters (the large one for big blasts), scorch mark and wreck.
     f.defs.push_back({11, crater("CRATER", "Crater", 320)});
     f.defs.push_back({257, crater("CRATER2", "Small crater", 200)});
