@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/world_files.h"
 #include "library/graphics/picture.h"
 #include "library/maths/maths.h"
 #include "support/anim_file.h"
@@ -118,6 +119,13 @@ int main(int argc, char** argv) {
             b.insert(b.end(), image.begin(), image.end());
             ok &= write_all(corpus / "tables" / e.path().filename(), b);
         }
+    // The world: each of its files whole, after its choice byte.
+    for (size_t i = 0; i < WORLD_FUZZ_FILE_COUNT; i++) {
+        bytes b = {static_cast<uint8_t>(i)};
+        bytes file = read_all(data / WORLD_FUZZ_FILES[i]);
+        b.insert(b.end(), file.begin(), file.end());
+        ok &= !file.empty() && write_all(corpus / "world" / fs::path(WORLD_FUZZ_FILES[i]).filename(), b);
+    }
     // Airfields: each demo theatre's table.
     for (const auto& e : fs::recursive_directory_iterator(data))
         if (e.path().filename() == "AIRFIELD.BIN")
