@@ -49,7 +49,8 @@ bytes every_frame_kind() {
                            {6, 0x03, 0x01, 0x80, 7, 8},
                            {7, 1, 0, 0, 0, 0, 0, 0, 0x80, 5, 6},
                            {9, 0}};
-    for (int b = 0; b < 40; b++) blocks.insert(blocks.end(), kinds[b % 7].begin(), kinds[b % 7].end());
+    for (int b = 0; b < 40; b++)
+        blocks.insert(blocks.end(), kinds[b % 7].begin(), kinds[b % 7].end());
     f.frame(0x30, {1, 0, 1, 10, 20, 30}, blocks);
     f.frame(0x20, {1, 250, 2, 1, 2, 3, 4, 5, 6}, {});
     return f.bytes;
@@ -86,8 +87,10 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < palette.size(); i++) palette[i] = static_cast<uint8_t>(i);
     bytes pixels(7 * 5);
     for (size_t i = 0; i < pixels.size(); i++) pixels[i] = static_cast<uint8_t>(i / 3);
-    ok &= write_all(corpus / "picture" / "small_raw.lbm", picture_encode(pixels.data(), 7, 5, 7, palette.data(), false));
-    ok &= write_all(corpus / "picture" / "small_runs.lbm", picture_encode(pixels.data(), 7, 5, 7, palette.data(), true));
+    ok &= write_all(corpus / "picture" / "small_raw.lbm",
+                    picture_encode(pixels.data(), 7, 5, 7, palette.data(), false));
+    ok &= write_all(corpus / "picture" / "small_runs.lbm",
+                    picture_encode(pixels.data(), 7, 5, 7, palette.data(), true));
 
     // Tables: the choice byte (table, exact size), then the table as the game writes it; the
     // demo's UI box images.
@@ -101,7 +104,8 @@ int main(int argc, char** argv) {
                   {"arctan", ARCTAN_TABLE_ENTRIES, trig_compute_arctan}};
     for (int t = 0; t < 4; t++) {
         bytes b = {static_cast<uint8_t>(t | 4)};
-        for (int i = 0; i < tables[t].count; i++) put_le32(b, static_cast<uint32_t>(tables[t].compute(i)));
+        for (int i = 0; i < tables[t].count; i++)
+            put_le32(b, static_cast<uint32_t>(tables[t].compute(i)));
         ok &= write_all(corpus / "tables" / tables[t].name, b);
     }
     // A 256-byte table (a palette's worth for entries from 171 on, a translucency table).
@@ -124,19 +128,34 @@ int main(int argc, char** argv) {
         bytes b = {static_cast<uint8_t>(i)};
         bytes file = read_all(data / WORLD_FUZZ_FILES[i]);
         b.insert(b.end(), file.begin(), file.end());
-        ok &= !file.empty() && write_all(corpus / "world" / fs::path(WORLD_FUZZ_FILES[i]).filename(), b);
+        ok &= !file.empty() &&
+              write_all(corpus / "world" / fs::path(WORLD_FUZZ_FILES[i]).filename(), b);
+    }
+    // The font sheet and the quit prompt's picture, after their choice bytes.
+    const struct {
+        const char* file;
+        uint8_t choice;
+    } fonts[] = {{"fonts/11x15.lbm", 0}, {"COCKPITS/ENDMISS.640", 1}};
+    for (const auto& k : fonts) {
+        bytes b = {k.choice};
+        bytes file = read_all(data / k.file);
+        b.insert(b.end(), file.begin(), file.end());
+        ok &= !file.empty() && write_all(corpus / "font" / fs::path(k.file).filename(), b);
     }
     // Airfields: each demo theatre's table.
     for (const auto& e : fs::recursive_directory_iterator(data))
         if (e.path().filename() == "AIRFIELD.BIN")
-            ok &= write_all(corpus / "airfield" / e.path().parent_path().filename(), read_all(e.path()));
+            ok &= write_all(corpus / "airfield" / e.path().parent_path().filename(),
+                            read_all(e.path()));
     if (!ok) fprintf(stderr, "%s: a seed could not be written\n", argv[0]);
     // Missions, stores and logs: the choice byte, then the demo files of each reader.
     const struct {
         const char* extension;
         const char* target;
         uint8_t choice;
-    } kinds[] = {{".txt", "mission", 0}, {".mis", "mission", 1}, {".dta", "mission", 2},
+    } kinds[] = {{".txt", "mission", 0},
+                 {".mis", "mission", 1},
+                 {".dta", "mission", 2},
                  {".dat", "stores", 0}};
     for (const auto& e : fs::recursive_directory_iterator(data))
         for (const auto& k : kinds) {
