@@ -66,6 +66,7 @@ void game_init() {
     avionics_clear_failures();
     radar_init();
     comms_init();
+    msg_reset_area();
     avionics_init();
     targeting_reset();
     control_init();

@@ -10,8 +10,6 @@ int32_t net_game_active = 0;
 int32_t net_scores[16] = {};
 int32_t two_player_result = 0;
 int32_t pause_toggle_mode = 0;
-int32_t chat_line_open = 0;
-int32_t msg_area_update = 0;
 
 void net_setup_game_type() {}
 void pair_start() {}
@@ -32,11 +30,6 @@ void net_send_server_handover() {}
 void net_send_client_left() {}
 void net_dead_reckon_players() {}
 void ctf_count_destroyed_targets() {}
-void msg_handle_keys() {}
-void msg_draw_area() {}
-int32_t msg_open_chat(int32_t) {
-    return 0;
-}
 void modemprf_resume_menu_link() {}
 
 net_player net_player_table[16] = {};

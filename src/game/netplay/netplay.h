@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/core/state.h"
+#include "game/netplay/msgarea.h"
 
 extern int32_t connection_type;  // 0 none, 1 serial cable, 2 modem, 3 network
 extern int32_t two_player_number;
@@ -13,8 +14,6 @@ extern int32_t net_game_active;
 extern int32_t net_scores[16];
 extern int32_t two_player_result;  // 1 won, -1 lost
 extern int32_t pause_toggle_mode;
-extern int32_t chat_line_open;
-extern int32_t msg_area_update;
 
 void net_setup_game_type();
 void pair_start();
@@ -34,9 +33,6 @@ void net_send_server_handover();
 void net_send_client_left();
 void net_dead_reckon_players();
 void ctf_count_destroyed_targets();
-void msg_handle_keys();
-void msg_draw_area();
-int32_t msg_open_chat(int32_t code);
 void modemprf_resume_menu_link();
 
 // Kills and destroyed ground objects for the other machine, the player's death announced, and

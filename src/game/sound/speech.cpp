@@ -82,3 +82,5 @@ void speech_radio_chatter() {
     sound_play_message(s);
     speech_next_chatter_time = global_time + 1000 + game_random() % 2000;
 }
+
+int32_t speech_sample_rate = 22000;

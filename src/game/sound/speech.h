@@ -22,3 +22,6 @@ void speech_stack_pop();
 void speech_say_phrase(int32_t number, int32_t first, int32_t second);
 int32_t speech_callsign_sample();
 void speech_radio_chatter();
+
+// The rate the spoken calls are played at (the chat line's /speech sets it).
+extern int32_t speech_sample_rate;
