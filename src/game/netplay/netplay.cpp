@@ -3,11 +3,6 @@
 
 int32_t connection_type = 0;
 int32_t two_player_number = 1;
-int32_t net_client_server = 0;
-int32_t net_own_index = 0;
-int32_t net_server_index = 0;
-int32_t net_game_active = 0;
-int32_t net_scores[16] = {};
 int32_t two_player_result = 0;
 int32_t pause_toggle_mode = 0;
 
@@ -25,18 +20,11 @@ void links_sync_frame() {}
 void links_player_left() {}
 void links_player_died() {}
 void links_restart_user() {}
-void net_send_player_left() {}
-void net_send_server_handover() {}
-void net_send_client_left() {}
 void net_dead_reckon_players() {}
 void ctf_count_destroyed_targets() {}
 void modemprf_resume_menu_link() {}
 
-net_player net_player_table[16] = {};
-void killpass_add_kill(int32_t, int32_t, int32_t) {}
-void killpass_add_gob(int32_t, int32_t, int32_t) {}
 void links_network_hook(const int32_t*) {}
-void net_send_kill(int32_t) {}
 
 void netmenu_enable_options(int32_t) {}
 void netmenu_show_result() {}

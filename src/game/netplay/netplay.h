@@ -3,15 +3,13 @@
 #include <cstdint>
 
 #include "game/core/state.h"
+#include "game/netplay/killpass.h"
+#include "game/netplay/link.h"
 #include "game/netplay/msgarea.h"
+#include "game/netplay/players.h"
 
 extern int32_t connection_type;  // 0 none, 1 serial cable, 2 modem, 3 network
 extern int32_t two_player_number;
-extern int32_t net_client_server;
-extern int32_t net_own_index;
-extern int32_t net_server_index;
-extern int32_t net_game_active;
-extern int32_t net_scores[16];
 extern int32_t two_player_result;  // 1 won, -1 lost
 extern int32_t pause_toggle_mode;
 
@@ -25,28 +23,16 @@ void links_start_game();
 void links_send_frame();
 void links_sync_frame();
 void links_player_left();
-// The local aircraft is lost, restarts, or the player leaves a network game.
+// The local aircraft is lost, restarts.
 void links_player_died();
 void links_restart_user();
-void net_send_player_left();
-void net_send_server_handover();
-void net_send_client_left();
 void net_dead_reckon_players();
 void ctf_count_destroyed_targets();
 void modemprf_resume_menu_link();
 
 // Kills and destroyed ground objects for the other machine, the player's death announced, and
 // the player table whose other entry's drone a killer is compared with.
-struct drone;
-struct net_player {
-    char name[9];
-    drone* player_drone;
-};
-extern net_player net_player_table[16];
-void killpass_add_kill(int32_t task, int32_t drone_number, int32_t code);
-void killpass_add_gob(int32_t x, int32_t y, int32_t code);
 void links_network_hook(const int32_t* position);
-void net_send_kill(int32_t drone_number);
 
 // The network screens after a linked flight.
 void netmenu_enable_options(int32_t on);

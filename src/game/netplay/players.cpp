@@ -1,0 +1,183 @@
+#include "game/netplay/players.h"
+
+#include <cstring>
+
+#include "game/avionics/avionics.h"
+#include "game/core/state.h"
+#include "game/drone/drone.h"
+#include "game/drone/userdr.h"
+#include "game/weapons/damage.h"
+#include "library/3dvisual/gndobjs.h"
+#include "library/config/prefs.h"
+
+net_player net_player_table[NET_PLAYERS] = {};
+int32_t net_own_index = -1;
+char net_own_name[NET_NAME_LENGTH + 1] = "NO NAME";
+int32_t net_game_active = 0;
+int32_t net_client_server = 0;
+int32_t net_server_index = 0;
+int32_t net_scores[NET_PLAYERS] = {};
+int32_t net_sender = 0;
+int32_t net_other_count = 0;
+int32_t net_state_count = 0;
+uint8_t net_state_seen[NET_PLAYERS] = {};
+int32_t net_enter_count = 0;
+uint8_t net_enter_seen[NET_PLAYERS] = {};
+int32_t net_options[5] = {0, 0, 0, 0, 1};
+int32_t net_victim = 0;
+int32_t partner_view = 0;
+int32_t net_drop_count[NET_DROP_REASONS] = {};
+
+namespace {
+
+// Deaths already credited, until the player is restored.
+uint8_t death_credited[NET_PLAYERS] = {};
+
+void no_send(int32_t, const void*, int32_t) {}
+void no_send_all(const void*, int32_t) {}
+void nothing() {}
+int32_t no_index() {
+    return -1;
+}
+int32_t none_remote() {
+    return 0;
+}
+int32_t node_unused(int32_t) {
+    return 0;
+}
+void no_node_name(int32_t, const char*) {}
+void no_remove(int32_t) {}
+
+drone* find_drone(int32_t task_number, int32_t number) {
+    // The task list is the mission's; it is walked no further than its length.
+    int32_t t = 0;
+    for (task* k = task_first(); k; k = task_next(k), t++) {
+        if (t != task_number) continue;
+        int32_t n = 0;
+        for (drone* d = task_first_drone(k); d && n < 0x10000; d = d->next, n++)
+            if (d->number == number) return d;
+        return nullptr;
+    }
+    return nullptr;
+}
+void drone_killed(drone* d) {
+    drone_destroyed(d);
+}
+// Until the drones bind the remote players, a restored drone stands where its player said.
+void restore_drone(drone* d, const net_state& s, int32_t) {
+    d->dead = 0;
+    d->vp.x = s.position.x;
+    d->vp.y = s.position.y;
+    d->vp.z = s.position.z;
+    d->vp.m = s.orientation;
+}
+void drone_leaves(drone* d) {
+    drone_remove(d);
+    d->dead = 1;
+}
+drone* the_user_drone() {
+    return user_drone;
+}
+void destroy_mobile(drone* d, int32_t side) {
+    damage_destroy_mobile(&d->inst, side);
+}
+void destroy_ground_object_at(int32_t x, int32_t y, int32_t side) {
+    int32_t at[3] = {x, y, 0};
+    if (gndobj_entry* e = gndobj_find_at(at)) damage_destroy_static_quiet(e, at, side);
+}
+// Another machine's kill or collision named this player.
+void user_killed() {
+    drone* u = netplay.user_drone();
+    if (!u || u->dead) return;
+    netplay.end_flight(END_SHOT_DOWN);
+    if (game_mode != 1 && game_mode != 4 && game_mode != 5) u->dead = 1;
+}
+void no_log(const char*, const char*) {}
+uint32_t no_war_seed() {
+    return 0;
+}
+void no_set_war_seed(uint32_t) {}
+
+constexpr netplay_calls DEFAULT_CALLS = {
+    no_send,      no_send_all,  no_send_all,  nothing,        no_index,       none_remote,
+    node_unused,  no_node_name, no_remove,    find_drone,     drone_killed,   restore_drone,
+    drone_leaves, drone_drop_chaff, drone_drop_flare, the_user_drone, gameloop_end_flight,
+    destroy_mobile, destroy_ground_object_at, comms_add_message, user_killed, no_war_seed,
+    no_set_war_seed, nothing,   nothing,      nothing,        no_log,
+};
+
+}  // namespace
+
+void net_set_player_name(net_player& p, const char* name) {
+    std::memset(p.name, 0, sizeof p.name);
+    std::memcpy(p.name, name, strnlen(name, NET_NAME_LENGTH));
+}
+
+netplay_calls netplay = DEFAULT_CALLS;
+
+void netplay_use_default_calls() {
+    netplay = DEFAULT_CALLS;
+}
+
+void net_reset_player_names() {
+    net_options[4] = 1;
+    for (net_player& p : net_player_table) {
+        p.slot = NET_SLOT_NONE;
+        net_set_player_name(p, "Connecting ....");
+        p.flags |= NET_FLAG_BLUE;
+    }
+    if (net_own_index >= 0 && net_own_index < NET_PLAYERS) net_player_table[net_own_index].vehicle_type = 0;
+}
+
+void net_assign_own_player() {
+    int32_t self = netplay.self_index();
+    if (self != net_own_index) {
+        if (net_own_index >= 0 && net_own_index < NET_PLAYERS) {
+            net_set_player_name(net_player_table[net_own_index], "Connecting ....");
+            net_player_table[net_own_index].vehicle_type = 0;
+        }
+        net_own_index = self >= 0 && self < NET_PLAYERS ? self : -1;
+    }
+    // The one vehicle this game flies.
+    if (net_own_index >= 0) net_player_table[net_own_index].vehicle_type = 606;
+}
+
+void net_set_own_name(const char* text) {
+    if (!net_game_active) return;
+    net_assign_own_player();
+    if (net_own_index < 0) return;
+    char name[NET_NAME_LENGTH + 1];
+    net_copy_text(name, text ? text : "", NET_NAME_LENGTH);
+    std::strcpy(net_own_name, name[0] ? name : "NO NAME");
+    net_player& own = net_player_table[net_own_index];
+    net_set_player_name(own, net_own_name);
+    own.slot = static_cast<uint8_t>(net_own_index);
+    netplay.set_node_name(net_own_index, net_own_name);
+    prefs_set_string("Network Name", net_own_name);
+    netplay.poll();
+}
+
+int32_t net_next_active_player(int32_t index) {
+    if (index < 0 || index >= NET_PLAYERS) return net_own_index;
+    for (int32_t step = 1; step < NET_PLAYERS; step++) {
+        int32_t n = (index + step) % NET_PLAYERS;
+        if (netplay.node_used(n) && net_player_table[n].slot != NET_SLOT_NONE) return n;
+    }
+    return net_own_index;
+}
+
+bool net_credit_kill(int32_t sender, int32_t victim) {
+    if (sender < 0 || sender >= NET_PLAYERS || victim < 0 || victim >= NET_PLAYERS) return false;
+    if (sender == victim || death_credited[victim]) return false;
+    death_credited[victim] = 1;
+    net_scores[sender]++;
+    return true;
+}
+
+void net_player_restored(int32_t player) {
+    if (player >= 0 && player < NET_PLAYERS) death_credited[player] = 0;
+}
+
+void net_clear_kill_credit() {
+    std::memset(death_credited, 0, sizeof death_credited);
+}

@@ -1,0 +1,365 @@
+#include <cstdio>
+#include <cstring>
+
+#include "game/core/random.h"
+#include "game/core/state.h"
+#include "game/drone/drone.h"
+#include "game/netplay/killpass.h"
+#include "game/netplay/link.h"
+#include "game/netplay/msgarea.h"
+#include "library/maths/maths.h"
+
+net_cs_state net_cs = {};
+
+namespace {
+
+constexpr int32_t CLIENT_DEADLINE = 2000;  // ticks without a snapshot before the server is given up
+
+// A line for the comms panel and, with the extra texts on, one for the message area.
+void news(const char* comms_format, const char* name, int32_t priority, int32_t duration) {
+    char line[64];
+    std::snprintf(line, sizeof line, comms_format, name);
+    netplay.comms(line, priority, duration);
+}
+void quack(const char* format, const char* first, const char* second = "") {
+    if (!msg_quack) return;
+    char line[MSG_LINE_LENGTH + 1];
+    std::snprintf(line, sizeof line, format, first, second);
+    msg_add_line(line);
+}
+void player_count_lines() {
+    char line[64];
+    if (net_other_count <= 0) {
+        netplay.comms("No players!", 4, 400);
+        return;
+    }
+    std::snprintf(line, sizeof line, "%d players", net_other_count);
+    netplay.comms(line, 4, 400);
+    if (msg_quack) {
+        char longer[MSG_LINE_LENGTH + 1];
+        std::snprintf(longer, sizeof longer, "There are %d players left in the game.", net_other_count);
+        msg_add_line(longer);
+    }
+}
+
+bool drone_alive(const net_player& p) {
+    return p.player_drone && !p.player_drone->dead;
+}
+// A drone numbered so in that task is destroyed, unless it is this machine's own while alive.
+void destroy_named(int32_t task, int32_t number) {
+    drone* d = netplay.find_drone(task, number);
+    if (!d || d->dead) return;
+    if (d == netplay.user_drone()) return;
+    netplay.drone_killed(d);
+}
+bool two_player_ending() {
+    return game_mode == 2 || game_mode == 6;
+}
+
+void log_received(const net_message& m, int32_t node, int32_t length, net_drop why) {
+    char fields[128];
+    std::snprintf(fields, sizeof fields, "\"type\":%d,\"sender\":%d,\"node\":%d,\"length\":%d%s%s%s", m.type, m.sender,
+                  node, length, why ? ",\"drop\":\"" : "", why ? net_drop_name(why) : "", why ? "\"" : "");
+    netplay.log(why ? "message_dropped" : "message_received", fields);
+}
+
+void apply_snapshot(const net_message& m, int32_t time) {
+    for (int32_t i = 0; i < NET_PLAYERS; i++) {
+        net_player& p = net_player_table[i];
+        const net_snapshot_record& r = m.snapshot[i];
+        p.vehicle_type = r.vehicle;
+        if (game_running) {
+            p.state = {r.position, r.orientation};
+            p.speed = r.speed;
+        }
+    }
+    net_cs.snapshot_pending = 1;
+    net_cs.client_deadline = time + CLIENT_DEADLINE;
+}
+
+void apply_scores(const net_message& m) {
+    for (int32_t i = 0; i < NET_PLAYERS; i++)
+        if (m.scores[i] != net_scores[i]) news("%s Scored", net_player_table[i].name, 4, 200);
+    std::memcpy(net_scores, m.scores, sizeof net_scores);
+    char fields[160];
+    int32_t at = std::snprintf(fields, sizeof fields, "\"scores\":[");
+    for (int32_t i = 0; i < NET_PLAYERS && at < static_cast<int32_t>(sizeof fields); i++)
+        at += std::snprintf(fields + at, sizeof fields - static_cast<size_t>(at), "%s%d", i ? "," : "", net_scores[i]);
+    if (at < static_cast<int32_t>(sizeof fields)) std::snprintf(fields + at, sizeof fields - static_cast<size_t>(at), "]");
+    netplay.log("scores", fields);
+}
+
+void apply_kill(const net_message& m, const char* sender_name) {
+    net_victim = m.target[0];
+    net_player& victim = net_player_table[net_victim];
+    if (net_client_server && net_own_index == net_server_index && net_credit_kill(net_sender, net_victim)) {
+        news("%s Scored", sender_name, 4, 200);
+        quack("%s rode %s's missile.", victim.name, sender_name);
+        server_send_scores();
+    }
+    if (!drone_alive(victim) && net_victim != net_own_index) return;
+    if (net_victim == net_own_index) {
+        netplay.user_killed();
+        if (game_mode == 3) game_running = 0;
+        return;
+    }
+    if (net_client_server) news("%s killed", victim.name, 4, 200);
+    if (game_mode == 3) {
+        game_running = 0;
+    } else if (two_player_ending()) {
+        if (partner_view) {
+            partner_view = 0;
+            game_running = 0;
+        } else {
+            netplay.drone_killed(victim.player_drone);
+        }
+    }
+}
+
+// Handover: the old server's aircraft goes, and the next player takes its place.
+void apply_handover(int32_t old_server, int32_t time) {
+    if (!game_running) {
+        net_clear_start_flags();
+        return;
+    }
+    netplay.remove_node(old_server);
+    net_cs.client_deadline = time + CLIENT_DEADLINE;
+    net_player& p = net_player_table[old_server];
+    if (drone_alive(p) && p.slot != NET_SLOT_NONE) netplay.drone_leaves(p.player_drone);
+    p.slot = NET_SLOT_LEFT;
+    net_server_index = net_next_active_player(old_server);
+    news("%s LEFT", p.name, 4, 200);
+    quack("%s has left the game.", p.name);
+    // The flight goes on under the new server: the started flag stays.
+    int32_t started = net_cs.started;
+    net_clear_start_flags();
+    net_cs.started = started;
+}
+
+void apply(const net_message& m, int32_t node, int32_t time) {
+    net_player& s = net_player_table[node];
+    switch (m.type) {
+    case NET_ANNOUNCE:
+        if (game_running) return;
+        net_set_player_name(s, m.name);
+        s.slot = static_cast<uint8_t>(node);
+        s.vehicle_type = m.vehicle;
+        s.flags = static_cast<uint8_t>((s.flags & ~NET_FLAG_BLUE) | ((m.team & 1) ? NET_FLAG_BLUE : 0));
+        netplay.set_node_name(node, s.name);
+        netplay.redraw_players();
+        if (net_game_active) {
+            net_send_announce_reply(node);
+            net_send_new_name(net_own_name);
+            if (net_own_index == 0 && (game_mode == 4 || game_mode == 5)) {
+                net_send_game_options();
+                net_send_wind();
+            }
+        }
+        return;
+    case NET_ANNOUNCE_REPLY:
+    case NET_COUNT_PLAYERS:
+        netplay.poll();
+        net_other_count = netplay.count_remote();
+        if (m.type == NET_ANNOUNCE_REPLY) {
+            net_assign_own_player();
+            netplay.redraw_players();
+        }
+        return;
+    case NET_NEW_NAME:
+        net_set_player_name(s, m.name);
+        s.slot = static_cast<uint8_t>(node);
+        netplay.set_node_name(node, s.name);
+        netplay.redraw_players();
+        net_other_count = netplay.count_remote();
+        return;
+    case NET_OPTIONS:
+        std::memcpy(net_options, m.options, sizeof net_options);
+        netplay.apply_options();
+        return;
+    case NET_WIND:
+        net_wind_speed = m.wind_speed;
+        net_wind_direction = m.wind_direction;
+        return;
+    case NET_READY:
+        netplay.redraw_players();
+        s.flags |= NET_FLAG_READY;
+        return;
+    case NET_ENTER_GAME:
+        // Only the first from each player: a resend never resets the seeds.
+        if (net_enter_seen[node]) return;
+        net_enter_seen[node] = 1;
+        net_enter_count++;
+        net_set_player_name(s, m.name);
+        s.slot = static_cast<uint8_t>(node);
+        s.state = m.state;
+        if (node == 0) {
+            netplay.set_war_seed(m.war_seed);
+            game_random_set_seed(static_cast<int32_t>(m.random_seed));
+        }
+        return;
+    case NET_OWN_STATE:
+        if (net_state_seen[node]) return;
+        net_state_seen[node] = 1;
+        net_state_count++;
+        s.state = m.state;
+        s.speed = m.speed;
+        s.target_kind = m.target_kind;
+        std::memcpy(s.target, m.target, sizeof s.target);
+        return;
+    case NET_WEAPON_FIRED:
+        s.target_kind = m.target_kind;
+        s.weapon_type = m.weapon_type;
+        s.weapon_param = m.weapon_param;
+        std::memcpy(s.target, m.target, sizeof s.target);
+        return;
+    case NET_KILL:
+        apply_kill(m, s.name);
+        return;
+    case NET_OBJECT_DESTROYED:
+        if (game_mode == 3) game_running = 0;
+        if (two_player_ending() && partner_view) game_running = 0;
+        destroy_named(m.target[1], node);
+        return;
+    case NET_PLAYER_LEFT:
+    case NET_LEFT_GAME:
+        if (m.type == NET_PLAYER_LEFT) net_other_count--;
+        news(m.type == NET_PLAYER_LEFT ? "%s left" : "%s LEFT", s.name, 4, 400);
+        quack(m.type == NET_PLAYER_LEFT ? "%s has left the building." : "%s was sick of being fwacked.", s.name);
+        player_count_lines();
+        if (m.type == NET_LEFT_GAME) {
+            s.slot = NET_SLOT_NONE;
+            if (game_mode == 3) game_running = 0;
+            return;
+        }
+        if (game_mode == 1 || game_mode == 3) game_running = 0;
+        if (game_mode == 3) return;
+        if (two_player_ending() && partner_view) game_running = 0;
+        if (drone_alive(s)) netplay.drone_leaves(s.player_drone);
+        return;
+    case NET_RESTORED:
+        if (game_mode == 3) game_running = 0;
+        if (s.player_drone) {
+            if (!s.player_drone->dead) netplay.drone_killed(s.player_drone);
+            netplay.restore_drone(s.player_drone, m.state, m.vehicle);
+        }
+        net_player_restored(node);
+        news("%s restored", s.name, 3, 200);
+        quack("%s is ALIVE once more.", s.name);
+        return;
+    case NET_CRASHED:
+        if (game_mode == 1 || game_mode == 4 || game_mode == 5) {
+            news("%s crashed", s.name, 3, 200);
+            quack("%s was bored with life.", s.name);
+        } else if (two_player_ending() && partner_view) {
+            partner_view = 0;
+            game_running = 0;
+        } else if (game_mode == 3) {
+            gameloop_end_flight(END_CRASH_LANDING);
+        }
+        destroy_named(m.target[1], m.target[0]);
+        return;
+    case NET_COLLIDED:
+        net_victim = m.target[0];
+        if (net_victim == net_own_index) netplay.user_killed();
+        news("%s collided", s.name, 3, 200);
+        quack("%s died due to their dire flying skills.", s.name);
+        destroy_named(m.target[1], m.target[0]);
+        return;
+    case NET_CHAFF:
+    case NET_FLARE: {
+        drone* d = game_mode == 3 && net_own_index >= 0 ? net_player_table[net_own_index].player_drone : s.player_drone;
+        if (d) (m.type == NET_CHAFF ? netplay.drop_chaff : netplay.drop_flare)(d);
+        return;
+    }
+    case NET_KILL_LIST:
+        killpass_apply_kills(m.kills, m.count);
+        return;
+    case NET_GOB_LIST:
+        killpass_apply_gobs(m.gobs, m.count);
+        return;
+    case NET_GAME_WON:
+        game_running = 0;
+        return;
+    case NET_CLIENT_STATE:
+        s.state = m.state;
+        s.speed = m.speed;
+        s.flags |= NET_FLAG_STATE_SEEN;
+        s.clock = m.clock;
+        s.last_update = time;
+        return;
+    case NET_SNAPSHOT:
+        apply_snapshot(m, time);
+        return;
+    case NET_ALL_READY:
+        net_cs.started = 1;
+        net_cs.client_deadline = time + CLIENT_DEADLINE;
+        return;
+    case NET_START:
+        net_cs.start_received = 1;
+        return;
+    case NET_SERVER_HANDOVER:
+        apply_handover(node, time);
+        return;
+    case NET_CLIENT_LEFT:
+        if (drone_alive(s) && s.slot != NET_SLOT_NONE) netplay.drone_leaves(s.player_drone);
+        s.slot = NET_SLOT_LEFT;
+        news("%s left", s.name, 3, 200);
+        quack("%s has left the game.", s.name);
+        return;
+    case NET_SCORES:
+        apply_scores(m);
+        return;
+    case NET_LAUNCH:
+        netplay.launch();
+        return;
+    case NET_CLIENT_READY:
+        if (net_own_index < 0 || !(net_player_table[net_own_index].flags & NET_FLAG_CLIENT_READY)) return;
+        if (s.flags & NET_FLAG_CLIENT_READY) return;
+        s.flags |= NET_FLAG_CLIENT_READY;
+        s.vehicle_type = m.vehicle;
+        return;
+    case NET_CHAT: {
+        char line[MSG_LINE_LENGTH + 1];
+        std::snprintf(line, sizeof line, "> %s : %s", s.name, m.chat);
+        msg_add_line(line);
+        return;
+    }
+    default:  // the lobby's two-player messages belong to the two-player screen
+        return;
+    }
+}
+
+}  // namespace
+
+void net_clear_start_flags() {
+    net_cs.started = net_cs.start_received = net_cs.all_ready_sent = 0;
+    net_cs.snapshot_pending = 1;
+}
+
+net_guard_state net_guard_now() {
+    net_guard_state g;
+    g.running = game_running;
+    g.client_server = net_client_server;
+    g.own_index = net_own_index;
+    g.server_index = net_server_index;
+    g.game_mode = game_mode;
+    g.game_flow = game_flow;
+    g.remote_count = netplay.count_remote();
+    for (int32_t i = 0; i < NET_PLAYERS; i++) {
+        g.slot[i] = net_player_table[i].slot;
+        g.has_drone[i] = net_player_table[i].player_drone != nullptr;
+    }
+    return g;
+}
+
+void net_receive_datagram(int32_t node, const uint8_t* data, int32_t length, int32_t time) {
+    net_message m;
+    net_drop why = net_check_message(net_guard_now(), node, data, length, &m);
+    log_received(m, node, length, why);
+    if (why != NET_TAKE) {
+        net_drop_count[why]++;
+        return;
+    }
+    net_sender = node;
+    apply(m, node, time);
+}
