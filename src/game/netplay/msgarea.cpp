@@ -262,6 +262,8 @@ void draw_at(int32_t x, int32_t y, int32_t colour, const char* text) {
     font_draw_string(text);
 }
 
+void draw_area();
+
 }  // namespace
 
 void msg_reset_area() {
@@ -330,7 +332,17 @@ void msg_add_line(const char* text) {
 }
 
 void msg_draw_area() {
+    // The font and the text cursor are left as they were for whoever draws after.
+    const font saved_font = font_current;
+    const text_cursor_state saved_cursor = text_cursor;
     font_select(&font_5x9);
+    draw_area();
+    font_select(&saved_font);
+    text_cursor = saved_cursor;
+}
+
+namespace {
+void draw_area() {
     if (chat_line_open) {
         int32_t y = 10 * msg_lines + 5;
         char line[MSG_INPUT_LENGTH + 8];
@@ -362,6 +374,7 @@ void msg_draw_area() {
         draw_at(1, y, msg_text_colour, text);
     }
 }
+}  // namespace
 
 void msg_run_command(const char* line) {
     char word[WORD_LENGTH + 1];

@@ -268,6 +268,7 @@ TEST_F(AreaFrame, InputLineWithItsCursor) {
     // ":- |" from x = 1 at y = 15, outlined; the cursor 20 pixels after the typed text's width.
     std::string input = art(0, 14, 30, 11);
     EXPECT_NE(input.find('T'), std::string::npos);
+    font_select(&font_5x9);
     int32_t cursor_x = font_string_width("|") + 20;
     EXPECT_EQ(art(cursor_x, 10 + 8, 6, 10),
               "......\n......\n......\n......\n......\n......\nTTTTT.\n.sssss\n......\n......");
