@@ -23,8 +23,9 @@ std::string combat_script() {
     s += script_press(3400, "0xe050", 500);  // back stick: off the runway
     s += script_press(4300, "0x22");         // G: gear up
     s += script_press(7700, "0xe048", 500);  // forward stick: level near 2,000 ft
-    // Enter: AMRAAM, AIM-9L, the gun with the automatic sight, the gun with the manual sight.
-    for (int t : {8000, 8100, 8200, 8300}) s += script_press(t, "0x1c");
+    // The quick start selects the AMRAAM; Enter: the AIM-9L, the gun with the automatic sight,
+    // the gun with the manual sight.
+    for (int t : {8100, 8200, 8300}) s += script_press(t, "0x1c");
     s += script_press(8400, "0xe048", 200);       // into a shallow dive at the column
     s += script_press(9000, "0x39", 200);         // a burst
     s += script_press(MISSILE_AT - 100, "0x1c");  // Enter: on to the AMRAAM

@@ -19,8 +19,9 @@ std::string weapons_script() {
     s += script_press(1400, "0x0d", 400);    // = : full throttle
     s += script_press(3400, "0xe050", 500);  // back stick: off the runway
     s += script_press(4300, "0x22");         // G: gear up
-    // Enter: AMRAAM, AIM-9L, the gun with the automatic sight, the gun with the manual sight.
-    for (int t : {4500, 4600, 4700, 4800}) s += script_press(t, "0x1c");
+    // The quick start selects the AMRAAM; Enter: the AIM-9L, the gun with the automatic sight,
+    // the gun with the manual sight.
+    for (int t : {4600, 4700, 4800}) s += script_press(t, "0x1c");
     s += script_press(4900, "0x39", 200);   // Space held: bursts every step
     s += script_press(5300, "0x1c");        // Enter: on to the AMRAAM
     s += script_press(MISSILE_AT, "0x39");  // one missile

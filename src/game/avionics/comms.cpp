@@ -10,6 +10,7 @@
 #include "game/avionics/avionics.h"
 #include "game/avionics/cockpit_pictures.h"
 #include "game/avionics/ils.h"
+#include "game/avionics/route.h"
 #include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
@@ -102,14 +103,6 @@ comms_message* first_free() {
 uint32_t flicker_random() {
     flicker_seed = flicker_seed * 1103515245u + 12345u;
     return (flicker_seed >> 16) & 0x7fff;
-}
-
-// The route's letters and leg speeds come with the waypoint pool.
-char waypoint_letter(const waypoint*) {
-    return ' ';
-}
-int32_t waypoint_speed(const waypoint*) {
-    return 0;
 }
 
 void fill_right(char* out, const char* label, const char* value) {
@@ -223,8 +216,8 @@ void comms_fill_lines() {
     if (gameflow_get() != FLOW_QUICK_START) {
         const waypoint* w = user_drone ? user_drone->current_waypoint : nullptr;
         if (w)
-            std::snprintf(lines[0], COMMS_TEXT, " %c:%4dKt:%5dFt", waypoint_letter(w),
-                          waypoint_speed(w) / 432, w->height / 256);
+            std::snprintf(lines[0], COMMS_TEXT, " %c:%4dKt:%5dFt", route_letter(w),
+                          route_speed(w) / 432, w->height / 256);
         else
             copy_text(lines[0], "");
         char name[16], channel[16], runway[16];

@@ -26,6 +26,7 @@ int32_t ils_localiser_side = 1;
 int32_t ils_range = 0;
 int32_t ils_time_to_go = -1;
 int32_t ils_localiser_flag = 1, ils_glideslope_flag = 1, ils_intercept_flag = 0;
+int32_t autoland_engaged = 0;
 
 namespace {
 
@@ -297,3 +298,10 @@ void ils_format_runway(char* out) {
     const runway_beacon* b = ils_get_runway_beacon();
     std::snprintf(out, 3, "%02d", b ? b->runway_number : 0);
 }
+
+void autoland_reset() {
+    autoland_engaged = 0;
+    flight_model.autopilot_hold = 0;
+}
+
+void autoland_update() {}

@@ -66,6 +66,13 @@ void ils_update_range(const ils_aircraft& a);
 // All five for the player's aircraft.
 void ils_update();
 
+// Autoland: while engaged the flight loop runs autoland_update in place of the flight model.
+// Engaging it comes with the drone flight that flies the user drone along its route; until then
+// it only starts disengaged.
+extern int32_t autoland_engaged;
+void autoland_reset();
+void autoland_update();
+
 // Comms panel texts: 8 characters of name, the channel, two digits of runway.
 void ils_format_name(char* out);
 void ils_format_channel(char* out);

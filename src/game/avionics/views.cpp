@@ -761,7 +761,7 @@ void views_update_camera() {
     if (view_mode != VIEW_COCKPIT && night_vision_active == 1) pnvs_activate_palettes();
 
     viewpoint camera = views_camera_viewpoint;
-    const flight_data& fd = avionics_flight_data;
+    const cockpit_record& fd = cockpit_data;
     switch (draw ? view_mode : VIEW_UNUSED) {
         case VIEW_COCKPIT:
         case VIEW_AUTOLAND: {
@@ -774,13 +774,13 @@ void views_update_camera() {
                 night_vision_active = 1;
             }
             render(camera);
-            s = views_own_sound(view_mode, s.volume, s.pan, fd.rpm, fd.afterburner);
+            s = views_own_sound(view_mode, s.volume, s.pan, fd.engine_rpm, fd.afterburner);
             break;
         }
         case VIEW_CHASE:
             camera = camera_around_object(&user_drone->inst);
             render(camera);
-            s = views_own_sound(VIEW_CHASE, s.volume, s.pan, fd.rpm, fd.afterburner);
+            s = views_own_sound(VIEW_CHASE, s.volume, s.pan, fd.engine_rpm, fd.afterburner);
             break;
         case VIEW_DRONE: {
             if (!drone_camera_object || !drone_camera_object->vp) {
@@ -793,7 +793,7 @@ void views_update_camera() {
             drone* d = viewed_drone;
             if (d == user_drone) {
                 s = views_own_sound(VIEW_DRONE, sound_volume_from_distance(at),
-                                    sound_pan_from_position(at), fd.rpm, fd.afterburner);
+                                    sound_pan_from_position(at), fd.engine_rpm, fd.afterburner);
             } else if (d && drone_speed(d) > 0 &&
                        (d->drone_class == 1 || d->drone_class == 2 || d->drone_class == 3 ||
                         d->drone_class == 4 || d->drone_class == 8)) {

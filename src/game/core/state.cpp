@@ -39,6 +39,8 @@ int32_t wind_speed = 0;
 int32_t weather_condition = 0;
 
 int32_t game_flow = FLOW_NONE;
+int32_t quickstart_mode = 0;
+int32_t quickstart_kind = 1;
 int32_t quickstart_score = 0;
 
 int32_t model_throttle = 0, model_heading = 0, model_pitch = 0, model_roll = 0;

@@ -89,6 +89,8 @@ enum : int32_t {
     FLOW_CAPTURE_FLAG = 6,
 };
 extern int32_t game_flow;
+extern int32_t quickstart_mode;  // 1 normal, 3 invincible, 0 outside quick start
+extern int32_t quickstart_kind;  // 1 air combat, 2 ground attack
 void gameflow_set(int32_t flow);
 int32_t gameflow_get();
 // The score of the quick-start flight flown last, for its top-ten table.

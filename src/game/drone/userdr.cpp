@@ -81,3 +81,6 @@ int32_t userdr_mission_object_count() {
 const mission_object* userdr_mission_object(int32_t i) {
     return i >= 0 && i < mission_object_count ? &mission_objects[i] : nullptr;
 }
+
+// Until the user drone's effects are built an engine fire makes no smoke.
+void userdr_fire_smoke() {}

@@ -13,6 +13,7 @@ void userdr_set_user_drone(drone* d);
 void userdr_register_keys();
 void userdr_set_gear_state(int32_t state);
 int32_t userdr_get_gear_state();
+void userdr_fire_smoke();
 int32_t userdr_airbrake_angle();
 void userdr_touchdown_effects();
 

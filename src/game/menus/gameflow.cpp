@@ -27,8 +27,6 @@
 #include "library/system/thread.h"
 #include "library/ui/ui.h"
 
-int32_t quickstart_mode = 0;
-int32_t quickstart_kind = 1;
 int32_t quickstart_invincible = 0;
 int32_t crashes_off = 0;
 int32_t quickstart_runs = 0;

@@ -7,8 +7,6 @@
 struct ui_object;
 struct event;
 
-extern int32_t quickstart_mode;  // 1 normal, 3 invincible, 0 outside quick start
-extern int32_t quickstart_kind;  // 1 air combat, 2 ground attack
 extern int32_t quickstart_invincible;
 extern int32_t crashes_off;
 extern int32_t quickstart_runs;

@@ -167,7 +167,7 @@ bool ccwr_retarded_fall(int32_t* point) {
     aircraft_velocity(v);
     scaled(v, RELEASE_FACTOR, v9);
     int64_t u = horizontal_speed(v9), w = v9[2];
-    int64_t a = avionics_flight_data.height_above_ground;
+    int64_t a = cockpit_data.height_above_ground;
     int64_t total;
     fall_result f;
     if (a > RETARD_HEIGHT) {
@@ -242,7 +242,7 @@ bool ccwr_cbu15_fall(int32_t* point) {
     // Stage 4: the motor along the 23-degree path, no gravity.
     double az = std::trunc(1100 * std::sin(-0.4014257279587222));
     double ax = std::trunc(1100 * std::cos(-0.4014257279587222));
-    double h4 = std::trunc((avionics_flight_data.altitude + dz1 + dz2 + dz3) / 256);
+    double h4 = std::trunc((cockpit_data.altitude + dz1 + dz2 + dz3) / 256);
     double w3ft = std::trunc(w3 / 256);
     double d = w3ft * w3ft + h4 * 2 * az;
     double v4 = std::trunc(std::sqrt(std::fabs(d)) * 256);

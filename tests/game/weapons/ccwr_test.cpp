@@ -60,8 +60,8 @@ struct Ccwr : round_fixture {
         flight_physics.u = vy / 256.0;
         flight_physics.v = vx / 256.0;
         flight_physics.w = -vz / 256.0;
-        avionics_flight_data.altitude = z;
-        avionics_flight_data.height_above_ground = std::max(0, z);
+        cockpit_data.altitude = z;
+        cockpit_data.height_above_ground = std::max(0, z);
     }
     void designate_point(int32_t x, int32_t y, int32_t z) {
         designated_target = {};

@@ -1,0 +1,9 @@
+// Stand-in until the threat warning is built: no emitter is ever shown.
+#include "game/radar/radar.h"
+
+void threat_init() {}
+void threat_update() {}
+void threat_release() {}
+void threat_scan_radars() {}
+void threat_clear_arm_list() {}
+void threat_add_incoming_missile(weapon_round*, int32_t) {}
