@@ -55,7 +55,7 @@ void mkdata_ils_objects(obj3d::object_file& f) {
     d.list.end();
     d.name = "ILS";
     d.long_name = "ILS Beacon";
-    f.defs.push_back({ILS_BEACON_OBJECT, d});
+    f.defs.push_back({mkdata_objects::ILS_BEACON, d});
 }
 
 bool mkdata_airfields(const fs::path& dir) {

@@ -43,7 +43,9 @@ void mkdata_scoring_objects(obj3d::object_file& f);
 void mkdata_aircraft_stations(obj3d::object_file& f);
 
 // The runway beacon (object 1100), two of which stand on each theatre's runway.
-enum : int32_t { ILS_BEACON_OBJECT = 1100 };
+namespace mkdata_objects {
+enum : int32_t { ILS_BEACON = 1100 };
+}
 void mkdata_ils_objects(obj3d::object_file& f);
 // Each theatre's "AIRFIELD.BIN": its airfield's name, ILS channel and place.
 bool mkdata_airfields(const fs::path& dir);

@@ -311,8 +311,8 @@ std::vector<ground_object> theatre_objects(const std::vector<pt>& road) {
         }
     g.push_back({CHURCH, TOWN.x + 300, TOWN.y + 300, 0, 6});
     // The ILS beacons on the centre line, 500 ft in from each threshold: runways 09 and 27.
-    g.push_back({ILS_BEACON_OBJECT, RW_X0 + 500, RW_Y, 90, 0});
-    g.push_back({ILS_BEACON_OBJECT, RW_X1 - 500, RW_Y, 270, 0});
+    g.push_back({mkdata_objects::ILS_BEACON, RW_X0 + 500, RW_Y, 90, 0});
+    g.push_back({mkdata_objects::ILS_BEACON, RW_X1 - 500, RW_Y, 270, 0});
     return g;
 }
 
