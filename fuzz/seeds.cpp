@@ -142,6 +142,27 @@ int main(int argc, char** argv) {
         b.insert(b.end(), file.begin(), file.end());
         ok &= !file.empty() && write_all(corpus / "font" / fs::path(k.file).filename(), b);
     }
+    // Sound: the blocks the first starts write are not in the demo data, so an empty full block
+    // (rebuilt from the samples) and a short minimal one; a sample and a stream.
+    const struct {
+        const char* name;
+        uint8_t choice, row;
+        const char* file;
+    } sounds[] = {{"maximal", 0, 0, nullptr},
+                  {"minimal", 1, 0, nullptr},
+                  {"afterburner", 2, 3, "sound/AFTBURN.raw"},
+                  {"theme", 3, 2, "sound/theme.raw"}};
+    for (const auto& k : sounds) {
+        bytes b = {k.choice, k.row};
+        if (k.choice == 1) put_le32(b, 0xffffffffu);
+        if (k.file) {
+            bytes file = read_all(data / k.file);
+            if (file.size() > 65536) file.resize(65536);
+            ok &= !file.empty();
+            b.insert(b.end(), file.begin(), file.end());
+        }
+        ok &= write_all(corpus / "sound" / k.name, b);
+    }
     // Airfields: each demo theatre's table.
     for (const auto& e : fs::recursive_directory_iterator(data))
         if (e.path().filename() == "AIRFIELD.BIN")
