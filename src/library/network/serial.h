@@ -4,9 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace platform {
-class SerialPort;
-}
+#include "platform/serial/serial_port.h"
 
 constexpr int32_t SERIAL_LINE_DIRECT = 0;
 constexpr int32_t SERIAL_LINE_MODEM = 1;
