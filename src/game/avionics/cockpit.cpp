@@ -372,7 +372,14 @@ void vcockpit_direction_to_screen(const vector3& direction, int32_t* out_x, int3
     *out_y = saturate(sy) + vcockpit.scroll_y;
 }
 
+namespace {
+void forget_layers() {
+    for (pal_effect*& layer : layers) layer = nullptr;
+}
+}  // namespace
+
 void vcockpit_load_palette() {
+    pal_add_reset_listener(forget_layers);
     uint8_t rgb[768];
     if (load_file_exact(PALETTE_FILE, rgb, sizeof rgb, __FILE__, __LINE__))
         pal_set_colours(rgb + 224 * 3, 224, 32, 0);

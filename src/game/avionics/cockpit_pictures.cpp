@@ -34,6 +34,11 @@ struct picture {
     int32_t width, height;
 };
 
+void release_held() {
+    for (int32_t i = 0; i < held_count; i++) mem_free(held[i], __FILE__, __LINE__);
+    held_count = 0;
+}
+
 picture load(const char* file, int32_t x, int32_t y, int32_t placed_rows, int32_t cells = 1) {
     char path[64];
     std::snprintf(path, sizeof path, "COCKPITS\\%s", file);
@@ -43,7 +48,7 @@ picture load(const char* file, int32_t x, int32_t y, int32_t placed_rows, int32_
         fatal_error("%s is missing.", __FILE__, __LINE__, file);
         return p;
     }
-    held[held_count++] = p.pixels;
+    if (held_count < MAX_HELD) held[held_count++] = p.pixels;
     int32_t rows = placed_rows == WHOLE ? p.height : placed_rows == CELL ? p.height / cells
                                                                        : placed_rows;
     if (p.height % cells != 0 || p.height / cells < 1 || rows > p.height ||
@@ -146,19 +151,20 @@ void load_all() {
 
 void cockpit_load_pictures() {
     vcockpit_init();
-    if (!loaded) {
-        std::memset(cockpit_lamps, 0, sizeof cockpit_lamps);
-        cockpit_dials = {};
-        load_all();
-        loaded = true;
-    }
-    // The raw quit prompt must be there and whole; vcockpit_init puts its own picture in place.
+    if (loaded) return;
+    // What a load cut short by a missing picture left behind goes first.
+    release_held();
+    std::memset(cockpit_lamps, 0, sizeof cockpit_lamps);
+    cockpit_dials = {};
+    load_all();
+    // Last the raw quit prompt, which must be there and whole; vcockpit_init puts its own
+    // picture in its place.
     cockpit_set_quit_prompt(cockpit_load_raw(END_YN_FILE, END_YN_WIDTH, END_YN_HEIGHT));
+    loaded = true;
 }
 
 void cockpit_free_pictures() {
-    for (int32_t i = 0; i < held_count; i++) mem_free(held[i], __FILE__, __LINE__);
-    held_count = 0;
+    release_held();
     std::memset(cockpit_lamps, 0, sizeof cockpit_lamps);
     cockpit_dials = {};
     threat_release();

@@ -80,7 +80,15 @@ int32_t pnvs_toggle(int32_t) {
     return 1;
 }
 
+namespace {
+void forget_effects() {
+    for (pal_effect*& e : effects) e = nullptr;
+    for (pal_effect*& e : lltv) e = nullptr;
+}
+}  // namespace
+
 void pnvs_init_palettes() {
+    pal_add_reset_listener(forget_effects);
     for (int32_t i = 0; i < PNVS_EFFECTS; i++) {
         const effect_spec& e = specs[i];
         if (!effects[i])
@@ -92,6 +100,7 @@ void pnvs_init_palettes() {
 }
 
 void pnvs_init() {
+    pal_add_reset_listener(forget_effects);
     view3d_set_params(game_view_params);
     // The light of the start decides, as a daylight flight needs no low-light picture.
     int32_t daylight = 0x7fffffff - view3d_params_cur.light_level;

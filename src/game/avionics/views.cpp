@@ -597,7 +597,14 @@ view_sound views_own_sound(int32_t mode, int32_t volume, int32_t pan, int32_t rp
     return s;
 }
 
+namespace {
+void forget_fades() {
+    end_fade = red_fade = black_fade = nullptr;
+}
+}  // namespace
+
 void views_init() {
+    pal_add_reset_listener(forget_fades);
     view_mode = VIEW_NONE;
     // The gunner cannot sit in the cockpit view: it starts, and comes back, in the chase view.
     if (crew_role == 0) view_return_mode = VIEW_COCKPIT;
@@ -955,6 +962,7 @@ void views_shutdown() {
 }
 
 void fade_init() {
+    pal_add_reset_listener(forget_fades);
     if (!red_fade) red_fade = pal_effect_create(0, 10000, 0, 256, 0, 180, 0, 0);
     if (!black_fade) black_fade = pal_effect_create(0, 10000, 0, 256, 0, 0, 0, 0);
 }
@@ -966,6 +974,11 @@ void fade_shutdown() {
 
 void fade_set_red(float phase) {
     if (red_fade) pal_effect_set_level(red_fade, fade_level(phase), 0);
+}
+
+view_fades views_fade_levels() {
+    auto level = [](const pal_effect* e) { return e ? e->level : 0; };
+    return {level(end_fade), level(red_fade), level(black_fade)};
 }
 
 void fade_set_black(float phase) {

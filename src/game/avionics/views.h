@@ -85,6 +85,11 @@ void fade_init();
 void fade_shutdown();
 void fade_set_red(float phase);
 void fade_set_black(float phase);
+// The levels of the end camera's, the red and the black fade (tests).
+struct view_fades {
+    int32_t end, red, black;
+};
+view_fades views_fade_levels();
 
 // The looped sound's settings of the last frame (tests).
 struct view_sound {

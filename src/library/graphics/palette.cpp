@@ -243,6 +243,20 @@ void pal_effects_resume() {
     for (pal_effect* e = effects; e; e = e->next) e->level = e->saved_level;
 }
 
+namespace {
+void (*reset_listeners[8])() = {};
+}
+
+void pal_add_reset_listener(void (*listener)()) {
+    for (auto& l : reset_listeners) {
+        if (l == listener) return;
+        if (!l) {
+            l = listener;
+            return;
+        }
+    }
+}
+
 void pal_reset_for_tests() {
     while (effects) {
         pal_effect* e = effects;
@@ -256,4 +270,6 @@ void pal_reset_for_tests() {
     std::memset(colour_bright_tables, 0, sizeof colour_bright_tables);
     std::memset(colour_replicate, 0, sizeof colour_replicate);
     colour_alt_table = 0;
+    for (auto l : reset_listeners)
+        if (l) l();
 }

@@ -53,5 +53,7 @@ void pal_effects_resume();
 // The blend of one component toward a target at a level, as pal_apply computes it.
 uint8_t pal_blend_component(uint8_t c, int32_t target_shifted, int32_t level);
 
-// Tests only: no effects, clean tables, black palettes.
+// Tests only: no effects, clean tables, black palettes. Then every listener runs, so that
+// the modules that keep effects across flights forget the freed ones.
 void pal_reset_for_tests();
+void pal_add_reset_listener(void (*listener)());

@@ -213,6 +213,12 @@ void screen_to_video_no_pointer() {
     scr.pointer_hold--;
 }
 
+int32_t screen_pool_used() {
+    int32_t n = 0;
+    for (int32_t used : in_use) n += used != 0;
+    return n;
+}
+
 void screen_reset_for_tests() {
     std::memset(in_use, 0, sizeof in_use);
     scr = initial_state();

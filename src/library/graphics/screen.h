@@ -47,5 +47,7 @@ void screen_clear(uint32_t pattern);
 void screen_show();
 void screen_to_video_no_pointer();
 
+// How many records of the pool are in use.
+int32_t screen_pool_used();
 // Tests only: every record back to the pool (pixels are not freed) and the initial state.
 void screen_reset_for_tests();
