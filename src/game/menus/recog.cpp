@@ -1,6 +1,7 @@
 // The vehicle recognition screen and its "Vehicle Visual" thread.
 #include "game/menus/recog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/menus/fonts.h"
@@ -85,11 +86,12 @@ const int32_t* const recog_lists[3] = {aircraft, vehicles, ships};
 void recog_show_object(int32_t n) {
     if (recog_instance) inst3d_free(recog_instance);
     recog_instance = nullptr;
-    int32_t d = 0;
-    for (const auto& e : distances)
-        if (e.object == n) d = e.distance;
     const object_3d* def = objects3d_get(n);
-    if (!d && def) d = def->radius > def->height ? def->radius : def->height;
+    int32_t d = def ? std::max(def->radius, def->height) : 0;
+    // The table's distances suit models of their own size; a larger one would put the camera
+    // inside it.
+    for (const auto& e : distances)
+        if (e.object == n) d = std::max(d, e.distance);
     if (d <= 0) d = 1000;
     model_distance = d;
     model_place = {0, 0, 0, {}};
@@ -101,6 +103,10 @@ void recog_show_object(int32_t n) {
     vector3 dir = {0, static_cast<int32_t>(1.5 * d), -d / 2};
     vector_normalise(dir);
     matrix_look_at(dir, camera.m);
+}
+
+int32_t recog_framing_distance() {
+    return model_distance;
 }
 
 void recog_choose_list(int list) {

@@ -19,6 +19,9 @@ extern int recog_index;
 
 void recog_create();
 void recog_show_object(int32_t object);
+// The camera distance of the object shown: the larger of its two size values, or of the
+// distance its entry in the framing table gives, so that it is seen whole whatever its size.
+int32_t recog_framing_distance();
 // Category, then previous (-1) or next (+1): the list and index they lead to.
 void recog_choose_list(int list);
 void recog_step(int by);
