@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The SDL window in an Xvfb server: a close request, SIGINT and SIGTERM each end vyr within a
-# second, during the intro and after it, through the quit path ("prefs.cfg" written).
+# second, during the intro and after it, and SIGTERM also on the front end without the focus,
+# through the quit path ("prefs.cfg" written).
 set -u
 vyr="$1"; mkdata="$2"; close="$3"
 work="$(mktemp -d)"
@@ -19,6 +20,13 @@ attempt() {
     sleep "$after"
     case "$how" in
         close) "$close" "$win" ;;
+        TERM-unfocused)
+            # Space skips the intro into the front end; then the focus goes to the root window,
+            # as a click into a terminal takes it, and the clock stands still.
+            for _ in $(seq 12); do xdotool windowfocus "$win" key space 2>/dev/null; sleep 0.25; done
+            xdotool windowfocus "$(xwininfo -root | awk '/Window id/ {print $4}')" 2>/dev/null
+            sleep 1
+            kill -TERM $pid ;;
         *) kill -"$how" $pid ;;
     esac
     for _ in $(seq 10); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
@@ -36,3 +44,4 @@ attempt close 1 0
 attempt INT 1 130
 attempt TERM 1 143
 attempt close 4 0
+attempt TERM-unfocused 1 143
