@@ -14,13 +14,9 @@ int32_t pair_note_key(int32_t) {
     return 0;
 }
 void pair_bind_message_keys() {}
-void links_start_game() {}
-void links_send_frame() {}
-void links_sync_frame() {}
 void links_player_left() {}
 void links_player_died() {}
 void links_restart_user() {}
-void net_dead_reckon_players() {}
 void ctf_count_destroyed_targets() {}
 void modemprf_resume_menu_link() {}
 

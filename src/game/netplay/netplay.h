@@ -5,6 +5,7 @@
 #include "game/core/state.h"
 #include "game/netplay/killpass.h"
 #include "game/netplay/link.h"
+#include "game/netplay/links.h"
 #include "game/netplay/msgarea.h"
 #include "game/netplay/players.h"
 

@@ -9,6 +9,7 @@
 #include "game/weapons/damage.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/config/prefs.h"
+#include "library/system/timer.h"
 
 net_player net_player_table[NET_PLAYERS] = {};
 int32_t net_own_index = -1;
@@ -98,9 +99,15 @@ uint32_t no_war_seed() {
 }
 void no_set_war_seed(uint32_t) {}
 
+int32_t ticks_now() {
+    return time_now();
+}
+void no_wait(int32_t) {}
+
 constexpr netplay_calls DEFAULT_CALLS = {
-    no_send,      no_send_all,  no_send_all,  nothing,        no_index,       none_remote,
-    node_unused,  no_node_name, no_remove,    find_drone,     drone_killed,   restore_drone,
+    no_send,      no_send_all,  no_send_all,  nothing,        nothing,        ticks_now,
+    no_wait,      no_index,     none_remote,
+    node_unused,  no_node_name, no_remove,    nothing,        find_drone,     drone_killed,   restore_drone,
     drone_leaves, drone_drop_chaff, drone_drop_flare, the_user_drone, gameloop_end_flight,
     destroy_mobile, destroy_ground_object_at, comms_add_message, user_killed, no_war_seed,
     no_set_war_seed, nothing,   nothing,      nothing,        no_log,

@@ -58,12 +58,18 @@ struct netplay_calls {
     void (*send_all)(const void* data, int32_t length);
     void (*broadcast)(const void* data, int32_t length);
     void (*poll)();
+    // Hands what arrived to the receiver.
+    void (*dispatch)();
+    // The time in ticks, and a wait of at most ms for the network (never a spin).
+    int32_t (*now)();
+    void (*wait)(int32_t ms);
     int32_t (*self_index)();
     int32_t (*count_remote)();
     int32_t (*node_used)(int32_t node);
     void (*set_node_name)(int32_t node, const char* name);
     void (*remove_node)(int32_t node);
     // The remote players' drones.
+    void (*assign_all)();
     drone* (*find_drone)(int32_t task, int32_t number);
     void (*drone_killed)(drone* d);
     void (*restore_drone)(drone* d, const net_state& state, int32_t vehicle);

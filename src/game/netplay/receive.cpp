@@ -6,6 +6,7 @@
 #include "game/drone/drone.h"
 #include "game/netplay/killpass.h"
 #include "game/netplay/link.h"
+#include "game/netplay/links.h"
 #include "game/netplay/msgarea.h"
 #include "library/maths/maths.h"
 
@@ -353,6 +354,7 @@ net_guard_state net_guard_now() {
 }
 
 void net_receive_datagram(int32_t node, const uint8_t* data, int32_t length, int32_t time) {
+    if (node >= 0 && node < NET_PLAYERS) net_last_heard[node] = time;
     net_message m;
     net_drop why = net_check_message(net_guard_now(), node, data, length, &m);
     log_received(m, node, length, why);

@@ -415,6 +415,10 @@ void lib_srand(uint32_t seed) {
     rand_seed = seed;
 }
 
+uint32_t lib_rand_state() {
+    return rand_seed;
+}
+
 int32_t trig_compute_sin(int i) {
     return static_cast<int32_t>(2147483647.0 * std::sin(i * 6.28318530718 / 8192));
 }

@@ -152,6 +152,8 @@ uint32_t lib_random_step();
 // because linked peers must draw the same sequence.
 int lib_rand();
 void lib_srand(uint32_t seed);
+// Its state, which linked machines compare to find the frame they went apart.
+uint32_t lib_rand_state();
 
 // Loads or computes the tables, then seeds both generators with 0.
 void maths_init();

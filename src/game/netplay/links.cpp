@@ -1,0 +1,301 @@
+// The per-frame calls of a network flight: the own state out before the simulation steps, the
+// others' states in from inside the world render, and the lock-step and snapshot waits.
+#include <cstdio>
+
+#include "game/core/random.h"
+#include "game/core/state.h"
+#include "game/drone/drone.h"
+#include "game/netplay/killpass.h"
+#include "game/netplay/link.h"
+#include "game/netplay/links.h"
+#include "game/netplay/msgarea.h"
+#include "game/netplay/netplay.h"
+#include "library/debug/debug.h"
+#include "library/maths/maths.h"
+
+int32_t net_last_heard[NET_PLAYERS] = {};
+int32_t net_link_given_up = 0;
+
+namespace {
+
+constexpr int32_t SILENT_TICKS = 2000;  // 10 s without a word from a peer
+constexpr int32_t SEEDS_EVERY = 50;     // frames between two seed lines of the log
+// A wait's turns: each waits at most a poll's time, and the longest wait is bounded by its
+// deadlines, so the bound is only a guard against a clock that stands still.
+constexpr int32_t WAIT_TURNS_MAX = 200000;
+constexpr int32_t POLL_MS = 5;
+
+void poll_and_dispatch() {
+    netplay.poll();
+    netplay.dispatch();
+}
+
+// Someone this machine waits for has said nothing at all for 10 s.
+bool a_peer_fell_silent(int32_t now) {
+    for (int32_t i = 0; i < NET_PLAYERS; i++) {
+        if (i == net_own_index || net_player_table[i].slot != i || net_state_seen[i]) continue;
+        if (now - net_last_heard[i] > SILENT_TICKS) return true;
+    }
+    return false;
+}
+
+void log_seeds() {
+    if (frame_count % SEEDS_EVERY != 0) return;
+    char fields[160];
+    std::snprintf(fields, sizeof fields,
+                  "\"frame_count\":%d,\"global_time\":%d,\"lib_random_seed\":%u,\"rand\":%u,\"war_seed\":%u,"
+                  "\"game_random\":%d",
+                  frame_count, global_time, lib_random_seed, lib_rand_state(), netplay.war_seed(),
+                  game_random_get_seed());
+    netplay.log("seeds", fields);
+}
+
+}  // namespace
+
+void net_wait_state_sync() {
+    if (net_client_server) fatal_error("client server games when should be peer-peer (%d)", __FILE__, __LINE__, 19);
+    if (!net_link_given_up) {
+        int32_t retries = 0;
+        int32_t deadline = netplay.now() + 200;
+        for (int32_t turn = 0; net_state_count < net_other_count && turn < WAIT_TURNS_MAX; turn++) {
+            netplay.wait(POLL_MS);
+            poll_and_dispatch();
+            int32_t now = netplay.now();
+            if (a_peer_fell_silent(now)) {
+                net_link_given_up = 1;
+                netplay.comms("Network Failed", 4, 100);
+                netplay.end_flight(END_LINK_TIMEOUT);
+                break;
+            }
+            if (now > deadline) {
+                deadline = now + 400;
+                if (++retries > 4) {
+                    netplay.comms("Network Failed", 4, 100);
+                    netplay.comms("Re-Syncing", 4, 100);
+                    break;
+                }
+                net_send_own_state();
+            }
+        }
+    }
+    for (uint8_t& seen : net_state_seen) seen = 0;
+    net_state_count = 0;
+}
+
+void net_wait_enter_sync() {
+    if (net_client_server) fatal_error("client server games when should be peer-peer (%d)", __FILE__, __LINE__, 21);
+    int32_t tries = 0;
+    int32_t deadline = netplay.now();
+    for (int32_t turn = 0; net_enter_count < net_other_count && turn < WAIT_TURNS_MAX; turn++) {
+        int32_t now = netplay.now();
+        if (now >= deadline) {
+            if (tries == 6) {
+                // Nobody answered: the game goes on alone.
+                net_other_count = 0;
+                net_game_active = 0;
+                break;
+            }
+            deadline = now + 2000;
+            tries++;
+            net_send_enter_game();
+        }
+        netplay.wait(POLL_MS);
+        poll_and_dispatch();
+    }
+    net_enter_count = 0;
+}
+
+void server_wait_clients() {
+    if (net_own_index < 0 || net_own_index != net_server_index) fatal_error("client in server function", __FILE__, __LINE__);
+    net_player_table[net_own_index].flags |= NET_FLAG_CLIENT_READY;
+    int32_t rounds = 3, timeouts = 5;
+    net_cs.all_ready_sent = 0;
+    int32_t deadline = netplay.now();
+    auto all_ready = [] {
+        net_send_all_ready();
+        for (int32_t i = 0; i < NET_PLAYERS; i++)
+            if (i != net_own_index && net_player_table[i].slot == i) net_send_snapshot(i);
+        net_cs.all_ready_sent = 1;
+    };
+    for (int32_t turn = 0; !net_cs.all_ready_sent && rounds > 0 && turn < WAIT_TURNS_MAX; turn++) {
+        if (netplay.now() >= deadline) {
+            net_send_start();
+            deadline = netplay.now() + 400;
+            int32_t ready = 0;
+            for (int32_t i = 0; i < NET_PLAYERS; i++)
+                if (i != net_own_index && (net_player_table[i].flags & NET_FLAG_CLIENT_READY)) ready++;
+            if (ready >= net_other_count) {
+                all_ready();
+                break;
+            }
+            if (--timeouts == 0) {
+                // Players whose machines have gone are dropped, and the rest start.
+                rounds--;
+                timeouts = 5;
+                for (int32_t i = 0; i < NET_PLAYERS; i++) {
+                    net_player& p = net_player_table[i];
+                    if (i == net_own_index || p.slot == NET_SLOT_NONE || netplay.node_used(i)) continue;
+                    p.slot = NET_SLOT_NONE;
+                    net_other_count--;
+                }
+                all_ready();
+                break;
+            }
+        }
+        netplay.wait(POLL_MS);
+        poll_and_dispatch();
+    }
+    if (!net_cs.all_ready_sent) game_running = 0;
+}
+
+void server_client_wait() {
+    if (net_own_index == net_server_index) fatal_error("server in client function ", __FILE__, __LINE__);
+    int32_t sends = 0;
+    int32_t deadline = netplay.now();
+    for (int32_t turn = 0; !net_cs.started && turn < WAIT_TURNS_MAX; turn++) {
+        if (netplay.now() >= deadline) {
+            if (sends == 21) {
+                if (!net_cs.start_received) game_running = 0;
+                break;
+            }
+            net_send_client_ready();
+            sends++;
+            deadline = netplay.now() + 600;
+        }
+        netplay.wait(POLL_MS);
+        poll_and_dispatch();
+    }
+    if (net_own_index >= 0) net_player_table[net_own_index].flags |= NET_FLAG_CLIENT_READY;
+}
+
+void links_start_game() {
+    net_link_given_up = 0;
+    for (int32_t& t : net_last_heard) t = netplay.now();
+    switch (connection_type) {
+    case 0:
+        return;
+    case 1:
+    case 2:
+        netplay.assign_all();
+        if (game_mode == 1) links_restart_user();
+        return;
+    case 3:
+        if (net_client_server) {
+            if (net_own_index == net_server_index)
+                server_wait_clients();
+            else
+                server_client_wait();
+        } else {
+            net_wait_enter_sync();
+        }
+        netplay.assign_all();
+        return;
+    default:
+        fatal_error("connection mode unknown", __FILE__, __LINE__);
+    }
+}
+
+void links_send_frame() {
+    if (net_game_active && net_client_server) {
+        if (game_mode == 5) net_send_gob_list();
+        if (net_own_index == net_server_index)
+            poll_and_dispatch();
+        else if (net_cs.started && net_cs.snapshot_pending)
+            net_send_client_state();
+        log_seeds();
+        return;
+    }
+    switch (connection_type) {
+    case 0:
+        break;
+    case 1:
+    case 2:
+        pair_send_frame();
+        break;
+    case 3:
+        if (game_mode == 2 || game_mode == 6) {
+            net_send_kill_list();
+            net_send_gob_list();
+        }
+        net_send_own_state();
+        break;
+    default:
+        fatal_error("connection mode unknown", __FILE__, __LINE__);
+    }
+    // Both machines of a lock-step game draw the same library numbers in the same frame; a
+    // flight alone keeps its own sequence of rand.
+    lib_random_seed = 1;
+    if (connection_type != 0) {
+        lib_srand(1);
+        log_seeds();
+    }
+}
+
+void links_sync_frame() {
+    if (net_client_server) {
+        if (!net_game_active) return;
+        poll_and_dispatch();
+        int32_t now = netplay.now();
+        if (net_own_index == net_server_index) {
+            for (int32_t i = 0; i < NET_PLAYERS; i++) {
+                if (i == net_own_index || net_player_table[i].slot != i) continue;
+                // A client not heard from for 10 s has left.
+                if (now - net_last_heard[i] > SILENT_TICKS && net_player_table[i].player_drone) {
+                    net_player& p = net_player_table[i];
+                    if (!p.player_drone->dead) netplay.drone_leaves(p.player_drone);
+                    p.slot = NET_SLOT_LEFT;
+                    continue;
+                }
+                net_send_snapshot(i);
+                netplay.poll();
+            }
+            return;
+        }
+        if (!net_cs.started) return;
+        int32_t start = now;
+        for (int32_t turn = 0; !net_cs.snapshot_pending && turn < WAIT_TURNS_MAX; turn++) {
+            if (netplay.now() >= net_cs.client_deadline) {
+                // The server fell silent: the next player takes its place.
+                net_cs.client_deadline += 2000;
+                net_server_index = net_next_active_player(net_server_index);
+                return;
+            }
+            netplay.wait(POLL_MS);
+            poll_and_dispatch();
+        }
+        net_cs.waited_ticks = netplay.now() - start;
+        return;
+    }
+    switch (connection_type) {
+    case 0:
+        return;
+    case 1:
+    case 2:
+        pair_receive_frame();
+        return;
+    case 3:
+        net_wait_state_sync();
+        return;
+    default:
+        fatal_error("connection mode unknown", __FILE__, __LINE__);
+    }
+}
+
+void net_dead_reckon_players() {
+    if (net_own_index < 0 || net_own_index != net_server_index) return;
+    int32_t now = netplay.now();
+    for (int32_t i = 0; i < NET_PLAYERS; i++) {
+        net_player& p = net_player_table[i];
+        if (i == net_own_index || !p.player_drone) continue;
+        double dt = (now - p.last_update) * 0.005;
+        p.last_update = now;
+        // The speed word is in knots; 432 makes it 1/256 ft a second.
+        int32_t speed = p.speed * 432;
+        const int32_t* forward = &p.state.orientation.m[3];
+        int32_t* at[3] = {&p.state.position.x, &p.state.position.y, &p.state.position.z};
+        for (int k = 0; k < 3; k++) {
+            double v = fix_mul(speed, forward[k]);
+            *at[k] += static_cast<int32_t>(v * dt + (v * dt >= 0 ? 0.5 : -0.5));
+        }
+    }
+}

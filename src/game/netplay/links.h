@@ -1,0 +1,18 @@
+// A network flight frame by frame: the start, the own state sent before the simulation steps,
+// the others' received inside the world render, the waits for them, and dead reckoning.
+#pragma once
+#include <cstdint>
+
+#include "game/netplay/players.h"
+
+// When each player was last heard from (ticks), and whether the link gave up on a silent peer
+// (no later frame waits then).
+extern int32_t net_last_heard[NET_PLAYERS];
+extern int32_t net_link_given_up;
+
+void net_wait_state_sync();
+void net_wait_enter_sync();
+// The client-server start: the server waits for its clients to be ready, a client for the
+// start.
+void server_wait_clients();
+void server_client_wait();

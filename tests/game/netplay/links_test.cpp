@@ -1,0 +1,136 @@
+#include "game/netplay/links.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/core/random.h"
+#include "game/core/state.h"
+#include "game/drone/drone.h"
+#include "game/netplay/link.h"
+#include "game/netplay/netplay.h"
+#include "library/maths/maths.h"
+
+namespace {
+
+// A peer-to-peer machine on a fake clock: every wait for the network moves the clock one tick.
+struct LinkFrames : ::testing::Test {
+    static LinkFrames* self;
+    int32_t clock = 10000;
+    std::vector<std::pair<int32_t, int32_t>> sent;  // time, type
+    std::vector<std::string> comms;
+    std::vector<int32_t> ended;
+    drone peer{};
+
+    void SetUp() override {
+        self = this;
+        netplay_use_default_calls();
+        netplay.now = [] { return self->clock; };
+        netplay.wait = [](int32_t) { self->clock++; };
+        netplay.poll = [] {};
+        netplay.dispatch = [] {};
+        netplay.send_all = [](const void* d, int32_t n) {
+            net_message m;
+            ASSERT_TRUE(net_read_message(static_cast<const uint8_t*>(d), n, &m));
+            self->sent.push_back({self->clock, m.type});
+        };
+        netplay.comms = [](const char* t, int32_t, int32_t) { self->comms.push_back(t); };
+        netplay.end_flight = [](int32_t r) { self->ended.push_back(r); };
+        netplay.assign_all = [] {};
+        net_game_active = 1;
+        net_client_server = 0;
+        connection_type = 3;
+        game_mode = 2;
+        game_running = 1;
+        net_own_index = 0;
+        net_server_index = 0;
+        net_reset_player_names();
+        net_player_table[0].slot = 0;
+        net_player_table[1].slot = 1;
+        net_player_table[1].player_drone = &peer;
+        net_other_count = 1;
+        net_state_count = net_enter_count = 0;
+        net_link_given_up = 0;
+        for (int32_t& t : net_last_heard) t = clock;
+    }
+    void TearDown() override {
+        netplay_use_default_calls();
+        net_player_table[1].player_drone = nullptr;
+        net_game_active = net_client_server = connection_type = game_mode = game_running = 0;
+        net_own_index = -1;
+        net_other_count = 0;
+    }
+    std::vector<int32_t> send_times(int32_t type, int32_t from) const {
+        std::vector<int32_t> t;
+        for (auto& s : sent)
+            if (s.second == type) t.push_back(s.first - from);
+        return t;
+    }
+};
+LinkFrames* LinkFrames::self = nullptr;
+
+TEST_F(LinkFrames, TheStateWaitWithNoOthersReturnsAtOnce) {
+    net_other_count = 0;
+    net_wait_state_sync();
+    EXPECT_EQ(clock, 10000);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(LinkFrames, TheStateWaitResendsAt200ThenEvery400AndGivesUpAfterTheFifth) {
+    net_wait_state_sync();
+    EXPECT_EQ(send_times(NET_OWN_STATE, 10000), (std::vector<int32_t>{201, 602, 1003, 1404}));
+    EXPECT_EQ(comms, (std::vector<std::string>{"Network Failed", "Re-Syncing"}));
+    EXPECT_TRUE(ended.empty()) << "a slow peer that was heard lately keeps the game";
+    EXPECT_EQ(net_state_count, 0);
+}
+
+TEST_F(LinkFrames, ASilentPeerEndsTheFlightAndLaterFramesDoNotWait) {
+    net_last_heard[1] = clock - 1900;
+    net_wait_state_sync();
+    EXPECT_EQ(ended, std::vector<int32_t>{END_LINK_TIMEOUT});
+    EXPECT_EQ(comms, std::vector<std::string>{"Network Failed"});
+    EXPECT_EQ(clock, 10101);
+    int32_t before = clock;
+    net_wait_state_sync();
+    EXPECT_EQ(clock, before) << "the next frame does not wait for it";
+}
+
+TEST_F(LinkFrames, TheEnterSyncResendsEvery2000AndPlaysAloneAfterSix) {
+    net_wait_enter_sync();
+    EXPECT_EQ(send_times(NET_ENTER_GAME, 10000), (std::vector<int32_t>{0, 2000, 4000, 6000, 8000, 10000}));
+    EXPECT_EQ(net_game_active, 0);
+    EXPECT_EQ(net_other_count, 0);
+    EXPECT_EQ(clock, 22000);
+}
+
+TEST_F(LinkFrames, EveryFrameSetsTheLibraryGeneratorsToKnownStates) {
+    for (int32_t connection : {0, 3}) {
+        connection_type = connection;
+        lib_random_seed = 777;
+        lib_srand(888);
+        links_send_frame();
+        EXPECT_EQ(lib_random_seed, 1u) << connection;
+        EXPECT_EQ(lib_rand_state(), connection ? 1u : 888u) << "alone, rand goes its own way";
+    }
+    EXPECT_EQ(send_times(NET_OWN_STATE, 10000).size(), 1u) << "only the network game sends its state";
+}
+
+TEST_F(LinkFrames, DeadReckoningMovesAPlayerAlongItsNoseAtItsSpeedInKnots) {
+    net_player& p = net_player_table[1];
+    p.state.position = {1000000, 2000000, 50000};
+    p.state.orientation = {{FIX_ONE, 0, 0, 0, FIX_ONE, 0, 0, 0, FIX_ONE}};  // nose north
+    p.speed = 400;
+    p.last_update = clock;
+    clock += 200;  // one second
+    net_dead_reckon_players();
+    EXPECT_NEAR(p.state.position.y, 2000000 + 400 * 432, 1);
+    EXPECT_EQ(p.state.position.x, 1000000);
+    EXPECT_EQ(p.last_update, clock);
+    net_own_index = 1;  // only the server reckons
+    clock += 200;
+    net_dead_reckon_players();
+    EXPECT_NEAR(p.state.position.y, 2000000 + 400 * 432, 1);
+}
+
+}  // namespace
