@@ -36,8 +36,8 @@ const clock::time_point process_start = clock::now();
 int32_t frame_reference = 0;
 int32_t pace_reference = 0;
 void (*link_pace_hook)(int32_t ms) = nullptr;
-clock::time_point link_pace_start;
-uint32_t link_pace_base = 0;
+// When the last paced period passed (at first, the opening).
+clock::time_point link_pace_last;
 
 uint32_t (*microseconds_for_tests)() = nullptr;
 
@@ -195,8 +195,10 @@ bool timer_virtual() {
 
 namespace {
 
+// Each period a whole 10 ms after the one before: the clock never runs ahead of real time, and
+// after a stall it does not race to catch up, so no wait measured on it comes out short.
 clock::time_point link_pace_due() {
-    return link_pace_start + std::chrono::milliseconds(10) * (virtual_periods - link_pace_base + 1);
+    return link_pace_last + std::chrono::milliseconds(10);
 }
 
 // Holds the next period back until its real time; data arriving ends a wait early, but never
@@ -216,8 +218,7 @@ void link_pace_period() {
 
 void timer_set_link_pacing(void (*pace)(int32_t ms)) {
     link_pace_hook = pace;
-    link_pace_start = clock::now();
-    link_pace_base = virtual_periods;
+    link_pace_last = clock::now();
 }
 
 bool timer_link_pacing() {
@@ -239,7 +240,10 @@ int32_t timer_ms_to_period() {
 void timer_advance(int periods) {
     if (!virtual_clock) return;
     for (int i = 0; i < periods; i++) {
-        if (link_pace_hook) link_pace_period();
+        if (link_pace_hook) {
+            link_pace_period();
+            link_pace_last = clock::now();
+        }
         virtual_periods++;
         if (running) timer_tick();
         if (after_tick_hook) after_tick_hook();

@@ -36,9 +36,10 @@ bool timer_virtual();
 void timer_advance(int periods);
 // 5 ms units since the clock started, counting inactive time too (virtual periods, or real time).
 uint32_t timer_elapsed_units();
-// While a link is open, under the virtual clock a period may not come before its time in real
-// time measured from this call: one that would come early waits in pace (which waits at most the
-// milliseconds given, on the link's descriptors). Null ends it.
+// While a link is open, under the virtual clock the periods from this call on come at least 10 ms
+// of real time apart, so that the clock never runs ahead of real time measured from here: one
+// that would come early waits in pace (which waits at most the milliseconds given, on the link's
+// descriptors). Null ends it.
 void timer_set_link_pacing(void (*pace)(int32_t ms));
 bool timer_link_pacing();
 // Under pacing: true when the next period is due in real time.
