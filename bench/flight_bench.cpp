@@ -5,6 +5,7 @@
 
 #include "bench/frame_baselines.h"
 #include "bench/world_scenes.h"
+#include "game/avionics/views.h"
 #include "game/flight/gameloop.h"
 #include "game/flight/initgame.h"
 #include "game/menus/frontend.h"
@@ -77,7 +78,38 @@ void clouds_off_and_on(benchmark::State& state) {
     state.counters["x_clouds_off"] = on.median_ms / off.median_ms;
 }
 
+// The cockpit view with its panel pieces and without them (the autoland cockpit's view from the
+// same eye), frame by frame in turn: what the cockpit adds, in palette conversions.
+void cockpit_off_and_on(benchmark::State& state) {
+    set_up_flight();
+    baseline();
+    acceleration_request = 1;
+    std::vector<double> ms[2];
+    for (auto _ : state) {
+        for (int i = 0; i < WARM_UP; i++) gameloop_frame();
+        for (int i = 0; i < FRAMES; i++)
+            for (int on = 0; on < 2; on++) {
+                view_mode = on ? VIEW_COCKPIT : VIEW_AUTOLAND;
+                auto t0 = clock_type::now();
+                gameloop_frame();
+                ms[on].push_back(
+                    std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
+            }
+    }
+    view_mode = VIEW_COCKPIT;
+    const timing off = summarise(ms[0]), on = summarise(ms[1]);
+    report(state, on);
+    state.counters["off_median_ms"] = off.median_ms;
+    state.counters["off_p95_ms"] = off.p95_ms;
+    state.counters["cockpit_x_palconv"] =
+        (on.median_ms - off.median_ms) / baseline().convert.median_ms;
+}
+
 const int registered = [] {
+    benchmark::RegisterBenchmark("flight_frame/640x480/korea_runway_cockpit_off_and_on",
+                                 cockpit_off_and_on)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("flight_frame/640x480/korea_runway", in_flight_frame, 1)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
