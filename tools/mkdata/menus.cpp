@@ -86,7 +86,8 @@ bool mission_screens(const fs::path& dir, const char* select_file, const char* s
                   prefix,
                   {},
                   {},
-                  {{20, 90, 2, "No missions in this list yet"}}};
+                  {},
+                  {{330, 70, 625, 370}}};
     bool ok = write_pair(dir, ms);
     if (situation_file) {
         screen_def sit{
