@@ -9,6 +9,9 @@
 // The receiver: one datagram from a node, received at `time` (ticks). A message that fails its
 // checks changes nothing and is counted by its reason.
 void net_receive_datagram(int32_t node, const uint8_t* data, int32_t length, int32_t time);
+// The same, as the network layer's receive handler.
+struct net_packet;
+void net_receive_message(net_packet* packet);
 // What this machine knows, as the checks see it.
 net_guard_state net_guard_now();
 // Client-server state that the messages set.

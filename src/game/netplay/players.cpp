@@ -9,6 +9,8 @@
 #include "game/weapons/damage.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/config/prefs.h"
+#include "library/network/net.h"
+#include "library/network/netlog.h"
 #include "library/system/timer.h"
 
 net_player net_player_table[NET_PLAYERS] = {};
@@ -34,20 +36,10 @@ namespace {
 // Deaths already credited, until the player is restored.
 uint8_t death_credited[NET_PLAYERS] = {};
 
-void no_send(int32_t, const void*, int32_t) {}
-void no_send_all(const void*, int32_t) {}
 void nothing() {}
-int32_t no_index() {
-    return -1;
+void wait_for_network(int32_t ms) {
+    net_wait(ms);
 }
-int32_t none_remote() {
-    return 0;
-}
-int32_t node_unused(int32_t) {
-    return 0;
-}
-void no_node_name(int32_t, const char*) {}
-void no_remove(int32_t) {}
 
 drone* find_drone(int32_t task_number, int32_t number) {
     // The task list is the mission's; it is walked no further than its length.
@@ -93,7 +85,9 @@ void user_killed() {
     netplay.end_flight(END_SHOT_DOWN);
     if (game_mode != 1 && game_mode != 4 && game_mode != 5) u->dead = 1;
 }
-void no_log(const char*, const char*) {}
+void log_line(const char* event, const char* fields) {
+    if (netlog_on()) netlog_write(event, fields);
+}
 uint32_t no_war_seed() {
     return 0;
 }
@@ -102,15 +96,15 @@ void no_set_war_seed(uint32_t) {}
 int32_t ticks_now() {
     return time_now();
 }
-void no_wait(int32_t) {}
 
 constexpr netplay_calls DEFAULT_CALLS = {
-    no_send,      no_send_all,  no_send_all,  nothing,        nothing,        ticks_now,
-    no_wait,      no_index,     none_remote,
-    node_unused,  no_node_name, no_remove,    nothing,        find_drone,     drone_killed,   restore_drone,
-    drone_leaves, drone_drop_chaff, drone_drop_flare, the_user_drone, gameloop_end_flight,
-    destroy_mobile, destroy_ground_object_at, comms_add_message, user_killed, no_war_seed,
-    no_set_war_seed, nothing,   nothing,      nothing,        no_log,
+    net_send,        net_send_all,     net_broadcast,    net_poll,         net_dispatch_received,
+    ticks_now,       wait_for_network, net_self_index,   net_count_remote, net_node_used,
+    net_set_node_name, net_remove_node, nothing,         find_drone,       drone_killed,
+    restore_drone,   drone_leaves,     drone_drop_chaff, drone_drop_flare, the_user_drone,
+    gameloop_end_flight, destroy_mobile, destroy_ground_object_at, comms_add_message, user_killed,
+    no_war_seed,     no_set_war_seed,  nothing,          nothing,          nothing,
+    log_line,
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/netplay/links.h"
 #include "game/netplay/msgarea.h"
 #include "library/maths/maths.h"
+#include "library/network/net.h"
 
 net_cs_state net_cs = {};
 
@@ -364,4 +365,8 @@ void net_receive_datagram(int32_t node, const uint8_t* data, int32_t length, int
     }
     net_sender = node;
     apply(m, node, time);
+}
+
+void net_receive_message(net_packet* packet) {
+    if (packet) net_receive_datagram(packet->node, packet->data, packet->length, packet->time);
 }
