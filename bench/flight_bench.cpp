@@ -6,6 +6,7 @@
 #include "bench/frame_baselines.h"
 #include "bench/world_scenes.h"
 #include "game/avionics/views.h"
+#include "game/drone/drone.h"
 #include "game/flight/gameloop.h"
 #include "game/flight/initgame.h"
 #include "game/menus/frontend.h"
@@ -35,6 +36,7 @@ void set_up_flight() {
     // The quick start's mission is the war zone's, as the front end's switch leaves it.
     war_zone = 2;
     visual_resolution = 1;
+    drone_types_init();
     mission_start_quick();
     game_init();
     gameloop_begin();

@@ -33,7 +33,9 @@ void clock_of(int32_t ticks) {
 
 // The aircraft over the quick-start runway, flying along it at its start speed.
 void aircraft_over_runway() {
+    drone_types_init();
     quick_mission_start();
+    movement_start();
     userdr_assign();
     user_drone->vp.z += 5000 * 256;
     models_initialise();

@@ -102,7 +102,9 @@ struct FrontEndTest : testing::Test {
     // The quick-start aircraft on the runway (or height ft above it), heading east.
     void start(int32_t height = 0) {
         view_mode = 0;  // out of the end camera of an earlier case
+        drone_types_init();
         quick_mission_start();
+        movement_start();
         userdr_assign();
         user_drone->vp.z += height * 256;
         models_initialise();
@@ -153,7 +155,9 @@ TEST_F(FrontEndTest, StartsOnTheGroundOrFlyingAtItsStartSpeedTowardTheNextWaypoi
     EXPECT_GT(flight_model.knots, 40);
 
     // No next waypoint: the drone's own heading.
+    drone_types_init();
     quick_mission_start();
+    movement_start();
     userdr_assign();
     user_drone->current_waypoint->next = nullptr;
     matrix_from_angles(0x20000000, 0, 0, user_drone->vp.m);

@@ -10,6 +10,7 @@
 
 #include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
+#include "game/drone/dtypes.h"
 #include "game/flight/gameloop.h"
 #include "game/menus/missions.h"
 #include "game/netplay/netplay.h"
@@ -75,6 +76,7 @@ struct FlightTest : GraphicsTest {
         end_countdown = end_countdown_running = 0;
         link_players = 0;
         quit_request = 0;
+        drone_types_init();
         quick_mission_start();
     }
     void TearDown() override {

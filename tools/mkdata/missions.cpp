@@ -240,8 +240,10 @@ bool quick_starts(const fs::path& dir, int zone) {
     mission_plan air{patrol_route(), {}, 32, {}, {}, 0, 0, 0, AIR_LOAD};
     mission_plan ground{
         strike_route({SUPPLY_TRUCKS[1]}, TRUCKS), {}, 32, {}, {}, 0, 0, 0, GROUND_LOAD};
-    return write_text(dir, std::string(z.word) + "Q01.dta", dta_file(air, z.time)) &&
-           write_text(dir, std::string(z.word) + "Q02.dta", dta_file(ground, z.time));
+    return write_text(dir, std::string(z.word) + "Q01.dta",
+                      mkdata_quick_world(zone, dta_file(air, z.time))) &&
+           write_text(dir, std::string(z.word) + "Q02.dta",
+                      mkdata_quick_world(zone, dta_file(ground, z.time)));
 }
 
 bool singles(const fs::path& dir, int zone) {

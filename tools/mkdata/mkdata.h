@@ -101,3 +101,6 @@ bool mkdata_theatre_world(const fs::path& dir);
 bool mkdata_stores(const fs::path& dir);
 // The missions under "missdata\" and the empty pilot log folder "log\".
 bool mkdata_missions(const fs::path& dir);
+// A quick start's ".dta" text: the demo world of the war zone with the player's route and the
+// tail (load, time, counts) of the plain file given.
+std::string mkdata_quick_world(int zone, const std::string& plain);

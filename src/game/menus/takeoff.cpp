@@ -6,6 +6,7 @@
 #include "game/flight/gameloop.h"
 #include "game/gameplay/gameplay.h"
 #include "game/flight/initgame.h"
+#include "game/warmodel/war.h"
 #include "game/menus/debrief.h"
 #include "game/menus/frontend.h"
 #include "game/menus/gameflow.h"

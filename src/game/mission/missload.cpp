@@ -6,7 +6,9 @@
 
 #include "game/core/state.h"
 #include "game/drone/drone.h"
+#include "game/drone/ship.h"
 #include "game/drone/userdr.h"
+#include "game/warmodel/war.h"
 #include "game/gameplay/gameplay.h"
 #include "game/mission/missfile.h"
 #include "game/mission/stores.h"
@@ -29,41 +31,90 @@ struct {
 } destroy_pairs[DESTROY_LIST_MAX];
 int32_t destroy_count = 0;
 
-// Until the drones are built, the flight flies the user task's first drone along its route: the
-// world keeps that one drone, as the quick start did.
-constexpr int32_t PLAYER_START_SPEED = 150 * 432;  // 150 knots
-constexpr int32_t PLAYER_START_TIME = 200;
-waypoint player_route[39];
-drone player;
-task player_task;
-
-void build_world() {
-    mission_set_tasks(nullptr);
-    const mission_world& w = mission_plan;
-    if (w.user_task < 0 || w.user_task >= static_cast<int32_t>(w.tasks.size())) return;
-    const mission_task& t = w.tasks[w.user_task];
-    if (t.drones.empty() || t.drones[0].waypoints.empty()) return;
-    const mission_drone& d = t.drones[0];
-    size_t n = d.waypoints.size();
-    for (size_t i = 0; i < n; i++) {
-        const mission_waypoint& m = d.waypoints[i];
-        int32_t ground = terrain_height(m.v[1], m.v[2]);
-        player_route[i] = {i + 1 < n ? &player_route[i + 1] : nullptr, m.v[0], m.v[1], m.v[2],
-                           m.v[3] > ground ? m.v[3] - ground : 0,      0};
+void build_drone(task* t, const mission_drone& md) {
+    drone* d = drone_new(t);
+    drone_select(d);
+    if (md.object_type >= 0) {
+        drone_set_object_type(d, md.object_type);
+        drone_set_formation(d, 0);
     }
-    // The instance lives on from flight to flight; the rest of the drone starts afresh.
-    player.inst.object = USER_AIRCRAFT_OBJECT;
-    player.drone_class = 1;
-    player.speed = PLAYER_START_SPEED;
-    player.first_waypoint = player.current_waypoint = &player_route[0];
-    player.start_time = PLAYER_START_TIME;
-    player.next = nullptr;
-    // A player shot down last flight starts whole.
-    player.damage = player.previous_damage = 0;
-    player.dead = 0;
-    player.home_task = &player_task;
-    player_task = {&player, 1, nullptr, 1};
-    mission_set_tasks(&player_task);
+    if (md.formation) drone_set_formation(d, md.formation);
+    if (md.has_start) {
+        drone_set_position(d, md.start[0], md.start[1], md.start[2]);
+        drone_set_angles(d, static_cast<binary_angle>(md.start[3]),
+                         static_cast<binary_angle>(md.start[4]),
+                         static_cast<binary_angle>(md.start[5]));
+        drone_set_speed(d, md.start[6]);
+    }
+    if (md.kill_failure) drone_set_kill_failure(d, 1);
+    if (md.kill_success) drone_set_kill_success(d, 1);
+    if (md.kill_outstanding) drone_set_kill_outstanding(d, 1);
+    if (md.laser_designated) drone_set_laser_designated(d, 1);
+    drone_set_start_waypoint(d, md.start_waypoint);
+    for (const mission_waypoint& m : md.waypoints) {
+        waypoint* w = waypoint_add(d);
+        if (!w) break;  // the reader keeps 39 a route
+        selected_waypoint = w;
+        waypoint_set_type(w, m.v[0]);
+        waypoint_set_position(w, m.v[1], m.v[2], m.v[3]);
+        w->arrival_time = m.v[4];
+        waypoint_set_speed(w, m.v[5]);
+        w->leg_time = m.v[6];
+        w->leg_distance = m.v[7];
+        w->target_radius = m.v[8];
+        for (int i = 0; i < 8; i++) w->target_classes[i] = m.v[9 + i];
+        w->wait = m.v[17];
+    }
+    drone_set_cargo(d, md.cargo);
+    drone_set_onboard(d, md.onboard);
+    drone_set_notify_event(d, md.notify);
+    drone_set_explode(d, md.explode);
+    drone_set_unarmed(d, md.unarmed);
+}
+
+// The world of the plan read: tasks, drones and routes through the drones' setters, then the
+// gameplay map and what derives from it.
+void build_world() {
+    task_delete_all();
+    ship_init();
+    gameplay_init_sectors();
+    dynamic_clear();
+    const mission_world& w = mission_plan;
+    for (size_t i = 0; i < w.tasks.size(); i++) {
+        const mission_task& mt = w.tasks[i];
+        task* t = task_new();
+        task_set_planner_current(t);
+        if (static_cast<int32_t>(i) == w.user_task) task_set_user(t);
+        task_set_side(t, mt.side);
+        task_set_type(t, mt.type);
+        task_set_battle_cell(t, mt.battle_cell);
+        for (const mission_drone& md : mt.drones) build_drone(t, md);
+        thread_yield_if_due();
+    }
+    for (int32_t x = 0; x < 64; x++)
+        for (int32_t y = 0; y < 64; y++)
+            if (w.gameplay.side[x][y] != 3) gameplay_set_sector_side(w.gameplay.side[x][y], x << 22, y << 22);
+    for (int32_t x = 0; x < 64; x++)
+        for (int32_t y = 0; y < 64; y++)
+            for (int32_t kind = 1; kind <= GAMEPLAY_KINDS; kind++)
+                for (int32_t k = 0; k < GAMEPLAY_SLOTS[kind]; k++) {
+                    const gameplay_point& p = w.gameplay.slots[x][y][kind][k];
+                    if (p.used) gameplay_add_object(kind, p.x, p.y);
+                }
+    if (task* user = task_user()) {
+        task_set_planner_current(user);
+        if (drone* d = task_first_drone(user)) {
+            drone_select(d);
+            if (d->first_waypoint) waypoint_select(d->first_waypoint);
+        }
+    }
+    waypoint_recalc_all();
+    thread_yield_if_due();
+    gameplay_build_front_map();
+    thread_yield_if_due();
+    gameplay_spawn_ground_objects();
+    thread_yield_if_due();
+    gameplay_mark_object_sides();
 }
 
 void plan_reset() {
@@ -132,6 +183,7 @@ void mission_load_dta(mission* m, const char* name, const char* text, int32_t si
     build_world();
     thread_yield_if_due();
     weapons_compute_stores();
+    user_loadout_default();
     mission_loaded = 1;
 }
 

@@ -10,10 +10,13 @@
 #include "game/core/forces.h"
 #include "game/core/state.h"
 #include "game/drone/drone.h"
+#include "game/drone/ship.h"
 #include "game/drone/userdr.h"
+#include "game/gameplay/gameplay.h"
 #include "game/mission/dbrecord.h"
 #include "game/models/convert.h"
 #include "game/netplay/netplay.h"
+#include "game/weapons/damage.h"
 #include "game/weapons/weapons.h"
 #include "library/3dvisual/features.h"
 #include "library/3dvisual/gndobjs.h"
@@ -118,27 +121,33 @@ bool no_ground_mark(const int32_t*) {
 int32_t feature_under(int32_t x, int32_t y) {
     return feature_at_point(x, y);
 }
-bool no_ship(object_instance*) {
-    return false;
+bool ship_can_land_here(object_instance* ship) {
+    const int32_t before[3] = {previous_position.x, previous_position.y, previous_position.z};
+    return ship_can_land(user_drone, ship, before) != 0;
 }
-void no_deck(object_instance*, vector3&) {}
-bool not_on_ship() {
-    return false;
+void ship_deck_point(object_instance* ship, vector3& point) {
+    if (!ship_landing_point(ship) || !user_drone) return;
+    point.z = user_drone->vp.z;
 }
-void no_kill(object_instance*) {}
+// Flag bit 11: the user drone stands on a carrier's deck.
+bool user_on_ship() {
+    return user_drone && (user_drone->flags & DF_ON_CARRIER);
+}
+void kill_drone(object_instance* inst) {
+    damage_kill_mobile(inst, nullptr);
+}
 void destroy_ground_object(gndobj_entry* e) {
     gndobj_next_state(e);
 }
 void no_send() {}
-void no_notify(int32_t) {}
-// Within 21120 ft of the user drone's last waypoint.
+void notify_user_links(int32_t event) {
+    drone_notify_links(user_drone, event);
+}
+// Within 21120 ft of the user drone's last waypoint, in a sector that is not the enemy's.
 bool near_last_waypoint() {
     if (!user_drone || !flight_model.vp) return false;
     const waypoint* last = waypoint_last(user_drone->first_waypoint);
-    if (!last) return false;
-    int64_t dx = flight_model.vp->x - static_cast<int64_t>(last->x);
-    int64_t dy = flight_model.vp->y - static_cast<int64_t>(last->y);
-    return dx * dx + dy * dy <= int64_t{0x528000} * 0x528000;
+    return last && gameplay_point_near_home(flight_model.vp->x, flight_model.vp->y, last);
 }
 
 // The debugger's names for the model's doubles (type 2) and its on-ground word (type 0).
@@ -463,21 +472,11 @@ int32_t extinguisher_key(int32_t) {
 }  // namespace
 
 void models_neighbours_reset() {
-    models_world = {mobile_at,
-                    mobile_on_segment,
-                    ground_object_at,
-                    ground_object_on_segment,
-                    no_ground_mark,
-                    feature_under,
-                    no_ship,
-                    no_deck,
-                    not_on_ship,
-                    no_kill,
-                    destroy_ground_object,
-                    no_send,
-                    no_notify,
-                    dbrecord_add_landing,
-                    near_last_waypoint};
+    models_world = {
+        mobile_at,         mobile_on_segment, ground_object_at,      ground_object_on_segment,
+        no_ground_mark,    feature_under,     ship_can_land_here,    ship_deck_point,
+        user_on_ship,      kill_drone,        destroy_ground_object, no_send,
+        notify_user_links, dbrecord_add_landing,         near_last_waypoint};
     model_env = {ground_height_ft, model_rand, show_message, model_end_flight, stores_weight};
 }
 

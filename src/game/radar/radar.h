@@ -38,6 +38,8 @@ void threat_release();
 void threat_scan_radars();
 void threat_clear_arm_list();
 void threat_add_incoming_missile(struct weapon_round* round, int32_t ticks);
+// A drone leaving the pool: no threat entry may outlive its emitter.
+void threat_forget_handle(const struct target_handle* h);
 
 // Displays: pages by number (2 situation map, 3 radar, 5 pod); 0 is off.
 enum : int32_t { MFD_OFF = 0, MFD_MAP = 2, MFD_RADAR = 3, MFD_POD = 5 };

@@ -7,3 +7,4 @@ void threat_release() {}
 void threat_scan_radars() {}
 void threat_clear_arm_list() {}
 void threat_add_incoming_missile(weapon_round*, int32_t) {}
+void threat_forget_handle(const target_handle*) {}

@@ -266,22 +266,26 @@ TEST_F(Flames, ResetBeforeAFlightFreesTheLastFlightsRounds) {
 }
 
 struct Mines : Rounds {
-    task t{};
-    drone d{};
-    waypoint w1{}, w2{};
+    drone* d = nullptr;
+    waypoint* w1 = nullptr;
+    waypoint* w2 = nullptr;
     void SetUp() override {
         Rounds::SetUp();
-        w1 = {&w2, 17, TILE, TILE, 0, 1};
-        w2 = {nullptr, 17, 3 * TILE, TILE, 0, 1};
-        d.first_waypoint = &w1;
-        d.vp = level_at(TILE + 1000, TILE, 0);
-        t.first = &d;
-        t.user_task = 1;
-        mission_set_tasks(&t);
+        task* t = task_new();
+        task_set_user(t);
+        d = drone_new(t);
+        w1 = waypoint_add(d);
+        w2 = waypoint_add(d);
+        waypoint_set_type(w1, 17);
+        waypoint_set_type(w2, 17);
+        waypoint_set_position(w1, TILE, TILE, 0);
+        waypoint_set_position(w2, 3 * TILE, TILE, 0);
+        w1->credited = w2->credited = 1;
+        d->vp = level_at(TILE + 1000, TILE, 0);
         comms_add_message("-", 1, 1);
     }
     void TearDown() override {
-        mission_set_tasks(nullptr);
+        task_delete_all();
         Rounds::TearDown();
     }
 };
@@ -290,16 +294,16 @@ TEST_F(Mines, TalliesAndMessages) {
     mines_reset();
     EXPECT_EQ(mines_total, 2);
     EXPECT_EQ(mines_good, 0);
-    EXPECT_EQ(w1.credited, 0);
+    EXPECT_EQ(w1->credited, 0);
     mines_report();
     EXPECT_EQ(mines_good, 1);
-    EXPECT_EQ(w1.credited, 1);
+    EXPECT_EQ(w1->credited, 1);
     EXPECT_STREQ(comms_last_message(), "GOOD MINES  ");
     comms_add_message("-", 1, 1);
     mines_report();  // near an already credited waypoint: nothing
     EXPECT_EQ(mines_good, 1);
     EXPECT_STREQ(comms_last_message(), "-");
-    d.vp.x = 2 * TILE;  // far from both
+    d->vp.x = 2 * TILE;  // far from both
     mines_report();
     EXPECT_EQ(mines_good, 1);
     EXPECT_STREQ(comms_last_message(), "OFF TARGET  ");
