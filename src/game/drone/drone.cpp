@@ -147,6 +147,7 @@ void free_instance(drone* d) {
 }
 
 void unlink_member(drone* m) {
+    if (!m->dead && m->home_task && m->home_task->live > 0) m->home_task->live--;
     if (m->inst.tile_slot) mobobj_unlink(&m->inst);
     free_instance(m);
     if (m->body) {

@@ -615,7 +615,10 @@ int32_t drone_type_primary_weapon(int32_t type) {
     return drone_type_table[type].weapons[drone_type_table[type].primary];
 }
 int32_t drone_type_side_flag(int32_t type, int32_t side) {
-    if (side != 2 || current_war_zone() == 2 || !drone_type_valid(type)) return 0;
+    return drone_type_side_flag_in(type, side, current_war_zone());
+}
+int32_t drone_type_side_flag_in(int32_t type, int32_t side, int32_t zone) {
+    if (side != 2 || zone == 2 || !drone_type_valid(type)) return 0;
     return (drone_type_table[type].flags >> 1) & 1;
 }
 void drone_type_set_weapons(int32_t type, const int32_t weapons[5]) {

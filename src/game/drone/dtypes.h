@@ -39,6 +39,8 @@ int32_t drone_type_weapon(int32_t type, int32_t slot);
 int32_t drone_type_weapon_count(int32_t type, int32_t slot);
 int32_t drone_type_primary_weapon(int32_t type);
 int32_t drone_type_side_flag(int32_t type, int32_t side);
+// The same in a given war zone.
+int32_t drone_type_side_flag_in(int32_t type, int32_t side, int32_t zone);
 void drone_type_set_weapons(int32_t type, const int32_t weapons[5]);
 void drone_type_set_counts(int32_t type, const int32_t counts[5]);
 void drone_type_copy_loadout(int32_t from, int32_t to);
