@@ -159,7 +159,7 @@ TEST_F(FrontEndTest, StartsOnTheGroundOrFlyingAtItsStartSpeedTowardTheNextWaypoi
     quick_mission_start();
     movement_start();
     userdr_assign();
-    user_drone->current_waypoint->next = nullptr;
+    user_drone->current_waypoint = nullptr;
     matrix_from_angles(0x20000000, 0, 0, user_drone->vp.m);
     models_initialise();
     EXPECT_NEAR(static_cast<double>(flight_model.heading), double(0x20000000), 0x100000);

@@ -231,9 +231,10 @@ void comms_fill_lines() {
     char score[16];
     std::snprintf(score, sizeof score, "%d", quickstart_score);
     fill_right(lines[1], "SCORE:", score);
-    const char* weapon = selected_weapon > 0 && selected_weapon < WEAPON_NAMES && weapon_names[selected_weapon]
-                             ? weapon_names[selected_weapon]
-                             : "";
+    const char* weapon =
+        selected_weapon > 0 && selected_weapon < WEAPON_NAMES && weapon_names[selected_weapon]
+            ? weapon_names[selected_weapon]
+            : "";
     fill_right(lines[2], "WPN:", weapon);
 }
 
@@ -241,7 +242,8 @@ void comms_draw_panel() {
     comms_fill_lines();
     if (view_mode != 0) fatal_error("Unknown view mode.", "comms", __LINE__);
     for (auto& l : lines)
-        for (char* c = l; *c; c++) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+        for (char* c = l; *c; c++)
+            *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
     uint8_t colour = TEXT_COLOUR;
     if (failure_flags[0] & FAIL_ELECTRIC) {
         int32_t since = global_time - electric_fail_time[0];

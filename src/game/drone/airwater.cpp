@@ -1,9 +1,9 @@
 // Stand-in until the aircraft and ships get their flight models: they fly and sail straight
 // from waypoint to waypoint at the waypoint's speed, height moved in proportion.
+#include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/ship.h"
 #include "game/drone/userdr.h"
-#include "game/core/state.h"
 #include "game/models/models.h"
 #include "library/3dvisual/terrain.h"
 #include "library/maths/maths.h"

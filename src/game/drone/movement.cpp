@@ -1,9 +1,9 @@
 #include "game/drone/movement.h"
 
+#include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/ship.h"
 #include "game/drone/userdr.h"
-#include "game/core/state.h"
 #include "game/netplay/netplay.h"
 #include "game/warmodel/war.h"
 #include "library/3dvisual/features.h"

@@ -1,8 +1,8 @@
 #include "game/drone/ship.h"
 
+#include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/core/state.h"
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
 #include "library/3dvisual/mobobjs.h"

@@ -8,10 +8,10 @@
 #include "game/drone/drone.h"
 #include "game/drone/ship.h"
 #include "game/drone/userdr.h"
-#include "game/warmodel/war.h"
 #include "game/gameplay/gameplay.h"
 #include "game/mission/missfile.h"
 #include "game/mission/stores.h"
+#include "game/warmodel/war.h"
 #include "game/weapons/weapons.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/terrain.h"
@@ -93,7 +93,8 @@ void build_world() {
     }
     for (int32_t x = 0; x < 64; x++)
         for (int32_t y = 0; y < 64; y++)
-            if (w.gameplay.side[x][y] != 3) gameplay_set_sector_side(w.gameplay.side[x][y], x << 22, y << 22);
+            if (w.gameplay.side[x][y] != 3)
+                gameplay_set_sector_side(w.gameplay.side[x][y], x << 22, y << 22);
     for (int32_t x = 0; x < 64; x++)
         for (int32_t y = 0; y < 64; y++)
             for (int32_t kind = 1; kind <= GAMEPLAY_KINDS; kind++)

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-
 namespace {
 constexpr int32_t FT = 256, KN = 432;
 
@@ -63,7 +62,8 @@ const anchor SEAS[5] = {{454656, 561152},   // no zone: Korea's
 constexpr int32_t RW_X = 512000, RW_Y = 532480;  // the runway's west threshold
 }  // namespace
 
-std::vector<std::string> quickstart_dta_lines(int32_t zone, const std::vector<std::string>& player_route) {
+std::vector<std::string> quickstart_dta_lines(int32_t zone,
+                                              const std::vector<std::string>& player_route) {
     writer w;
     // The player on the runway, east over the town and back to the approach and landing.
     w.task(1, 6, 0, true);
@@ -73,10 +73,10 @@ std::vector<std::string> quickstart_dta_lines(int32_t zone, const std::vector<st
         w.lines.insert(w.lines.end(), player_route.begin(), player_route.end());
     } else {
         w.route({{1, RW_X, RW_Y, 0, 150, 0},
-             {2, 527000, RW_Y, 3000, 420, 0},
-             {2, 560000, RW_Y, 5000, 450, 0},
-             {2, 552000, 545000, 4000, 420, 0},
-             {8, 498000, RW_Y, 1500, 220, 0},
+                 {2, 527000, RW_Y, 3000, 420, 0},
+                 {2, 560000, RW_Y, 5000, 450, 0},
+                 {2, 552000, 545000, 4000, 420, 0},
+                 {8, 498000, RW_Y, 1500, 220, 0},
                  {7, RW_X, RW_Y, 0, 150, 0}});
     }
     // Two wingmen already up at 3000 ft over the field.
@@ -223,4 +223,3 @@ std::vector<std::string> quickstart_dta_lines(int32_t zone, const std::vector<st
     }
     return w.lines;
 }
-

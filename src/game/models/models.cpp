@@ -473,10 +473,10 @@ int32_t extinguisher_key(int32_t) {
 
 void models_neighbours_reset() {
     models_world = {
-        mobile_at,         mobile_on_segment, ground_object_at,      ground_object_on_segment,
-        no_ground_mark,    feature_under,     ship_can_land_here,    ship_deck_point,
-        user_on_ship,      kill_drone,        destroy_ground_object, no_send,
-        notify_user_links, dbrecord_add_landing,         near_last_waypoint};
+        mobile_at,         mobile_on_segment,    ground_object_at,      ground_object_on_segment,
+        no_ground_mark,    feature_under,        ship_can_land_here,    ship_deck_point,
+        user_on_ship,      kill_drone,           destroy_ground_object, no_send,
+        notify_user_links, dbrecord_add_landing, near_last_waypoint};
     model_env = {ground_height_ft, model_rand, show_message, model_end_flight, stores_weight};
 }
 
@@ -584,8 +584,8 @@ void models_initialise() {
     if (vp) {
         vector3 w = {vp->x, vp->y, vp->z};
         world_to_model_position(w, m.pos);
-        const waypoint* cur = user_drone ? user_drone->current_waypoint : nullptr;
-        const waypoint* next = cur ? cur->next : nullptr;
+        // Placed on its start waypoint, the user drone's current one is the next of its route.
+        const waypoint* next = user_drone ? user_drone->current_waypoint : nullptr;
         heading = next ? fix_atan2(next->x - vp->x, next->y - vp->y) : matrix_get_heading(vp->m);
     }
     start = start_record{heading, {0, 0}, REFUEL_AMOUNT};

@@ -70,9 +70,7 @@ struct Goals : MissionTest {
     std::vector<gndobj_entry> objects;
     std::vector<gndobj_list> grid;
     gndobj_list* saved_grid = nullptr;
-    waypoint route[3] = {};
-    drone player{};
-    task user{};
+    waypoint* route[3] = {};
     void SetUp() override {
         MissionTest::SetUp();
         objects = {{215, 100, 100, 0, 0, 0}, {219, 5000, 5000, 0, 0, 0x1000}};
@@ -80,9 +78,10 @@ struct Goals : MissionTest {
         grid[0] = {static_cast<int32_t>(objects.size()), objects.data()};
         saved_grid = gndobjs_grid;
         gndobjs_grid = grid.data();
-        player.first_waypoint = &route[0];
-        user = {&player, 1, nullptr, 1};
-        mission_set_tasks(&user);
+        task* user = task_new();
+        task_set_user(user);
+        drone* player = drone_new(user);
+        for (waypoint*& w : route) w = waypoint_add(player);
         gameflow_set(FLOW_SINGLE);
         speech_stack_clear();
         recon_reports_sent = people_picked_up = people_set_down = 0;
@@ -90,18 +89,20 @@ struct Goals : MissionTest {
     }
     void TearDown() override {
         gndobjs_grid = saved_grid;
-        mission_set_tasks(nullptr);
+        task_delete_all();
         gameflow_set(FLOW_NONE);
         MissionTest::TearDown();
     }
     // Target waypoints at these feet within the tile.
     void targets(std::vector<std::pair<int, int>> at) {
-        for (size_t i = 0; i < 3; i++)
-            route[i] = {i + 1 < 3 ? &route[i + 1] : nullptr, 2, 0, 0, 0, 0};
+        for (waypoint* w : route) {
+            w->type = 2;
+            w->x = w->y = 0;
+        }
         for (size_t i = 0; i < at.size(); i++) {
-            route[i].type = 4;
-            route[i].x = at[i].first * 256;
-            route[i].y = at[i].second * 256;
+            route[i]->type = 4;
+            route[i]->x = at[i].first * 256;
+            route[i]->y = at[i].second * 256;
         }
     }
 };
