@@ -336,7 +336,9 @@ TEST_F(FrontEndTest, AHardLandingOnCollapsedGearCrashesFiveSecondsLater) {
 
 TEST_F(FrontEndTest, TheRefitAfterALandingRefuels) {
     game_mode = 1;
+    net_own_index = 0;  // linked play flies the drone numbered as this machine's player
     start(500);
+    net_own_index = -1;
     set_fuel(1000);
     userdr_set_gear_state(GEAR_DOWN);
     models_touchdown(250, 0, 5, 5 * DEG, 0);
