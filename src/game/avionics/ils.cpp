@@ -5,7 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/avionics/avionics.h"
+#include "game/avionics/views.h"
 #include "game/core/state.h"
+#include "game/drone/drone.h"
+#include "game/drone/userdr.h"
+#include "game/netplay/msgarea.h"
 #include "game/models/models.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/view3d.h"
@@ -27,6 +32,8 @@ int32_t ils_range = 0;
 int32_t ils_time_to_go = -1;
 int32_t ils_localiser_flag = 1, ils_glideslope_flag = 1, ils_intercept_flag = 0;
 int32_t autoland_engaged = 0;
+waypoint autoland_approach_point{}, autoland_landing_point{};
+waypoint* autoland_cut = nullptr;
 
 namespace {
 
@@ -299,9 +306,127 @@ void ils_format_runway(char* out) {
     std::snprintf(out, 3, "%02d", b ? b->runway_number : 0);
 }
 
+namespace {
+
+constexpr int32_t APPROACH_DISTANCE = 0x3E8000;  // 16000 ft
+constexpr int32_t APPROACH_HEIGHT = 0x1F400;     // 500 ft
+constexpr int32_t OPTIC_RANGE = 0x1F400;
+constexpr int32_t GEAR_SPEED = 64800;  // 150 knots
+constexpr binary_angle TEN_DEGREES = 0x71C71C7;
+
+waypoint* route_last(waypoint* w) {
+    while (w && w->next) w = w->next;
+    return w;
+}
+
+// Links the route's former last two waypoints back behind the one before the approach point.
+void restore_route() {
+    if (autoland_approach_point.prev && autoland_approach_point.prev->next == &autoland_approach_point &&
+        autoland_cut && autoland_cut->prev) {
+        autoland_approach_point.prev->next = autoland_cut;
+    }
+    if (user_drone && (user_drone->current_waypoint == &autoland_approach_point ||
+                       user_drone->current_waypoint == &autoland_landing_point))
+        user_drone->current_waypoint = autoland_cut;
+    autoland_approach_point.prev = autoland_approach_point.next = nullptr;
+    autoland_landing_point.prev = nullptr;
+}
+
+void disengage() {
+    autoland_engaged = 0;
+    flight_model.autopilot_hold = 0;
+    restore_route();
+}
+
+// Replaces the route's last two waypoints with the approach and the landing point; false when
+// the route is too short (autoland then disengages again).
+bool build_approach(const runway_beacon& b) {
+    waypoint* last = user_drone ? route_last(user_drone->first_waypoint) : nullptr;
+    waypoint* p = last ? last->prev : nullptr;
+    if (!p) {
+        autoland_debug_message("things are a bit weird.");
+        autoland_toggle();
+        return false;
+    }
+    autoland_cut = p;
+    if (!p->prev) {
+        autoland_toggle();
+        autoland_debug_message("cant autoland only two waypoints");
+        return false;
+    }
+    waypoint* q = p->prev;
+    autoland_approach_point = {};
+    autoland_landing_point = {};
+    q->next = &autoland_approach_point;
+    autoland_approach_point.prev = q;
+    autoland_approach_point.next = &autoland_landing_point;
+    autoland_landing_point.prev = &autoland_approach_point;
+    autoland_approach_point.owner = p->owner;
+    autoland_approach_point.type = 8;
+    autoland_approach_point.letter = 'y';
+    autoland_approach_point.speed = 300;
+    autoland_landing_point.owner = last->owner;
+    autoland_landing_point.type = 7;
+    autoland_landing_point.letter = 'z';
+    autoland_landing_point.speed = 100;
+    autoland_landing_point.x = b.x;
+    autoland_landing_point.y = b.y;
+    binary_angle t = static_cast<binary_angle>(static_cast<uint32_t>(b.runway_number) * TEN_DEGREES);
+    autoland_approach_point.x = b.x - fix_mul(APPROACH_DISTANCE, fix_sin(t));
+    autoland_approach_point.y = b.y - fix_mul(APPROACH_DISTANCE, fix_cos(t));
+    autoland_approach_point.height = APPROACH_HEIGHT;
+    return true;
+}
+
+void autoland_view(int32_t mode) {
+    view_permission = 1;
+    set_view_mode(mode);
+    view_permission = 0;
+}
+
+}  // namespace
+
 void autoland_reset() {
+    // A flight that ends engaged gives the route back before it is freed.
+    if (autoland_engaged) restore_route();
     autoland_engaged = 0;
     flight_model.autopilot_hold = 0;
 }
 
-void autoland_update() {}
+void autoland_toggle() {
+    if (autoland_engaged) {
+        disengage();
+        autoland_debug_message("autoland off");
+        return;
+    }
+    const runway_beacon* b = ils_get_runway_beacon();
+    if (!b) {
+        autoland_debug_message("No ILS beacon.");
+        return;
+    }
+    autoland_engaged = 1;
+    autoland_debug_message("autoland on");
+    if (!build_approach(*b)) return;
+    user_drone->controlling_player = -1;
+    flight_model.autopilot_hold = 1;
+    user_drone->current_waypoint = &autoland_approach_point;
+    user_drone->flags = (user_drone->flags & ~DF_ATTACKING) | DF_GOING_HOME;
+    autoland_view(3);
+}
+
+void autoland_update() {
+    if (!user_drone) return;
+    if (userdr_get_gear_state() == GEAR_UP && user_drone->speed < GEAR_SPEED) userdr_toggle_gear(0);
+    const runway_beacon* b = ils_get_runway_beacon();
+    if (b && user_drone->vp.z < OPTIC_RANGE &&
+        horizontal_distance(user_drone->vp.x, user_drone->vp.y, b->x, b->y) < OPTIC_RANGE) {
+        autoland_debug_message("in range swapping to optic mode");
+        autoland_view(4);
+    }
+}
+
+void autoland_debug_message(const char* text) {
+    char line[100];
+    std::snprintf(line, sizeof line, "AUTO LAND DEBUG: %s", text);
+    msg_add_line(line);
+}

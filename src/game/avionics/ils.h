@@ -66,12 +66,17 @@ void ils_update_range(const ils_aircraft& a);
 // All five for the player's aircraft.
 void ils_update();
 
-// Autoland: while engaged the flight loop runs autoland_update in place of the flight model.
-// Engaging it comes with the drone flight that flies the user drone along its route; until then
-// it only starts disengaged.
+// Autoland: while engaged the flight loop runs autoland_update in place of the flight model and
+// the drone flight flies the user drone to an approach point and a landing point that take the
+// place of its route's last two waypoints. The two points are autoland's own, never the pool's.
+struct waypoint;
 extern int32_t autoland_engaged;
+extern waypoint autoland_approach_point, autoland_landing_point;
+extern waypoint* autoland_cut;
 void autoland_reset();
+void autoland_toggle();
 void autoland_update();
+void autoland_debug_message(const char* text);
 
 // Comms panel texts: 8 characters of name, the channel, two digits of runway.
 void ils_format_name(char* out);

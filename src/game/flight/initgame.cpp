@@ -124,6 +124,8 @@ void game_shutdown() {
         flight_screen = nullptr;
     }
     world3d_reset_effects();
+    // Autoland gives the route back before the mission frees it.
+    autoland_reset();
     vcockpit_shutdown();
     pnvs_release_palettes();
     fade_shutdown();

@@ -1,0 +1,149 @@
+// Autoland: the route's last two waypoints give way to the approach and the landing point, the
+// messages come in their order, and disengaging or the end of the flight gives the route back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/avionics/ils.h"
+#include "game/core/state.h"
+#include "game/drone/drone.h"
+#include "game/drone/userdr.h"
+#include "game/drone/waypoint.h"
+#include "game/models/models.h"
+#include "game/netplay/msgarea.h"
+#include "library/3dvisual/gndobjs.h"
+
+namespace {
+
+constexpr int32_t FT = 256;
+
+// The newest message-area lines, oldest first, since the area was wiped.
+std::vector<std::string> messages() {
+    std::vector<std::string> out;
+    for (const auto& line : msg_text)
+        if (line[0]) out.push_back(line);
+    return out;
+}
+
+struct Autoland : testing::Test {
+    drone d{};
+    std::vector<waypoint> route;
+    gndobj_list* saved_grid = gndobjs_grid;
+    std::vector<gndobj_list> lists = std::vector<gndobj_list>(GNDOBJ_TILES);
+    gndobj_entry beacon{ILS_BEACON_OBJECT, 8000, 8000, 0x4000, 0, 0};  // heading 90: runway 09
+    void SetUp() override {
+        trig_init();
+        msg_reset_area();
+        // One airfield with its beacon in tile (10, 10).
+        uint8_t file[36] = {1, 0, 0, 0, 'F', 'I', 'E', 'L', 'D'};
+        int32_t x = (10 << 22) + 8000 * FT, y = x;
+        for (int i = 0; i < 4; i++) {
+            file[4 + 24 + i] = static_cast<uint8_t>(static_cast<uint32_t>(x) >> (8 * i));
+            file[4 + 28 + i] = static_cast<uint8_t>(static_cast<uint32_t>(y) >> (8 * i));
+        }
+        ils_read_airfield_image(file, sizeof file);
+        lists[10 * 64 + 10] = {1, &beacon};
+        gndobjs_grid = lists.data();
+        ils_collect_beacons();
+        ils_selected = 0;
+        wind_direction = static_cast<int32_t>(90u * 11930465u);
+        user_drone = &d;
+        autoland_reset();
+    }
+    void TearDown() override {
+        autoland_reset();
+        user_drone = nullptr;
+        gndobjs_grid = saved_grid;
+        ils_read_airfield_image(nullptr, 0);
+    }
+    void make_route(int n) {
+        route.assign(n, waypoint{});
+        for (int i = 0; i < n; i++) {
+            route[i].prev = i > 0 ? &route[i - 1] : nullptr;
+            route[i].next = i + 1 < n ? &route[i + 1] : nullptr;
+            route[i].owner = &d;
+            route[i].letter = static_cast<uint8_t>('a' + i);
+        }
+        d.first_waypoint = d.current_waypoint = n ? &route[0] : nullptr;
+    }
+    std::string letters() const {
+        std::string s;
+        for (const waypoint* w = d.first_waypoint; w && s.size() < 10; w = w->next) s += static_cast<char>(w->letter);
+        return s;
+    }
+};
+
+TEST_F(Autoland, AThreeWaypointRouteFliesTheApproachAndLandingPointsAndGetsItsEndBack) {
+    make_route(3);
+    autoland_toggle();
+    EXPECT_EQ(autoland_engaged, 1);
+    EXPECT_EQ(letters(), "ayz");
+    EXPECT_EQ(d.current_waypoint, &autoland_approach_point);
+    EXPECT_EQ(flight_model.autopilot_hold, 1) << "the player's flight model rests";
+    const runway_beacon* b = ils_get_runway_beacon();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->runway_number, 9);
+    EXPECT_EQ(autoland_landing_point.x, b->x);
+    EXPECT_EQ(autoland_landing_point.height, 0);
+    // Runway 09 points east: the approach point stands 16000 ft west of the beacon at 500 ft.
+    EXPECT_NEAR(autoland_approach_point.x, b->x - 16000 * FT, 2);
+    EXPECT_NEAR(autoland_approach_point.y, b->y, 2);
+    EXPECT_EQ(autoland_approach_point.height, 500 * FT);
+    autoland_toggle();
+    EXPECT_EQ(autoland_engaged, 0);
+    EXPECT_EQ(flight_model.autopilot_hold, 0);
+    EXPECT_EQ(letters(), "abc");
+    EXPECT_EQ(messages(), (std::vector<std::string>{"AUTO LAND DEBUG: autoland on",
+                                                    "AUTO LAND DEBUG: autoland off"}));
+}
+
+TEST_F(Autoland, ShortRoutesEngageAndDisengageAtOnceWithTheirMessagesInOrder) {
+    make_route(2);
+    autoland_toggle();
+    EXPECT_EQ(autoland_engaged, 0);
+    EXPECT_EQ(letters(), "ab");
+    EXPECT_EQ(messages(), (std::vector<std::string>{"AUTO LAND DEBUG: autoland on",
+                                                    "AUTO LAND DEBUG: autoland off",
+                                                    "AUTO LAND DEBUG: cant autoland only two waypoints"}));
+    msg_reset_area();
+    make_route(1);
+    autoland_toggle();
+    EXPECT_EQ(autoland_engaged, 0);
+    EXPECT_EQ(letters(), "a");
+    EXPECT_EQ(messages(), (std::vector<std::string>{"AUTO LAND DEBUG: autoland on",
+                                                    "AUTO LAND DEBUG: things are a bit weird.",
+                                                    "AUTO LAND DEBUG: autoland off"}));
+    msg_reset_area();
+    ils_read_airfield_image(nullptr, 0);
+    make_route(3);
+    autoland_toggle();
+    EXPECT_EQ(autoland_engaged, 0);
+    EXPECT_EQ(messages(), (std::vector<std::string>{"AUTO LAND DEBUG: No ILS beacon."}));
+}
+
+TEST_F(Autoland, AFlightEndedWhileEngagedLeavesTheWaypointPoolAsItWas) {
+    task_delete_all();
+    task* t = task_new();
+    drone* p = drone_new(t);
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 4; i++) waypoint_add(p);
+    int32_t used = waypoint_pool_used();
+    user_drone = p;
+    autoland_toggle();
+    ASSERT_EQ(autoland_engaged, 1);
+    autoland_reset();  // the flight's end
+    EXPECT_EQ(autoland_engaged, 0);
+    int n = 0;
+    for (const waypoint* w = p->first_waypoint; w; w = w->next) {
+        EXPECT_NE(w, &autoland_approach_point);
+        EXPECT_NE(w, &autoland_landing_point);
+        n++;
+    }
+    EXPECT_EQ(n, 4);
+    task_delete_all();
+    EXPECT_EQ(waypoint_pool_used(), used - 4);
+    user_drone = &d;
+}
+
+}  // namespace
