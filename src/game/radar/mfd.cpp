@@ -12,3 +12,4 @@ int32_t mfd_get_left_page() {
 int32_t mfd_get_right_page() {
     return MFD_OFF;
 }
+void mfd_draw() {}

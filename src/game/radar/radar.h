@@ -40,6 +40,9 @@ void threat_clear_arm_list();
 void threat_add_incoming_missile(struct weapon_round* round, int32_t ticks);
 // A drone leaving the pool: no threat entry may outlive its emitter.
 void threat_forget_handle(const struct target_handle* h);
+// The threat scope into the current 2D view window; the incoming lists emptied after a frame.
+void threat_draw();
+void threat_clear_incoming();
 
 // Displays: pages by number (2 situation map, 3 radar, 5 pod); 0 is off.
 enum : int32_t { MFD_OFF = 0, MFD_MAP = 2, MFD_RADAR = 3, MFD_POD = 5 };
@@ -48,3 +51,5 @@ void mfd_bind_keys();
 int32_t mfd_get_selected();  // 0 left, 1 right
 int32_t mfd_get_left_page();
 int32_t mfd_get_right_page();
+// Both displays' pages onto the cockpit panorama, once a cockpit frame.
+void mfd_draw();

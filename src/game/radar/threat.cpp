@@ -8,3 +8,5 @@ void threat_scan_radars() {}
 void threat_clear_arm_list() {}
 void threat_add_incoming_missile(weapon_round*, int32_t) {}
 void threat_forget_handle(const target_handle*) {}
+void threat_draw() {}
+void threat_clear_incoming() {}
