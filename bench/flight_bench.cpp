@@ -5,6 +5,7 @@
 
 #include "bench/frame_baselines.h"
 #include "bench/world_scenes.h"
+#include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
 #include "game/drone/drone.h"
 #include "game/flight/gameloop.h"
@@ -107,7 +108,39 @@ void cockpit_off_and_on(benchmark::State& state) {
         (on.median_ms - off.median_ms) / baseline().convert.median_ms;
 }
 
+// The instruments drawn onto the panel, once a cockpit frame, beside the whole cockpit frame they
+// are part of, both in palette conversions.
+void instruments_in_cockpit(benchmark::State& state) {
+    set_up_flight();
+    baseline();
+    acceleration_request = 1;
+    view_mode = VIEW_COCKPIT;
+    std::vector<double> drawn, whole;
+    for (auto _ : state) {
+        for (int i = 0; i < WARM_UP; i++) gameloop_frame();
+        for (int i = 0; i < FRAMES; i++) {
+            auto t0 = clock_type::now();
+            gameloop_frame();
+            auto t1 = clock_type::now();
+            avionics_draw_instruments();
+            auto t2 = clock_type::now();
+            whole.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            drawn.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        }
+    }
+    const timing i = summarise(drawn), f = summarise(whole);
+    report(state, i);
+    state.counters["frame_median_ms"] = f.median_ms;
+    state.counters["frame_p95_ms"] = f.p95_ms;
+    state.counters["instruments_x_palconv"] = i.median_ms / baseline().convert.median_ms;
+    state.counters["frame_x_palconv"] = f.median_ms / baseline().convert.median_ms;
+}
+
 const int registered = [] {
+    benchmark::RegisterBenchmark("flight_frame/640x480/korea_runway_instruments",
+                                 instruments_in_cockpit)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("flight_frame/640x480/korea_runway_cockpit_off_and_on",
                                  cockpit_off_and_on)
         ->Iterations(1)

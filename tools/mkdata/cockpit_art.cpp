@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 #include "library/graphics/picture.h"
 #include "tools/mkdata/menus.h"
@@ -27,7 +28,7 @@ enum : uint8_t {
     GREY_TEXT = 238,
     WHITE = 240,
     NEEDLE = 241,
-    STANDBY_GROUND = 242,
+    STANDBY_SKY = 242,
     RED_DARK = 243,
     RED = 244,
     AMBER_DARK = 245,
@@ -688,7 +689,7 @@ std::vector<uint8_t> mkdata_cockpit_palette() {
     set(230, 92, 62, 34);     // and its ground
     set(240, 236, 236, 236);
     set(241, 255, 240, 200);
-    set(242, 12, 12, 12);
+    set(242, 168, 166, 150);  // the standby ball's sky
     set(243, 70, 14, 12), set(244, 255, 48, 32);
     set(245, 78, 56, 10), set(246, 255, 184, 40);
     set(247, 14, 52, 16), set(248, 70, 255, 70);
@@ -818,7 +819,7 @@ bool mkdata_cockpit_art(const fs::path& dir) {
         canvas ball(36, 36, 0);
         for (int j = 0; j < 36; j++)
             for (int i = 0; i < 36; i++)
-                if (std::hypot(i - 17.5, j - 17.5) < 14.5) ball.set(i, j, j < 18 ? BLACK : STANDBY_GROUND);
+                if (std::hypot(i - 17.5, j - 17.5) < 14.5) ball.set(i, j, j < 18 ? STANDBY_SKY : BLACK);
         ball.rect(6, 18, 24, 1, WHITE);
         p.blit_opaque(ball, 746, 270);
         p.blit_opaque(standby_attitude(), 746, 270);
@@ -881,6 +882,20 @@ bool mkdata_cockpit_art(const fs::path& dir) {
                    std::pair{590, 364}, std::pair{674, 370}})
         p.disc(c.first, c.second, 2.5, SHADOW);
 
+    // The round bezels' and dials' corners take the panel behind them, so the squares the balls,
+    // the HSI card and the needle dials are drawn in never show past the rim.
+    for (auto [name, x, y] : {std::tuple{"HOZBEZEL.BBM", 618, 418}, std::tuple{"STNDATT.BBM", 746, 270},
+                              std::tuple{"HSIBEZEL.BBM", 615, 489}, std::tuple{"AIRBGRND.BBM", 573, 348},
+                              std::tuple{"ALTBGRND.BBM", 652, 348}, std::tuple{"ABURNBG.BBM", 912, 371},
+                              std::tuple{"RPMBGRND.BBM", 914, 419}, std::tuple{"FTITDIAL.BBM", 917, 466},
+                              std::tuple{"FUELDIAL.BBM", 986, 530}})
+        for (auto& [n, c] : a.pictures) {
+            if (n != name) continue;
+            for (int j = 0; j < c.h; j++)
+                for (int i = 0; i < c.w; i++)
+                    if (c.get(i, j) == 0 && std::hypot(i + 0.5 - c.w / 2.0, j + 0.5 - c.h / 2.0) > std::min(c.w, c.h) / 2.0 - 1)
+                        c.set(i, j, p.get(x + i, y + j));
+        }
     std::vector<uint8_t> pal = mkdata_cockpit_palette();
     bool ok = mkdata_write(dir, "COCKPITS/A-1280.LBM", picture_encode(p.px.data(), p.w, p.h, p.w, pal.data(), true));
     for (const auto& [name, c] : a.pictures)

@@ -1,6 +1,7 @@
 // The avionics frame: the flight model's values into the cockpit data each step, the ground
 // probe ahead, the periodic threat and radar scans, waypoint passage and the master caution.
 #include "game/avionics/avionics.h"
+#include "game/avionics/instruments.h"
 
 #include <cmath>
 #include <cstring>
@@ -114,6 +115,7 @@ void avionics_clear_failures() {
 }
 
 void avionics_init() {
+    instruments_init();
     threat_init();
     situation_map_range = 0x400000;
     mfd_init();
@@ -173,7 +175,7 @@ void avionics_update_flight_data() {
     c.fuel_needle_a = f.internal_fuel;
     c.fuel_needle_b = f.external_fuel;
     c.fuel_word = f.fuel_flow;
-    c.fuel_total_tenth = f.fuel_tenths;
+    c.fuel_total_by_10 = f.fuel_total / 10;
     c.fuel_flow = f.fuel_flow;
     ils_update();
     c.ils_glideslope = ils_glideslope_deviation;

@@ -96,7 +96,7 @@ struct cockpit_record {
     int32_t gear_down[3];  // one a wheel light: down and locked
     int32_t fuel_needle_a, fuel_needle_b;
     int32_t fuel_word;
-    int32_t fuel_total_tenth;
+    int32_t fuel_total_by_10;  // pounds / 10, shown x 10 on the totaliser
     int32_t fuel_flow;
     int32_t ils_glideslope, ils_localiser, ils_side, ils_time_to_go, ils_range;
     int32_t waypoint_distance;  // 1/256 ft
