@@ -34,6 +34,7 @@ std::vector<uint8_t> mkdata_objects3d_file();
 std::vector<uint8_t> mkdata_objtext_file();
 namespace obj3d {
 struct object_file;
+struct def;
 }
 // The weapons' objects: rounds, their flames and dispenser parts, pylons and pods.
 void mkdata_weapon_objects(obj3d::object_file& f);
@@ -41,6 +42,14 @@ void mkdata_weapon_objects(obj3d::object_file& f);
 void mkdata_scoring_objects(obj3d::object_file& f);
 // The player aircraft's weapon stations and pod mountings as sub-objects of its model.
 void mkdata_aircraft_stations(obj3d::object_file& f);
+// A shape of lit boxes in object units (1/16 ft), each box above the ones before it.
+struct mkdata_box {
+    int x0, x1, y0, y1, z0, z1, colour;
+};
+obj3d::def mkdata_boxes(const char* name, const char* long_name,
+                        const std::vector<mkdata_box>& parts, int flags = 5);
+// The mission's vehicles, ships and soldiers that the scenery does not already give.
+void mkdata_drone_objects(obj3d::object_file& f);
 
 // The runway beacon (object 1100), two of which stand on each theatre's runway.
 namespace mkdata_objects {

@@ -309,10 +309,8 @@ def aircraft() {
 
 // The theatres' scenery: rotatable shapes of lit boxes in object units (1/16 ft), each box
 // above the ones before it so that the face order needs no splitting planes.
-struct part {
-    int x0, x1, y0, y1, z0, z1, colour;
-};
-def boxes(const char* name, const char* long_name, std::initializer_list<part> parts,
+using part = mkdata_box;
+def boxes(const char* name, const char* long_name, const std::vector<part>& parts,
           int flags = 5) {
     def d;
     pts p;
@@ -447,6 +445,11 @@ std::vector<std::pair<int32_t, def>> scenery() {
 
 }  // namespace
 
+obj3d::def mkdata_boxes(const char* name, const char* long_name,
+                        const std::vector<mkdata_box>& parts, int flags) {
+    return boxes(name, long_name, parts, flags);
+}
+
 std::vector<uint8_t> mkdata_objects3d_file() {
     obj3d::object_file f;
     f.count = 1216;
@@ -473,6 +476,7 @@ std::vector<uint8_t> mkdata_objects3d_file() {
     f.defs.push_back({62, wreck()});
     mkdata_weapon_objects(f);
     mkdata_ils_objects(f);
+    mkdata_drone_objects(f);
     // Every number nothing defines shares the small block.
     f.shared = 10;
     for (int n = 1; n < f.count; n++) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "game/menus/fonts.h"
 #include "game/menus/gameflow.h"
@@ -96,7 +97,11 @@ void recog_show_object(int32_t n) {
     model_distance = d;
     model_place = {0, 0, 0, {}};
     matrix_identity(model_place.m);
-    if (def) recog_instance = inst3d_create(n, nullptr, &model_place, nullptr, 0);
+    // Variable places (a carrier's deck spots) stay empty on this screen.
+    std::vector<int32_t> empty(def ? static_cast<size_t>(def->sub_count) : 0u, 0);
+    if (def)
+        recog_instance = inst3d_create(n, nullptr, &model_place, empty.data(),
+                                       static_cast<int>(empty.size()));
     drawn_object = n;
     // From in front and above, looking at the model's origin.
     camera = {0, static_cast<int32_t>(-1.5 * d), d / 2, {}};
