@@ -91,11 +91,11 @@ TEST(MissionFlights, ASingleMissionFromTheCombatScreenIsEnteredInTheDefaultPilot
     ASSERT_FALSE(f.data.empty());
     ASSERT_TRUE(fs::is_directory(f.data / "log"));
     ASSERT_TRUE(fs::is_empty(f.data / "log"));
-    // Combat, Single Missions, Korea, the first line of the list, Load Mission; Ctrl+Q and Y end
-    // the flight; Ctrl+Q quits.
+    // Combat, Single Missions, Korea, the first line of the list, Load Mission, the briefing's
+    // Takeoff; Ctrl+Q and Y end the flight; Ctrl+Q quits.
     std::string s = script_skip_intro() + script_click(550, 520, 215) + script_click(610, 520, 70) +
                     script_click(670, 520, 168) + script_click(730, 60, 84) +
-                    script_click(790, 580, 410);
+                    script_click(790, 580, 410) + script_click(900, 600, 28);
     s += script_end_flight(2200) + script_ctrl_q(2500);
     vyr_run run = f.run_clear_sky(s);
     EXPECT_EQ(run.stderr_text.find("FATAL"), std::string::npos) << run.stderr_text;

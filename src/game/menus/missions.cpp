@@ -5,13 +5,17 @@
 #include <cstdio>
 #include <string>
 
+#include "game/menus/brief.h"
 #include "game/menus/fonts.h"
 #include "game/menus/gameflow.h"
+#include "game/menus/maps.h"
+#include "game/menus/netscreens.h"
 #include "game/menus/objects.h"
-#include "game/menus/takeoff.h"
 #include "game/mission/logbook.h"
 #include "library/graphics/display.h"
 #include "library/graphics/font.h"
+#include "library/graphics/mouse.h"
+#include "game/menus/debrief.h"
 #include "library/system/thread.h"
 #include "library/ui/ui.h"
 
@@ -23,7 +27,6 @@ ui_object* mission_number_column = nullptr;
 ui_object* mission_list_column = nullptr;
 ui_object* mission_ticks_column = nullptr;
 ui_object* mission_load_button = nullptr;
-int32_t mission_speech_number = 0;
 
 namespace {
 void clear_choice() {
@@ -51,7 +54,19 @@ void select_display(ui_object*, event* ev) {
     if (training_weapons_button) ui_set_on(training_weapons_button, training);
 }
 
+// The line's mission is the one briefed: its speech number, and the spoken description.
+void speak_line(int32_t line) {
+    brief_speech_number = line + 1;
+    if (int32_t kind = brief_mission_speech_kind()) brief_speech_play(kind);
+}
+
 void list_click(ui_object* o, event* ev) {
+    // The second player's list follows the first player's choices, relayed.
+    if (links_player_two()) {
+        int32_t line = ev->c;
+        ui_set_selected_line(o, line < 0 ? -1 : line);
+        if (mission_list_select(line)) speak_line(line);
+    }
     if (!ui_left_press(ev)) return;
     int32_t height = front_list_font.height_m1 + 1;
     int32_t line = ui_local_y(o, ev->c) / height + o->first_line;
@@ -59,15 +74,22 @@ void list_click(ui_object* o, event* ev) {
     ui_set_visible(mission_load_button, 0);
     ui_set_selected_line(o, line);
     if (mission_list_select(line)) {
-        mission_speech_number = line + 1;
+        speak_line(line);
         ui_set_visible(mission_load_button, 1);
     }
 }
 
 void load_click(ui_object*, event* ev) {
     if (ev->type != EV_SELECT) return;
+    links_relay_menu_choice(16);
     mission* m = mission_on_line(ui_get_selected_line(mission_list_column));
     if (m) mission_load_selected(m);
+}
+
+// Until the display thread has drawn the screen just shown (bounded; no wait without threads).
+void wait_for_display() {
+    if (thread_current() < 0) return;
+    for (int32_t i = 0; i < 40 && ui_area_head; i++) thread_sleep(50);
 }
 
 void level_click(ui_object* o, event* ev) {
@@ -121,6 +143,7 @@ void mission_list_compile() {
 }
 
 int32_t mission_list_select(int32_t line) {
+    if (!links_player_two()) links_relay_menu_choice(17);
     mission* m = mission_on_line(line);
     mission_set_selected(m);
     if (!m) {
@@ -139,15 +162,27 @@ int32_t mission_back_hook() {
 }
 
 void mission_load_selected(mission* m) {
+    mouse_set_pointer(mouse_images[MOUSE_WAIT]);
+    ui_redisplay_off();
     mission_set_selected(m);
+    debrief_set_outcome_texts(m->failure, m->success, m->outstanding);
     mission_loaded = 1;
     mission_dirty = 0;
     mission_load(m);
     gameflow_set_back_hook(mission_back_hook);
-    // No briefing or planner to open yet: the mission is flown at once.
-    takeoff_start_thread();
-    // The flight locks thread switching as soon as it runs; meanwhile this thread stays out.
-    thread_sleep(200);
+    map_waypoint_bounds();
+    ui_yield_if_due();
+    planner_texts_set(m->title, m->description);
+    ui_yield_if_due();
+    brief_run(m->briefing);
+    ui_yield_if_due();
+    ui_fade_out();
+    ui_screen_show_no_fade(map_screen);
+    wait_for_display();
+    ui_redisplay_on();
+    ui_yield();
+    ui_fade_in();
+    mouse_set_pointer(mouse_images[MOUSE_ARROW]);
 }
 
 void missions_select_create() {

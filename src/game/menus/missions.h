@@ -14,8 +14,6 @@ extern ui_object* mission_number_column;
 extern ui_object* mission_list_column;
 extern ui_object* mission_ticks_column;
 extern ui_object* mission_load_button;
-// The clicked line plus one: the mission number the briefing speech is named by.
-extern int32_t mission_speech_number;
 
 void missions_select_create();
 void missions_info_panel_show(int32_t on);

@@ -28,3 +28,7 @@ void modemprf_show() {
 int32_t links_relay_menu_choice(int32_t) {
     return 0;
 }
+
+int32_t links_player_two() {
+    return 0;
+}

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "game/menus/brief.h"
 #include "game/menus/fonts.h"
 #include "game/menus/gameflow.h"
 #include "game/menus/menus_fixture.h"
@@ -92,7 +93,7 @@ TEST_F(MissionSelectTest, ClickingALineShowsItsDescriptionAndLoadMission) {
     ui_screen_show(missions_select_screen);
     click_line(2);
     EXPECT_EQ(mission_selected()->number, 5);
-    EXPECT_EQ(mission_speech_number, 3);
+    EXPECT_EQ(brief_speech_number, 3);
     EXPECT_TRUE(ui_get_visible(mission_info_panel));
     EXPECT_EQ(txt(mission_info_text), "Destroy the bridge.");
     ui_flush_layout();
@@ -101,9 +102,9 @@ TEST_F(MissionSelectTest, ClickingALineShowsItsDescriptionAndLoadMission) {
     EXPECT_EQ(mission_info_text->y2 - mission_info_text->y1, 284);
     EXPECT_TRUE(ui_get_visible(mission_load_button));
     // The same line again changes nothing.
-    mission_speech_number = 0;
+    brief_speech_number = 0;
     click_line(2);
-    EXPECT_EQ(mission_speech_number, 0);
+    EXPECT_EQ(brief_speech_number, 0);
     EXPECT_TRUE(ui_get_visible(mission_load_button));
     // Past the end: nothing selected, panel and button hidden.
     click_line(7);
