@@ -375,7 +375,7 @@ int32_t avionics_previous_waypoint(int32_t code) {
 
 namespace {
 int32_t selected_page() {
-    return mfd_get_selected() == 0 ? mfd_get_left_page() : mfd_get_right_page();
+    return mfd_get_selected() == 2 ? mfd_get_right_page() : mfd_get_left_page();
 }
 }  // namespace
 

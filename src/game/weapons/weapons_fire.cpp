@@ -165,7 +165,7 @@ bool launch(int32_t type, hardpoint& h, target_handle* launcher) {
             weapon_round* r = round_launch_guided(
                 type, vp, launcher, designator ? launcher : nullptr, target, user_drone);
             if (tracked(round_activate(r))) count_off(h, type);
-            if (type == 28) radar_next_target(0);
+            if (type == 28) radar_next_target();
             return true;
         }
         case 25:
