@@ -30,6 +30,8 @@ std::string combat_script() {
     s += script_press(9000, "0x39", 200);         // a burst
     s += script_press(MISSILE_AT - 100, "0x1c");  // Enter: on to the AMRAAM
     s += script_press(MISSILE_AT, "0x39");
+    // R: the radar off, so that it designates nothing and the bombs fall where the dive aims.
+    s += script_press(BOMBS_AT - 300, "0x13");
     s += script_press(BOMBS_AT - 250, "0x51");         // Page Down: ground mode
     s += script_press(BOMBS_AT - 170, "0x1c");         // Enter: the rocket pods
     s += script_press(BOMBS_AT - 90, "0x1c");          // Enter: the MK-82

@@ -27,7 +27,6 @@ int32_t radar_power = 0;
 int32_t radar_air_mode = 1;
 int32_t radar_ground_mode = 0;
 int32_t radar_frozen = 0;
-radar_state radar = {};
 radar_track_point radar_track[RADAR_TRACK_ENTRIES];
 radar_track_point* radar_track_head = radar_track;
 radar_track_point* radar_track_oldest = radar_track;
@@ -147,40 +146,54 @@ const radar_air_row radar_air_rows[6] = {
     {10, 15554560, 388864, DEG_10, 10, DEG_40, 40, 0x271C71C8u, 0},
 };
 
-void radar_set_row(int32_t row) {
+namespace {
+
+void set_row(radar_state& st, int32_t row) {
     const radar_air_row& r = radar_air_rows[row];
-    radar.row = row;
-    radar.range = radar.working_range = r.range;
-    radar.range_nm = r.nm;
-    radar.symbol = r.symbol;
-    radar.azimuth = r.azimuth;
-    radar.azimuth_deg = r.azimuth_deg;
-    radar.elevation = r.elevation;
-    radar.elevation_number = r.elevation_number;
-    radar.azimuth_slew = r.azimuth_slew;
-    radar.elevation_slew = r.elevation_slew;
-    radar.half_width = static_cast<int32_t>(r.range * std::tan(r.azimuth_deg * M_PI / 180.0));
-    radar.azimuth_offset = clamp_angle(radar.azimuth_offset, r.azimuth_slew);
-    radar.elevation_offset = clamp_angle(radar.elevation_offset, r.elevation_slew);
+    st.row = row;
+    st.range = st.working_range = r.range;
+    st.range_nm = r.nm;
+    st.symbol = r.symbol;
+    st.azimuth = r.azimuth;
+    st.azimuth_deg = r.azimuth_deg;
+    st.elevation = r.elevation;
+    st.elevation_number = r.elevation_number;
+    st.azimuth_slew = r.azimuth_slew;
+    st.elevation_slew = r.elevation_slew;
+    st.half_width = static_cast<int32_t>(r.range * std::tan(r.azimuth_deg * M_PI / 180.0));
+    st.azimuth_offset = clamp_angle(st.azimuth_offset, r.azimuth_slew);
+    st.elevation_offset = clamp_angle(st.elevation_offset, r.elevation_slew);
+}
+
+// The state a flight starts with.
+radar_state radar_defaults() {
+    radar_state r{};
+    r.ground_range = GROUND_RANGE;
+    r.ground_nm = 10;
+    r.ground_azimuth = DEG_45;
+    r.ground_symbol = 259242;
+    r.ground_submode = r.saved_ground_submode = GND_GVT;
+    r.filter = 1;
+    r.air_submode = r.previous_submode = AIR_TWS;
+    r.rcr_box = RADAR_NM;
+    set_row(r, ROW_TWS_15);
+    return r;
+}
+
+}  // namespace
+
+radar_state radar = radar_defaults();
+
+void radar_set_row(int32_t row) {
+    set_row(radar, row);
 }
 
 void radar_init() {
     radar_bind_keys();
-    radar = {};
+    radar = radar_defaults();
     radar_air_mode = 1;
     radar_ground_mode = 0;
     radar_frozen = 0;
-    radar.ground_range = GROUND_RANGE;
-    radar.ground_nm = 10;
-    radar.ground_azimuth = DEG_45;
-    radar.zoom = 0;
-    radar.zoom_window = 0;
-    radar.ground_symbol = 259242;
-    radar.ground_submode = radar.saved_ground_submode = GND_GVT;
-    radar.filter = 1;
-    radar.air_submode = radar.previous_submode = AIR_TWS;
-    radar.rcr_box = RADAR_NM;
-    radar_set_row(ROW_TWS_15);
     radar_power = 0;
     track_reset();
     radar_clear_contacts();
