@@ -60,10 +60,12 @@ uint32_t pattern(uint8_t colour) {
     return 0x01010101u * colour;
 }
 
+// A lamp's cell goes on see-through: a round lamp's corners keep the panel, rather than opening
+// a hole in it onto the world.
 void lamp_set(int32_t n, bool lit) {
     cockpit_instrument& l = cockpit_lamps[n];
     if (!l.lit || ((l.flags & 1) != 0) == lit) return;
-    gfx_put_block({l.x, l.y, l.width, l.height}, lit ? l.lit : l.dark, 0);
+    gfx_put_block_transparent({l.x, l.y, l.width, l.height}, lit ? l.lit : l.dark, 0);
     l.flags = static_cast<uint8_t>((l.flags & ~1) | (lit ? 1 : 0));
     lamp_draws++;
 }

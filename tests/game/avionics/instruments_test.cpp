@@ -10,12 +10,14 @@
 #include "game/avionics/avionics.h"
 #include "game/avionics/cockpit.h"
 #include "game/avionics/comms.h"
+#include "game/avionics/ils.h"
 #include "game/avionics/instruments.h"
 #include "game/avionics/views.h"
 #include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/models/models.h"
+#include "library/3dvisual/view3d.h"
 #include "library/graphics/gfx.h"
 #include "library/graphics/screen.h"
 #include "support/expect_fatal.h"
@@ -148,6 +150,57 @@ TEST_F(Instruments, TheRpmNeedleAtFullPowerStands320DegreesClockwise) {
         EXPECT_NEAR(cw, rpm == 100 ? 320 : 0, 4) << rpm;
     }
     EXPECT_EQ(screen_current(), was) << "the previous screen comes back";
+}
+
+TEST_F(Instruments, TheIlsBarsStandByTheDeviationAndParkAtTheirStopsWithoutGuidance) {
+    // A see-through bezel of 70 x 70 over the ball; the bars are the only 0xF1 pixels.
+    cockpit_dials.hoz_bezel = {200, 200, 70, 70, picture(70, 70, 0)};
+    static viewpoint level{};
+    level.m = {{FIX_ONE, 0, 0, 0, FIX_ONE, 0, 0, 0, FIX_ONE}};
+    viewpoint* saved = flight_model.vp;
+    flight_model.vp = &level;
+    // The column of the upright bar and the row of the level one.
+    auto bars = [&](int* column, int* row) {
+        *column = *row = -1;
+        int best_c = 0, best_r = 0;
+        for (int x = 200; x < 270; x++) {
+            int n = 0;
+            for (int y = 200; y < 270; y++) n += at(x, y) == 0xF1;
+            if (n > best_c) best_c = n, *column = x - 200;
+        }
+        for (int y = 200; y < 270; y++) {
+            int n = 0;
+            for (int x = 200; x < 270; x++) n += at(x, y) == 0xF1;
+            if (n > best_r) best_r = n, *row = y - 200;
+        }
+    };
+    struct row {
+        int32_t localiser, glideslope, loc_flag, gs_flag;
+        int column_min, column_max, row_min, row_max;
+    } rows[] = {
+        {0, 0, 0, 0, 33, 36, 33, 37},                       // centred
+        {0x7FFFFFFF, 0, 0, 0, 60, 63, 33, 37},              // full right: 0.8 of the half width
+        {-0x7FFFFFFF, 0x7FFFFFFF, 0, 0, 6, 9, 6, 9},        // full left, fly up
+        {0, 0, 1, 1, 6, 9, 60, 64},                         // no guidance: both at their stops
+    };
+    for (const row& r : rows) {
+        cockpit_data.ils_localiser = r.localiser;
+        cockpit_data.ils_glideslope = r.glideslope;
+        ils_localiser_flag = r.loc_flag;
+        ils_glideslope_flag = r.gs_flag;
+        screen_select(pano);
+        screen_clear(0);
+        screen_select(was);
+        draw();
+        int column = 0, row_at = 0;
+        bars(&column, &row_at);
+        EXPECT_GE(column, r.column_min) << r.localiser << " " << r.loc_flag;
+        EXPECT_LE(column, r.column_max) << r.localiser << " " << r.loc_flag;
+        EXPECT_GE(row_at, r.row_min) << r.glideslope << " " << r.gs_flag;
+        EXPECT_LE(row_at, r.row_max) << r.glideslope << " " << r.gs_flag;
+    }
+    ils_localiser_flag = ils_glideslope_flag = 0;
+    flight_model.vp = saved;
 }
 
 TEST_F(Instruments, DrumsRollAndStepFromTheirStrips) {
