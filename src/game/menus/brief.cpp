@@ -23,6 +23,7 @@
 #include "game/sound/sound.h"
 #include "game/sound/speech.h"
 #include "library/debug/debug.h"
+#include "library/graphics/font.h"
 #include "library/os/file.h"
 #include "library/system/thread.h"
 #include "library/ui/ui.h"
@@ -113,7 +114,7 @@ bool begins_with(const char* text, const char* word) {
 
 ui_object* text_object(ui_object* parent, const char* name, ui_attrs attrs) {
     ui_object* o = ui_object_create(UI_TEXT, parent, name, attrs);
-    ui_set_attr(o, {{A_FONT, {&front_list_font}}, {A_TEXT_OPTION, {1}}, {A_PICKABLE, {0}}});
+    ui_set_attr(o, {{A_FONT, {&front_menu_font}}, {A_TEXT_OPTION, {1}}, {A_PICKABLE, {0}}});
     return o;
 }
 
@@ -245,8 +246,18 @@ void brief_load_text(const char* text) {
     }
 }
 
+void brief_set_title(const char* title) {
+    if (!brief_title_button) return;
+    ui_set_text(brief_title_button, title);
+    // A verdict longer than the button widens it leftwards, so that it reads whole.
+    font_select(&front_menu_font);
+    int32_t width = std::max(82, font_string_width(title) + 12);
+    int32_t right = ui_rel_x2(brief_title_button);
+    ui_set_rect(brief_title_button, right - width, 0, right, 18);
+}
+
 void brief_run(const char* text) {
-    if (brief_title_button) ui_set_text(brief_title_button, "Briefing");
+    brief_set_title("Briefing");
     map_tool_boxes_hide();
     debrief_question_box_show(0);
     map_tool_reset();

@@ -70,6 +70,8 @@ extern ui_object* planner_description_text;
 void brief_build_controls(ui_object* map);
 
 void brief_run(const char* text);
+// The title button's text: "Briefing", or the debriefing's verdict.
+void brief_set_title(const char* title);
 // The planner's title and description of the open mission (null: empty).
 void planner_texts_set(const char* title, const char* description);
 void brief_reset();

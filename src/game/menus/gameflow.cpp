@@ -5,6 +5,7 @@
 #include "game/flight/control.h"
 #include "game/menus/brief.h"
 #include "game/menus/campaign.h"
+#include "game/menus/debrief.h"
 #include "game/menus/fonts.h"
 #include "game/menus/frontend.h"
 #include "game/menus/help/help.h"
@@ -104,6 +105,7 @@ void menus_create() {
                                            0xb7, 0xff, 0xff, 0xff, 0x46, 0x46, 0x50};
     ui_set_palette(colours);
     menus_create_all();
+    debrief_init();
     mission_list_build();
     mission_list_sort();
     log_init();

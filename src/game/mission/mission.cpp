@@ -23,14 +23,14 @@ constexpr uint16_t GNDOBJ_MISSION_TARGET = 0x1000;
 constexpr int32_t WAYPOINT_TARGET = 4;
 constexpr int32_t SPEECH_ACCOMPLISHED = 159;
 constexpr uint32_t DRONE_KILL_SUCCESS = 1u << 14;
+}  // namespace
 
-int32_t recon_objects_required() {
+int32_t mission_recon_required() {
     int32_t n = 0;
     for (int32_t i = 0; i < userdr_mission_object_count(); i++)
         if (userdr_mission_object(i)->kind == 6) n++;
     return n;
 }
-}  // namespace
 
 void mission_goals_reset() {
     mission_accomplished = 0;
@@ -65,7 +65,7 @@ void mission_check_accomplished() {
     if (people_picked_up < mission_counts[COUNT_HUMANS_LOADED] ||
         people_set_down < mission_counts[COUNT_HUMANS_DEPLOYED])
         return;
-    if (recon_reports_sent < recon_objects_required() || mines_good < mines_total) return;
+    if (recon_reports_sent < mission_recon_required() || mines_good < mines_total) return;
     speech_stack_push(SPEECH_ACCOMPLISHED);
     comms_add_message("  Mission", 3, 1000);
     comms_add_message("Accomplished", 3, 1000);

@@ -12,6 +12,8 @@ extern int32_t mission_accomplished;
 extern int32_t mission_target_goal;  // target waypoints' objects still standing
 extern int32_t mission_kill_goal;    // drones flagged kill success still alive
 
+// Reconnaissance objects the mission asks photos of.
+int32_t mission_recon_required();
 // At flight start: marks the ground objects of the player's target waypoints and counts them.
 void mission_goals_reset();
 // One more reconnaissance photo of the mission object with this id, then the check.
