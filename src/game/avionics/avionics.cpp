@@ -91,6 +91,10 @@ int32_t ils_key(int32_t) {
     ils_select_next();
     return 1;
 }
+int32_t autoland_key(int32_t) {
+    autoland_toggle();
+    return 1;
+}
 int32_t hud_colour_key(int32_t) {
     hud_cycle_colour();
     return 1;
@@ -147,6 +151,7 @@ void avionics_bind_keys() {
     key_add_handler(0x2F, pnvs_toggle);
     key_add_handler(0x08, ils_key);
     key_add_handler(0x32, avionics_master_caution_reset);
+    key_add_handler(0x201E, autoland_key);  // Ctrl+A
 }
 
 void avionics_update_flight_data() {

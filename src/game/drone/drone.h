@@ -90,6 +90,7 @@ struct drone {
     int32_t velocity[3];  // ground vehicles: per second
     int32_t yaw_ramp;
     int32_t speed_change_start, speed_change_target;
+    int64_t speed_carry;  // the steer model's speed change below one unit, kept for the next step
     int32_t pass_direction[3], pass_position[3], pass_speed, pass_active;
     waypoint* first_waypoint;
     waypoint* current_waypoint;

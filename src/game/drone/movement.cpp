@@ -1,9 +1,11 @@
 #include "game/drone/movement.h"
 
 #include "game/core/state.h"
+#include "game/drone/airwater.h"
 #include "game/drone/drone.h"
 #include "game/drone/ship.h"
 #include "game/drone/userdr.h"
+#include "game/models/models.h"
 #include "game/netplay/netplay.h"
 #include "game/warmodel/war.h"
 #include "library/3dvisual/features.h"
@@ -319,9 +321,19 @@ void movement_update_all() {
             if (d->drone_class != CLASS_HUMAN &&
                 ((d->inst.flags & INST_HIDDEN) || global_time < d->start_time))
                 continue;
-            if (d == user_drone) continue;
+            // The player's aircraft is the flight model's, except while autoland flies it.
+            bool autoland = d == user_drone && flight_model.autopilot_hold;
+            if (d == user_drone && !autoland) continue;
             if (d->controlling_player != -1) continue;
             if (!(d->flags & DF_STARTED)) drone_start_moving(d);
+            if (autoland && d->air_mode == AIR_NONE) {
+                // Taken over in flight: as fast and as turned as the flight model left it.
+                d->speed = flight_model.knots * 432;
+                d->heading = flight_model.heading;
+                d->pitch = flight_model.pitch;
+                d->roll = flight_model.roll;
+                d->air_mode = AIR_NORMAL;
+            }
             switch (d->drone_class) {
                 case CLASS_UNDEFINED:
                     fatal_error("Drone has not had its class defined", SOURCE, __LINE__);

@@ -2,14 +2,18 @@
 // messages come in their order, and disengaging or the end of the flight gives the route back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "game/avionics/avionics.h"
 #include "game/avionics/ils.h"
 #include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/drone/waypoint.h"
+#include "game/drone/movement.h"
+#include "library/system/key.h"
 #include "game/models/models.h"
 #include "game/netplay/msgarea.h"
 #include "library/3dvisual/gndobjs.h"
@@ -143,6 +147,56 @@ TEST_F(Autoland, AFlightEndedWhileEngagedLeavesTheWaypointPoolAsItWas) {
     EXPECT_EQ(n, 4);
     task_delete_all();
     EXPECT_EQ(waypoint_pool_used(), used - 4);
+    user_drone = &d;
+}
+
+TEST_F(Autoland, CtrlAHandsTheAircraftToTheDroneFlightWhichFliesItTowardTheApproach) {
+    task_delete_all();
+    drone_types_init();
+    task* t = task_new();
+    task_set_user(t);
+    drone* p = drone_new(t);
+    p->drone_class = CLASS_FIXED_WING;
+    p->inst.object = USER_AIRCRAFT_OBJECT;
+    // Ten miles west of the runway at 5000 ft, flying east at 250 kn.
+    int32_t bx = (10 << 22) + 8000 * FT;
+    for (int i = 0; i < 3; i++) {
+        waypoint* w = waypoint_add(p);
+        waypoint_set_position(w, bx - (60000 - 20000 * i) * FT, bx, 5000 * FT);
+        waypoint_set_speed(w, 250 * 432);
+    }
+    p->current_waypoint = p->first_waypoint->next;
+    p->vp = {bx - 60000 * FT, bx, 5000 * FT, {}};
+    matrix_from_angles(0x40000000u, 0, 0, p->vp.m);
+    p->flags |= DF_STARTED;
+    p->controlling_player = 0;
+    user_drone = p;
+    flight_model.knots = 250;
+    flight_model.heading = 0x40000000u;
+    flight_model.pitch = flight_model.roll = 0;
+    delta_time = 0x7fffffff / 100;
+    avionics_bind_keys();
+    key_dispatch(0x201E);
+    ASSERT_EQ(autoland_engaged, 1);
+    EXPECT_EQ(flight_model.autopilot_hold, 1);
+    auto to_approach = [&] {
+        int64_t dx = autoland_approach_point.x - static_cast<int64_t>(p->vp.x);
+        int64_t dy = autoland_approach_point.y - static_cast<int64_t>(p->vp.y);
+        return std::llabs(dx) + std::llabs(dy);
+    };
+    int64_t before = to_approach();
+    for (int i = 0; i < 500; i++) movement_update_all();
+    EXPECT_LT(to_approach(), before - 1000 * FT) << "flown on by the drone flight";
+    EXPECT_GE(p->speed, 250 * 432) << "at least the fighter's least airborne speed";
+    // Ctrl+A again: the flight model has it back and the drone update leaves it alone.
+    key_dispatch(0x201E);
+    EXPECT_EQ(autoland_engaged, 0);
+    EXPECT_EQ(flight_model.autopilot_hold, 0);
+    viewpoint still = p->vp;
+    for (int i = 0; i < 50; i++) movement_update_all();
+    EXPECT_EQ(p->vp.x, still.x);
+    key_remove_handler(0x201E);
+    task_delete_all();
     user_drone = &d;
 }
 
