@@ -37,6 +37,18 @@ int32_t prefscrn_preview_thread = 0;
 int32_t prefscrn_first_run = 0;
 ui_object* prefscrn_joystick_sprites[8] = {};
 
+// The copy handed to the 3D view from the front end: no sun heading, light or clouds, the sun
+// high, normal palette.
+view3d_params front_end_params() {
+    view3d_params p = game_view_params;
+    p.sun_heading = 0;
+    p.sun_pitch = static_cast<int32_t>(0xc0000000u);
+    p.light_level = 0;
+    p.cloud_layer = 0;
+    p.palette_mode = 0;
+    return p;
+}
+
 namespace {
 
 ui_object* visual_button = nullptr;
@@ -90,17 +102,6 @@ void set_flag(int32_t bit, int32_t on) {
     game_view_params.flags = on ? (game_view_params.flags | bit) : (game_view_params.flags & ~bit);
 }
 
-// The copy handed to the 3D view from the front end: no sun heading, light or clouds, the sun
-// high, normal palette.
-view3d_params front_end_params() {
-    view3d_params p = game_view_params;
-    p.sun_heading = 0;
-    p.sun_pitch = static_cast<int32_t>(0xc0000000u);
-    p.light_level = 0;
-    p.cloud_layer = 0;
-    p.palette_mode = 0;
-    return p;
-}
 
 int32_t range_step() {
     return game_view_params.visual_range == 11 ? 6 : game_view_params.visual_range - 1;

@@ -3,7 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "library/3dvisual/view3d.h"
+
 struct ui_object;
+// The game's view settings as the front end's 3D views draw them.
+view3d_params front_end_params();
 
 extern ui_object* prefs_screen;
 extern ui_object* visual_prefs_screen;

@@ -133,6 +133,10 @@ void mission_load_dta(mission* m, const char* name, const char* text, int32_t si
 void mission_start_quick(int32_t kind = 1);
 // A mission of the running game flow with no number yet (the network start).
 void mission_start_flow();
+// Set by the planner above: the save button's colour follows the changed mark, and a load hands
+// the routes to the planner's map and boxes once they are built (null: nothing to tell).
+extern void (*mission_dirty_hook)(int32_t dirty);
+extern void (*mission_planner_hook)();
 void mission_changed();
 void mission_unchanged();
 // Edits are saved under "missdata\edited\"; the shipped files are never written or deleted.

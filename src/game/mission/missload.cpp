@@ -109,7 +109,10 @@ void build_world() {
             if (d->first_waypoint) waypoint_select(d->first_waypoint);
         }
     }
-    waypoint_recalc_all();
+    if (mission_planner_hook)
+        mission_planner_hook();
+    else
+        waypoint_recalc_all();
     thread_yield_if_due();
     gameplay_build_front_map();
     thread_yield_if_due();
@@ -148,11 +151,16 @@ void mission_world_reset() {
     weapons_flight_reset();
 }
 
+void (*mission_dirty_hook)(int32_t dirty) = nullptr;
+void (*mission_planner_hook)() = nullptr;
+
 void mission_changed() {
     mission_dirty = 1;
+    if (mission_dirty_hook) mission_dirty_hook(1);
 }
 void mission_unchanged() {
     mission_dirty = 0;
+    if (mission_dirty_hook) mission_dirty_hook(0);
 }
 
 void mission_load(mission* m) {
