@@ -9,6 +9,7 @@
 #include "game/core/forces.h"
 #include "game/menus/frontend.h"
 #include "game/models/models.h"
+#include "game/netplay/pair.h"
 #include "game/sound/sound.h"
 #include "game/weapons/winfo.h"
 #include "library/library_init.h"
@@ -264,6 +265,7 @@ void game_main(int argc, char (*argv)[ARGV_ENTRY_SIZE]) {
     pylon_data_load();
     wpn_data_load();
     topten_load();
+    pair_load_canned_messages();
 
     intro_play();
 

@@ -20,6 +20,8 @@
 #include "library/3dvisual/planmap.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
+#include "library/network/secure.h"
+#include "library/network/serial.h"
 #include "support/quick_mission.h"
 #include "support/expect_fatal.h"
 #include "support/flight_fixture.h"
@@ -39,6 +41,30 @@ struct flight_script {
     bool from_first_frame = false;
 };
 flight_script script;
+
+// A partner on the serial port that flies along quietly: each record read is a fresh one with
+// nothing to report, numbered as the reliable link expects.
+struct quiet_partner_port final : platform::SerialPort {
+    std::vector<uint8_t> frame;
+    size_t next = 0;
+    uint8_t sequence = 0;
+    int write(const uint8_t*, int length, int) override { return length; }
+    int read_byte() override {
+        if (next == frame.size()) {
+            frame.assign(96 + 5, 0);
+            frame[0] = 0x67;
+            frame[1] = sequence;
+            frame[2] = 96;
+            sequence = static_cast<uint8_t>((sequence + 1) % 10);
+            next = 0;
+        }
+        return frame[next++];
+    }
+    bool dsr() override { return true; }
+    bool wait(int) override { return true; }
+    std::string device() const override { return "quiet partner"; }
+    int32_t rate() const override { return 115200; }
+};
 
 void on_tick() {
     // A whole flight's ticks count from its first frame: the set-up's own ticks (its palette
@@ -84,9 +110,15 @@ TEST_F(FlightTest, TheFirstFramesKeepTheClockAtZeroAndTheCountdownFitsTheLink) {
     virtual_clock(nullptr);
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
+        quiet_partner_port port;
+        serial_line line{};
+        serial_line_attach(&line, &port, SERIAL_LINE_DIRECT);
+        serial_use(&line);
+        secure_reset();
         game_init();
         networked = r.networked;
         connection_type = r.connection;
+        game_mode = r.networked ? 1 : 0;
         gameloop_begin();
         for (int i = 0; i < r.zero_frames; i++) {
             gameloop_frame();
@@ -107,7 +139,8 @@ TEST_F(FlightTest, TheFirstFramesKeepTheClockAtZeroAndTheCountdownFitsTheLink) {
         EXPECT_EQ(frames, r.countdown);
         gameloop_finish();
         game_shutdown();
-        networked = connection_type = 0;
+        networked = connection_type = game_mode = 0;
+        serial_use(nullptr);
         key_reset_for_tests();
     }
 }

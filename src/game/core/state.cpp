@@ -13,6 +13,7 @@ int32_t quit_request = 0;
 int32_t paused = 0;
 int32_t link_players = 0;
 int32_t link_frame_ticks = 0;
+int32_t link_local_ticks = 0;
 int32_t visual_range_limit = 0;
 int32_t show_statistics = 0;
 

@@ -20,6 +20,7 @@ extern int32_t quit_request;
 extern int32_t paused;
 extern int32_t link_players;
 extern int32_t link_frame_ticks;  // hand-over slot of linked play
+extern int32_t link_local_ticks;  // this frame's own measured ticks, which the link record carries
 extern int32_t visual_range_limit;
 extern int32_t show_statistics;
 

@@ -38,7 +38,6 @@
 #include "library/system/key.h"
 #include "library/system/timer.h"
 
-int32_t link_local_ticks = 0;
 int32_t link_ticks_delay[2] = {};
 
 namespace {

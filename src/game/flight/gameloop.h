@@ -45,6 +45,5 @@ int32_t gameloop_detail_key(int32_t code);
 int32_t pause_key(int32_t code);
 
 // Frame ticks measured here in linked play, kept for the link records.
-extern int32_t link_local_ticks;
 extern int32_t link_ticks_delay[2];
 void gameloop_bind_chat_key();

@@ -69,6 +69,13 @@ int32_t killpass_take_gobs(net_gob_record out[NET_MAX_GOBS]) {
     return gobs.take(out, NET_MAX_GOBS);
 }
 
+int32_t killpass_take_kills_at_most(net_kill_record* out, int32_t most) {
+    return kills.take(out, most < NET_MAX_KILLS ? most : NET_MAX_KILLS);
+}
+int32_t killpass_take_gobs_at_most(net_gob_record* out, int32_t most) {
+    return gobs.take(out, most < NET_MAX_GOBS ? most : NET_MAX_GOBS);
+}
+
 void killpass_apply_kills(const net_kill_record* records, int32_t count) {
     if (count > NET_MAX_KILLS) count = NET_MAX_KILLS;
     for (int32_t i = 0; i < count; i++) {

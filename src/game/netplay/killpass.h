@@ -19,6 +19,9 @@ int32_t killpass_gobs_waiting();
 // The oldest waiting records, as many as one message holds, taken off the list; their count.
 int32_t killpass_take_kills(net_kill_record out[NET_MAX_KILLS]);
 int32_t killpass_take_gobs(net_gob_record out[NET_MAX_GOBS]);
+// The same, at most `most` records (a serial link frame holds fewer).
+int32_t killpass_take_kills_at_most(net_kill_record* out, int32_t most);
+int32_t killpass_take_gobs_at_most(net_gob_record* out, int32_t most);
 // Received lists: each drone named is destroyed (the user's aircraft is shot down), each ground
 // object found exactly there is destroyed without credit; unknown ones are passed over.
 void killpass_apply_kills(const net_kill_record* records, int32_t count);

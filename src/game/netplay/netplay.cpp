@@ -1,4 +1,4 @@
-// Stand-in until linked play is built: single player only, every link call does nothing.
+// The link's state of the kind of game flown, and the calls still waiting for their modules.
 #include "game/netplay/netplay.h"
 
 int32_t connection_type = 0;
@@ -7,13 +7,9 @@ int32_t two_player_result = 0;
 int32_t pause_toggle_mode = 0;
 
 void net_setup_game_type() {}
-void pair_start() {}
-void pair_send_frame() {}
-void pair_receive_frame() {}
 int32_t pair_note_key(int32_t) {
     return 0;
 }
-void pair_bind_message_keys() {}
 void links_player_left() {}
 void links_player_died() {}
 void links_restart_user() {}

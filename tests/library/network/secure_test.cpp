@@ -9,7 +9,7 @@
 #include "library/system/timer.h"
 #include "library/system/window.h"
 #include "support/expect_fatal.h"
-#include "support/serial_pipe.h"
+#include "support/secure_pair.h"
 
 namespace {
 
@@ -26,30 +26,10 @@ std::vector<uint8_t> payload(int n, int seed) {
 }
 
 // Both ends of one link in this process, on the virtual clock.
-class SecureLink : public ::testing::Test {
+class SecureLink : public ::testing::Test, public secure_pair {
   protected:
-    serial_pipe pipe;
-    serial_line line_a{}, line_b{};
-    secure_link a{}, b{};
-
-    void SetUp() override {
-        global_app_active = 1;
-        timer_set_virtual(true, nullptr);
-        timer_start();
-        serial_line_attach(&line_a, &pipe.a, SERIAL_LINE_DIRECT);
-        serial_line_attach(&line_b, &pipe.b, SERIAL_LINE_DIRECT);
-        a.line = &line_a;
-        b.line = &line_b;
-        for (secure_link* k : {&a, &b}) {
-            secure_use(k);
-            secure_reset();
-        }
-    }
-    void TearDown() override {
-        secure_use(nullptr);
-        timer_stop();
-        timer_set_virtual(false, nullptr);
-    }
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
     void send(secure_link& k, const std::vector<uint8_t>& data) {
         secure_use(&k);
         tx_secure(data.data(), static_cast<int32_t>(data.size()));
