@@ -245,13 +245,26 @@ bool drone_is_radar_platform(const drone* d);
 // The drone leaves the world: off the mobile lists, and every handle kept to it is stale.
 void drone_remove(drone* d);
 
-// Remote players' drones (single play only for now).
-const char* multidr_player_name(const drone* d);
+// Other players' aircraft in linked play, bound to drones of the mission.
+extern int32_t remote_sub_objects[20];
+extern int32_t multidr_bound;  // some player was bound since the last reset
+void multidr_assign_all();
+void multidr_reset();
+int32_t multidr_assign_drone(int32_t player, int32_t type, int32_t task_index);
+void multidr_update();
+void multidr_remote_fire(drone* d);
 void multidr_remote_kill(drone* d);
+void multidr_drone_killed(drone* d);
+void multidr_restore_drone(drone* d, int32_t vehicle);
 void multidr_send_weapon(struct weapon_round* r);
 void multidr_send_flare();
 void multidr_send_chaff();
-void multidr_update();
+void multidr_prune_ai_drones();
+drone* drone_find_by_number(int32_t task_number, int32_t number);
+int32_t multidr_player_index(int32_t task_number, int32_t number);
+// The player's name of a bound drone; null for a computer drone or outside linked play.
+const char* multidr_player_record(const drone* d);
+const char* multidr_player_name(const drone* d);
 
 // Soldiers: their bodies and groups.
 void human_killed(drone* d, int32_t code);

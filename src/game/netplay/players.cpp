@@ -41,28 +41,11 @@ void wait_for_network(int32_t ms) {
     net_wait(ms);
 }
 
-drone* find_drone(int32_t task_number, int32_t number) {
-    // The task list is the mission's; it is walked no further than its length.
-    int32_t t = 0;
-    for (task* k = task_first(); k; k = task_next(k), t++) {
-        if (t != task_number) continue;
-        int32_t n = 0;
-        for (drone* d = task_first_drone(k); d && n < 0x10000; d = d->next, n++)
-            if (d->number == number) return d;
-        return nullptr;
-    }
-    return nullptr;
-}
-void drone_killed(drone* d) {
-    drone_destroyed(d);
-}
-// Until the drones bind the remote players, a restored drone stands where its player said.
-void restore_drone(drone* d, const net_state& s, int32_t) {
-    d->dead = 0;
-    d->vp.x = s.position.x;
-    d->vp.y = s.position.y;
-    d->vp.z = s.position.z;
+// A restored drone is built anew for its vehicle where its player says it is.
+void restore_drone(drone* d, const net_state& s, int32_t vehicle) {
     d->vp.m = s.orientation;
+    movement_move_to(d, s.position.x, s.position.y, s.position.z);
+    multidr_restore_drone(d, vehicle);
 }
 void drone_leaves(drone* d) {
     drone_remove(d);
@@ -100,7 +83,7 @@ int32_t ticks_now() {
 constexpr netplay_calls DEFAULT_CALLS = {
     net_send,        net_send_all,     net_broadcast,    net_poll,         net_dispatch_received,
     ticks_now,       wait_for_network, net_self_index,   net_count_remote, net_node_used,
-    net_set_node_name, net_remove_node, nothing,         find_drone,       drone_killed,
+    net_set_node_name, net_remove_node, multidr_assign_all, drone_find_by_number, multidr_drone_killed,
     restore_drone,   drone_leaves,     drone_drop_chaff, drone_drop_flare, the_user_drone,
     gameloop_end_flight, destroy_mobile, destroy_ground_object_at, comms_add_message, user_killed,
     no_war_seed,     no_set_war_seed,  nothing,          nothing,          nothing,

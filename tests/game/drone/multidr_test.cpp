@@ -1,0 +1,224 @@
+#include <cstring>
+
+#include "game/core/state.h"
+#include "game/netplay/netplay.h"
+#include "game/weapons/rounds.h"
+#include "game/weapons/winfo.h"
+#include "tests/game/drone/drone_fixture.h"
+
+namespace {
+
+struct Remote : DroneTest {
+    task *blue = nullptr, *red = nullptr;
+    static inline int sends = 0;
+    static void counted(const void*, int32_t) { sends++; }
+    netplay_calls saved_calls{};
+    void SetUp() override {
+        DroneTest::SetUp();
+        winfo_init();
+        for (int32_t w : {1, 2, 4, 19})
+            if (weapon_table[w].object > 0) define(weapon_table[w].object, 1);
+        define(7, 1);  // the tracer
+        define(345, 1);
+        rounds_reset();
+        saved_calls = netplay;
+        netplay.send_all = counted;
+        netplay.broadcast = counted;
+        sends = 0;
+        for (net_player& p : net_player_table) p = {}, p.slot = NET_SLOT_NONE;
+        // Task 0 (blue) and task 1 (red), four aircraft each numbered 0..3.
+        blue = new_task(1, 6);
+        red = new_task(2, 6);
+        for (task* t : {blue, red})
+            for (int k = 0; k < 4; k++)
+                make(t, 453, {{k * 500, 0, 3000, 300}, {k * 500, 9000, 3000, 300}});
+        movement_start();
+        connection_type = 3;
+        net_game_active = 1;
+        net_own_index = 0;
+        game_mode = 2;
+    }
+    void TearDown() override {
+        connection_type = 0;
+        net_game_active = 0;
+        net_own_index = -1;
+        game_mode = 0;
+        netplay = saved_calls;
+        rounds_reset();
+        DroneTest::TearDown();
+    }
+    static void join(int32_t player, int32_t vehicle, bool is_blue) {
+        net_player& p = net_player_table[player];
+        p.slot = static_cast<uint8_t>(player);
+        p.vehicle_type = vehicle;
+        p.flags = is_blue ? NET_FLAG_BLUE : 0;
+    }
+    // A bound player's state at (x, y, z) ft from the middle of the world.
+    static void state(int32_t player, int32_t x_ft, int32_t y_ft, int32_t z_ft, int32_t knots) {
+        net_player& p = net_player_table[player];
+        p.state.position = {MID + x_ft * FT, MID + y_ft * FT, z_ft * FT};
+        matrix_identity(p.state.orientation);
+        p.speed = knots;
+    }
+};
+
+TEST_F(Remote, PlayersBindByVehicleTeamAndGameMode) {
+    const struct {
+        int32_t player, vehicle;
+        bool blue;
+        task* Remote::*task_of;
+        int32_t object;
+    } rows[] = {
+        {1, 606, false, &Remote::red, 231},  {2, 606, true, &Remote::blue, 231},
+        {3, 0, true, &Remote::blue, 231},    {1, 64, true, &Remote::red, 64},
+        {2, 222, false, &Remote::red, 990},  {3, 234, false, &Remote::blue, 234},
+        {1, -7, false, &Remote::red, 231},   {2, 5000, true, &Remote::blue, 231},
+        {3, 244, false, &Remote::red, 231},  // a tank is no aircraft: it flies as 231
+    };
+    for (const auto& r : rows) {
+        for (net_player& p : net_player_table) p = {}, p.slot = NET_SLOT_NONE;
+        join(r.player, r.vehicle, r.blue);
+        multidr_assign_all();
+        task* t = this->*r.task_of;
+        drone* d = drone_find_by_number(t->number, r.player);
+        ASSERT_NE(d, nullptr);
+        const net_player& p = net_player_table[r.player];
+        EXPECT_EQ(p.player_drone, d) << r.vehicle;
+        EXPECT_EQ(p.drone_id, r.player | (t->number << 16)) << r.vehicle;
+        EXPECT_EQ(d->controlling_player, r.player) << r.vehicle;
+        EXPECT_EQ(d->inst.object, r.object) << r.vehicle;
+        EXPECT_EQ(multidr_player_index(t->number, r.player), r.player);
+        d->controlling_player = -1;
+    }
+    const struct {
+        int32_t mode, task_index, side;
+    } sides[] = {{1, 1, 2}, {4, 0, 2}, {6, 1, 2}, {2, 0, 1}, {3, 1, 1}, {5, 0, 1}, {5, 1, 2}};
+    for (const auto& s : sides) {
+        game_mode = s.mode;
+        ASSERT_EQ(multidr_assign_drone(2, 453, s.task_index), 1);
+        EXPECT_EQ(drone_side(net_player_table[2].player_drone), s.side) << s.mode;
+    }
+    game_mode = 0;
+    EXPECT_NE(fatal_of([] { multidr_assign_drone(2, 453, 0); }), "");
+}
+
+TEST_F(Remote, TooFewTasksOrNoSuchNumberLeavesThePlayerUnbound) {
+    EXPECT_EQ(multidr_assign_drone(1, 453, 5), 0) << "no sixth task, and no fatal error";
+    EXPECT_EQ(multidr_assign_drone(9, 453, 0), 0) << "no drone numbered 9";
+    EXPECT_EQ(net_player_table[9].player_drone, nullptr);
+    EXPECT_EQ(multidr_player_index(0, 9), -1);
+}
+
+TEST_F(Remote, TheDeathmatchPruneHidesComputerDronesButKeepsTheFlagsOnTheEnemySide) {
+    task* flags = new_task(1, 10);
+    drone* keep[3];
+    int32_t types[3] = {473, 994, 995};
+    for (int k = 0; k < 3; k++)
+        keep[k] = make(flags, types[k], {{0, 0, 0, 0}, {0, 100, 0, 0}});
+    game_mode = 1;
+    join(1, 606, false);
+    multidr_assign_all();
+    drone* bound = net_player_table[1].player_drone;
+    ASSERT_NE(bound, nullptr);
+    EXPECT_FALSE(bound->inst.flags & INST_HIDDEN);
+    int hidden = 0;
+    for (task* t : {blue, red})
+        for (drone* d = t->first; d; d = d->next) hidden += d != bound && (d->inst.flags & INST_HIDDEN);
+    EXPECT_EQ(hidden, 7);
+    for (drone* k : keep) {
+        EXPECT_FALSE(k->inst.flags & INST_HIDDEN) << k->inst.object;
+        EXPECT_EQ(drone_side(k), 2) << k->inst.object;
+    }
+}
+
+TEST_F(Remote, TheBoundDroneFollowsItsPlayersStateAndFiresEachLaunchOnce) {
+    join(1, 606, false);
+    multidr_assign_all();
+    drone* d = net_player_table[1].player_drone;
+    net_player& p = net_player_table[1];
+    state(1, 2000, 3000, 4000, 450);
+    p.weapon_type = 1;  // a gun burst
+    EXPECT_EQ(fatal_of([] { multidr_update(); }), "");
+    EXPECT_EQ(d->vp.x, MID + 2000 * FT);
+    EXPECT_EQ(d->vp.z, 4000 * FT);
+    EXPECT_EQ(d->speed, 450 * KNOTS);
+    EXPECT_EQ(rounds_live, 4) << "a burst is four rounds";
+    multidr_update();
+    EXPECT_EQ(rounds_live, 4) << "once";
+    // Outside the world a state is not applied; the speed is held; (0, 0, 0) fires nothing.
+    state(1, 0, 0, 4000, 99999);
+    p.state.position.x = -5;
+    multidr_update();
+    EXPECT_EQ(d->vp.x, MID + 2000 * FT) << "off the world: stays";
+    EXPECT_EQ(d->speed, 2000 * KNOTS);
+    p.weapon_type = 1;
+    p.state.position = {0, 0, 0};
+    multidr_update();
+    EXPECT_EQ(rounds_live, 4);
+    // Another player's entry naming this drone does not move it.
+    net_player& other = net_player_table[2];
+    other = p;
+    other.slot = 2;
+    other.player_drone = nullptr;
+    d->controlling_player = 1;
+    state(1, 2000, 3000, 4000, 450);
+    multidr_update();
+    EXPECT_EQ(d->vp.x, MID + 2000 * FT);
+}
+
+TEST_F(Remote, HostileLaunchesAreDroppedWithoutEndingTheFlight) {
+    join(1, 606, false);
+    multidr_assign_all();
+    drone* d = net_player_table[1].player_drone;
+    drone* victim = drone_find_by_number(blue->number, 2);
+    net_player& p = net_player_table[1];
+    const struct {
+        const char* what;
+        int32_t weapon, kind, target0, target1;
+        int rounds;
+    } rows[] = {
+        {"guided at a drone", 2, 2, 2, 0, 1},
+        {"guided at nothing", 2, 0, 0, 0, 0},
+        {"guided, kind 7", 2, 7, 2, 0, 0},
+        {"guided at a drone number that is not there", 2, 2, 77, 0, 0},
+        {"guided at a task that is not there", 2, 2, 2, 1000, 0},
+        {"weapon 20", 20, 0, 0, 0, 0},
+        {"weapon 29", 29, 0, 0, 0, 0},
+        {"weapon 500", 500, 0, 0, 0, 0},
+        {"weapon -3", -3, 0, 0, 0, 0},
+        {"unguided", 4, 0, 0, 0, 1},
+    };
+    ASSERT_EQ(victim->number, 2);
+    for (const auto& r : rows) {
+        rounds_reset();
+        state(1, 0, 0, 4000, 400);
+        p.weapon_type = r.weapon;
+        p.target_kind = r.kind;
+        p.target[0] = r.target0;
+        p.target[1] = r.target1;
+        EXPECT_EQ(fatal_of([&] { multidr_remote_fire(d); }), "") << r.what;
+        EXPECT_EQ(rounds_live, r.rounds) << r.what;
+        EXPECT_EQ(p.weapon_type, 0) << r.what;
+    }
+}
+
+TEST_F(Remote, OnlyABoundDronesDeathIsSent) {
+    join(1, 606, false);
+    multidr_assign_all();
+    drone* bound = net_player_table[1].player_drone;
+    drone* computer = drone_find_by_number(red->number, 3);
+    multidr_remote_kill(computer);
+    EXPECT_EQ(sends, 0) << "a computer drone's death is every machine's own";
+    multidr_remote_kill(bound);
+    EXPECT_TRUE(bound->dead);
+    EXPECT_EQ(sends, 1);
+    multidr_remote_kill(bound);
+    EXPECT_EQ(sends, 1) << "once";
+    // A restored drone is alive and visible again, as its vehicle.
+    multidr_restore_drone(bound, 64);
+    EXPECT_FALSE(bound->dead);
+    EXPECT_FALSE(bound->inst.flags & INST_HIDDEN);
+    EXPECT_EQ(bound->inst.object, 64);
+}
+
+}  // namespace
