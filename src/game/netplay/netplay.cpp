@@ -14,11 +14,9 @@ void links_player_left() {}
 void links_player_died() {}
 void links_restart_user() {}
 void ctf_count_destroyed_targets() {}
-void modemprf_resume_menu_link() {}
 
 void links_network_hook(const int32_t*) {}
 
 void netmenu_enable_options(int32_t) {}
 void netmenu_show_result() {}
 void netmenu_show_two_player() {}
-void modemprf_link_lost() {}

@@ -56,10 +56,11 @@ void prefs_add_front(const std::string& key, const std::string& value) {
     prefs_list = new prefs_entry{prefs_list, key, value};
 }
 
-// A value never carries a line end or '=' into the file: that would inject lines.
+// A value never carries a line end into the file: that would inject lines. An '=' in a value is
+// kept (modem commands hold them): a line's key ends at its first '='.
 std::string prefs_clean_value(const char* text) {
     std::string v = text ? text : "";
-    size_t cut = v.find_first_of("\r\n=");
+    size_t cut = v.find_first_of("\r\n");
     if (cut != std::string::npos) v.resize(cut);
     return v;
 }

@@ -172,7 +172,7 @@ TEST_F(PrefsTest, ValuesNeverInjectLines) {
         const char* given;
         const char* kept;
     } cases[] = {{"evil\r\nInjected=1", "evil"},
-                 {"a=b", "a"},
+                 {"ATS0=1", "ATS0=1"},
                  {"line\nend", "line"},
                  {"\r", ""},
                  {"plain", "plain"}};
@@ -181,10 +181,12 @@ TEST_F(PrefsTest, ValuesNeverInjectLines) {
         EXPECT_STREQ(prefs_lookup("Name"), c.kept) << c.given;
     }
     prefs_set_string("Name", "evil\r\nInjected=1");
+    prefs_set_string("MODEM0", "Hayes|AT&F|ATS0=0|");
     prefs_save();
     prefs_load("prefs.cfg");
     EXPECT_EQ(prefs_lookup("Injected"), nullptr);
-    EXPECT_EQ(get(dir.path / "prefs.cfg"), "Name=evil\r\n");
+    EXPECT_STREQ(prefs_lookup("MODEM0"), "Hayes|AT&F|ATS0=0|") << "an '=' in a value reads back";
+    EXPECT_EQ(get(dir.path / "prefs.cfg"), "MODEM0=Hayes|AT&F|ATS0=0|\r\nName=evil\r\n");
 }
 
 TEST_F(PrefsTest, GetStringCutsToTheBuffer) {
