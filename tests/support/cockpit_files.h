@@ -54,4 +54,9 @@ inline void cockpit_write_files(const std::filesystem::path& dir, uint8_t panel 
     for (int i = 224 * 3; i < 768; i++) rgb[i] = static_cast<uint8_t>(i / 3);
     cockpit_write_bytes(c / "COCKPITS.RGB", rgb);
     cockpit_write_bytes(c / "END_YN.640", std::vector<uint8_t>(96 * 22, 7));
+    // The stores page's background and its three strips of store pictures.
+    cockpit_write_bytes(c / "MFDWEAP.BBM", cockpit_picture_bytes(140, 140, 208));
+    cockpit_write_bytes(c / "SMLWEAPS.BBM", cockpit_picture_bytes(8, 24 * 11, 221));
+    cockpit_write_bytes(c / "MEDWEAPS.BBM", cockpit_picture_bytes(9, 32 * 6, 221));
+    cockpit_write_bytes(c / "LGEWEAPS.BBM", cockpit_picture_bytes(11, 45 * 7, 221));
 }

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     ok = ok && mkdata_anims(dir);
     ok = ok && mkdata_objects3d(dir);
     ok = ok && mkdata_cockpit(dir);
+    ok = ok && mkdata_mfd_pictures(dir);
     ok = ok && mkdata_palettes3d(dir);
     ok = ok && mkdata_effects(dir);
     ok = ok && mkdata_theatres(dir);

@@ -66,6 +66,8 @@ std::vector<uint8_t> mkdata_quit_prompt_picture();
 bool mkdata_cockpit_art(const fs::path& dir);
 std::vector<uint8_t> mkdata_cockpit_palette();
 std::vector<uint8_t> mkdata_end_yn_picture();
+// The stores page's pictures: "MFDWEAP.BBM" and the three strips of store pictures.
+bool mkdata_mfd_pictures(const fs::path& dir);
 // The 3D palette's display greens, 208 + k.
 void mkdata_phosphor_green(int k, int& r, int& g, int& b);
 // The effects' frames in "3DDATA\": "GNDEXP1..32.BMP", "NEWGND1..32.BMP", "AIREXP1..20.BMP",

@@ -2,5 +2,3 @@
 
 int32_t views_close_zoom = 0;
 int32_t mfd_ground_names = 1;
-// Until the MFD pages are built there is no credits page to show.
-void mfd_show_credits() {}

@@ -31,6 +31,7 @@ radar_track_point radar_track[RADAR_TRACK_ENTRIES];
 radar_track_point* radar_track_head = radar_track;
 radar_track_point* radar_track_oldest = radar_track;
 int32_t radar_track_last[2] = {};
+int32_t radar_scan_count = 0;
 
 namespace {
 
@@ -406,6 +407,7 @@ void radar_antenna_slew(double seconds) {
 }
 
 void airradar_update() {
+    radar_scan_count++;
     radar_antenna_slew(acceleration * frame_step);
     const viewpoint* vp = flight_model.vp;
     if (!vp || (vp->m.m[3] == 0 && vp->m.m[4] == 0)) return;
@@ -467,6 +469,7 @@ void airradar_update() {
 }
 
 void gndradar_update() {
+    radar_scan_count++;
     if (radar_frozen) {
         int32_t stored = ground_contact_count;
         ground_head = ground_tail = nullptr;

@@ -82,6 +82,8 @@ void radar_cycle_range(int32_t direction);  // 1 '.', 0 ','
 void radar_set_acm_range(int32_t nm);
 void radar_set_row(int32_t row);
 void radar_antenna_slew(double seconds);
+// Scans made so far; the radar page redraws only after a new one.
+extern int32_t radar_scan_count;
 void airradar_update();
 void gndradar_update();
 void gndradar_track_update();

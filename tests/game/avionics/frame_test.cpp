@@ -11,6 +11,8 @@
 #include "game/drone/userdr.h"
 #include "game/models/models.h"
 #include "game/weapons/weapons.h"
+#include "support/cockpit_files.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -18,7 +20,9 @@ constexpr int32_t FT = 256;
 
 struct Frame : testing::Test {
     viewpoint vp{};
+    temp_dir dir{true};  // the displays' set-up loads the stores page's pictures
     void SetUp() override {
+        cockpit_write_files(dir.path);
         trig_init();
         comms_init();
         avionics_clear_failures();

@@ -78,7 +78,8 @@ struct RadarTest : ::testing::Test {
         user_drone = nullptr;
         crew_role = 2;
         radar_init();
-        mfd_init();
+        mfd = {};
+        mfd.selected = 1;
         radar_power = 1;
     }
     void TearDown() override {
