@@ -192,6 +192,7 @@ void overlay_window(const mfd_screen& s) {
 }
 
 void fill(const mfd_screen& s, int32_t colour) {
+    screen_set_clip(s.x, s.y, s.x + s.width - 1, s.y + s.height - 1);
     gfx_fill_rect_clipped(s.x, s.y, s.x + s.width - 1, s.y + s.height - 1, static_cast<uint32_t>(colour) * 0x01010101u);
 }
 
