@@ -496,10 +496,10 @@ void page_stores(const mfd_screen& s) {
             picture = type;
         int32_t size = 0, cell = 0;
         if (picture && picture != WEAPON_GUN) {
-            if (!mfd_store_picture(picture, &size, &cell)) {
-                fatal_error("what's this then, how can size be -1, your having a laugh aint ya", __FILE__, __LINE__);
-                return;
-            }
+            // A store without a picture shows only its count: never an end to the flight.
+            if (!mfd_store_picture(picture, &size, &cell)) size = 0;
+        }
+        if (size) {
             const strip& p = strips[size - 1];
             int32_t w = cell_size[size - 1][0], ch = cell_size[size - 1][1];
             if (p.pixels && p.width >= w && (cell + 1) * ch <= p.height)

@@ -221,9 +221,15 @@ TEST_F(MfdTest, TheStoresPageShowsEachStationsPictureAndCount) {
     EXPECT_GT(count(s, 0xD9, 60, 140 - 56 - 2, 80, 140 - 56 + 8), 3);
     // The gun has no picture, only its count, at slot 9's place.
     EXPECT_GT(count(s, 0xD9, 78, 140 - 130 - 2, 100, 140 - 130 + 8), 5);
+    // A store or pylon without a picture shows only its count, and never ends the flight.
     hang(2, 2, 1);
-    EXPECT_FATAL(mfd_draw(), "how can size be -1");
-    hardpoints[2] = {};
+    hang(4, 0, 0, 6);
+    hardpoints[4].slots = racks[4];
+    EXPECT_EQ(fatal_text_of([&] { mfd_draw(); }), "");
+    EXPECT_EQ(at(s, 83 + 4, 30 + 10), 208) << "station 2, slot 5: no picture";
+    EXPECT_EQ(at(s, 98 + 4, 38 + 10), 208) << "station 4, slot 6: no pylon picture";
+    EXPECT_GT(count(s, 0xD9, 86, 140 - 56 - 2, 100, 140 - 56 + 8), 3) << "station 2's count";
+    hardpoints[2] = hardpoints[4] = {};
     selected_weapon = 99;
     EXPECT_FATAL(mfd_draw(), "unknown weapon type 99 in mfd weapon display");
     selected_weapon = 0;
