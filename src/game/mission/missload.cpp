@@ -121,6 +121,32 @@ void build_world() {
     gameplay_mark_object_sides();
 }
 
+// The planner edits routes only: before a save the plan takes each drone's route back from the
+// world, task by task and drone by drone in the order the world was built from it.
+void plan_take_routes() {
+    task* t = task_first();
+    for (mission_task& mt : mission_plan.tasks) {
+        if (!t) return;
+        drone* d = t->first;
+        for (mission_drone& md : mt.drones) {
+            if (!d) break;
+            md.waypoints.clear();
+            for (const waypoint* w = d->first_waypoint; w; w = w->next) {
+                mission_waypoint m{};
+                const int32_t v[9] = {w->type,         w->x,        w->y,
+                                      w->height,       w->arrival_time, w->speed,
+                                      w->leg_time,     w->leg_distance, w->target_radius};
+                for (int i = 0; i < 9; i++) m.v[i] = v[i];
+                for (int i = 0; i < 8; i++) m.v[9 + i] = w->target_classes[i];
+                m.v[17] = w->wait;
+                md.waypoints.push_back(m);
+            }
+            d = d->next;
+        }
+        t = task_next(t);
+    }
+}
+
 void plan_reset() {
     mission_plan.tasks.clear();
     mission_plan.user_task = -1;
@@ -228,6 +254,7 @@ void mission_save(mission* m) {
         }
     }
     if (m->game_flow == 1) return;
+    plan_take_routes();
     std::string text = mission_write_dta();
     std::string name = "missdata\\edited\\" + mission_name(zone, m->game_flow, m->number) + ".dta";
     dir_create("missdata\\edited");

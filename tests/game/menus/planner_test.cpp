@@ -11,6 +11,8 @@
 #include "game/gameplay/gameplay.h"
 #include "game/menus/maps/planner.h"
 #include "game/mission/mission.h"
+#include "game/mission/stores.h"
+#include <cstdio>
 #include "library/graphics/screen.h"
 #include "library/graphics/view2d.h"
 #include "menus_fixture.h"
@@ -493,3 +495,198 @@ TEST_F(Planner, TheTaskBoxListsTheFirstTaskAndItsClicksSelect) {
 }
 
 }  // namespace
+
+// --- the payload window ---
+
+struct Payload : Planner {
+    void SetUp() override {
+        Planner::SetUp();
+        // Hardpoints 0..4 mirrored by 5..9 as the aircraft's wings are; 4 and 9 take pods.
+        for (int32_t h = 0; h < PYLON_COUNT; h++) {
+            payload_hardpoint& p = pylon_table[h];
+            p = {};
+            p.weapon = PAYLOAD_NONE;
+            p.max_stores = 6;
+            p.x = 50 + 40 * h;
+            p.y = 260;
+            p.mirror = h < 5 ? h + 6 : h < 10 ? h - 4 : 0;
+            p.weight_limit = 5000;
+            p.salvo_size = 1;
+        }
+        for (int32_t h : {2, 7}) {
+            pylon_table[h].allowed[15] = 3;  // MK-84
+            pylon_table[h].allowed[5] = 1;   // Maverick
+        }
+        pylon_table[1].allowed[1] = 1;
+        pylon_table[6].allowed[1] = 1;
+        for (int32_t h : {4, 9})
+            for (int32_t w = 20; w < 26; w++) pylon_table[h].allowed[w] = 1;
+        pylon_table[4].allowed[15] = 1;  // refused all the same: a pod-only hardpoint
+        for (int32_t w = 0; w < PAYLOAD_WEAPONS; w++) payload_weapons[w] = {};
+        payload_weapons[15].weight = 2000;
+        payload_weapons[5].weight = 300;
+        payload_weapons[21].weight = 400;
+        payload_weapons[22].weight = 450;
+        payload_weapons[1].weight = 190;
+        for (int n = 1; n <= 6; n++)
+            for (int k = 0; k < n; k++) multi_store_positions[n - 1][k] = (k * 2) % 9;
+        payload_refresh();
+    }
+    void TearDown() override {
+        payload_clear();
+        Planner::TearDown();
+    }
+    static int32_t total_weight() {
+        int32_t sum = 0;
+        for (const payload_hardpoint& p : pylon_table) sum += p.actual_weight;
+        return sum;
+    }
+};
+
+TEST_F(Payload, AMirrorIsLoadedAndRemovedWithItsHardpoint) {
+    payload_choose_hardpoint(2);
+    payload_choose_weapon(15);
+    EXPECT_EQ(pylon_table[2].quantity, 0) << "three allowed: the count comes from the menu";
+    payload_load(15, 2);
+    for (int32_t h : {2, 7}) {
+        EXPECT_EQ(pylon_table[h].weapon, 15) << h;
+        EXPECT_EQ(pylon_table[h].quantity, 2) << h;
+        EXPECT_EQ(payload_pictures(h), 2) << h;
+        EXPECT_EQ(pylon_table[h].actual_weight, 4000) << h;
+    }
+    EXPECT_EQ(payload_current, 11);
+    EXPECT_STREQ(payload_weight_text(), "\tTOT AUW: 33992\t\tMAX G: 9.0");
+    payload_remove(7);
+    for (int32_t h : {2, 7}) {
+        EXPECT_EQ(pylon_table[h].weapon, PAYLOAD_NONE) << h;
+        EXPECT_EQ(pylon_table[h].quantity, 0) << h;
+        EXPECT_EQ(payload_pictures(h), 0) << h;
+    }
+    EXPECT_EQ(payload_current, 7) << "the emptied hardpoint is chosen again";
+}
+
+TEST_F(Payload, MenuCountsStayWithinSixAndTheAllowedCount) {
+    payload_choose_hardpoint(2);
+    payload_load(15, 9);
+    EXPECT_EQ(pylon_table[2].quantity, 3);
+    payload_choose_hardpoint(1);
+    payload_choose_weapon(1);
+    EXPECT_EQ(pylon_table[1].quantity, 1) << "one allowed: loaded at once, no menu";
+    EXPECT_EQ(pylon_table[6].quantity, 1);
+}
+
+TEST_F(Payload, GuidedWeaponsBringThePods) {
+    const struct {
+        int32_t pod4;  // what hardpoint 4 already holds
+        int32_t weapon;
+        int32_t pod4_after, pod9_after;
+    } cases[] = {{PAYLOAD_NONE, 5, 21, 22}, {PAYLOAD_NONE, 15, PAYLOAD_NONE, PAYLOAD_NONE},
+                 {21, 5, 21, PAYLOAD_NONE}};
+    for (const auto& c : cases) {
+        payload_clear();
+        pylon_table[4].weapon = c.pod4;
+        payload_choose_hardpoint(2);
+        payload_load(c.weapon, 1);
+        EXPECT_EQ(pylon_table[4].weapon, c.pod4_after) << c.weapon;
+        EXPECT_EQ(pylon_table[9].weapon, c.pod9_after) << c.weapon;
+        if (c.pod4 == PAYLOAD_NONE && c.pod4_after == 21) {
+            EXPECT_EQ(pylon_table[4].actual_weight, 400);
+            EXPECT_EQ(pylon_table[9].actual_weight, 450);
+            EXPECT_EQ(payload_pictures(4), 1);
+            EXPECT_EQ(payload_pictures(9), 1);
+        }
+    }
+}
+
+TEST_F(Payload, APodOnlyHardpointOffersOnlyPods) {
+    payload_choose_hardpoint(4);
+    for (int32_t w = 0; w < PAYLOAD_WEAPONS; w++) {
+        char name[12];
+        std::snprintf(name, sizeof name, "Wpn %d", w + 1);
+        ui_object* o = find(payload_window, name);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(ui_get_visible(o), w >= 20 && pylon_table[4].allowed[w] > 0) << w;
+    }
+    payload_choose_weapon(15);
+    EXPECT_EQ(pylon_table[4].weapon, PAYLOAD_NONE);
+}
+
+TEST_F(Payload, TheSalvoWindowAndTheGLimit) {
+    payload_choose_hardpoint(2);
+    payload_load(15, 3);
+    EXPECT_STREQ(payload_weight_text(), "\tTOT AUW: 37992\t\tMAX G: 5.5") << "6000 over 5000";
+    payload_accept();
+    ASSERT_TRUE(payload_salvo_open()) << "bombs on hardpoint 2: the salvo sizes first";
+    for (int i = 0; i < 10; i++) payload_salvo_step(2, 1);
+    EXPECT_EQ(pylon_table[2].salvo_size, 6) << "twice the quantity";
+    for (int i = 0; i < 10; i++) payload_salvo_step(2, -1);
+    EXPECT_EQ(pylon_table[2].salvo_size, 1);
+}
+
+TEST_F(Payload, AMissionLoadoutIsDrawnAndWeighedOnTheFirstPay) {
+    payload_clear();
+    for (int32_t h : {2, 7}) {
+        pylon_table[h].weapon = 15;
+        pylon_table[h].quantity = 2;
+        pylon_table[h].actual_weight = 0;
+    }
+    payload_refresh();
+    for (int32_t h : {2, 7}) {
+        EXPECT_EQ(payload_pictures(h), 2) << h;
+        EXPECT_EQ(pylon_table[h].actual_weight, 4000) << h;
+    }
+    EXPECT_EQ(total_weight(), 8000);
+    int32_t x0, y0, x1, y1;
+    payload_picture_centre(2, 0, &x0, &y0);
+    payload_picture_centre(2, 1, &x1, &y1);
+    EXPECT_NE(x0 * 1000 + y0, x1 * 1000 + y1) << "the two stores stand apart";
+}
+
+// --- the 3D view ---
+
+TEST_F(Planner, PointModeCirclesTheFocusOnceInSixteenSeconds) {
+    map_3d_set_mode(2);
+    map_view_focus(MID, MID);
+    map3d.heading = 0;
+    map_3d_camera_update(0);
+    const int32_t x0 = map3d.x, y0 = map3d.y;
+    EXPECT_EQ(x0, MID + 76800) << "300 ft from the point";
+    EXPECT_EQ(map3d.z, 256000) << "1000 ft up";
+    EXPECT_EQ(map3d.pitch, 0xd5555555u) << "looking down 60 degrees";
+    for (int i = 0; i < 80; i++) map_3d_camera_update(0.1);
+    EXPECT_NEAR(map3d.x, MID - 76800, 2) << "half a turn in 8 s";
+    for (int i = 0; i < 80; i++) map_3d_camera_update(0.1);
+    EXPECT_NEAR(map3d.x, x0, 2);
+    EXPECT_NEAR(map3d.y, y0, 2);
+}
+
+TEST_F(Planner, FlyStopsNearTheFocusAndSatJumpsOntoIt) {
+    map_3d_set_mode(3);
+    map_view_mark(MID, MID);
+    map_view_focus(MID + 200000, MID);
+    for (int i = 0; i < 2000; i++) map_3d_camera_update(0.1);
+    EXPECT_LT(std::abs(map3d.x - (MID + 200000)), 0x10000);
+    EXPECT_EQ(map3d.z, 25600) << "100 ft over the (flat) ground";
+    const int32_t x = map3d.x;
+    map_3d_camera_update(0.1);
+    EXPECT_EQ(map3d.x, x) << "within 256 ft nothing moves";
+
+    map_3d_set_mode(1);
+    map_view_focus(MID - 500000, MID + 300000);
+    map_3d_camera_update(0.02);
+    EXPECT_EQ(map3d.x, MID - 500000);
+    EXPECT_EQ(map3d.y, MID + 300000);
+    EXPECT_EQ(map3d.z, 2560000) << "10,000 ft up";
+    EXPECT_EQ(map3d.pitch, 0xc0000000u) << "straight down";
+}
+
+TEST_F(Planner, TheGraphicFollowsTheBoxLessTheButtonRow) {
+    ui_object_resize(map3d_box, 240, 200);
+    for (ui_object* b : map3d_buttons) ui_set_visible(b, 1);
+    map_3d_graphic_resize();
+    EXPECT_EQ(ui_width(map3d_graphic), ui_width(map3d_box) - 2);
+    EXPECT_EQ(ui_height(map3d_graphic), ui_height(map3d_box) - 2 - 18);
+    for (ui_object* b : map3d_buttons) ui_set_visible(b, 0);
+    map_3d_graphic_resize();
+    EXPECT_EQ(ui_height(map3d_graphic), ui_height(map3d_box) - 2);
+}

@@ -165,7 +165,7 @@ void map_3d_box_layout(ui_object* o, event* ev) {
     const int32_t xs[3] = {2, 45, 90};
     for (int i = 0; i < 3; i++)
         if (map3d_buttons[i] && ui_get_visible(map3d_buttons[i]))
-            ui_object_move(map3d_buttons[i], o->x1 + xs[i], o->y1 + bottom);
+            ui_object_move(map3d_buttons[i], xs[i], bottom);
 }
 
 void map_3d_graphic_resize() {

@@ -13,6 +13,7 @@
 #include "library/3dvisual/world3d.h"
 #include "library/graphics/gfx.h"
 #include "library/graphics/picture.h"
+#include "library/os/file.h"
 #include "library/ui/ui.h"
 
 ui_object* payload_window = nullptr;
@@ -294,10 +295,13 @@ void make_picture_block() {
 void read_pictures() {
     if (pictures_read) return;
     pictures_read = true;
+    // A picture that is missing leaves its sprite empty rather than ending the program.
     for (int32_t i = 0; i < PAYLOAD_WEAPONS; i++)
-        load_picture_into(pictures[i].file, const_cast<uint8_t*>(weapon_sprites[i].pixels),
-                          pictures[i].w, pictures[i].h, 0, nullptr);
-    load_picture_into("menuscrn\\select.bbm", select_pixels, 35, 70, 0, nullptr);
+        if (file_exists(pictures[i].file))
+            load_picture_into(pictures[i].file, const_cast<uint8_t*>(weapon_sprites[i].pixels),
+                              pictures[i].w, pictures[i].h, 0, nullptr);
+    if (file_exists("menuscrn\\select.bbm"))
+        load_picture_into("menuscrn\\select.bbm", select_pixels, 35, 70, 0, nullptr);
 }
 
 }  // namespace
@@ -314,6 +318,7 @@ void payload_screen(ui_object* map) {
              {A_SIZE, {35, 70}},
              {A_BITMAP, {static_cast<const sprite*>(&select_sprite)}},
              {A_USER_VALUE, {h}},
+             {A_PICKABLE, {1}},
              {A_HANDLER, {highlight_event}}});
     backdrop = ui_object_create(UI_PICTURE, payload_window, "Vyr Back Drop",
                                 {{A_FILL_PARENT}, {A_PICTURE, {"menuscrn\\pay_off.lbm"}}, {A_PICKABLE, {0}}});
@@ -326,6 +331,7 @@ void payload_screen(ui_object* map) {
                                               {A_SIZE, {pictures[i].w, pictures[i].h}},
                                               {A_BITMAP, {static_cast<const sprite*>(&weapon_sprites[i])}},
                                               {A_USER_VALUE, {i}},
+                                              {A_PICKABLE, {1}},
                                               {A_VISIBLE, {0}},
                                               {A_HANDLER, {weapon_event}}});
     }
@@ -427,6 +433,7 @@ void payload_place(int32_t h, int32_t n) {
                                              {A_SIZE, {s.width, s.height}},
                                              {A_BITMAP, {static_cast<const sprite*>(&s)}},
                                              {A_USER_VALUE, {h}},
+                                             {A_PICKABLE, {1}},
                                              {A_HANDLER, {store_event}}});
     }
     if (highlights[h]) ui_set_visible(highlights[h], 0);
