@@ -82,15 +82,16 @@ std::vector<uint8_t> mouse_pixels() {
     cross(cell(1), 12, 2);    // move
     diagonal_cross(cell(2));  // close
     cross(cell(3), 10, 1);    // resize
-    hourglass(cell(4));       // wait
-    ring(cell(5), 9, 6);      // zoom
-    ring(cell(6), 5, 0);      // waypoint
-    ring(cell(7), 12, 10);    // rotate
-    // Cell 8 is cut 18 x 12: a text bar.
-    cell_painter text = cell(8);
-    text.rect(0, 0, 17, 11, FILL);
-    text.rect(3, 3, 14, 8, 0);
-    text.outline();
+    ring(cell(4), 9, 6);      // zoom
+    ring(cell(5), 5, 0);      // waypoint
+    ring(cell(6), 12, 10);    // rotate
+    hourglass(cell(7));       // wait
+    // Cell 8 is cut 18 x 12: the planner's 3D camera, a box with its lens to the right.
+    cell_painter camera = cell(8);
+    camera.rect(0, 2, 12, 11, FILL);
+    camera.rect(13, 0, 17, 11, FILL);
+    camera.rect(3, 5, 9, 8, 0);
+    camera.outline();
     return px;
 }
 
