@@ -154,7 +154,7 @@ outcome run_row(const row& r, const fs::path& base, const fs::path& work, const 
 TEST(DamagedData, EachDamagedFileFliesOrEndsNamingItself) {
     temp_dir dir;
     fs::path base = dir.path / "base";
-    ASSERT_EQ(std::system((std::string(MKDATA_BINARY) + " '" + base.string() + "' >/dev/null").c_str()), 0);
+    ASSERT_TRUE(demo_data_write(base));
     fs::path script = dir.path / "script.txt";
     std::ofstream(script) << flight_script();
     // A player's second start: the tables and the sample cache are there, so each row only

@@ -201,7 +201,7 @@ TEST(NetRogue, EveryBadDatagramIsDroppedAndCounted) {
 TEST(InstanceRig, TwoCopiesOfTheGameReachTheMainScreenAndQuit) {
     instance_rig rig(2);
     std::filesystem::path data0 = rig.copies[0].dir / "data";
-    ASSERT_EQ(std::system((std::string(MKDATA_BINARY) + " '" + data0.string() + "' >/dev/null").c_str()), 0);
+    ASSERT_TRUE(demo_data_write(data0));
     std::filesystem::copy(data0, rig.copies[1].dir / "data", std::filesystem::copy_options::recursive);
     for (int i = 0; i < 2; i++) {
         const rig_copy& c = rig.copies[static_cast<size_t>(i)];

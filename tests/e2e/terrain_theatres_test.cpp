@@ -20,6 +20,7 @@
 #include "library/graphics/palette.h"
 #include "platform/png.h"
 #include "support/render3d.h"
+#include "support/demo_data.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -31,8 +32,7 @@ struct demo_terrain : ::testing::Test {
     temp_dir dir{true};
     std::filesystem::path frames;
     void SetUp() override {
-        std::string cmd = std::string(MKDATA_BINARY) + " '" + dir.path.string() + "' >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_TRUE(demo_data_write(dir.path));
         const char* keep = std::getenv("VYR_FRAMES");
         frames = keep ? std::filesystem::path(keep) : dir.path / "frames";
         std::filesystem::create_directories(frames);

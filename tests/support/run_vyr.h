@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/demo_data.h"
 #include "support/temp_dir.h"
 
 struct vyr_run {
@@ -19,8 +20,7 @@ struct vyr_fixture {
     std::filesystem::path data;
 
     vyr_fixture() : data(dir.path / "data") {
-        std::string cmd = std::string(MKDATA_BINARY) + " '" + data.string() + "' >/dev/null";
-        if (std::system(cmd.c_str()) != 0) data.clear();
+        if (!demo_data_write(data)) data.clear();
     }
 
     std::filesystem::path write(const std::string& name, const std::string& text) {
