@@ -86,11 +86,6 @@ void load_click(ui_object*, event* ev) {
     if (m) mission_load_selected(m);
 }
 
-// Until the display thread has drawn the screen just shown (bounded; no wait without threads).
-void wait_for_display() {
-    if (thread_current() < 0) return;
-    for (int32_t i = 0; i < 40 && ui_area_head; i++) thread_sleep(50);
-}
 
 void level_click(ui_object* o, event* ev) {
     if (ev->type != EV_MOUSE_CLICK || !ui_get_on(o)) return;
@@ -178,7 +173,7 @@ void mission_load_selected(mission* m) {
     ui_yield_if_due();
     ui_fade_out();
     ui_screen_show_no_fade(map_screen);
-    wait_for_display();
+    missions_wait_for_display();
     ui_redisplay_on();
     ui_yield();
     ui_fade_in();
@@ -228,6 +223,11 @@ void missions_select_create() {
                                        "menuscrn\\mp_commi.bbm", load_click);
     ui_set_visible(mission_load_button, 0);
     menus_bottom_bar(missions_select_screen, "mp_");
+}
+
+void missions_wait_for_display() {
+    if (thread_current() < 0) return;
+    for (int32_t i = 0; i < 40 && ui_area_head; i++) thread_sleep(50);
 }
 
 void missions_info_panel_show(int32_t on) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -327,9 +329,16 @@ struct DebriefAnswers : MenusTest {
     temp_dir dir{true};
     pilot_log* log = nullptr;
     gndobj_entry bridge{};
+    int saved_zone = war_zone;
     void SetUp() override {
         MenusTest::SetUp();
         std::filesystem::create_directories(dir.path / "log");
+        // The campaign step after an answer reads Korea's situation texts.
+        std::filesystem::create_directories(dir.path / "missdata");
+        for (const char* level : {"04", "05"})
+            std::ofstream(dir.path / "missdata" / (std::string("KOREAL") + level + ".txt"))
+                << ":Situation\nThe front holds.\n:Failure\nIt gave way.\n";
+        war_zone = 2;
         prepare();
     }
     // A pilot of Korea's campaign at level 4 back from mission 6, which blew up a bridge.
@@ -341,6 +350,7 @@ struct DebriefAnswers : MenusTest {
         log_set_campaign_zone(log, 2);
         log_set_campaign_level(log, 4);
         log_set_campaign_seed(log, 1);
+        log_set_campaign_lives(log, 4);
         log_set_current(log);
         mission_log_number = 6;
         log_add_mission(log, 6);
@@ -366,6 +376,7 @@ struct DebriefAnswers : MenusTest {
         gameflow_set_back_hook(nullptr);
     }
     void TearDown() override {
+        war_zone = saved_zone;
         debrief_reset();
         log_release_all();
         gameflow_set_back_hook(nullptr);

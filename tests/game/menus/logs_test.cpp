@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "game/core/state.h"
 #include "game/menus/campaign.h"
 #include "game/menus/fonts.h"
 #include "game/menus/frontend.h"
@@ -21,6 +23,7 @@ struct LogScreenTest : MenusTest {
     temp_dir dir{true};
     pilot_log* fault = nullptr;
     pilot_log* smith = nullptr;
+    int saved_zone = war_zone;
     void SetUp() override {
         MenusTest::SetUp();
         std::filesystem::create_directories(dir.path / "log");
@@ -39,6 +42,7 @@ struct LogScreenTest : MenusTest {
         ui_screen_show(log_screen);
     }
     void TearDown() override {
+        war_zone = saved_zone;
         log_release_all();
         gameflow_set_back_hook(nullptr);
         campaign_handover = 0;
@@ -231,6 +235,10 @@ TEST_F(LogScreenTest, BackCompletesAPendingCampaignHandOver) {
     log_set_campaign_zone(smith, 2);
     log_set_campaign_level(smith, 6);
     log_set_campaign_seed(smith, 99);
+    log_set_campaign_lives(smith, 4);
+    war_zone = 2;
+    std::filesystem::create_directories(dir.path / "missdata");
+    std::ofstream(dir.path / "missdata" / "KOREAL06.txt") << ":Situation\nLevel six.\n";
     log_add_campaign_mission(smith, 14);
     log_set_campaign_mission_state(smith, 14, MISSION_SUCCESS);
     log_set_status(smith, STATUS_KIA);
@@ -252,6 +260,7 @@ TEST_F(LogScreenTest, BackCompletesAPendingCampaignHandOver) {
     EXPECT_EQ(log_campaign_seed(fresh), 99);
     EXPECT_EQ(log_campaign_mission_state(fresh, 14), MISSION_SUCCESS);
     EXPECT_EQ(shown(), situation_screen);
+    EXPECT_STREQ(ui_get_text(situation_text), "Level six.\n");
     EXPECT_EQ(back_hook, nullptr);
 }
 
