@@ -104,6 +104,8 @@ void game_init() {
     cockpit_load_pictures();
     vcockpit_init();
     world3d_set_frame_callback(links_sync_frame);
+    netplay.reset_controls = control_init;
+    links_reset_restart_point();
     world3d_set_object_callback(human_draw_callback);
     mission_goals_reset();
     human_reset();

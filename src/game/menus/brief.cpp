@@ -16,6 +16,7 @@
 #include "game/menus/frontend.h"
 #include "game/menus/maps.h"
 #include "game/menus/netscreens.h"
+#include "game/netplay/netplay.h"
 #include "game/menus/takeoff.h"
 #include "game/mission/dbrecord.h"
 #include "game/mission/logbook.h"
@@ -425,7 +426,7 @@ void brief_title_clicked(ui_object*, event* ev) {
 
 void brief_takeoff_clicked(ui_object*, event* ev) {
     if (!selected(ev)) return;
-    links_relay_menu_choice(18);
+    links_relay_event(18, ev);
     if (flight_run_flag) return;
     takeoff_start_thread();
     // The flight locks thread switching as soon as it runs; meanwhile this thread stays out.

@@ -137,7 +137,7 @@ void gameflow_quickstart_zone(ui_object* o, event* ev) {
 void gameflow_zone_choice(ui_object* o, event* ev) {
     if (!selected(ev)) return;
     int zone = ui_get_user_value(o);
-    if (links_relay_menu_choice(12 + zone)) return;
+    if (links_relay_event(12 + zone, ev)) return;
     static const char* const backgrounds[3] = {"menuscrn\\m_is_off.lbm", "menuscrn\\m_ko_off.lbm",
                                                "menuscrn\\m_cy_off.lbm"};
     static const char* const situations[3] = {"menuscrn\\c_isr_of.lbm", "menuscrn\\c_kor_of.lbm",
@@ -242,9 +242,9 @@ void gameflow_invincible(ui_object* o, event* ev) {
 void gameflow_training_toggle(ui_object* o, event* ev) {
     if (!selected(ev)) return;
     if (o == training_crashes_button)
-        crashes_off = ui_get_on(o);
+        crashes_off = training_no_crashes = ui_get_on(o);
     else
-        unlimited_weapons = ui_get_on(o);
+        unlimited_weapons = training_free_weapons = ui_get_on(o);
 }
 
 void gameflow_quit_game(ui_object*, event* ev) {

@@ -10,6 +10,7 @@
 #include "game/menus/gameflow.h"
 #include "game/menus/maps.h"
 #include "game/menus/netscreens.h"
+#include "game/netplay/netplay.h"
 #include "game/menus/objects.h"
 #include "game/mission/logbook.h"
 #include "library/graphics/display.h"
@@ -81,7 +82,7 @@ void list_click(ui_object* o, event* ev) {
 
 void load_click(ui_object*, event* ev) {
     if (ev->type != EV_SELECT) return;
-    links_relay_menu_choice(16);
+    links_relay_event(16, ev);
     mission* m = mission_on_line(ui_get_selected_line(mission_list_column));
     if (m) mission_load_selected(m);
 }
@@ -138,7 +139,10 @@ void mission_list_compile() {
 }
 
 int32_t mission_list_select(int32_t line) {
-    if (!links_player_two()) links_relay_menu_choice(17);
+    if (!links_player_two()) {
+        int32_t choice[5] = {EV_SELECT, 0, line, 0, 0};
+        links_relay_menu_choice(17, choice);
+    }
     mission* m = mission_on_line(line);
     mission_set_selected(m);
     if (!m) {

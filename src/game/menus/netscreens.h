@@ -10,7 +10,5 @@ void netmenu_create();
 void netmenu_activate();
 void modemprf_create();
 void modemprf_show();
-// Passes a menu choice to the linked machine; non-zero when a modem link has dropped.
-int32_t links_relay_menu_choice(int32_t choice);
 // 1 on the second player's machine of a two-player link, whose menus follow the first's.
 int32_t links_player_two();

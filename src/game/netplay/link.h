@@ -57,4 +57,6 @@ void net_send_client_left();
 void server_send_scores();
 void net_send_client_ready();
 
-extern int32_t net_wind_speed, net_wind_direction;
+// The wind's direction as the message carries it (whole degrees 0..359) and back.
+int32_t net_wind_degrees(int32_t angle);
+int32_t net_wind_angle(int32_t degrees);

@@ -6,17 +6,10 @@ int32_t two_player_number = 1;
 int32_t two_player_result = 0;
 int32_t pause_toggle_mode = 0;
 
-void net_setup_game_type() {}
 int32_t pair_note_key(int32_t) {
     return 0;
 }
-void links_player_left() {}
-void links_player_died() {}
-void links_restart_user() {}
-void ctf_count_destroyed_targets() {}
 
 void links_network_hook(const int32_t*) {}
 
-void netmenu_enable_options(int32_t) {}
-void netmenu_show_result() {}
 void netmenu_show_two_player() {}

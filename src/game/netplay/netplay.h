@@ -14,7 +14,22 @@ extern int32_t two_player_number;
 extern int32_t two_player_result;  // 1 won, -1 lost
 extern int32_t pause_toggle_mode;
 
+// The flight's game variables from the connection and the chosen game (alone: the developer
+// level, the quick-start mode and the training toggles).
 void net_setup_game_type();
+// Network play starts on this machine: its lobby receive thread, own name and index.
+void net_game_init();
+void net_receive_thread();
+void net_check_peer_peer(int32_t code);
+// The two training toggles: no crashes, unlimited weapons.
+extern int32_t training_no_crashes;
+extern int32_t training_free_weapons;
+// The settings of a linked game: game type (1..6), player-2 flag, weather (0..3), night flag,
+// crashing flag; and the two-player screen's connection (1 cable, 2 modem).
+extern int32_t link_setup[5];
+extern int32_t link_connection_choice;
+// The player number the partner announced (1 or 2; 0 before it said).
+extern int32_t link_partner_number;
 void pair_start();
 void pair_send_frame();
 void pair_receive_frame();
@@ -24,9 +39,19 @@ void links_start_game();
 void links_send_frame();
 void links_sync_frame();
 void links_player_left();
-// The local aircraft is lost, restarts.
+// The own aircraft's death told to the others, another machine's kill of it, and its restart at
+// a route point.
 void links_player_died();
+void links_user_killed();
 void links_restart_user();
+void links_reset_restart_point();
+// A menu choice passed to the linked machines (event by value, its second word marked -1 once
+// relayed); non-zero when a modem link has dropped. The serial half hands its code byte on.
+int32_t links_relay_menu_choice(int32_t action, int32_t event[5]);
+// The same for a screen's event, which keeps the relayed mark.
+struct event;
+int32_t links_relay_event(int32_t action, event* ev);
+void links_relay_reset();
 void net_dead_reckon_players();
 void ctf_count_destroyed_targets();
 void modemprf_resume_menu_link();

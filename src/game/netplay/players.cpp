@@ -6,6 +6,7 @@
 #include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
+#include "game/netplay/netplay.h"
 #include "game/weapons/damage.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/config/prefs.h"
@@ -61,13 +62,9 @@ void destroy_ground_object_at(int32_t x, int32_t y, int32_t side) {
     int32_t at[3] = {x, y, 0};
     if (gndobj_entry* e = gndobj_find_at(at)) damage_destroy_static_quiet(e, at, side);
 }
-// Another machine's kill or collision named this player.
-void user_killed() {
-    drone* u = netplay.user_drone();
-    if (!u || u->dead) return;
-    netplay.end_flight(END_SHOT_DOWN);
-    if (game_mode != 1 && game_mode != 4 && game_mode != 5) u->dead = 1;
-}
+void no_options(int32_t) {}
+void no_menu_choice(int32_t, const int32_t*) {}
+void no_flag(int32_t, int32_t) {}
 void log_line(const char* event, const char* fields) {
     if (netlog_on()) netlog_write(event, fields);
 }
@@ -85,9 +82,9 @@ constexpr netplay_calls DEFAULT_CALLS = {
     ticks_now,       wait_for_network, net_self_index,   net_count_remote, net_node_used,
     net_set_node_name, net_remove_node, multidr_assign_all, drone_find_by_number, multidr_drone_killed,
     restore_drone,   drone_leaves,     drone_drop_chaff, drone_drop_flare, the_user_drone,
-    gameloop_end_flight, destroy_mobile, destroy_ground_object_at, comms_add_message, user_killed,
+    gameloop_end_flight, destroy_mobile, destroy_ground_object_at, comms_add_message, links_user_killed,
     no_war_seed,     no_set_war_seed,  nothing,          nothing,          nothing,
-    log_line,
+    log_line,        nothing,          no_options,       no_menu_choice,   no_flag,
 };
 
 }  // namespace

@@ -92,6 +92,13 @@ struct netplay_calls {
     void (*redraw_players)();
     // A line of the network log: an event name and its fields, already JSON.
     void (*log)(const char* event, const char* fields);
+    // The flight's controls back to their start after a restart.
+    void (*reset_controls)();
+    // The lobby: its option buttons pickable or not, a relayed menu choice for its screens, and
+    // a player's won game (blue or red flag on its row).
+    void (*enable_options)(int32_t on);
+    void (*menu_choice)(int32_t action, const int32_t event[5]);
+    void (*game_won)(int32_t player, int32_t blue);
 };
 extern netplay_calls netplay;
 void netplay_use_default_calls();

@@ -178,13 +178,18 @@ void apply(const net_message& m, int32_t node, int32_t time) {
         std::memcpy(net_options, m.options, sizeof net_options);
         netplay.apply_options();
         return;
+    case NET_MENU_CHOICE:
+        // The partner's "Start Game" is pressed only over a link.
+        if (m.action != 12) netplay.menu_choice(m.action, m.event);
+        return;
     case NET_WIND:
-        net_wind_speed = m.wind_speed;
-        net_wind_direction = m.wind_direction;
+        wind_speed = m.wind_speed;
+        wind_direction = net_wind_angle(m.wind_direction);
         return;
     case NET_READY:
         netplay.redraw_players();
         s.flags |= NET_FLAG_READY;
+        netplay.enable_options(0);
         return;
     case NET_ENTER_GAME:
         // Only the first from each player: a resend never resets the seeds.
@@ -281,6 +286,7 @@ void apply(const net_message& m, int32_t node, int32_t time) {
         return;
     case NET_GAME_WON:
         game_running = 0;
+        netplay.game_won(node, m.target[1] != 0);
         return;
     case NET_CLIENT_STATE:
         s.state = m.state;

@@ -10,7 +10,17 @@
 #include "library/3dvisual/view3d.h"
 #include "library/debug/debug.h"
 
-int32_t net_wind_speed = 0, net_wind_direction = 0;
+namespace {
+constexpr uint32_t DEGREE = 11930465u;  // a binary angle's degree
+}
+
+// The wind's direction travels in whole degrees; the flight keeps a binary angle.
+int32_t net_wind_degrees(int32_t angle) {
+    return static_cast<int32_t>(((uint64_t{static_cast<uint32_t>(angle)} + DEGREE / 2) / DEGREE) % 360);
+}
+int32_t net_wind_angle(int32_t degrees) {
+    return static_cast<int32_t>(static_cast<uint32_t>(degrees) * DEGREE);
+}
 
 namespace {
 
@@ -103,8 +113,8 @@ void net_send_menu_choice(int32_t action, const int32_t event[5]) {
 
 void net_send_wind() {
     net_message m = from_me(NET_WIND);
-    m.wind_speed = net_wind_speed;
-    m.wind_direction = net_wind_direction;
+    m.wind_speed = wind_speed;
+    m.wind_direction = net_wind_degrees(wind_direction);
     emit(m, TO_ALL, false);
     net_set_own_name(net_own_name);
     if (net_game_active) netplay.poll();

@@ -81,7 +81,7 @@ TEST_F(MenusTest, ButtonsMoveTheGameFlowAndShowTheirScreens) {
          "menuscrn\\c_cyp_of.lbm"},
         {"Main Screen", "Training Button", FLOW_NONE, FLOW_TRAINING, 4, &missions_select_screen,
          "menuscrn\\training.lbm"},
-        {"Combat Screen", "Network Button", FLOW_NONE, FLOW_NONE, 0, &deathmatch_screen, nullptr},
+        {"Combat Screen", "Network Button", FLOW_NONE, FLOW_DEATHMATCH, 0, &deathmatch_screen, nullptr},
         {"Combat Screen", "Two player Button", FLOW_NONE, FLOW_NONE, 0, &two_player_screen,
          nullptr},
         {"Main Screen", "Small Quit Button", FLOW_NONE, FLOW_NONE, 0, &exit_screen, nullptr},

@@ -303,3 +303,33 @@ TEST_F(NetMachine, NextActivePlayerWrapsAndSkipsTheUnconnected) {
 }
 
 }  // namespace
+
+TEST_F(NetMachine, TheWindTravelsInWholeDegreesAndArrivesAsABinaryAngle) {
+    game_running = 0;
+    const uint32_t degree = 11930465u;
+    struct row {
+        int32_t degrees;
+    } rows[] = {{0}, {90}, {270}, {359}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.degrees);
+        sent.clear();
+        wind_speed = 8;
+        wind_direction = static_cast<int32_t>(static_cast<uint32_t>(r.degrees) * degree);
+        net_send_wind();
+        ASSERT_EQ(sent_of(NET_WIND), 1);
+        EXPECT_EQ(sent.back().m.wind_direction, r.degrees) << "the message check takes 0..359";
+        EXPECT_EQ(sent.back().m.wind_speed, 8);
+        // Another machine's wind arrives here and is kept as the flight keeps it.
+        net_message m = sent.back().m;
+        m.sender = 1;
+        std::strcpy(m.name, "ALPHA");
+        wind_direction = wind_speed = 0;
+        deliver(m, 1);
+        EXPECT_EQ(static_cast<uint32_t>(wind_direction), static_cast<uint32_t>(r.degrees) * degree);
+        EXPECT_EQ(wind_speed, 8);
+    }
+    // Just short of a whole turn rounds to north, never to 360, which the check refuses.
+    wind_direction = -1;
+    net_send_wind();
+    EXPECT_EQ(sent.back().m.wind_direction, 0);
+}
