@@ -292,7 +292,6 @@ void netmenu_create() {
     netplay.launch = netmenu_start_checks;
     netplay.enable_options = netmenu_enable_options;
     netplay.game_won = won_flag;
-    netmenu_load_options();
     thread_create("Network find players", find_players_thread);
 }
 
@@ -335,7 +334,9 @@ void netmenu_enable_options(int32_t on) {
 
 void netmenu_activate() {
     net_reset_player_names();
-    netmenu_apply_options();
+    // The saved options come back when the lobby opens (they set the game flow and mode, which
+    // the front end must not see before).
+    netmenu_load_options();
     net_game_active = 1;
     game_mode = link_setup[0] = 4;
     crew_role = 2;
