@@ -42,4 +42,5 @@ obj3d::def lha() {
 
 void mkdata_drone_objects(obj3d::object_file& f) {
     f.defs.push_back({LHA, lha()});
+    mkdata_soldier_objects(f);
 }

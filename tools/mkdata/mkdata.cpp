@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     ok = ok && mkdata_payload_art(dir);
     ok = ok && mkdata_anims(dir);
     ok = ok && mkdata_objects3d(dir);
+    ok = ok && mkdata_movement_files(dir);
     ok = ok && mkdata_cockpit(dir);
     ok = ok && mkdata_mfd_pictures(dir);
     ok = ok && mkdata_palettes3d(dir);

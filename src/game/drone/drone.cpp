@@ -138,6 +138,7 @@ void side_markings(drone* d) {
 // Frees the drone's instance tree; instances of other drones hung into it (aircraft parked on
 // a carrier's deck) belong to those drones and are only let go.
 void free_instance(drone* d) {
+    human_put_back_weapon(d);
     object_instance& inst = d->inst;
     for (int32_t i = 0; i < inst.sub_count; i++)
         if (inst.subs && inst.subs[i] && inst.subs[i]->user_type == 1) inst.subs[i] = nullptr;

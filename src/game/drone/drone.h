@@ -274,6 +274,8 @@ void human_draw_callback(object_instance* inst, int32_t lod_steps);
 void manmanip_load_all();
 void human_setup(drone* d);
 void human_reset();
+// A hidden hand-held weapon goes back on its figure (before the instance is freed).
+void human_put_back_weapon(drone* d);
 
 // The rest of the drones' services that the flight calls.
 #include "game/drone/dtypes.h"

@@ -421,6 +421,7 @@ const made_row MADE_ROWS[] = {
     {86, COL, 60, {{219, 4}}},                                   // four trucks
     {87, COL, 60, {{219, 1}, {208, 1}}},                         // a truck and an APC
     {88, BLK, 100, {{447, 4}, {219, 2}, {208, 2}}},  // a forward base: tents, trucks and APCs
+    {89, GRP, 6, {{640, 3}, {743, 1}}},              // townsfolk about their business
     {90, GRP, 4, {{916, 4}}},                        // four Russian soldiers with rifles
     {91, GRP, 4, {{916, 6}, {917, 2}}},  // eight Russian soldiers, two with rocket launchers
     {92, GRP, 4, {{916, 8}, {917, 2}, {918, 2}}},     // twelve Russian soldiers
@@ -464,6 +465,7 @@ const made_row MADE_ROWS[] = {
     {130, BLK, 100, {{447, 4}, {219, 2}, {54, 2}}},           // a Russian forward base
     {131, BLK, 100, {{204, 2}, {99, 2}}},                     // a small defended Russian battery
     {132, BLK, 100, {{204, 2}}},                              // a small Russian battery
+    {133, PAIR, 4, {{852, 1}, {916, 1}}},                     // a Russian machine-gun crew
     {134, PAIR, 4, {{852, 1}, {919, 1}}},                     // a Mujaheddin machine-gun crew
     {135, PAIR, 4, {{966, 1}, {987, 1}}},                     // an American machine-gun crew
     {136, PAIR, 4, {{792, 1}, {916, 1}}},                     // a mortar and its Russian crew

@@ -3,6 +3,7 @@
 #include "game/core/state.h"
 #include "game/drone/airwater.h"
 #include "game/drone/drone.h"
+#include "game/drone/human.h"
 #include "game/drone/ship.h"
 #include "game/drone/userdr.h"
 #include "game/models/models.h"
@@ -269,6 +270,13 @@ void movement_start() {
         for (drone* d = t->first; d; d = d->next) {
             d->inst.flags &= static_cast<uint8_t>(~INST_HIDDEN);
             d->dead = 0;
+            // A group that starts aboard a vehicle rides, out of sight, until it is let out.
+            if (d->drone_class == CLASS_HUMAN && d->onboard) {
+                for (drone* x = d; x; x = x == d ? d->members : x->next) {
+                    x->flags |= DF_ABOARD;
+                    if (auto* b = static_cast<human_body*>(x->body)) b->flags |= HB_RIDING;
+                }
+            }
             place_drone(d);
             init_drone(d);
             if (!(d->flags & DF_ON_CARRIER)) link_unless_aboard(d);
@@ -357,6 +365,7 @@ void movement_update_all() {
                     update_train(d);
                     break;
                 case CLASS_HUMAN:
+                    human_update(d);
                     break;
                 default:
                     fatal_error("Drone has illegal class", SOURCE, __LINE__);

@@ -16,3 +16,12 @@ __attribute__((weak)) int32_t drone_choose_weapon(drone*) {
     return 0;
 }
 __attribute__((weak)) void war_pick_target_at_waypoint(drone*) {}
+struct target_handle;
+__attribute__((weak)) target_handle* war_find_air_target(const int32_t*, int32_t, int32_t,
+                                                         int32_t) {
+    return nullptr;
+}
+__attribute__((weak)) target_handle* war_find_ground_target(const int32_t*, int32_t, int32_t,
+                                                            int32_t) {
+    return nullptr;
+}

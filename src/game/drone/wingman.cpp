@@ -2,6 +2,7 @@
 
 #include "game/avionics/avionics.h"
 #include "game/drone/drone.h"
+#include "game/drone/human.h"
 #include "game/drone/userdr.h"
 #include "game/sound/sound.h"
 #include "game/sound/speech.h"
@@ -63,15 +64,9 @@ void give(drone* d, order what) {
     }
 }
 
-// Until the infantry is built, soldiers simply appear beside their transport.
-void disembark_beside(drone* soldier, drone* host) {
-    soldier->flags &= ~DF_ABOARD;
-    movement_move_to(soldier, host->vp.x, host->vp.y, host->vp.z);
-    if (!soldier->inst.tile_slot) mobobj_link(&soldier->inst);
-}
 }  // namespace
 
-void (*drone_disembark)(drone*, drone*) = disembark_beside;
+void (*drone_disembark)(drone*, drone*) = human_vehicle_notify;
 
 int32_t wingman_command(int32_t code) {
     const command* c = nullptr;

@@ -40,10 +40,11 @@ struct writer {
     void route(std::initializer_list<wp> points, int32_t dx_ft = 0, int32_t dy_ft = 0) {
         tag("Waypoint");
         for (const wp& p : points) {
+            // Every aircraft of a flight lands on the runway itself.
+            int32_t sx = p.type == 7 ? 0 : dx_ft, sy = p.type == 7 ? 0 : dy_ft;
             char b[160];
             snprintf(b, sizeof b, "%d,%d,%d,%d,-1,%d,-1,0,0,0,0,0,0,0,0,0,0,%d", p.type,
-                     (p.x_ft + dx_ft) * FT, (p.y_ft + dy_ft) * FT, p.z_ft * FT, p.knots * KN,
-                     p.wait);
+                     (p.x_ft + sx) * FT, (p.y_ft + sy) * FT, p.z_ft * FT, p.knots * KN, p.wait);
             lines.emplace_back(b);
         }
     }
@@ -79,14 +80,17 @@ std::vector<std::string> quickstart_dta_lines(int32_t zone,
                  {8, 498000, RW_Y, 1500, 220, 0},
                  {7, RW_X, RW_Y, 0, 150, 0}});
     }
-    // Two wingmen already up at 3000 ft over the field.
+    // Two wingmen already up at 3000 ft, patrolling over the field for half an hour before
+    // they come home to the runway (Ctrl+1 sends them at once).
     for (int32_t k = 0; k < 2; k++) {
         w.drone(453);
         w.route({{1, 514000, 529000, 3000, 300, 0},
-                 {2, 528000, 529000, 3000, 300, 0},
+                 {3, 528000, 529000, 3000, 300, 180000},
                  {2, 528000, 537000, 3000, 300, 0},
                  {2, 506000, 537000, 3000, 300, 0},
-                 {8, 498000, RW_Y, 1500, 250, 0}},
+                 {8, 498000, RW_Y, 1500, 250, 0},
+                 {7, RW_X, RW_Y, 0, 150, 0},
+                 {7, RW_X + 8000, RW_Y, 0, 20, 0}},
                 -900 * (k + 1), -1200 * (k + 1));
     }
     // An enemy sweep of two MIG 29 from the east at 8000 ft across the airfield.
@@ -165,6 +169,34 @@ std::vector<std::string> quickstart_dta_lines(int32_t zone,
              {2, 548000, 520000, 0, 30, 0},
              {2, 540000, 512000, 0, 30, 0},
              {2, 532000, 504000, 0, 30, 0}});
+    // A transport helicopter brings four soldiers from the town and sets them down west of it;
+    // they walk on toward the bridge, ready to fight. A machine-gun crew holds the bridge and
+    // townsfolk go about the town.
+    w.task(2, 1);
+    w.drone(686);
+    w.route({{1, 566000, 534000, 400, 100, 0},
+             {2, 559000, 533000, 400, 100, 0},
+             {7, 554500, 531600, 0, 60, 0}});
+    w.tag("Drone cargo");
+    w.value(1);
+    w.task(2, 9);
+    w.formation(90);
+    w.route({{1, 554500, 531700, 0, 3, 0},
+             {12, 551000, 530900, 0, 3, 3000},
+             {12, 548200, 529700, 0, 3, 3000},
+             {12, 546600, 529200, 0, 2, 6000}});
+    w.tag("Drone onboard");
+    w.value(1);
+    w.tag("Drone notify");
+    w.value(3);
+    w.task(2, 19);
+    w.formation(133);
+    w.route({{1, 545900, 529300, 0, 0, 0}, {2, 545900, 529400, 0, 0, 0}});
+    w.task(2, 9);
+    w.formation(89);
+    w.route({{1, 559600, 531700, 0, 2, 1000},
+             {10, 560400, 532300, 0, 2, 2000},
+             {10, 559200, 532600, 0, 2, 2000}});
     // The ships on the theatre's sea: the LHA on a long loop with an AH64 on its deck, and two
     // enemy ships farther out.
     const anchor a = SEAS[zone >= 1 && zone <= 4 ? zone : 0];
