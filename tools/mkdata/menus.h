@@ -58,6 +58,8 @@ bool visual_prefs(const fs::path& dir);
 bool sound_buttons(const fs::path& dir);
 bool training_toggles(const fs::path& dir);
 bool font_sheet(const fs::path& dir);
+// The mission list's result marks in glyphs 1, 2 and 3 of the font sheet.
+void mission_marks(canvas& sheet);
 bool joystick_pictures(const fs::path& dir);
 bool score_digits(const fs::path& dir);
 

@@ -190,6 +190,7 @@ bool font_sheet(const fs::path& dir) {
                 }
         }
     }
+    mission_marks(sheet);
     return write(dir, "fonts/11x15.lbm", sheet);
 }
 

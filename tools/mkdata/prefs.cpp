@@ -16,6 +16,8 @@ bool mkdata_preferences(const fs::path& dir) {
     prefs_set_int("Sound effects", 1);
     prefs_set_int("Sound Speech", 1);
     prefs_set_int("Sound Music", 1);
+    // The planner's tools shown on the Map Screen; the Preferences screen switches them off.
+    prefs_set_int("Mission Planner", 1);
     prefs_save();
     // Forget the file, so the save at exit writes nothing anywhere else.
     prefs_load(nullptr);
