@@ -9,6 +9,7 @@
 #include "game/drone/ship.h"
 #include "game/drone/userdr.h"
 #include "game/netplay/netplay.h"
+#include "game/netplay/pair.h"
 #include "game/radar/radar.h"
 #include "game/warmodel/war.h"
 #include "game/weapons/rounds.h"
@@ -22,15 +23,6 @@
 
 int32_t remote_sub_objects[20] = {};
 int32_t multidr_bound = 0;
-
-// The two-player link keeps the player's last launch and decoys for its next record; until the
-// link is there nothing keeps them. Weak, so that the link's own definitions take their place.
-void pair_copy_weapon_record(const weapon_round* r);
-void pair_copy_chaff_record();
-void pair_copy_flare_record();
-__attribute__((weak)) void pair_copy_weapon_record(const weapon_round*) {}
-__attribute__((weak)) void pair_copy_chaff_record() {}
-__attribute__((weak)) void pair_copy_flare_record() {}
 
 namespace {
 constexpr const char* SOURCE = "\\source\\drone\\multidr";

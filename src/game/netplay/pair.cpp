@@ -423,6 +423,13 @@ void pair_start() {
     link_failed = false;
     no_drone_said = false;
     partner_static_target = nullptr;
+    if (multidr_bound) {
+        // The last flight's bindings go; the session's scores stay, flight after flight.
+        int32_t scores[NET_PLAYERS];
+        std::memcpy(scores, net_scores, sizeof scores);
+        multidr_reset();
+        std::memcpy(net_scores, scores, sizeof scores);
+    }
     net_reset_player_names();
     net_other_count = 1;
     net_set_player_name(net_player_table[0], "Player 1");
