@@ -247,7 +247,6 @@ bool mkdata_menus(const fs::path& dir) {
         {"bstar.lbm", "BRONZE STAR", "", false, {}, nullptr, {}, {}},
         {"fcross.lbm", "FLYING CROSS", "", false, {}, nullptr, {}, {}},
         {"honor.lbm", "MEDAL OF HONOR", "", false, {}, nullptr, {}, {}},
-        {"2ply_off.lbm", "TWO PLAYER", "", false, {}, "2p_", {}, {}},
     };
     for (const screen_def& s : screens) ok = ok && write_pair(dir, s);
     ok = ok && mission_screens(dir, "m_is_off.lbm", "c_isr_of.lbm", "mi_", "Israel");

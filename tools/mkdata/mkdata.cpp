@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     ok = ok && mkdata_menus(dir);
     ok = ok && mkdata_network_screen(dir);
     ok = ok && mkdata_mission_screens(dir);
+    ok = ok && mkdata_two_player(dir);
     ok = ok && mkdata_help(dir);
     ok = ok && mkdata_payload_art(dir);
     ok = ok && mkdata_anims(dir);

@@ -12,6 +12,7 @@
 #include "game/menus/logs.h"
 #include "game/menus/maps.h"
 #include "game/menus/missions.h"
+#include "game/menus/modemprf/pairmenu.h"
 #include "game/menus/netscreens.h"
 #include "game/menus/objects.h"
 #include "game/menus/prefscrn.h"
@@ -208,7 +209,7 @@ void gameflow_network(ui_object*, event* ev) {
 }
 
 void gameflow_two_player(ui_object*, event* ev) {
-    if (selected(ev)) modemprf_show();
+    if (selected(ev)) pairmenu_activate();
 }
 
 void gameflow_situation_load_mission(ui_object*, event* ev) {

@@ -8,7 +8,5 @@ extern ui_object* two_player_screen;
 
 void netmenu_create();
 void netmenu_activate();
-void modemprf_create();
-void modemprf_show();
 // 1 on the second player's machine of a two-player link, whose menus follow the first's.
 int32_t links_player_two();

@@ -11,6 +11,7 @@
 #include "game/menus/logs.h"
 #include "game/menus/maps.h"
 #include "game/menus/missions.h"
+#include "game/menus/modemprf/pairmenu.h"
 #include "game/menus/netscreens.h"
 #include "game/menus/prefscrn.h"
 #include "game/menus/recog.h"
@@ -313,5 +314,5 @@ void menus_create_all() {
     promo_screens_create();
     netmenu_create();
     blank_screen = menus_screen("blank_screen", "");
-    modemprf_create();
+    pairmenu_create();
 }

@@ -309,6 +309,9 @@ int32_t modem_check_line() {
 }
 
 void modemprf_link_lost() {
+    pair_modem& m = modem_current();
+    // Once a flight: the screen's every event asks again.
+    if (m.link_loss_seen) return;
     secure_timeout_short();
     const char* line = nullptr;
     if (end_reason == END_MODEM_LOST)
@@ -316,10 +319,9 @@ void modemprf_link_lost() {
     else if (end_reason == END_LINK_TIMEOUT || end_reason == END_LINK_FAILURE)
         line = " ";
     if (!line) return;
+    m.link_loss_seen = true;
     modemprf_message_line(line);
-    reset_link(modem_current(), "flight ended by the link");
-    // Shown once: the flight's end reason is spent.
-    end_reason = 0;
+    reset_link(m, "flight ended by the link");
 }
 
 void modemprf_resume_menu_link() {
@@ -327,6 +329,7 @@ void modemprf_resume_menu_link() {
     m.job = JOB_LINK;
     m.link_step = 9;
     m.receiving = false;
+    m.link_loss_seen = false;
 }
 
 int32_t modemprf_link_phase_zero() {

@@ -137,6 +137,7 @@ struct pair_modem {
     int32_t receive_step = 0;
     uint8_t received[MENU_RECORD_SIZE] = {};
     int32_t sent_code = 0;
+    bool link_loss_seen = false;  // the last flight's link failure was reported
 
     char lines[MODEM_LINES][MODEM_LINE_LENGTH + 1] = {};
     int32_t line_count = 0;

@@ -12,4 +12,3 @@ int32_t pair_note_key(int32_t) {
 
 void links_network_hook(const int32_t*) {}
 
-void netmenu_show_two_player() {}

@@ -468,3 +468,35 @@ TEST_F(LinkedMachines, ASilentPartnerTimesOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LinkedMachines, AFlightEndedByTheLinkResetsItOnceAndShowsWhy) {
+    struct row {
+        int32_t reason;
+        const char* first_line;  // null: nothing happens
+    } rows[] = {{END_MODEM_LOST, "NO CARRIER"}, {END_LINK_TIMEOUT, " "}, {END_LINK_FAILURE, " "}, {END_QUIT, nullptr}};
+    for (const row& c : rows) {
+        on(one);
+        modemprf_clear_messages();
+        modemprf_resume_menu_link();
+        end_reason = c.reason;
+        modemprf_link_lost();
+        modemprf_link_lost();
+        std::vector<std::string> l = lines_of(one);
+        if (!c.first_line) {
+            EXPECT_TRUE(l.empty()) << c.reason;
+            EXPECT_EQ(one.job, JOB_LINK);
+            continue;
+        }
+        ASSERT_GE(l.size(), 3u) << c.reason;
+        EXPECT_EQ(l[0], c.first_line);
+        EXPECT_EQ(l[1], "Data link lost - Resetting modem");
+        EXPECT_EQ(l[2], "Hangup Phone");
+        EXPECT_EQ(l.size(), 3u) << "once a flight";
+        EXPECT_EQ(one.job, JOB_INITIALISE);
+    }
+    end_reason = 0;
+}
+
+}  // namespace

@@ -100,7 +100,7 @@ void debrief_exit(ui_object*, event* ev) {
         return;
     }
     brief_speech_stop();
-    modemprf_show();
+    ui_screen_show(two_player_screen);
     ui_set_visible(map_exit_button, 1);
     ui_set_visible(map_debrief_exit_button, 0);
 }

@@ -1,0 +1,139 @@
+#include "game/menus/modemprf/pairmenu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/core/state.h"
+#include "game/netplay/modem.h"
+#include "library/config/prefs.h"
+
+namespace {
+
+void no_port(pair_modem&, int32_t) {}
+
+// The screen's rules without its objects, on a dialogue record of the test's own.
+struct TwoPlayerScreen : ::testing::Test {
+    pair_modem m{};
+    int32_t (*width)(const char*) = nullptr;
+
+    void SetUp() override {
+        m.open_port = no_port;
+        modem_use(&m);
+        modem_screen_use_defaults();
+        prefs_load(nullptr);
+        width = pairmenu_text_width;
+        // Five pixels a character: 214 pixels hold 42.
+        pairmenu_text_width = [](const char* t) { return static_cast<int32_t>(std::strlen(t)) * 5; };
+    }
+    void TearDown() override {
+        pairmenu_text_width = width;
+        modem_use(nullptr);
+        pairmenu_connect_type(CONNECT_DIRECT);
+    }
+};
+
+TEST_F(TwoPlayerScreen, EachComPortSetsItsInterrupt) {
+    const int32_t irq_of_port[4] = {2, 1, 2, 1};  // IRQ 4, 3, 4, 3
+    for (int32_t port = 0; port < 4; port++) EXPECT_EQ(pairmenu_irq_for_port(port), irq_of_port[port]) << port;
+}
+
+TEST_F(TwoPlayerScreen, ThePhoneNumberTakesItsCharactersUpToItsLimits) {
+    char number[51] = {};
+    for (const char* c = "0123456789%*+,-\\"; *c; c++) EXPECT_TRUE(pairmenu_phone_key(number, *c)) << *c;
+    for (int ch : {int{'a'}, int{'.'}, int{' '}, int{'#'}, int{'('}, 0, 200}) EXPECT_FALSE(pairmenu_phone_key(number, ch)) << ch;
+    EXPECT_STREQ(number, "0123456789%*+,-\\");
+    EXPECT_TRUE(pairmenu_phone_key(number, 8));
+    EXPECT_STREQ(number, "0123456789%*+,-");
+    EXPECT_TRUE(pairmenu_phone_key(number, 27));
+    EXPECT_STREQ(number, "");
+
+    int32_t added = 0;
+    while (pairmenu_phone_key(number, '5')) added++;
+    EXPECT_EQ(added, 42) << "the 43rd digit would make it 215 pixels wide";
+
+    pairmenu_text_width = [](const char*) { return 0; };
+    number[0] = 0;
+    added = 0;
+    while (pairmenu_phone_key(number, '5') && added < 100) added++;
+    EXPECT_EQ(added, 50) << "at most 50 characters however narrow";
+}
+
+TEST_F(TwoPlayerScreen, TheModemCommandAndABookNameTakeAnyCharacter) {
+    char command[51] = {};
+    for (const char* c = "AT%C0 \"x\""; *c; c++) EXPECT_TRUE(pairmenu_command_key(command, *c));
+    EXPECT_STREQ(command, "AT%C0 \"x\"");
+    char name[21] = {};
+    int32_t added = 0;
+    while (pairmenu_name_key(name, 'a') && added < 100) added++;
+    EXPECT_EQ(added, 17) << "87 pixels hold 17 characters of five";
+    pairmenu_text_width = [](const char*) { return 0; };
+    while (pairmenu_name_key(name, 'a') && added < 100) added++;
+    EXPECT_EQ(std::strlen(name), 20u);
+}
+
+TEST_F(TwoPlayerScreen, StoredSerialSettingsOutOfRangeTakeTheirDefaults) {
+    prefs_set_int("COM_PORT", 7);
+    prefs_set_int("IRQ_NUMBER", -1);
+    prefs_set_int("BAUD_RATE", 8);
+    prefs_set_int("MODEM_TYPE", 5);
+    prefs_set_int("PHONE_TYPE", 2);
+    pairmenu_load_serial_settings();
+    EXPECT_EQ(m.settings.com_port, 1);
+    EXPECT_EQ(m.settings.interrupt, 1);
+    EXPECT_EQ(m.settings.baud, 5);
+    EXPECT_EQ(m.settings.modem_type, 0);
+    EXPECT_EQ(m.settings.phone_type, 0);
+    for (const char* key : {"COM_PORT", "IRQ_NUMBER", "MODEM_TYPE", "PHONE_TYPE"})
+        EXPECT_NE(prefs_lookup(key), nullptr) << key;
+    EXPECT_STREQ(prefs_lookup("BAUD_RATE"), "5") << "saved back";
+
+    prefs_set_int("COM_PORT", 3);
+    prefs_set_int("BAUD_RATE", 7);
+    pairmenu_load_serial_settings();
+    EXPECT_EQ(m.settings.com_port, 3);
+    EXPECT_EQ(m.settings.baud, 7);
+}
+
+TEST_F(TwoPlayerScreen, ThePhoneBookFromThePreferences) {
+    prefs_set_string("PHONE_BOOK_NAME1", "Base");
+    prefs_set_string("PHONE_BOOK_NUMBER1", "555*0100");
+    prefs_set_string("PHONE_BOOK_NAME2", "No number");
+    pairmenu_load_phone_book();
+    EXPECT_STREQ(pairmenu_book[0].name, "-");
+    EXPECT_FALSE(pairmenu_book[0].has_number);
+    EXPECT_STREQ(pairmenu_book[1].name, "Base");
+    EXPECT_STREQ(pairmenu_book[1].number, "555*0100");
+    EXPECT_STREQ(pairmenu_book[2].name, "No number");
+    EXPECT_FALSE(pairmenu_book[2].has_number);
+}
+
+TEST_F(TwoPlayerScreen, TheAreasFollowTheConnectionChoice) {
+    struct row {
+        int32_t choice;
+        bool direct, modem, network;
+    } rows[] = {{CONNECT_MODEM, false, true, false}, {CONNECT_DIRECT, true, false, false}};
+    for (const row& c : rows) {
+        pairmenu_connect_type(c.choice);
+        pairmenu_areas a = pairmenu_areas_shown();
+        EXPECT_EQ(a.direct, c.direct) << c.choice;
+        EXPECT_EQ(a.modem, c.modem) << c.choice;
+        EXPECT_EQ(a.network, c.network) << c.choice;
+        EXPECT_EQ(m.settings.connection, c.choice);
+        m.job = JOB_IDLE;  // the modem has answered its set-up
+    }
+    EXPECT_TRUE(pairmenu_areas_shown().combat);
+    m.settings.game_type = 2;
+    EXPECT_FALSE(pairmenu_areas_shown().combat);
+
+    // Network while the modem hangs up: the channel row shows, the connection stays Modem.
+    pairmenu_connect_type(CONNECT_MODEM);
+    modem_hang_up(true, true);
+    pairmenu_connect_type(CONNECT_NETWORK);
+    EXPECT_TRUE(pairmenu_areas_shown().network);
+    EXPECT_EQ(m.settings.connection, CONNECT_MODEM);
+    m.job = JOB_IDLE;
+}
+
+}  // namespace
