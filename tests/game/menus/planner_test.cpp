@@ -140,6 +140,30 @@ TEST_F(Planner, TheGridKeepsItsKilometreLinesBelowTheirScale) {
     screen_destroy(s);
 }
 
+TEST_F(Planner, MapKeysRedrawTheirLayerAndKeepTheirPreference) {
+    const struct {
+        int32_t n;
+        int layer;
+        const char* preference;
+    } cases[] = {{1, LAYER_OVERLAY, "Key Grid Lines"}, {3, LAYER_WAYPOINTS, "Key Other Way"},
+                 {4, LAYER_GROUND, "Key Hill Contours"}, {15, LAYER_OVERLAY, "Key Sides"},
+                 {17, LAYER_GROUND, "Key Rails"}};
+    for (const auto& c : cases) {
+        for (int l = 0; l < MAP_LAYERS; l++) map_request[l] = 0;
+        mapkey_set(c.n, 0);
+        for (int l = 0; l < MAP_LAYERS; l++)
+            EXPECT_EQ(map_request[l], l == c.layer ? 2 : 0) << c.n << " layer " << l;
+        int32_t v = 7;
+        prefs_get_int(c.preference, &v);
+        EXPECT_EQ(v, 0) << c.preference;
+    }
+    mapkey_set_sides(1);
+    EXPECT_EQ(map_keys[15], 1);
+    for (int32_t n : {0, 18})
+        EXPECT_NE(DroneTest::fatal_of([n] { mapkey_set(n, 1); }).find("Set Map Key ?"),
+                  std::string::npos);
+}
+
 // --- the layer threads ---
 
 int drawings = 0;
