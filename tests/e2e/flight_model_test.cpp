@@ -41,10 +41,14 @@ bool is_sky(rgb c) {
 
 // The first row of rows from..to - 1 that is not sky in column x (230, below them all, when
 // all of them are): beside the glare shield the world shows down to the instrument panel's
-// top, in the middle through the head-up display's glass.
+// top, in the middle through the head-up display's glass, whose symbols (its daylight green)
+// are looked through.
 int horizon_row(const png_frame& f, int x, int from = 0, int to = 230) {
-    for (int y = from; y < to; y++)
+    constexpr uint8_t HUD_DAY_GREEN = 208;
+    for (int y = from; y < to; y++) {
+        if (f.pixels[static_cast<size_t>(y) * f.width + x] == HUD_DAY_GREEN) continue;
         if (!is_sky(colour_at(f, x, y))) return y;
+    }
     return 230;
 }
 

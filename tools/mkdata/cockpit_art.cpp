@@ -560,7 +560,8 @@ void draw_canopy_and_hud(canvas& p) {
     // Glare shield and the up-front controls below the glass.
     for (int x = 485; x < 794; x++) {
         double t = (x - 639.5) / 154.5;
-        int top = static_cast<int>(207 - 12 * (1 - t * t));
+        // Below the glass's bottom bar, so the HUD's lowest lines stay in sight.
+        int top = static_cast<int>(207 - 3 * (1 - t * t));
         top = std::min(top, 207);
         for (int y = top; y < 226; y++) p.set(x, y, y == top ? RIM : SHADOW);
     }

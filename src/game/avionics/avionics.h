@@ -143,31 +143,12 @@ extern int32_t situation_map_range;
 // Whether the radar scanned in air or ground mode this step (the radar page reads them).
 extern int32_t air_radar_ran, ground_radar_ran;
 
-// Head-up display stand-ins: its switches.
-void hud_init();
-void hud_draw();
-void hud_cycle_colour();
-int32_t hud_get_loft();
-void hud_set_loft(int32_t on);
-int32_t hud_get_gun_auto();
-void hud_set_gun_auto(int32_t on);
-// Targeting pod stand-ins: 0 and the pod's or the target's ground point, or -1 when none.
-void lantirn_bind_keys();
-int32_t lantirn_get_designated_point(int32_t* x, int32_t* y, int32_t* z);
-// The pod's set-up (from the displays' set-up), its two display pages into a display's
-// rectangle, its tracking flag, its active flag and the designation steps it is asked for.
-void lantirn_init();
-void lantirn_draw_page(int32_t x, int32_t y, int32_t width, int32_t height);
-void lantirn_draw_mav_page(int32_t x, int32_t y, int32_t width, int32_t height);
-int32_t lantirn_get_track();
-void lantirn_set_track(int32_t on);
-int32_t lantirn_get_active();
-void lantirn_request_next_target();
-void lantirn_request_previous_target();
 
 // Set by autoland only around its own changes to the autoland views.
 extern int32_t view_permission;
 void avionics_draw_instruments();
 
+#include "game/avionics/hud.h"
 #include "game/avionics/ils.h"
+#include "game/avionics/lantirn.h"
 #include "game/avionics/pnvs.h"

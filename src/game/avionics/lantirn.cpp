@@ -35,3 +35,6 @@ int32_t lantirn_get_active() {
 }
 void lantirn_request_next_target() {}
 void lantirn_request_previous_target() {}
+void lantirn_get_aim_point(int32_t* point) {
+    point[0] = point[1] = point[2] = 0;
+}
