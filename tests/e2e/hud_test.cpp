@@ -66,8 +66,9 @@ TEST(Hud, OnTheRunwayItShowsIlsTheHorizonAndHeading090AndIChangesItsColour) {
     }
     EXPECT_GE(horizon, 115);
     EXPECT_LE(horizon, 135);
-    // Nothing of the HUD's green off the glass.
-    for (int y = 0; y < 480; y += 2)
+    // Nothing of the HUD's green off the glass over the world (the panel below has its own
+    // greens).
+    for (int y = 0; y < 226; y += 2)
         for (int x = 0; x < 640; x += 2)
             if (x < GLASS_X0 || x >= GLASS_X1 || y < GLASS_Y0 || y >= GLASS_Y1)
                 ASSERT_NE(before.pixels[static_cast<size_t>(y) * 640 + x], DAY_GREEN) << x << "," << y;
