@@ -115,6 +115,9 @@ enum : int32_t {
 // The post (i, j) of a theatre lies in its sea (theatre 0..3, posts 0..256).
 bool mkdata_theatre_sea(int theatre, int i, int j);
 extern const char* const mkdata_theatre_folders[4];
+// Where a theatre's enemy early-warning radar stands (feet), 10 to 15 nm east of the airfield
+// on open land; false when the sea leaves no place.
+bool mkdata_enemy_radar_site(int theatre, double* x, double* y);
 // Each theatre's "GNDOBJS.BIN", "FEATURES.BIN", "FEATURE1.LYR", "SUPER.BIN" and "SUPER1.LYR".
 bool mkdata_theatre_world(const fs::path& dir);
 // "menuscrn\pylon.dat" and "menuscrn\wpn.dat": the hardpoints and the payload weapons.

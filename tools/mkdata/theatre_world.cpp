@@ -413,7 +413,10 @@ bool mkdata_theatre_world(const fs::path& dir) {
         feature_files(supers, 16 * 16, bin, layer);
         ok = ok && mkdata_write(dir, folder + "/SUPER.BIN", bin);
         ok = ok && mkdata_write(dir, folder + "/SUPER1.LYR", layer);
-        ok = ok && mkdata_write(dir, folder + "/GNDOBJS.BIN", gndobjs_file(theatre_objects(road)));
+        std::vector<ground_object> objects = theatre_objects(road);
+        double ex, ey;
+        if (mkdata_enemy_radar_site(t, &ex, &ey)) objects.push_back({RADAR, ex, ey, 0, 4});
+        ok = ok && mkdata_write(dir, folder + "/GNDOBJS.BIN", gndobjs_file(objects));
     }
     return ok;
 }

@@ -163,3 +163,7 @@ int32_t drone_try_chaff(drone* d, weapon_round*) {
 int32_t drone_try_flare(drone* d, weapon_round*) {
     return d && d == user_drone ? wpn_release_flare(0) : 0;
 }
+// Stand-in until the sector records are built: no war sector has an enemy radar's coverage.
+target_handle* war_sector_enemy_radar(int32_t, int32_t) {
+    return nullptr;
+}

@@ -15,6 +15,8 @@ void war_drone_removed(object_instance* inst);
 // Drops the drone's target (releasing only a handle the drone owns).
 void war_clear_target(drone* d);
 void battle_setup();
+// The radar whose coverage the enemy record of war sector (x, y) holds, null when none.
+target_handle* war_sector_enemy_radar(int32_t x, int32_t y);
 
 // Loadouts.
 void drone_weapons_init(drone* d);

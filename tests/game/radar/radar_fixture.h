@@ -110,6 +110,7 @@ struct RadarTest : ::testing::Test {
         d.inst.owner = &d;
         d.inst.flags = static_cast<uint8_t>(side << 1);
         mobobj_link(&d.inst);
+        target_set_mobile(&d.own_handle, &d.inst);
         return &d;
     }
     // A ground object in the static list of the tile holding the point.
