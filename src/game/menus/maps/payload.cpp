@@ -140,6 +140,17 @@ bool opaque_at(const ui_object* o, const event* ev) {
     return x >= 0 && y >= 0 && x < s->width && y < s->height && s->pixels[y * s->width + x];
 }
 
+// A click on a sprite's transparent pixel goes to what lies beneath it.
+bool passed_beneath(ui_object* o, event* ev) {
+    if (ev->type != EV_MOUSE_CLICK || opaque_at(o, ev)) return false;
+    // Out of the search while the event travels on, so that a stack of sprites is walked down.
+    o->flags &= ~UIF_PICKABLE;
+    ui_object* beneath = ui_object_at(ev->b, ev->c);
+    if (beneath) ui_send_event(beneath, ev);
+    if (o->magic == UI_MAGIC) o->flags |= UIF_PICKABLE;
+    return true;
+}
+
 std::string name_text(int32_t w) {
     if (w == 3 || w == 4)
         return std::string("\n\tName: ") + (w == 3 ? "M151 HIGH EXPLOSIVE " : "M247 ANTI TANK      ") +
@@ -163,7 +174,7 @@ void refresh_weight() {
 
 void store_event(ui_object* o, event* ev) {
     const int32_t h = ui_get_user_value(o);
-    if (h < 0 || h >= PYLON_COUNT) return;
+    if (h < 0 || h >= PYLON_COUNT || passed_beneath(o, ev)) return;
     if (ev->type == EV_MOUSE_MOVE) {
         if (opaque_at(o, ev))
             set_text1(name_text(pylon_table[h].weapon % PAYLOAD_WEAPONS));
@@ -175,6 +186,7 @@ void store_event(ui_object* o, event* ev) {
 }
 
 void highlight_event(ui_object* o, event* ev) {
+    if (passed_beneath(o, ev)) return;
     const int32_t h = ui_get_user_value(o);
     const bool current = h == payload_current || h == mirror_of(payload_current);
     if (ev->type == EV_ENTER && !current)
@@ -196,6 +208,7 @@ void count_choice(ui_object* o, event* ev) {
 }
 
 void weapon_event(ui_object* o, event* ev) {
+    if (passed_beneath(o, ev)) return;
     const int32_t id = ui_get_user_value(o);
     if (ev->type == EV_MOUSE_MOVE) {
         set_text1(opaque_at(o, ev) ? name_text(id) : SELECT_WEAPON);
