@@ -123,16 +123,11 @@ const char* const CALLSIGNS[20] = {"Ace",     "Bullet",   "Cougar",  "Dagger", "
                                    "Mad Dog", "Maverick", "New One", "Rebel",  "Seal",
                                    "Shooter", "T-bone",   "Trigger", "Viper",  "Wizard"};
 
-const char* const TEAM[10] = {"Two, engaging the leader.",
-                              "Three, on your wing.",
-                              "Four, tally the trailer.",
-                              "Two, I'm defensive!",
-                              "Three, splash.",
-                              "Four, bingo.",
-                              "Two, in hot.",
-                              "Three, off, egressing south.",
-                              "Four, say again.",
-                              "Flight, check in."};
+// The two-player calls of a leader and his wingman, played with their text on the comms panel.
+const char* const TEAM[10] = {"Break left.",        "Break right.",       "Break off.",
+                              "Regroup.",           "Take defences.",     "Take ground targets.",
+                              "Take air targets.",  "Low on weapons.",    "Going round again.",
+                              "I'm going home."};
 
 // The cockpit's own voice warnings.
 const char* const COCKPIT[6] = {"Pull up. Pull up.",     "Warning. Fuel low.",
