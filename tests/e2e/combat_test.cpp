@@ -22,7 +22,8 @@ std::string combat_script() {
     s += script_press(1400, "0x0d", 400);    // = : full throttle
     s += script_press(3400, "0xe050", 500);  // back stick: off the runway
     s += script_press(4300, "0x22");         // G: gear up
-    s += script_press(7700, "0xe048", 500);  // forward stick: level near 2,000 ft
+    // Forward stick: level near 2,000 ft (shorter with the tank's fuel aboard, which climbs less).
+    s += script_press(7700, "0xe048", 420);
     // The quick start selects the AMRAAM; Enter: the AIM-9L, the gun with the automatic sight,
     // the gun with the manual sight.
     for (int t : {8100, 8200, 8300}) s += script_press(t, "0x1c");

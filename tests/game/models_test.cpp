@@ -11,14 +11,16 @@
 
 #include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
-#include "game/flight/control.h"
+#include "game/core/forces.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/core/forces.h"
+#include "game/flight/control.h"
 #include "game/flight/gameloop.h"
 #include "game/menus/gameflow.h"
 #include "game/menus/missions.h"
 #include "game/netplay/netplay.h"
+#include "game/weapons/weapons.h"
+#include "game/weapons/winfo.h"
 #include "library/3dvisual/features.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/inst3d.h"
@@ -332,6 +334,35 @@ TEST_F(FrontEndTest, AHardLandingOnCollapsedGearCrashesFiveSecondsLater) {
     global_time += 4;
     fly(0.02);
     EXPECT_EQ(end_reason, END_CRASH_LANDING);
+}
+
+// The centre-line tank starts full, its fuel is burned before the internal tanks', and a tank
+// dropped takes what is left in it.
+TEST_F(FrontEndTest, TheCentreLineTankHoldsAndFeedsFuelUntilItIsDropped) {
+    winfo_init_pod_types();
+    start(2000);
+    // The quick start's own load carries no tank: the tank is fitted before the model starts.
+    sensor_slots[0].sensor_type = SENSOR_CENTRE_TANK;
+    models_initialise();
+    model_env.ground_height = [](double, double) { return fake_ground; };
+    EXPECT_EQ(flight_model.fuel_total, 6972 + 2104);
+    EXPECT_EQ(flight_model.external_fuel, 2104);
+    EXPECT_EQ(flight_model.internal_fuel, 6972);
+    model_throttle = CONTROL_FULL;
+    fly(20.0);
+    EXPECT_EQ(flight_model.internal_fuel, 6972) << "the tank feeds first";
+    EXPECT_LT(flight_model.external_fuel, 2104 - 100);
+    EXPECT_GT(flight_model.external_fuel, 0);
+    set_fuel(50000);
+    EXPECT_EQ(flight_physics.mass.fuel, 6972.0 + 2104) << "no more than the tanks hold";
+    sensor_slots[0].sensor_type = 0;
+    fly(0.02);
+    EXPECT_EQ(flight_model.external_fuel, 0);
+    EXPECT_LE(flight_model.fuel_total, 6972);
+    EXPECT_GT(flight_model.fuel_total, 6900);
+    // Without a tank the aircraft starts on its internal fuel alone.
+    start(2000);
+    EXPECT_EQ(flight_model.fuel_total, 6972);
 }
 
 TEST_F(FrontEndTest, TheRefitAfterALandingRefuels) {

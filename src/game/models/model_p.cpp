@@ -622,7 +622,8 @@ void model_p_engine_reset(model_physics& m) {
 void model_p_mass_update(model_physics& m) {
     model_mass& s = m.mass;
     s.stores_weight = model_env.stores_weight();
-    // External fuel cannot outlast the tanks that hold it.
+    s.capacity = model_env.tank_capacity ? model_env.tank_capacity() : 0.0;
+    // External fuel cannot outlast the tanks that hold it: a dropped tank takes its fuel along.
     s.fuel = std::min(s.fuel, MODEL_INTERNAL_FUEL + s.capacity);
     s.weight = s.fuel + MODEL_EMPTY_WEIGHT + s.stores_weight;
 }

@@ -130,6 +130,7 @@ struct model_world {
     void (*message)(const char* text);  // "Fuel Low"
     void (*end_flight)(int32_t reason);
     double (*stores_weight)();
+    double (*tank_capacity)();  // fuel the external tanks still fitted can hold, lb
 };
 extern model_world model_env;
 

@@ -95,6 +95,9 @@ void show_message(const char* text) {
 double stores_weight() {
     return weapons_get_stores_weight();
 }
+double tank_capacity() {
+    return weapons_tank_capacity();
+}
 
 void model_end_flight(int32_t reason) {
     gameloop_end_flight(reason);
@@ -477,7 +480,7 @@ void models_neighbours_reset() {
         no_ground_mark,    feature_under,        ship_can_land_here,    ship_deck_point,
         user_on_ship,      kill_drone,           destroy_ground_object, no_send,
         notify_user_links, dbrecord_add_landing, near_last_waypoint};
-    model_env = {ground_height_ft, model_rand, show_message, model_end_flight, stores_weight};
+    model_env = {ground_height_ft, model_rand, show_message, model_end_flight, stores_weight, tank_capacity};
 }
 
 touchdown_score models_touchdown_score(const touchdown_input& in) {
@@ -576,6 +579,7 @@ void models_initialise() {
     model_physics& m = flight_physics;
     m = model_physics{};
     m.infinite_fuel = unlimited_fuel;
+    m.mass.capacity = model_env.tank_capacity ? model_env.tank_capacity() : 0.0;
     m.mass.fuel = MODEL_INTERNAL_FUEL + m.mass.capacity;
     model_p_tables_init();
     model_p_mass_update(m);

@@ -8,12 +8,12 @@
 
 #include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
+#include "game/core/random.h"
+#include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
-#include "game/core/state.h"
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
-#include "game/core/random.h"
 #include "game/sound/speech.h"
 #include "game/weapons/damage.h"
 #include "game/weapons/rounds.h"
@@ -153,6 +153,25 @@ void jettison_round(int32_t type, const viewpoint& from) {
 }
 
 // Releases every store of the stations (all but the gun), kind 3 ones too when asked.
+// What one station's stores weigh: a store's weight for each store (for the guns, each round)
+// still on it, as firing takes them off.
+float station_weight(int32_t s) {
+    const hardpoint& h = hardpoints[s];
+    if (!h.slots || h.weapon_type <= 0 || h.weapon_type >= WEAPON_TYPES) return 0.0f;
+    float w = 0.0f;
+    for (int32_t j = 0; j < wpn_station_positions(s); j++)
+        if (h.slots[j].count > 0) w += h.slots[j].count * weapon_table[h.weapon_type].weight;
+    return w;
+}
+
+// The empty weight a pod slot's tank adds to the stores: the fuel in it counts as fuel.
+float tank_weight(int32_t slot) {
+    int32_t sensor = sensor_slots[slot].sensor_type;
+    if (slot == 0 && sensor == SENSOR_CENTRE_TANK) return 100.0f;
+    if (slot == 5 && sensor == SENSOR_WING_TANKS) return 120.0f;
+    return 0.0f;
+}
+
 bool jettison_stations(bool air_to_air_too) {
     bool selected_gone = false;
     for (int32_t s = 0; s < STATION_COUNT; s++) {
@@ -160,6 +179,7 @@ bool jettison_stations(bool air_to_air_too) {
         if (s == STATION_GUN || h.weapon_type == 0) continue;
         if (!air_to_air_too && kind_of(h.weapon_type) == 3) continue;
         jettison_sound();
+        stores_weight -= station_weight(s);
         int32_t gone = wpn_jettison_type(h.weapon_type);
         if (h.weapon_type == selected_weapon) selected_gone = true;
         for (int32_t j = 0; j < wpn_station_positions(s); j++) {
@@ -246,6 +266,10 @@ void weapons_compute_stores() {
     player_stores.station[0] = -1;
     clear_selection();
     rebuild_sensor_flags();
+    // The stores weigh what is loaded, so that firing and jettisoning take off what they drop.
+    stores_weight = 0.0f;
+    for (int32_t s = 0; s < STATION_COUNT; s++) stores_weight += station_weight(s);
+    for (int32_t slot = 0; slot < POD_SLOT_COUNT; slot++) stores_weight += tank_weight(slot);
 }
 
 void wpn_set_hardpoint(int32_t station, int32_t pylon) {
@@ -318,6 +342,14 @@ void weapons_set_stores_weight(int32_t weight) {
 
 float weapons_get_stores_weight() {
     return stores_weight;
+}
+
+double weapons_tank_capacity() {
+    double c = 0.0;
+    if (sensor_slots[0].sensor_type == SENSOR_CENTRE_TANK) c += pod_types[SENSOR_CENTRE_TANK].value;
+    if (sensor_slots[5].sensor_type == SENSOR_WING_TANKS)
+        c += 2.0 * pod_types[SENSOR_WING_TANKS].value;
+    return c;
 }
 
 // Internal to the stores and the fire key: the weight of one released store.
@@ -443,6 +475,7 @@ int32_t wpn_jettison_tanks(int32_t) {
         if (sensor != SENSOR_CENTRE_TANK && sensor != SENSOR_WING_TANKS) continue;
         jettison_sound();
         jettison_round(sensor == SENSOR_CENTRE_TANK ? 95 : 96, wpn_get_sensor_viewpoint(slot));
+        stores_weight -= tank_weight(slot);
         sensor_slots[slot].sensor_type = 0;
         any = true;
     }
@@ -467,6 +500,7 @@ int32_t wpn_jettison_all(int32_t) {
             return 1;
         }
         jettison_round(91 + sensor, wpn_get_sensor_viewpoint(slot));
+        stores_weight -= tank_weight(slot);
         sensor_slots[slot].sensor_type = 0;
     }
     wpn_recount_stores();

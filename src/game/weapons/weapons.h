@@ -75,6 +75,8 @@ bool wpn_set_weapon(int32_t station, int32_t weapon_type, int32_t ripple, int32_
 void wpn_set_sensor(int32_t slot, int32_t sensor_type);
 void weapons_set_stores_weight(int32_t weight);
 float weapons_get_stores_weight();
+// The fuel the fitted external tanks hold when full: the centre-line tank, and the wing pair.
+double weapons_tank_capacity();
 void wpn_recount_stores();
 
 // Keys.

@@ -246,7 +246,7 @@ TEST_F(Stores, JettisonWithoutTanksDoesNothingAndCtrlJKeepsGunAndMissiles) {
     player_stores.air_mode = 0;
     select(30);
     player_stores.rounds_left[WEAPON_FLARE] = 40;
-    weapons_set_stores_weight(3000);
+    const float weight = weapons_get_stores_weight();
     int32_t mass = flight_model.mass;
     wpn_jettison_stores(0x2024);
     EXPECT_EQ(live_of_type(97), 6) << "every MK-82 position with a store";
@@ -259,9 +259,10 @@ TEST_F(Stores, JettisonWithoutTanksDoesNothingAndCtrlJKeepsGunAndMissiles) {
     EXPECT_EQ(hardpoints[3].slots, nullptr);
     EXPECT_EQ(player_stores.rounds_left[WEAPON_FLARE], 40) << "decoys are not recounted";
     EXPECT_EQ(player_stores.rounds_left[WEAPON_CHAFF], 96);
-    // As the system has it: the aircraft keeps its mass and stores weight.
+    // The aircraft keeps its mass; the stores weight loses what was dropped.
     EXPECT_EQ(flight_model.mass, mass);
-    EXPECT_EQ(weapons_get_stores_weight(), 3000.0f);
+    EXPECT_EQ(weapons_get_stores_weight(),
+              weight - 6 * weapon_table[30].weight - 38 * weapon_table[25].weight);
     EXPECT_EQ(selected_weapon, 21) << "the bombs went: on to the next ground weapon";
     int sounds = 0;
     for (const launch_play& p : launch_plays()) sounds += p.sample == 22 && p.volume == 63;
@@ -269,9 +270,13 @@ TEST_F(Stores, JettisonWithoutTanksDoesNothingAndCtrlJKeepsGunAndMissiles) {
 }
 
 TEST_F(Stores, JettisonTanksAndAllStores) {
+    const float weight = weapons_get_stores_weight();
+    EXPECT_EQ(weapons_tank_capacity(), 2104.0) << "the centre-line tank holds fuel";
     wpn_jettison_tanks(0x24);
     EXPECT_EQ(live_of_type(95), 1);
     EXPECT_EQ(sensor_slots[0].sensor_type, 0);
+    EXPECT_EQ(weapons_get_stores_weight(), weight - 100) << "the empty tank's weight goes";
+    EXPECT_EQ(weapons_tank_capacity(), 0.0) << "and so does the fuel it held";
     loadout() = [] {
         mixed_load();
         wpn_set_sensor(3, SENSOR_ECM);
@@ -288,6 +293,7 @@ TEST_F(Stores, JettisonTanksAndAllStores) {
     EXPECT_FALSE(wpn_ecm_pod_fitted());
     EXPECT_EQ(player_stores.rounds_left[21], 512);
     EXPECT_EQ(selected_weapon, 21) << "only the gun is left";
+    EXPECT_EQ(weapons_get_stores_weight(), 512 * weapon_table[21].weight) << "its rounds alone";
     sensor_slots[2].sensor_type = 9;
     EXPECT_FATAL(wpn_jettison_all(0x1024), "unknown sensor type 9");
 }
@@ -367,7 +373,11 @@ TEST_F(Stores, APayloadPlanWithAStoreOfEveryKindLoadsIt) {
     for (const auto& l : load) EXPECT_EQ(player_stores.rounds_left[l.type], l.rounds) << l.type;
     EXPECT_EQ(sensor_slots[0].sensor_type, SENSOR_CENTRE_TANK);
     EXPECT_EQ(hardpoints[3].ripple, 2);
-    EXPECT_EQ(weapons_get_stores_weight(), 2 * 188 + 2 * 335 + 6 * 531.0f);
+    // The missiles, bombs and gun rounds as loaded, and the centre-line tank empty: its fuel
+    // is the flight model's.
+    EXPECT_EQ(weapon_table[21].weight, 1.0f);
+    EXPECT_EQ(weapons_get_stores_weight(), 2 * 188 + 2 * 335 + 6 * 531 + 512 * 1 + 100.0f);
+    EXPECT_EQ(weapons_tank_capacity(), 2104.0);
     // Each kind of launch path can be selected in its mode.
     EXPECT_TRUE(weapons_select_next_station(-1));
     EXPECT_EQ(selected_weapon, 24);
@@ -385,6 +395,7 @@ TEST_F(Stores, StoresWeightTakesTheTanksAtTheirEmptyWeight) {
     wpn_set_sensor(5, SENSOR_WING_TANKS);
     weapons_set_stores_weight(1000);
     EXPECT_EQ(weapons_get_stores_weight(), 1220.0f) << "and the wing tanks";
+    EXPECT_EQ(weapons_tank_capacity(), 2104.0 + 2 * 2590) << "the wing tanks hold fuel in pairs";
 }
 
 TEST_F(Stores, LoadedRangesOverTheStations) {
