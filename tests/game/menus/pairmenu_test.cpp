@@ -7,6 +7,7 @@
 
 #include "game/core/state.h"
 #include "game/netplay/modem.h"
+#include "game/netplay/players.h"
 #include "library/config/prefs.h"
 
 namespace {
@@ -134,6 +135,56 @@ TEST_F(TwoPlayerScreen, TheAreasFollowTheConnectionChoice) {
     EXPECT_TRUE(pairmenu_areas_shown().network);
     EXPECT_EQ(m.settings.connection, CONNECT_MODEM);
     m.job = JOB_IDLE;
+}
+
+}  // namespace
+
+namespace {
+
+// The node names the network would give, by slot (null: not in use).
+const char* node_names[NET_PLAYERS] = {};
+const char* node_name(int32_t n) {
+    return node_names[n];
+}
+
+TEST_F(TwoPlayerScreen, ANetworkStartIsRefusedUntilBothPlayersAreLoggedIn) {
+    struct row {
+        const char* what;
+        int32_t own_index;
+        const char* node0;
+        const char* name0;
+        const char* node1;
+        const char* name1;
+        const char* refusal;
+    } rows[] = {
+        {"no index yet", -1, "alpha", "alpha", "bravo", "bravo", "Not Connected to Network. Try another channel"},
+        {"a node without a name", 0, "alpha", "alpha", "", "bravo", "You must have another player"},
+        {"a player without a name", 0, "alpha", "alpha", "bravo", "", "You must have another player"},
+        {"a name that is not the node's", 0, "alpha", "alpha", "bravo", "charlie",
+         "Not logged in properly. Try another channel"},
+        {"both logged in", 0, "alpha", "alpha", "bravo", "bravo", nullptr},
+    };
+    for (const row& c : rows) {
+        net_reset_player_names();
+        net_own_index = c.own_index;
+        for (const char*& n : node_names) n = nullptr;
+        node_names[0] = c.node0;
+        node_names[1] = c.node1;
+        net_set_player_name(net_player_table[0], c.name0);
+        net_set_player_name(net_player_table[1], c.name1);
+        net_player_table[0].slot = 0;
+        net_player_table[1].slot = 1;
+        const char* refusal = pairmenu_network_refusal(node_name);
+        if (c.refusal)
+            EXPECT_STREQ(refusal, c.refusal) << c.what;
+        else
+            EXPECT_EQ(refusal, nullptr) << c.what;
+    }
+    // A player entry whose node has gone still counts.
+    node_names[1] = nullptr;
+    EXPECT_STREQ(pairmenu_network_refusal(node_name), "You must have another player");
+    net_reset_player_names();
+    net_own_index = -1;
 }
 
 }  // namespace

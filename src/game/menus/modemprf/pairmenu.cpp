@@ -9,6 +9,7 @@
 #include "game/menus/network/netmenu.h"
 #include "game/menus/netscreens.h"
 #include "game/menus/objects.h"
+#include "game/netplay/link.h"
 #include "game/netplay/modem.h"
 #include "game/netplay/netplay.h"
 #include "library/config/prefs.h"
@@ -499,6 +500,14 @@ void set_clicked(ui_object* o, event* ev) {
 
 }  // namespace
 
+namespace {
+// A node's name as the network knows it: null for a slot not in use, "" for one without a name.
+const char* node_name_of(int32_t n) {
+    if (!net_node_used(n)) return nullptr;
+    return net_node_has_name(n) ? net_node_label(n) : "";
+}
+}  // namespace
+
 // ---- outside ----
 
 int32_t pairmenu_irq_for_port(int32_t port) {
@@ -642,17 +651,38 @@ void pairmenu_start_game(ui_object*, event* ev) {
     if (!selected(ev)) return;
     pair_menu_settings& s = S();
     if (s.connection == CONNECT_NETWORK) {
-        if (net_own_index < 0) {
-            modemprf_message_line("Not Connected to Network. Try another channel");
-        } else {
-            modemprf_message_line("You must have another player");
-        }
         button_off(start_toggle);
+        if (const char* refused = pairmenu_network_refusal(node_name_of)) {
+            modemprf_message_line(refused);
+            return;
+        }
+        sync_link_setup();
+        net_send_game_setup(link_setup);
+        const char* names[2][2] = {{"Red", "Blue"}, {"Leader", "Wingman"}};
+        show_own_name(names[s.game_type == 2 ? 1 : 0][s.player_two ? 1 : 0]);
+        modem_current().job = JOB_IDLE;
+        modemprf_message_line("Taking off");
+        int32_t relayed[5] = {};
+        links_relay_menu_choice(12, relayed);
+        netplay.poll();
+        netmenu_start_checks();
         return;
     }
     modem_start_game_pressed();
     button_off(start_toggle);
     hide_other_connection_buttons();
+}
+
+const char* pairmenu_network_refusal(const char* (*node_name)(int32_t node)) {
+    if (net_own_index < 0) return "Not Connected to Network. Try another channel";
+    for (int32_t n = 0; n < NET_PLAYERS; n++) {
+        const net_player& p = net_player_table[n];
+        const char* node = node_name(n);
+        if (!node && p.slot >= NET_PLAYERS) continue;
+        if (!node || !node[0] || !p.name[0]) return "You must have another player";
+        if (std::strncmp(node, p.name, NET_NAME_LENGTH) != 0) return "Not logged in properly. Try another channel";
+    }
+    return nullptr;
 }
 
 void pairmenu_screen_event(ui_object*, event* ev) {

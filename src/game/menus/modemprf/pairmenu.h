@@ -44,5 +44,8 @@ struct pairmenu_areas {
     bool combat, direct, modem, network;
 };
 pairmenu_areas pairmenu_areas_shown();
+// Why a network start is refused, or null: no index yet, a player without a name, or a
+// player's name that is not its node's. node_name gives a node's name (null: slot not in use).
+const char* pairmenu_network_refusal(const char* (*node_name)(int32_t node));
 // The own name the link and the flight show ("Player 1", "Red", ...); never saved.
 extern char pairmenu_display_name[16];
