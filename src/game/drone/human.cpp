@@ -8,7 +8,12 @@
 #include "game/drone/userdr.h"
 #include "game/models/models.h"
 #include "game/warmodel/war.h"
+#include "game/core/forces.h"
+#include "game/models/convert.h"
 #include "game/weapons/damage.h"
+#include "game/weapons/drweapon.h"
+#include "game/weapons/rounds.h"
+#include "game/weapons/winfo.h"
 #include "library/3dvisual/mobobjs.h"
 #include "library/3dvisual/objects3d.h"
 #include "library/debug/debug.h"
@@ -17,7 +22,10 @@
 int32_t human_casualty_counter = 0;
 int32_t user_passengers = 0;
 
-// The war model's searches (see war_services.cpp).
+// The war model's searches, weapon choice and reactions (see war_services.cpp).
+int32_t drone_choose_weapon(drone* d);
+void drone_warn_threats(drone* victim, target_handle* attacker);
+void drone_fired_upon(drone* victim, target_handle* attacker);
 target_handle* war_find_air_target(const int32_t* position, int32_t side, int32_t minimum,
                                    int32_t maximum);
 target_handle* war_find_ground_target(const int32_t* position, int32_t side, int32_t minimum,
@@ -230,8 +238,118 @@ target_handle* find_enemy(drone* d, bool air, int32_t range) {
     return air ? war_find_air_target(at, side, 0, range) : war_find_ground_target(at, side, 0, range);
 }
 
+drone* owner_of(const target_handle* t) {
+    if (!t || t->kind != TARGET_MOBILE || target_object_gone(t)) return nullptr;
+    auto* inst = static_cast<object_instance*>(t->object);
+    return inst && inst->user_type == 1 ? static_cast<drone*>(inst->owner) : nullptr;
+}
+
+// Looks for a target at most every 40 ticks, in the order the soldier's weapon suits.
+void find_target(drone* d) {
+    human_body* b = body_of(d);
+    if (!(b->flags & HB_ARMED) || global_time < d->flare_time) return;
+    d->flare_time = global_time + 40;
+    int32_t lo = d->air_range_min, hi = d->air_range_max;
+    // A drone without a loadout's reach keeps what it was given.
+    if (d->current_target && hi > 0) {
+        int32_t x = 0, y = 0, z = 0;
+        target_get_position(d->current_target, &x, &y, &z);
+        int32_t dist = approx_dist2d(x - d->vp.x, y - d->vp.y);
+        if (dist < lo || dist > hi) war_clear_target(d);
+    }
+    if (d->current_target) return;
+    int32_t type = d->inst.object;
+    int32_t order = 0;  // 0 never, 1 air then ground, 2 ground then air, 3 air only
+    if (type == 852 || type == 917 || type == 920 || type == 966 || type == 988) order = 1;
+    if (type == 916 || type == 919 || type == 987) order = 2;
+    if (type == 918 || type == 921 || type == 989) order = 3;
+    if (!order) return;
+    int32_t side = drone_side(d) == 1 ? 2 : 1;
+    const int32_t at[3] = {d->vp.x, d->vp.y, d->vp.z};
+    target_handle* t = nullptr;
+    if (order != 2) t = war_find_air_target(at, side, lo, hi);
+    if (!t && order != 3) t = war_find_ground_target(at, side, lo, hi);
+    if (!t && order == 2) t = war_find_air_target(at, side, lo, hi);
+    if (!t) return;
+    d->current_target = t;
+    if (drone* victim = owner_of(t)) drone_warn_threats(victim, &d->own_handle);
+}
+
+void fire(drone* d) {
+    human_body* b = body_of(d);
+    target_handle* t = d->current_target;
+    int32_t w = drone_choose_weapon(d);
+    if (!t || w <= 0 || w >= WEAPON_TYPES || d->weapon_slot >= 5) return;
+    drone_slot& slot = d->slots[d->weapon_slot];
+    if (global_time < slot.next_fire) return;
+    const weapon_info& wi = weapon_table[w];
+    if (wi.guidance == GUIDE_INFRARED && (weather_condition == 2 || weather_condition == 3)) return;
+    if (slot.rounds == 0) {
+        b->flags &= ~HB_ARMED;
+        return;
+    }
+    if (!(wi.flags & WFLAG_SALVO) && d->fired_round && d->fired_round->type != 0) return;
+    drone_shot shot = drone_fire_weapon(&d->own_handle, t, w, d);
+    if (shot.result == SHOT_BLOCKED) {
+        war_clear_target(d);
+        return;
+    }
+    if (shot.result != SHOT_FIRED) return;
+    d->fired_round = shot.round;
+    if ((w == 45 || w == 46) && !(b->flags & HB_DISPLAY_MASK) && b->weapon && b->weapon_slot >= 0) {
+        b->weapon->subs[b->weapon_slot] = b->weapon_shown;
+        b->flags |= 2u << HB_DISPLAY_SHIFT;
+    }
+    if (slot.rounds != UNLIMITED_ROUNDS) slot.rounds--;
+    if (slot.rounds != 0) slot.next_fire = global_time + human_reload_time(w, slot.rounds);
+    if (drone* victim = owner_of(t)) drone_fired_upon(victim, &d->own_handle);
+}
+
+// Turns toward the target's lead point; true when both the heading and the elevation (kept as
+// the animation time, 0 level .. limit straight up) reached it this step.
+bool aim(drone* d, binary_angle& heading, int32_t& elevation, int32_t divisor, int32_t limit,
+         int32_t elevation_rate) {
+    target_handle* t = d->current_target;
+    if (!t) return false;
+    int32_t dir[3] = {0, 0, 0};
+    target_get_direction(t, dir);
+    int32_t x = 0, y = 0, z = 0;
+    target_get_position(t, &x, &y, &z);
+    int32_t w = drone_choose_weapon(d);
+    int32_t speed = w > 0 && w < WEAPON_TYPES ? weapon_table[w].launch_speed : 0;
+    vector3 shooter{d->vp.x, d->vp.y, d->vp.z}, at{x, y, z}, heading_of{dir[0], dir[1], dir[2]}, lead;
+    compute_intercept_point(shooter, speed, at, heading_of, target_get_speed(t), -1, lead);
+    double vx = double(lead.x) - d->vp.x, vy = double(lead.y) - d->vp.y, vz = double(lead.z) - d->vp.z;
+    double len = __builtin_sqrt(vx * vx + vy * vy + vz * vz);
+    if (len <= 0) return false;
+    binary_angle want = fix_atan2(saturate_int32(vx), saturate_int32(vy));
+    int32_t off = static_cast<int32_t>(want - heading);
+    int32_t most = mul31(90 * DEG, delta_time);
+    bool heading_there = std::abs(off) <= most;
+    heading += static_cast<binary_angle>(heading_there ? off : off > 0 ? most : -most);
+    int32_t up = static_cast<int32_t>(fix_asin(saturate_int32(vz / len * 2147483647.0)));
+    int32_t e = up / divisor;
+    e = e < 0 ? 0 : e > limit ? limit : e;
+    int32_t step = mul31(elevation_rate, delta_time);
+    bool elevation_there = std::abs(e - elevation) <= step;
+    elevation += elevation_there ? e - elevation : e > elevation ? step : -step;
+    return heading_there && elevation_there;
+}
+
+// Holding a firing posture: searching, aiming and firing.
+void hold_fire(drone* d) {
+    human_body* b = body_of(d);
+    find_target(d);
+    if (!d->current_target) return;
+    bool ready = aim(d, d->heading, b->animation_time, 0x1A36E, 10000, 10000);
+    matrix_from_angles(d->heading, 0, 0, d->vp.m);
+    pose_changed(b);
+    if (ready) fire(d);
+}
+
 void take_posture(drone* d) {
     human_body* b = body_of(d);
+    find_target(d);
     if (!(b->flags & HB_ARMED) || !d->current_target) return;
     bool kneel = family_of(d) != 2 && (lib_rand() & 1);
     b->body_state = kneel ? BODY_INTO_KNEEL : BODY_INTO_STAND;
@@ -393,6 +511,7 @@ void body_update(drone* d) {
             break;
         case BODY_HOLD_STAND:
         case BODY_HOLD_KNEEL:
+            hold_fire(d);
             if (global_time >= b->hold_until) {
                 bool kneel = b->body_state == BODY_HOLD_KNEEL;
                 set_animation(d, kneel ? anim(d, ANIM_OKNEEL, 36, 45) : anim(d, ANIM_OSHOOT, 42, 45));
@@ -487,7 +606,7 @@ void brain(drone* d) {
         case ACT_GUARD:
             if (point && leader_waited(d))
                 next_waypoint(leader);
-            else if (b->body_state == BODY_REST && d->current_target)
+            else if (b->body_state == BODY_REST && (find_target(d), d->current_target))
                 take_posture(d);
             else
                 fidget(d);
@@ -549,6 +668,17 @@ void gun_update(drone* gun) {
         if (!(g->flags & HB_GUN_DONE) && drive_by_step(crew) == 2) g->flags |= HB_GUN_DONE;
         return;
     }
+    // A target search at most every 1000 ticks; with one the gun swings after it.
+    if (global_time >= g->next_check) {
+        g->next_check = global_time + 1000;
+        gun->flare_time = 0;
+        find_target(gun);
+    }
+    if (gun->current_target &&
+        aim(gun, gun->heading, c->animation_time, 0x83126, 1000, 5000)) {
+        fire(gun);
+    }
+    matrix_from_angles(gun->heading, 0, 0, gun->vp.m);
     const int32_t* m = gun->vp.m.m;
     movement_move_to(crew, gun->vp.x - mul31(0x400, m[3]), gun->vp.y - mul31(0x400, m[4]), 0);
     crew->heading = gun->heading;
@@ -651,6 +781,18 @@ void human_setup(drone* d) {
     b->body_state = BODY_REST;
     b->animation = human_default_animation(type);
     b->flags |= HB_POINT_MAN | HB_POSE_CHANGED;
+}
+
+int32_t human_reload_time(int32_t weapon, int32_t rounds_left) {
+    if (weapon <= 0 || weapon >= WEAPON_TYPES) return 0;
+    const weapon_info& w = weapon_table[weapon];
+    int32_t t = w.reload;
+    if (w.flags & WFLAG_BURST) {
+        int32_t n = w.burst_length * forces_skill_percent() / 100;
+        if (n < 1) n = 1;
+        if (rounds_left % n == 0) t = w.burst_pause;
+    }
+    return t * forces_reload_percent() / 100;
 }
 
 void human_put_back_weapon(drone* d) {

@@ -110,6 +110,8 @@ bool is_human_type(int32_t type);
 int32_t human_family_animation(int32_t type, int32_t plain, int32_t r_variant, int32_t s_variant);
 int32_t human_default_animation(int32_t type);
 
+// Ticks before a soldier's next shot with the rounds left.
+int32_t human_reload_time(int32_t weapon, int32_t rounds_left);
 void human_update(drone* d);
 void human_reached_waypoint(drone* leader);
 void human_vehicle_notify(drone* soldier, drone* vehicle);

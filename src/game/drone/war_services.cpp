@@ -25,3 +25,5 @@ __attribute__((weak)) target_handle* war_find_ground_target(const int32_t*, int3
                                                             int32_t) {
     return nullptr;
 }
+__attribute__((weak)) void drone_warn_threats(drone*, target_handle*) {}
+__attribute__((weak)) void drone_fired_upon(drone*, target_handle*) {}

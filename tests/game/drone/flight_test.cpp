@@ -268,3 +268,38 @@ TEST_F(Flight, AWrongClassIsFatalNamingIt) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Flight, AWingmanSentHomeFliesTheApproachAndLandsOnTheRunway) {
+    task* t = new_task(1, 6);
+    drone* lead = make(t, 453, {{0, -60000, 3000, 300}, {0, 60000, 3000, 300}});
+    drone* wing = make(t, 453,
+                       {{14000, -9000, 3000, 300},
+                        {14000, 9000, 3000, 300, WP_CAP_START, 180000},
+                        {-14000, 9000, 3000, 300},
+                        {-24000, 0, 1500, 250, WP_APPROACH},
+                        {-10000, 0, 0, 150, WP_LANDING},
+                        {-2000, 0, 0, 20, WP_LANDING}});
+    movement_start();
+    user_drone = lead;
+    wingman_command(0x2002);  // Ctrl+1
+    ASSERT_EQ(wing->current_waypoint->type, WP_APPROACH);
+    int32_t lowest = wing->vp.z;
+    bool committed = false;
+    int i = 0;
+    for (; i < 400 * 100 && !wing->dead && !(wing->speed == 0 && wing->vp.z == 0); i++) {
+        update_air_drone(wing);
+        global_time += 1;
+        lowest = std::min(lowest, wing->vp.z);
+        committed = committed || wing->landing_committed;
+    }
+    EXPECT_FALSE(wing->dead) << "no crash on the way down";
+    EXPECT_TRUE(committed);
+    EXPECT_EQ(wing->vp.z, 0) << "on the runway";
+    EXPECT_EQ(wing->speed, 0) << "stopped at the end of its landing roll";
+    EXPECT_NEAR(ft(wing->vp.y), 0, 200) << "on the runway's line";
+    EXPECT_GT(i, 60 * 100) << "a minute's flight and more";
+    EXPECT_NEAR(ft(wing->vp.x), -2000, 500) << "at the end of the runway";
+    user_drone = nullptr;
+}
+}  // namespace

@@ -1,7 +1,9 @@
 #include "game/core/state.h"
 #include "game/drone/human.h"
 #include "game/drone/movement.h"
+#include "game/core/forces.h"
 #include "game/weapons/damage.h"
+#include "game/weapons/winfo.h"
 #include "tests/game/drone/drone_fixture.h"
 
 namespace {
@@ -177,4 +179,60 @@ TEST_F(Infantry, ADeadSoldierFallsInSightAndThePointPassesOn) {
     EXPECT_TRUE(body(leader)->flags & HB_DEATH_DONE);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(Infantry, SoldiersAndGunsSwingAfterTheirTargetWithinTheirRates) {
+    const struct {
+        int32_t formation, type;  // the shooter: a rifleman's group, or a gun and its crew
+        int32_t turn_rate, elevation_rate, elevation_limit;
+    } rows[] = {{90, 916, 90, 10000, 10000}, {133, 852, 90, 5000, 1000}};
+    for (const auto& r : rows) {
+        task_delete_all();
+        mobobj_reset();
+        task* t = new_task(2, 9);
+        drone* s = make(t, 0, {{0, 0, 0, 0}, {0, 100, 0, 0, 12}}, r.formation);
+        task* air = new_task(1, 1);
+        // A helicopter behind the shooter and high above it.
+        drone* target = make(air, 64, {{0, -600, 900, 100}, {0, -9000, 900, 100}});
+        movement_start();
+        steps(1);
+        s->current_target = &target->own_handle;
+        human_body* b = body(s);
+        human_body* aim_body = r.type == 852 ? body(s->members) : b;
+        if (r.type != 852) {
+            b->body_state = BODY_HOLD_STAND;
+            b->hold_until = global_time + 100000;
+            b->animation_time = 0;
+        } else {
+            b->next_check = global_time + 100000;  // no search: the target stays
+        }
+        binary_angle h = s->heading;
+        int32_t e = aim_body->animation_time;
+        int32_t most_turn = mul31(r.turn_rate * 11930465, delta_time);
+        int32_t most_rise = mul31(r.elevation_rate, delta_time);
+        for (int i = 0; i < 300; i++) {
+            human_update(s);
+            global_time += 1;
+            EXPECT_LE(std::abs(static_cast<int32_t>(s->heading - h)), most_turn + 1) << r.type;
+            EXPECT_LE(std::abs(aim_body->animation_time - e), most_rise + 1) << r.type;
+            h = s->heading;
+            e = aim_body->animation_time;
+        }
+        EXPECT_NEAR(s->heading / 11930465.0, 180, 2) << "turned to face it";
+        EXPECT_GT(aim_body->animation_time, 0) << "raised toward it";
+        EXPECT_LE(aim_body->animation_time, r.elevation_limit);
+    }
+}
+
+TEST_F(Infantry, ReloadTimesFollowTheBurstsAndTheForces) {
+    const weapon_info& w = weapon_table[46];
+    int32_t n = std::max(1, w.burst_length * forces_skill_percent() / 100);
+    int32_t plain = w.reload * forces_reload_percent() / 100;
+    int32_t pause = ((w.flags & WFLAG_BURST) ? w.burst_pause : w.reload) * forces_reload_percent() / 100;
+    EXPECT_EQ(human_reload_time(46, n * 3 + 1), plain);
+    EXPECT_EQ(human_reload_time(46, n * 3), pause) << "a burst's end waits the pause";
+    EXPECT_EQ(human_reload_time(0, 5), 0);
+    EXPECT_EQ(human_reload_time(500, 5), 0);
+}
 }  // namespace
