@@ -172,6 +172,8 @@ uint32_t le(const std::vector<uint8_t>& b, size_t at, int bytes) {
     return v;
 }
 
+}  // namespace
+
 // A 16-bit PCM WAV file's first channel, resampled to rate; empty when it is not one.
 std::vector<double> wav_samples(const fs::path& p, int rate) {
     std::ifstream in(p, std::ios::binary);
@@ -211,7 +213,6 @@ std::vector<double> wav_samples(const fs::path& p, int rate) {
     return {};
 }
 
-}  // namespace
 
 std::vector<std::vector<double>> speech_render(const fs::path& scratch, int count, int rate) {
     std::vector<std::vector<double>> out(static_cast<size_t>(count));
