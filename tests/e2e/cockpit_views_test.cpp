@@ -86,6 +86,9 @@ run fly(vyr_fixture& f, int zone_y, const std::string& name) {
 TEST(CockpitViews, ThePilotLooksAroundTheCockpitAndTheOutsideCamerasDrawNoPanel) {
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());
+    // The first start in a fresh folder writes its tables and caches, which lengthens the intro
+    // and so moves the seeds the intro draws and the war takes up: both compared runs come later.
+    f.run("VYR_SCRIPT=" + f.write("first.txt", script_skip_intro() + script_ctrl_q(700)).string(), "", 60);
     run a = fly(f, 168, "korea");
     ASSERT_GT(a.first, 0u);
     png_frame rest = a.at(REST), left = a.at(LEFT), right = a.at(RIGHT), up = a.at(UP),

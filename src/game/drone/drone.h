@@ -136,6 +136,11 @@ struct drone {
     int32_t task_number;      // its task's number
     int32_t move_word;        // the movement field stopped with the speed
     drone* linked[2];         // destroyed with it (objects 852, 966 and 1013)
+    // Where the war model filed it: 1 + x * 64 + y of its war sector (0 nowhere), the side
+    // it was filed as and whether in the aircraft list; it is unfiled from exactly there.
+    int32_t war_filed_sector;
+    int32_t war_filed_side;
+    int32_t war_filed_air;
 };
 
 struct task {

@@ -68,10 +68,12 @@ void no_flag(int32_t, int32_t) {}
 void log_line(const char* event, const char* fields) {
     if (netlog_on()) netlog_write(event, fields);
 }
-uint32_t no_war_seed() {
-    return 0;
+uint32_t current_war_seed() {
+    return static_cast<uint32_t>(war_get_seed());
 }
-void no_set_war_seed(uint32_t) {}
+void take_war_seed(uint32_t seed) {
+    war_set_seed(static_cast<int32_t>(seed));
+}
 
 int32_t ticks_now() {
     return time_now();
@@ -83,7 +85,7 @@ constexpr netplay_calls DEFAULT_CALLS = {
     net_set_node_name, net_remove_node, multidr_assign_all, drone_find_by_number, multidr_drone_killed,
     restore_drone,   drone_leaves,     drone_drop_chaff, drone_drop_flare, the_user_drone,
     gameloop_end_flight, destroy_mobile, destroy_ground_object_at, comms_add_message, links_user_killed,
-    no_war_seed,     no_set_war_seed,  nothing,          nothing,          nothing,
+    current_war_seed, take_war_seed,  nothing,          nothing,          nothing,
     log_line,        nothing,          no_options,       no_menu_choice,   no_flag,
 };
 

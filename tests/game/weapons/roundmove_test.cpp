@@ -244,6 +244,8 @@ struct placed_drone {
         d.inst.user_type = 1;
         d.inst.owner = &d;
         d.drone_class = cls;
+        // Flown by a player, who drops no decoys here: these tests follow the missile alone.
+        d.controlling_player = 0;
     }
     target_handle* handle() { return drone_own_target_handle(&d); }
 };

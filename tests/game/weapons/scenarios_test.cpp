@@ -36,6 +36,8 @@ struct flying_drone {
         d.inst.user_type = 1;
         d.inst.owner = &d;
         d.drone_class = 1;
+        // Flown by a player, who drops no decoys of its own: the tests release them.
+        d.controlling_player = 0;
         mobobj_link(&d.inst);
     }
     ~flying_drone() {
