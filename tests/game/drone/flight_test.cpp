@@ -188,6 +188,10 @@ struct Attack : Flight {
         shooter->heading = victim->heading = 0;
         shooter->current_target = &victim->own_handle;
         shooter->flags |= DF_ATTACKING;
+        // As the fighter search leaves a new target: the attack runs until its lock time.
+        shooter->target_lock_time = global_time + 12000;
+        // Nor does it break off for a target far from its route.
+        shooter->attention = 0x7fffffff;
     }
 };
 
