@@ -194,7 +194,7 @@ std::vector<std::string> quickstart_dta_lines(int32_t zone,
     w.route({{1, 545900, 529300, 0, 0, 0}, {2, 545900, 529400, 0, 0, 0}});
     w.task(2, 9);
     w.formation(89);
-    w.route({{1, 559600, 531700, 0, 2, 1000},
+    w.route({{1, 559600, 531700, 0, 2, 200},
              {10, 560400, 532300, 0, 2, 2000},
              {10, 559200, 532600, 0, 2, 2000}});
     // The ships on the theatre's sea: the LHA on a long loop with an AH64 on its deck, and two
