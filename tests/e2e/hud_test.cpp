@@ -83,3 +83,46 @@ TEST(Hud, OnTheRunwayItShowsIlsTheHorizonAndHeading090AndIChangesItsColour) {
     ASSERT_EQ(again.run_clear_sky(runway_script()).status, 16);
     EXPECT_TRUE(raw_frames(f.frames()) == raw_frames(again.frames()));
 }
+
+namespace {
+
+constexpr uint8_t POD_TEXT = 1;
+// The right display on the screen with the view straight ahead.
+constexpr int POD_X0 = 425, POD_Y0 = 330, POD_X1 = 565, POD_Y1 = 470;
+
+// The ground-attack quick start over Korea: ']' steps the right display to the pod's page, A
+// selects it, D makes the pod track the radar's ground target.
+std::string pod_script() {
+    std::string s = script_skip_intro() + script_click(550, 520, 72) + script_click(610, 530, 385) +
+                    script_click(670, 520, 168);
+    s += script_press(900, "0x1b") + script_press(950, "0x1e") + script_press(1050, "0x20");
+    return s + script_ctrl_q(1200) + "1220 key 0x15 down\n1222 key 0x15 up\n" + script_ctrl_q(1400);
+}
+
+}  // namespace
+
+TEST(Hud, TheGroundAttackQuickStartsPodPageShowsTheGroundAndLocksOnD) {
+    vyr_fixture f;
+    ASSERT_FALSE(f.data.empty());
+    vyr_run r = f.run_clear_sky(pod_script());
+    ASSERT_EQ(r.status, 16) << r.stderr_text;
+    std::vector<std::filesystem::path> names = frame_names(f.frames());
+    size_t first = first_flight_frame(names);
+    ASSERT_GT(first, 0u);
+    png_frame manual, tracking;
+    // This flight starts 60 units later than the air-combat one (the Ground button first).
+    ASSERT_TRUE(png_read_indexed(names.at(flight_frame_at(first, 1000 - 60)), manual));
+    ASSERT_TRUE(png_read_indexed(names.at(flight_frame_at(first, 1150 - 60)), tracking));
+    EXPECT_TRUE(find_text(manual, "LTG MAN CUR", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1));
+    EXPECT_TRUE(find_text(manual, "1:1", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1));
+    // The picture: sky above and ground below the reticle, in more than a few shades.
+    std::vector<int> shades(256, 0);
+    for (int y = POD_Y0 + 20; y < POD_Y1 - 20; y++)
+        for (int x = POD_X0 + 10; x < POD_X1 - 20; x++)
+            shades[manual.pixels[static_cast<size_t>(y) * 640 + x]]++;
+    int used = 0;
+    for (int n : shades) used += n > 20;
+    EXPECT_GE(used, 4) << "a rendered picture, not a plain fill";
+    EXPECT_TRUE(find_text(tracking, "LTG AUTO CUR", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1));
+    EXPECT_TRUE(find_text(tracking, "LOCKED", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1));
+}

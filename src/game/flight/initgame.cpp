@@ -46,6 +46,7 @@ void game_bind_flight_keys() {
     avionics_bind_keys();
     mfd_bind_keys();
     lantirn_bind_keys();
+    lantirn_stick_input = control_get_stick_xy;
     weapons_bind_keys();
     pair_bind_message_keys();
     wingman_register_keys();
