@@ -239,13 +239,7 @@ void campaign_start_mission(mission* m) {
     planner_texts_set("", m->description);
     map_waypoint_bounds();
     brief_run(m->briefing);
-    ui_fade_out();
-    ui_screen_show_no_fade(map_screen);
-    missions_wait_for_display();
-    ui_redisplay_on();
-    ui_yield();
-    ui_fade_in();
-    mouse_set_pointer(mouse_images[MOUSE_ARROW]);
+    missions_show_map();
     brief_speech_number = m->number;
     brief_speech_play(SPEECH_CAMPAIGN_MISSION);
 }

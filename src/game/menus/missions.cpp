@@ -175,13 +175,7 @@ void mission_load_selected(mission* m) {
     ui_yield_if_due();
     brief_run(m->briefing);
     ui_yield_if_due();
-    ui_fade_out();
-    ui_screen_show_no_fade(map_screen);
-    missions_wait_for_display();
-    ui_redisplay_on();
-    ui_yield();
-    ui_fade_in();
-    mouse_set_pointer(mouse_images[MOUSE_ARROW]);
+    missions_show_map();
 }
 
 void missions_select_create() {
@@ -229,9 +223,16 @@ void missions_select_create() {
     menus_bottom_bar(missions_select_screen, "mp_");
 }
 
-void missions_wait_for_display() {
-    if (thread_current() < 0) return;
-    for (int32_t i = 0; i < 40 && ui_area_head; i++) thread_sleep(50);
+void missions_show_map() {
+    ui_fade_out();
+    ui_screen_show_no_fade(map_screen);
+    // Until the display thread has drawn it (bounded; no wait without threads).
+    if (thread_current() >= 0)
+        for (int32_t i = 0; i < 40 && ui_area_head; i++) thread_sleep(50);
+    ui_redisplay_on();
+    ui_yield();
+    ui_fade_in();
+    mouse_set_pointer(mouse_images[MOUSE_ARROW]);
 }
 
 void missions_info_panel_show(int32_t on) {

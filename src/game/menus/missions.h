@@ -17,8 +17,8 @@ extern ui_object* mission_load_button;
 
 void missions_select_create();
 void missions_info_panel_show(int32_t on);
-// Until the display thread has drawn the screen just shown (bounded; no wait without threads).
-void missions_wait_for_display();
+// The Map Screen of an opened mission, faded in once the display thread has drawn it.
+void missions_show_map();
 // The list's mark for a pilot log's mission state 0..4; any other state reads as 0.
 const char* mission_result_mark(int32_t state);
 void mission_list_compile();
