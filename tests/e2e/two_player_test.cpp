@@ -1,11 +1,13 @@
-// Two copies of the game on the two-player screen, joined by the null-modem relay: the link test
-// and the menu exchange reach both, and a clash of positions shows on both screens.
+// Two copies of the game on the two-player screen, joined by the null-modem relay or by two
+// simulated modems: the link test and the menu exchange reach both, and a clash of positions
+// shows on both screens.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -18,7 +20,9 @@ namespace {
 using std::chrono::milliseconds;
 
 // Where the two-player screen's controls stand.
-constexpr int COMBAT_BUTTON[2] = {500, 215}, TWO_PLAYER_BUTTON[2] = {500, 360}, START_GAME[2] = {480, 406};
+constexpr int COMBAT_BUTTON[2] = {500, 215}, TWO_PLAYER_BUTTON[2] = {500, 360}, START_GAME[2] = {480, 406},
+              MODEM_CHOICE[2] = {160, 84}, ANSWER_PLUS[2] = {297, 307}, NUMBER_BUTTON[2] = {49, 255},
+              DIAL_BUTTON[2] = {80, 335};
 
 // The relay between the copies' COM2 ports.
 struct relay {
@@ -35,6 +39,23 @@ struct relay {
         fputs("quit\n", tool);
         pclose(tool);
     }
+};
+
+// Simulated modems on ptys in the folder; number "555" reaches modem 1, "666" is busy.
+struct modems {
+    FILE* tool = nullptr;
+    std::filesystem::path dir;
+    explicit modems(const std::filesystem::path& folder) : dir(folder) {
+        std::string cmd = std::string(HAYES_MODEM_BINARY) + " '" + dir.string() +
+                          "' 2 --number 555 1 --number 666 BUSY > '" + (dir / "modems.txt").string() + "'";
+        tool = popen(cmd.c_str(), "w");
+        for (int i = 0; i < 200 && !std::filesystem::exists(dir / "modem1"); i++)
+            std::this_thread::sleep_for(milliseconds(10));
+    }
+    ~modems() {
+        if (tool) pclose(tool);
+    }
+    std::string log() const { return text_of(dir / "modems.log"); }
 };
 
 int count_lines(const rig_copy& c, const std::string& text) {
@@ -73,6 +94,51 @@ TEST(TwoPlayerCable, BothMachinesLinkAndShowAClashOfPositions) {
         EXPECT_EQ(count_lines(c, "Received other machine's menu data"), 1);
         EXPECT_EQ(count_lines(c, "Error, both players set to Red Leader!"), 1);
         EXPECT_EQ(count_lines(c, "Updating Menu Buttons"), 0) << "a clash merges nothing";
+    }
+}
+
+TEST(TwoPlayerModem, OneCopyDialsTheOtherWhichAnswersAndTheyLink) {
+    instance_rig rig(2);
+    std::filesystem::path data0 = rig.copies[0].dir / "data";
+    ASSERT_TRUE(demo_data_write(data0));
+    std::filesystem::copy(data0, rig.copies[1].dir / "data", std::filesystem::copy_options::recursive);
+    modems line(rig.root.path);
+    ASSERT_TRUE(std::filesystem::exists(rig.root.path / "modem1"));
+    for (int i = 0; i < 2; i++) {
+        const rig_copy& c = rig.copies[static_cast<size_t>(i)];
+        std::ostringstream s;
+        s << script_skip_intro(100, 1200) << script_click(1400, COMBAT_BUTTON[0], COMBAT_BUTTON[1])
+          << script_click(1500, TWO_PLAYER_BUTTON[0], TWO_PLAYER_BUTTON[1])
+          << script_click(1600, MODEM_CHOICE[0], MODEM_CHOICE[1]);
+        if (i == 1) {
+            s << script_click(2300, ANSWER_PLUS[0], ANSWER_PLUS[1]);  // Auto Answer
+        } else {
+            s << script_click(2500, NUMBER_BUTTON[0], NUMBER_BUTTON[1]);
+            for (int k = 0; k < 3; k++) s << 2550 + 10 * k << " key 0x06 down\n" << 2555 + 10 * k << " key 0x06 up\n";
+            s << "2600 key 0x1c down\n2605 key 0x1c up\n" << script_click(2650, DIAL_BUTTON[0], DIAL_BUTTON[1]);
+        }
+        s << script_ctrl_q(4200);
+        std::filesystem::path script = c.dir / "script.txt";
+        std::ofstream(script) << s.str();
+        std::string port = (rig.root.path / ("modem" + std::to_string(i))).string();
+        rig.start(i, VYR_BINARY, {},
+                  {"VYR_VIDEO=headless", "VYR_CLOCK=virtual", "VYR_AUDIO=none", "VYR_SCRIPT=" + script.string(),
+                   "VYR_COM2=" + port},
+                  c.dir / "data");
+    }
+    ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
+    std::string commands = line.log();
+    EXPECT_NE(commands.find("modem0 \"AT&FE0&C1%C0\\r\""), std::string::npos) << commands;
+    EXPECT_NE(commands.find("modem1 \"ATS0=1\\r\""), std::string::npos) << commands;
+    EXPECT_NE(commands.find("modem0 \"ATDT 555\\r\""), std::string::npos) << commands;
+    EXPECT_EQ(count_lines(rig.copies[1], "RING"), 1);
+    for (const rig_copy& c : rig.copies) {
+        SCOPED_TRACE(c.dir.string());
+        EXPECT_EQ(c.status, 16) << c.stderr_text;
+        EXPECT_EQ(count_lines(c, "Initialise Modem"), 1);
+        EXPECT_EQ(count_lines(c, "CONNECT 9600"), 1);
+        EXPECT_EQ(count_lines(c, "Machines Linked"), 1);
+        EXPECT_EQ(count_lines(c, "Error, both players set to Red Leader!"), 1);
     }
 }
 

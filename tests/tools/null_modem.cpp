@@ -21,6 +21,8 @@
 #include <random>
 #include <string>
 
+#include "tools/pty_line.h"
+
 namespace {
 
 using steady = std::chrono::steady_clock;
@@ -30,10 +32,7 @@ void on_signal(int) {
     stop = 1;
 }
 
-struct side {
-    int master = -1;
-    int slave = -1;  // held open so the line stands before the program opens it
-    std::filesystem::path link;
+struct side : pty_line {
     struct byte_due {
         uint8_t value;
         steady::time_point due;
@@ -47,28 +46,12 @@ struct settings {
 };
 
 bool open_pty(side& s) {
-    s.master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (s.master < 0 || grantpt(s.master) != 0 || unlockpt(s.master) != 0) return false;
-    const char* name = ptsname(s.master);
-    if (!name) return false;
-    s.slave = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    termios t{};
-    if (s.slave < 0 || tcgetattr(s.slave, &t) != 0) return false;
-    cfmakeraw(&t);
-    tcsetattr(s.slave, TCSANOW, &t);
-    std::error_code ec;
-    std::filesystem::remove(s.link, ec);
-    std::filesystem::create_symlink(name, s.link, ec);
-    return !ec;
+    return s.open_pty();
 }
 
 void cut(side& s) {
-    if (s.master >= 0) close(s.master);
-    if (s.slave >= 0) close(s.slave);
-    s.master = s.slave = -1;
+    s.cut();
     s.out.clear();
-    std::error_code ec;
-    std::filesystem::remove(s.link, ec);
 }
 
 }  // namespace

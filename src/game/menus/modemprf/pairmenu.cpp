@@ -708,6 +708,16 @@ void pairmenu_exit() {
     }
 }
 
+void pairmenu_exit_handler() {
+    // At the program's exit the clock and the threads have stopped, so the modem's timed
+    // hang-up cannot run: closing the port drops DTR, which hangs a modem up.
+    pair_modem& m = modem_current();
+    if (m.port_open) {
+        serial_close();
+        m.port_open = false;
+    }
+}
+
 void pairmenu_leave() {
     pairmenu_exit();
     game_mode = 0;
@@ -849,7 +859,7 @@ void pairmenu_create() {
         thread_create("Tx Rx Modem Messages", modem_thread);
         thread_made = true;
     }
-    exit_add_handler(pairmenu_exit);
+    exit_add_handler(pairmenu_exit_handler);
 }
 
 void netmenu_show_two_player() {

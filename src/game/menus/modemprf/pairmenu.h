@@ -22,6 +22,8 @@ void pairmenu_open_network();
 void pairmenu_start_game(ui_object* obj, event* ev);
 void pairmenu_screen_event(ui_object* obj, event* ev);
 void pairmenu_exit();
+// The program's exit handler: the port closed.
+void pairmenu_exit_handler();
 void pairmenu_leave();
 
 // The parts the handlers are made of.
