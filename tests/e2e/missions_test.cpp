@@ -185,7 +185,7 @@ TEST_F(DemoMissions, EveryDataFileReadWrittenAndReadBackGivesTheSameWorld) {
         std::ofstream(dir.path / "again.dta", std::ios::binary) << once;
         EXPECT_EQ(world_of((dir.path / "again.dta").string()), once) << e.path();
     }
-    EXPECT_EQ(files, 3 * (2 + 3 + 12) + 3);
+    EXPECT_EQ(files, 3 * (2 + 3 + 12) + 3 + 2) << "and the two network games over Korea";
     // The ground-attack quick start: its targeting pod and its two GBU-12 on the centre line.
     world_of("missdata/KOREAQ02.dta");
     EXPECT_EQ(pylon_weapon(9), 22);

@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     ok = ok && mkdata_stores(dir);
     ok = ok && mkdata_missions(dir);
     ok = ok && mkdata_briefing_speech(dir);
+    ok = ok && mkdata_network_missions(dir);
     if (!ok) {
         fprintf(stderr, "mkdata: writing %s failed\n", dir.c_str());
         return 1;

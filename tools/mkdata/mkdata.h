@@ -26,6 +26,8 @@ bool mkdata_mission_screens(const fs::path& dir);
 bool mkdata_two_player(const fs::path& dir);
 // The spoken briefings, from the mission texts: after the missions.
 bool mkdata_briefing_speech(const fs::path& dir);
+// The network games' missions and the objects they show.
+bool mkdata_network_missions(const fs::path& dir);
 bool mkdata_help(const fs::path& dir);
 // The payload window's backdrop, highlight ring, Accept and Clear, and the stores' pictures.
 bool mkdata_payload_art(const fs::path& dir);
@@ -61,6 +63,8 @@ void mkdata_drone_objects(obj3d::object_file& f);
 void mkdata_soldier_objects(obj3d::object_file& f);
 // The 74 soldiers' movement files "3DDATA\<name>.ROT".
 bool mkdata_movement_files(const fs::path& dir);
+// The network players' jets, the flags and the supply pallet.
+void mkdata_network_objects(obj3d::object_file& f);
 
 // The runway beacon (object 1100), two of which stand on each theatre's runway.
 namespace mkdata_objects {

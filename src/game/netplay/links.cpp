@@ -50,6 +50,37 @@ void log_seeds() {
     netplay.log("seeds", fields);
 }
 
+// One line a frame of a linked flight: the clock, the roles and every connected player.
+void log_frame() {
+    char fields[2400];
+    size_t at = static_cast<size_t>(std::snprintf(
+        fields, sizeof fields,
+        "\"frame_count\":%d,\"global_time\":%d,\"frame_ticks\":%d,\"game_mode\":%d,\"own\":%d,\"server\":%d,"
+        "\"end_reason\":%d,\"players\":[",
+        frame_count, global_time, frame_ticks, game_mode, net_own_index, net_server_index, end_reason));
+    bool first = true;
+    for (int32_t i = 0; i < NET_PLAYERS && at < sizeof fields; i++) {
+        const net_player& p = net_player_table[i];
+        if (p.slot >= NET_PLAYERS) continue;
+        char name[NET_NAME_LENGTH + 1];
+        net_copy_text(name, p.name, NET_NAME_LENGTH);
+        for (char* c = name; *c; c++)
+            if (*c == '"' || *c == '\\') *c = '_';
+        int n = std::snprintf(fields + at, sizeof fields - at,
+                              "%s{\"slot\":%d,\"flags\":%d,\"name\":\"%s\",\"x\":%d,\"y\":%d,\"z\":%d,"
+                              "\"vehicle\":%d,\"drone\":%d,\"dead\":%d}",
+                              first ? "" : ",", p.slot, p.flags, name, p.state.position.x, p.state.position.y,
+                              p.state.position.z, p.vehicle_type, p.player_drone ? 1 : 0,
+                              p.player_drone && p.player_drone->dead ? 1 : 0);
+        if (n < 0) break;
+        at += static_cast<size_t>(n);
+        first = false;
+    }
+    if (at + 2 >= sizeof fields) return;
+    std::snprintf(fields + at, sizeof fields - at, "]");
+    netplay.log("frame", fields);
+}
+
 }  // namespace
 
 void net_wait_state_sync() {
@@ -203,6 +234,7 @@ void links_send_frame() {
         else if (net_cs.started && net_cs.snapshot_pending)
             net_send_client_state();
         log_seeds();
+        log_frame();
         return;
     }
     switch (connection_type) {
@@ -228,6 +260,7 @@ void links_send_frame() {
     if (connection_type != 0) {
         lib_srand(1);
         log_seeds();
+        log_frame();
     }
 }
 

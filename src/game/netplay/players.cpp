@@ -10,6 +10,7 @@
 #include "game/weapons/damage.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/config/prefs.h"
+#include "library/network/link_clock.h"
 #include "library/network/net.h"
 #include "library/network/netlog.h"
 #include "library/system/timer.h"
@@ -38,8 +39,9 @@ namespace {
 uint8_t death_credited[NET_PLAYERS] = {};
 
 void nothing() {}
-void wait_for_network(int32_t ms) {
-    net_wait(ms);
+// One wait for the network, which lets the clock move on (the flight holds every other thread).
+void wait_for_network(int32_t) {
+    link_clock_wait();
 }
 
 // A restored drone is built anew for its vehicle where its player says it is.
