@@ -15,6 +15,7 @@
 #include "game/models/convert.h"
 #include "game/models/models.h"
 #include "game/netplay/players.h"
+#include "game/warmodel/war.h"
 #include "game/weapons/rounds.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/features.h"
@@ -41,12 +42,6 @@ const manoeuvre_params manoeuvre_table[MANOEUVRE_RECORDS] = {
 };
 
 air_watch air_debug_watch = {};
-
-// The war model's services this flight uses (the war model gives them; see war_services.cpp).
-int32_t war_rand();
-void war_update_air_attack_state(drone* d);
-int32_t drone_choose_weapon(drone* d);
-void war_pick_target_at_waypoint(drone* ship);
 
 namespace {
 constexpr const char* SOURCE = "\\source\\drone\\airwater";

@@ -22,15 +22,6 @@
 int32_t human_casualty_counter = 0;
 int32_t user_passengers = 0;
 
-// The war model's searches, weapon choice and reactions (see war_services.cpp).
-int32_t drone_choose_weapon(drone* d);
-void drone_warn_threats(drone* victim, target_handle* attacker);
-void drone_fired_upon(drone* victim, target_handle* attacker);
-target_handle* war_find_air_target(const int32_t* position, int32_t side, int32_t minimum,
-                                   int32_t maximum);
-target_handle* war_find_ground_target(const int32_t* position, int32_t side, int32_t minimum,
-                                      int32_t maximum);
-
 namespace {
 constexpr const char* SOURCE = "\\source\\drone\\human";
 constexpr int32_t DEG = 11930465;
