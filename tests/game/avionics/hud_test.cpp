@@ -10,11 +10,14 @@
 #include "game/avionics/avionics.h"
 #include "game/avionics/cockpit.h"
 #include "game/avionics/hud.h"
+#include "game/avionics/hud_cues.h"
 #include "game/core/state.h"
 #include "game/drone/userdr.h"
 #include "game/models/models.h"
 #include "game/radar/radar.h"
+#include "game/weapons/ccwr.h"
 #include "game/weapons/weapons.h"
+#include "library/3dvisual/inst3d.h"
 #include "library/3dvisual/view3d.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/view2d.h"
@@ -437,4 +440,227 @@ TEST_F(HudWindow, TheFrameDrawsOnlyOnTheGlassAndNothingWhenDarkOrLookingAway) {
     hud_draw();
     EXPECT_EQ(hud_visible, 0);
     EXPECT_EQ(lit_count(), 0);
+}
+
+namespace {
+
+// The HUD window with the aircraft flying level north at 3,000 ft, 300 ft/s, and a target.
+struct HudCues : HudWindow {
+    viewpoint plane{};
+    weapon_info saved_srm{};
+    int32_t saved_weapon = 0;
+    void SetUp() override {
+        HudWindow::SetUp();
+        saved_srm = weapon_table[23];
+        saved_weapon = selected_weapon;
+        plane.x = plane.y = 0x2000000;
+        plane.z = 3000 * 256;
+        matrix_from_angles(0, 0, 0, plane.m);
+        flight_model.vp = &plane;
+        for (auto& row : flight_physics.dcm)
+            for (double& v : row) v = 0;
+        for (int i = 0; i < 3; i++) flight_physics.dcm[i][i] = 1;
+        speed(300, 0);
+        cockpit_data.altitude = plane.z;
+        designated_target = {};
+    }
+    void TearDown() override {
+        weapon_table[23] = saved_srm;
+        selected_weapon = saved_weapon;
+        flight_model.vp = nullptr;
+        flight_physics.u = flight_physics.v = flight_physics.w = 0;
+        designated_target = {};
+        HudWindow::TearDown();
+    }
+    static void speed(double forward, double down) {
+        flight_physics.u = forward;
+        flight_physics.v = 0;
+        flight_physics.w = down;
+        cockpit_data.airspeed = static_cast<int32_t>(forward / 1.688);
+    }
+    void point_target(double right, double ahead, double up) {
+        designated_target = {};
+        designated_target.kind = TARGET_POINT;
+        designated_target.x = plane.x + static_cast<int32_t>(right * 256);
+        designated_target.y = plane.y + static_cast<int32_t>(ahead * 256);
+        designated_target.z = plane.z + static_cast<int32_t>(up * 256);
+    }
+};
+
+}  // namespace
+
+TEST(HudCueMaths, PointsOffTheGlassMoveToItsEdgeTowardTheNose) {
+    struct row {
+        double x, y;
+    } rows[] = {{40, -2.08}, {-40, 0}, {3, 30}, {0, -60}, {100, 100}, {-20, -20}};
+    for (const row& r : rows) {
+        int32_t x = hud_u(r.x), y = hud_u(r.y);
+        hud_clip_to_edge(&x, &y);
+        EXPECT_FALSE(hud_outside(x, y)) << r.x << "," << r.y;
+        bool on_edge = std::abs(std::abs(x) - HUD_X_LIMIT) < 70 || std::abs(std::abs(y) - HUD_Y_LIMIT) < 70;
+        EXPECT_TRUE(on_edge) << r.x << "," << r.y;
+        // Still on the line from the nose point.
+        double cross_product = (x / 65536.0) * (r.y + 2.08) - (y / 65536.0 + 2.08) * r.x;
+        EXPECT_NEAR(cross_product, 0, 0.05 * std::hypot(r.x, r.y)) << r.x << "," << r.y;
+    }
+    int32_t x = hud_u(5), y = hud_u(-3);
+    hud_clip_to_edge(&x, &y);
+    EXPECT_EQ(x, hud_u(5));
+    EXPECT_EQ(y, hud_u(-3));
+}
+
+TEST(HudCueMaths, TheSrmArcAndTheRangeScalesFullRange) {
+    // R2' = 0.67 x 9000 = 6030 ft, R1 = 1000: the spread is 5030 ft.
+    struct row {
+        int32_t target;
+        int32_t arc;
+    } rows[] = {{1000, 0}, {500, 0}, {1000 + 5030 / 2, 45}, {1000 + 5030, 90}, {1000 + 4 * 5030, 359}};
+    for (const row& r : rows) {
+        hud_ranges g{1000, 9000, 9000.0, r.target};
+        EXPECT_EQ(hud_srm_arc(g), r.arc) << r.target;
+    }
+    EXPECT_EQ(hud_srm_arc({1000, 1400, 1400.0, 5000}), 0) << "no span: no arc, no division";
+    EXPECT_EQ(hud_choose_range_scale({1000, 9000, 9000.0, 0}, false).feet, 0);
+    EXPECT_EQ(hud_choose_range_scale({1000, 9000, 9000.0, 0}, false).label, 0);
+    struct scale {
+        int32_t target, r2, label;
+    } scales[] = {{30000, 9000, 10}, {70000, 9000, 20}, {30000, 100000, 20},
+                  {200000, 9000, 40}, {300000, 9000, 80}, {1000, 400000, 80}};
+    for (const scale& c : scales)
+        EXPECT_EQ(hud_choose_range_scale({1000, c.r2, double(c.r2), c.target}, true).label, c.label)
+            << c.target << " " << c.r2;
+}
+
+TEST(HudCueMaths, TheIlsBarsFollowTheDeviationsAndParkDashedWithoutGuidance) {
+    int32_t saved[5] = {ils_localiser_flag, ils_glideslope_flag, ils_intercept_flag,
+                        ils_localiser_deviation, ils_glideslope_deviation};
+    struct row {
+        int32_t loc_flag, gs_flag, intercept;
+        double loc, gs;  // deviations, fractions of full
+        double x, y;
+        int32_t loc_dashed, gs_dashed;
+    } rows[] = {
+        {0, 0, 0, 0, 0, 0, -6.4, 0, 0},
+        {0, 0, 0, 0.5, 0.5, 1.92, -4.48, 0, 0},
+        {0, 0, 0, -2, -2, -3.84, -10.24, 0, 0},  // held at the stops
+        {0, 0, 0, 2, 2, 3.84, -2.56, 0, 0},
+        {1, 0, 0, 0.5, 0, -3.84, -6.4, 1, 0},
+        {0, 1, 0, 0, 0.5, 0, -10.24, 0, 1},
+        {0, 0, 1, 0, 0.5, 0, -4.48, 0, 1},  // intercepting: the glide slope dashed where it is
+    };
+    for (const row& r : rows) {
+        ils_localiser_flag = r.loc_flag;
+        ils_glideslope_flag = r.gs_flag;
+        ils_intercept_flag = r.intercept;
+        ils_localiser_deviation = static_cast<int32_t>(std::clamp(r.loc, -1.0, 1.0) * 2147483647.0);
+        ils_glideslope_deviation = static_cast<int32_t>(std::clamp(r.gs, -1.0, 1.0) * 2147483647.0);
+        hud_ils_bars b = hud_ils_bar_positions();
+        EXPECT_NEAR(b.localiser_x / 65536.0, r.x, 0.01);
+        EXPECT_NEAR(b.glideslope_y / 65536.0, r.y, 0.01);
+        EXPECT_EQ(b.localiser_dashed, r.loc_dashed);
+        EXPECT_EQ(b.glideslope_dashed, r.gs_dashed);
+        EXPECT_EQ(hud_get_localiser_cue_flag(), r.loc_flag);
+    }
+    ils_localiser_flag = saved[0], ils_glideslope_flag = saved[1], ils_intercept_flag = saved[2];
+    ils_localiser_deviation = saved[3], ils_glideslope_deviation = saved[4];
+}
+
+TEST_F(HudCues, ATargetBehindShowsALocatorAtTheEdgeAndOneAheadAPlainBox) {
+    hud_mode = HUD_SRM;
+    point_target(3000, -6000, 0);  // behind, to the right
+    hud_draw_target_locator();
+    int32_t x, y;
+    hud_target_position(&x, &y);
+    y += HUD_NOSE_Y;
+    ASSERT_TRUE(hud_outside(x, y));
+    hud_clip_to_edge(&x, &y);
+    EXPECT_TRUE(lit_near(x - hud_u(1.8), y - hud_u(1.8))) << "the square's corner";
+    EXPECT_TRUE(lit_near(x - hud_u(0.9), y - hud_u(0.9))) << "its diagonal";
+    // The locator line leaves from 1.28 beside the boresight toward the box.
+    double dx = x, dy = y - hud_u(-1.44), len = std::hypot(dx, dy);
+    EXPECT_TRUE(lit_near(static_cast<int32_t>(dx / len * hud_u(3)),
+                         static_cast<int32_t>(hud_u(-1.44) + dy / len * hud_u(3))));
+
+    std::fill(pixels.begin(), pixels.end(), 0);
+    point_target(0, 20000, -1000);
+    hud_draw_target_locator();
+    hud_target_position(&x, &y);
+    y += HUD_NOSE_Y;
+    ASSERT_FALSE(hud_outside(x, y));
+    EXPECT_TRUE(lit_near(x - hud_u(1.2), y));
+    EXPECT_FALSE(lit_near(x - hud_u(0.6), y - hud_u(0.6))) << "no diagonals inside";
+}
+
+TEST_F(HudCues, WithoutATargetTheRangeScaleReadsZeroAndTopsAt48) {
+    for (int32_t mode : {HUD_SRM, HUD_MRM}) {
+        std::fill(pixels.begin(), pixels.end(), 0);
+        hud_mode = mode;
+        selected_weapon = mode == HUD_SRM ? 23 : 24;
+        hud_draw_range_scale();
+        double ox = mode == HUD_SRM ? 8 : 5.6;
+        EXPECT_TRUE(lit_near(hud_u(ox + 0.72), hud_u(-1.6 + 4.8))) << "the maximum-range mark";
+        EXPECT_TRUE(lit_near(hud_u(ox), hud_u(-1.6 + 2.4))) << "the line down to the minimum";
+        EXPECT_FALSE(lit_near(hud_u(ox - 0.56), hud_u(-1.6 + 2.4))) << "no caret";
+    }
+    EXPECT_NE(fatal_text_of([] {
+                  hud_mode = HUD_NAV;
+                  hud_draw_range_scale();
+              }).find("None-missile hud mode attempting to use missile range scale"),
+              std::string::npos);
+    EXPECT_NE(fatal_text_of([] {
+                  hud_mode = HUD_ILS;
+                  hud_draw_missile_reticle();
+              }).find("None-missile hud mode attempting to use missile reticle"),
+              std::string::npos);
+    EXPECT_NE(fatal_text_of([] {
+                  hud_mode = HUD_CCIP;
+                  hud_draw_time_to_impact();
+              }).find("Unknown missile type for time to impact"),
+              std::string::npos);
+}
+
+TEST_F(HudCues, TheGunPipperRingsInsideTheGlassAndCrossesAtItsEdgeOutside) {
+    hud_mode = HUD_STRF;
+    selected_weapon = 21;
+    // Sinking at 8 degrees: the rounds meet the ground ahead, inside the glass.
+    speed(300, 42);
+    hud_update_flight_path();
+    hud_draw_gun_pipper();
+    int32_t fx, fy;
+    hud_get_flight_path_position(&fx, &fy);
+    int lit_diving = lit_count();
+    EXPECT_GT(lit_diving, 20);
+    EXPECT_TRUE(lit_near(fx, fy - hud_u(0.32))) << "the flight path marker with it";
+    // Level: no impact, the pipper goes to the bottom edge as a cross.
+    std::fill(pixels.begin(), pixels.end(), 0);
+    speed(300, 0);
+    hud_update_flight_path();
+    hud_draw_gun_pipper();
+    int32_t x = 0, y = -HUD_Y_LIMIT;
+    EXPECT_TRUE(lit_near(x - hud_u(0.4), y + hud_u(0.4)));
+    EXPECT_LT(lit_count(), lit_diving) << "no marker, no line";
+}
+
+TEST_F(HudCues, TheBombPipperIsTheReleaseComputersImpactForTheSelectedBomb) {
+    speed(300, 0);
+    struct row {
+        int32_t weapon;
+        bool (*fall)(int32_t*);
+    } rows[] = {{31, ccwr_bomb_fall}, {29, ccwr_cbu15_fall}, {39, ccwr_retarded_fall}};
+    for (const row& r : rows) {
+        selected_weapon = r.weapon;
+        int32_t p[3];
+        ASSERT_TRUE(r.fall(p));
+        vector3 d{p[0] - plane.x, p[1] - plane.y, p[2] - plane.z};
+        vector_normalise(d);
+        int32_t ex, ey, x, y;
+        hud_project_direction(d, &ex, &ey);
+        ASSERT_TRUE(hud_bomb_impact_position(&x, &y)) << r.weapon;
+        EXPECT_EQ(x, ex) << r.weapon;
+        EXPECT_EQ(y, ey + HUD_NOSE_Y) << r.weapon;
+    }
+    // CBU-15 with a target still shows the impact pipper (CCIP, not LAY).
+    hud_mode_choice c = hud_choose_mode({GEAR_UP, 29, 0, 1, 0, 1});
+    EXPECT_EQ(c.mode, HUD_CCIP);
+    EXPECT_STREQ(hud_mode_label(c.mode, 29, 1, 1), "CCIP");
 }
