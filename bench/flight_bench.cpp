@@ -12,6 +12,7 @@
 #include "game/flight/initgame.h"
 #include "game/menus/frontend.h"
 #include "game/menus/missions.h"
+#include "game/radar/radar.h"
 #include "library/3dvisual/view3d.h"
 #include "library/graphics/display.h"
 #include "library/system/timer.h"
@@ -136,7 +137,40 @@ void instruments_in_cockpit(benchmark::State& state) {
     state.counters["frame_x_palconv"] = f.median_ms / baseline().convert.median_ms;
 }
 
+// The cockpit frame with the pod's page on the right display (its second picture of the world
+// into the 140 x 140 display) and with that display on the situation map, frame by frame in
+// turn, in palette conversions.
+void pod_page_off_and_on(benchmark::State& state) {
+    set_up_flight();
+    baseline();
+    acceleration_request = 1;
+    view_mode = VIEW_COCKPIT;
+    const int32_t page = mfd.right;
+    std::vector<double> ms[2];
+    for (auto _ : state) {
+        for (int i = 0; i < WARM_UP; i++) gameloop_frame();
+        for (int i = 0; i < FRAMES; i++)
+            for (int on = 0; on < 2; on++) {
+                mfd.right = on ? MFD_POD : MFD_MAP;
+                auto t0 = clock_type::now();
+                gameloop_frame();
+                ms[on].push_back(
+                    std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
+            }
+    }
+    mfd.right = page;
+    const timing off = summarise(ms[0]), on = summarise(ms[1]);
+    report(state, on);
+    state.counters["off_median_ms"] = off.median_ms;
+    state.counters["off_p95_ms"] = off.p95_ms;
+    state.counters["pod_x_palconv"] = (on.median_ms - off.median_ms) / baseline().convert.median_ms;
+}
+
 const int registered = [] {
+    benchmark::RegisterBenchmark("flight_frame/640x480/korea_runway_pod_page_off_and_on",
+                                 pod_page_off_and_on)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("flight_frame/640x480/korea_runway_instruments",
                                  instruments_in_cockpit)
         ->Iterations(1)
