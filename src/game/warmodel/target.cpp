@@ -547,7 +547,10 @@ void cap_get_target(drone* d) {
         return;
     }
     if (!(d->flags & DF_CAP_TARGET)) return;
-    int32_t reach = saturate_int32(1.5 * drone_weapon_max_range(d));
+    // 1.5 x the reach of the weapon chosen for it.
+    int32_t w = d->weapon;
+    int32_t reach = saturate_int32(
+        1.5 * (w > 0 && w < WEAPON_TYPES ? weapon_table[w].max_range : drone_weapon_max_range(d)));
     target_handle* intruder = record->targets[d->cap_slot];
     if (t->kind == TARGET_POINT) {
         if (intruder && !target_is_destroyed(intruder)) {
