@@ -436,8 +436,11 @@ void radar_ground(const mfd_screen& s) {
         return;
     }
     char t[48];
-    if (designated_target.kind != TARGET_POINT && target_get_side(&designated_target) == 2 &&
-        names_ground_target(target_get_object_type(&designated_target))) {
+    // The listed enemy emitters are always named; every other target while ground names are on.
+    bool named = designated_target.kind != TARGET_POINT &&
+                 (mfd_ground_names || (target_get_side(&designated_target) == 2 &&
+                                       names_ground_target(target_get_object_type(&designated_target))));
+    if (named) {
         std::snprintf(t, sizeof t, "TGT: %s", target_get_name(&designated_target, 0));
         otext(-30, 68, t);
     }
