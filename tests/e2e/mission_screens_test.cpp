@@ -62,13 +62,14 @@ TEST(MissionScreens, ASingleMissionAndACampaignMissionAreDebriefedAndLogged) {
     s += script_click(2400, 612, 472) + script_click(2500, 225, 198) +
          script_click(2600, 265, 460) + script_click(2700, 480, 460) +
          script_click(2760, 480, 460) + script_click(2820, 480, 460);
-    // Campaign, Korea: a new campaign; Load Mission offers its mission, the second opens it.
+    // Campaign, Korea: a new campaign; Load Mission offers its mission, the second opens it
+    // after the level's title card.
     s += script_click(2880, 520, 168) + script_click(2940, 520, 168) +
          script_click(3020, 580, 410) + script_click(3100, 580, 410) +
-         script_click(3300, 600, 28);
-    s += quit_flight(4400);
+         script_click(4600, 600, 28);
+    s += quit_flight(5700);
     // Leaving the debriefing logs the campaign flight at once; then Ctrl+Q quits.
-    s += script_click(4600, 612, 472) + script_ctrl_q(4900);
+    s += script_click(5900, 612, 472) + script_ctrl_q(6200);
     vyr_run run = f.run_clear_sky(s);
     EXPECT_EQ(run.stderr_text.find("FATAL"), std::string::npos) << run.stderr_text;
     ASSERT_EQ(run.status, 16);
