@@ -15,6 +15,7 @@
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/view3d.h"
 #include "library/graphics/screen.h"
+#include "support/frame_text.h"
 
 namespace {
 
@@ -257,4 +258,30 @@ TEST_F(Pod, AGuidedBombAsksForTheRadarsGroundTargetWhenAPodIsFitted) {
     EXPECT_EQ(x, 0x2200000);
     EXPECT_EQ(y, 0x2300000);
     weapons_reset_stores();
+}
+
+TEST_F(Pod, TheMaverickPageNamesItselfWithItsFixedMagnificationAndTheWeapon) {
+    png_frame f;
+    f.width = 1280;
+    f.height = 580;
+    f.pixels.assign(1280 * 580, 0);
+    screen* s = screen_create_on(1280, 580, 0, f.pixels.data());
+    screen* was = screen_current();
+    screen_select(s);
+    struct row {
+        int32_t weapon;
+        const char* says;
+    } rows[] = {{28, "No Target"}, {27, "Invalid Weapon"}};
+    for (const row& r : rows) {
+        std::fill(f.pixels.begin(), f.pixels.end(), 0);
+        selected_weapon = r.weapon;
+        mfd.pod_zoom = 1;
+        lantirn_draw_mav_page(745, 330, 140, 140);
+        for (const char* text : {"4:1", "MAV", r.says})
+            EXPECT_TRUE(find_text(f, text, LANTIRN_COLOUR, 745, 330, 885, 470)) << text;
+        EXPECT_FALSE(find_text(f, "1:1", LANTIRN_COLOUR, 745, 330, 885, 470));
+    }
+    selected_weapon = 0;
+    screen_select(was);
+    screen_destroy(s);
 }
