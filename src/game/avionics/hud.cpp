@@ -403,8 +403,8 @@ hud_pieces hud_format_mach(int32_t mach_x1000) {
     hud_pieces p{};
     put(p, "%d", m / 1000 % 10);
     put_text(p, ".");
-    put(p, "%d", m / 100 % 10);
-    put(p, "%d", m / 10 % 10);
+    // The two decimals together: drawn closer still, this font's digits would touch.
+    put(p, "%02d", m / 10 % 100);
     return p;
 }
 
@@ -684,9 +684,9 @@ void hud_draw_g() {
 
 void hud_draw_mach() {
     hud_pieces p = hud_format_mach(cockpit_data.mach_x1000);
-    const char* pieces[4] = {p.piece[0], p.piece[1], p.piece[2], p.piece[3]};
+    const char* pieces[3] = {p.piece[0], p.piece[1], p.piece[2]};
     hud_set_centre(0, 0);
-    hud_text_pieces(hud_u(-12), hud_u(-10.4), 0, -4, pieces, 4, 2);
+    hud_text_pieces(hud_u(-12), hud_u(-10.4), 0, -4, pieces, 3, 2);
 }
 
 namespace {
