@@ -1,7 +1,7 @@
 // A quick start over Korea as a player flies it, the displays read off the dumped frames: the
 // radar page switched off and on, the ground scope with its contacts and the designated one, the
-// frozen picture while the aircraft rolls, the stores page and the situation map on the right;
-// the same run twice gives the same frames.
+// frozen picture while the aircraft rolls, the stores page and the situation map on the right,
+// then the right display off; the same run twice gives the same frames.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -30,7 +30,9 @@ std::string displays_script() {
     s += script_press(3300, "0x1b");          // ]: the right display steps on: the caution lights
     s += script_press(3450, "0x1b");          // ]: the flight data
     s += script_press(3600, "0x1b");          // ]: and on to the situation map
-    return s + script_end_flight(3800) + script_ctrl_q(4000);
+    // Ctrl+]: the right display off (lines in time order: each is applied once reached).
+    s += "3750 key 0x1d down\n3760 key 0x1b down\n3765 key 0x1b up\n3790 key 0x1d up\n";
+    return s + script_end_flight(4000) + script_ctrl_q(4200);
 }
 
 int count(const png_frame& f, box b, uint8_t colour) {
@@ -97,6 +99,8 @@ TEST(Displays, AQuickStartShowsTheRadarTheScopesTheMapAndTheStores) {
     ASSERT_LT(map, c.size()) << "the situation map";
     size_t frozen = map - 10;  // the frame before the right display steps to the map
     EXPECT_GT(c[frozen].contacts, 8) << "the frozen picture";
+    size_t right_off = find(map, [](const counts& k) { return k.right_dark > 140 * 130 && k.right_bright > 10; });
+    EXPECT_LT(right_off, c.size()) << "MFD Off";
 
     // Once more: the same frames.
     vyr_fixture g;
