@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/drone_loop.h"
 #include "bench/frame_baselines.h"
 #include "game/core/state.h"
 #include "game/drone/drone.h"
@@ -75,15 +76,6 @@ void set_up_drones() {
     done = true;
 }
 
-// The plain loop: as many drones, each moved along its velocity.
-void plain_loop() {
-    for (drone& d : drone_pool) {
-        d.last_move[0] += d.velocity[0] >> 8;
-        d.last_move[1] += d.velocity[1] >> 8;
-        benchmark::DoNotOptimize(d.last_move);
-    }
-}
-
 void movement_step(benchmark::State& state, int steps) {
     set_up_drones();
     state.counters["drones"] = drone_pool_used();
@@ -96,7 +88,7 @@ void movement_step(benchmark::State& state, int steps) {
             }
         });
         plain = time_runs([&] {
-            for (int i = 0; i < steps; i++) plain_loop();
+            for (int i = 0; i < steps; i++) drone_plain_loop();
         });
     }
     state.counters["median_ms"] = t.median_ms;

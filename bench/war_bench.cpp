@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/drone_loop.h"
 #include "bench/frame_baselines.h"
 #include "game/core/state.h"
 #include "game/drone/drone.h"
@@ -153,14 +154,6 @@ void set_up_war() {
     done = true;
 }
 
-void plain_loop() {
-    for (drone& d : drone_pool) {
-        d.last_move[0] += d.velocity[0] >> 8;
-        d.last_move[1] += d.velocity[1] >> 8;
-        benchmark::DoNotOptimize(d.last_move);
-    }
-}
-
 struct stats {
     double mean, p99, max;
 };
@@ -205,7 +198,7 @@ void war_step(benchmark::State& state, int steps) {
         weapons = measure([&] { one_frame(false, true); }, 200);
         both = measure([&] { one_frame(true, true); }, 200);
         plain = measure([&] {
-            for (int i = 0; i < steps; i++) plain_loop();
+            for (int i = 0; i < steps; i++) drone_plain_loop();
         }, 200);
     }
     state.counters["drones"] = drone_pool_used();
