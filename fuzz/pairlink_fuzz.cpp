@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t at = 1; at + PAIR_RECORD_SIZE <= size; at += PAIR_RECORD_SIZE) {
         pair_record r;
         if (!pair_read_record(data + at, PAIR_RECORD_SIZE, &r)) continue;
-        if (r.end_reason > 12 || r.kill_count > PAIR_KILLS_MAX || r.gob_count > PAIR_GOBS_MAX || r.ticks < 1 ||
+        if (r.end_reason > 12 || r.kill_count > PAIR_KILLS_MAX || r.gob_count > PAIR_GOBS_MAX ||
             r.ticks > 200 || r.target_kind < 0 || r.target_kind > 2 || r.canned > 10)
             abort();
         pair_apply_record(r);

@@ -105,8 +105,8 @@ void follow_player_one(pair_modem& m) {
     if (!link_receive_secure(r)) return;
     int32_t code = m.received[0];
     send_byte(1);
-    log_step(m, "code", 1, code);
     if (code == 0) return;
+    log_step(m, "code", 1, code);
     if (step == 3) {
         if (code < CODE_MAP_FIRST || code > CODE_MAP_LAST) return unknown_code(m, code);
         modem_screen.press_map(code);
@@ -247,7 +247,7 @@ void link_exchange_menu_data() {
             int32_t code = m.echo_byte;
             m.echo_byte = 0;
             send_byte(code);
-            log_step(m, "code", code, 0);
+            if (code) log_step(m, "code", code, 0);
             m.sent_code = code;
             m.link_step = code == CODE_TAKEOFF ? 8 : 7;
             return;
@@ -275,7 +275,8 @@ void link_exchange_menu_data() {
             if (r == 0) return;
             if (!link_receive_secure(r)) return;
             int32_t code = m.received[0];
-            log_step(m, "code", m.sent_code, code);
+            // The idle exchange of zeros after a flight or a clash is not logged.
+            if (m.sent_code || code) log_step(m, "code", m.sent_code, code);
             if (code == CODE_START) {
                 replay(m.start_from_partner, modem_screen.press_start_game);
             } else if (code == CODE_DEBRIEF_EXIT) {

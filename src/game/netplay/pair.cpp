@@ -74,7 +74,10 @@ bool no_drone_said = false;
 // The static target made for the partner's drone, released when it is replaced.
 target_handle* partner_static_target = nullptr;
 
-constexpr int32_t TICKS_MIN = 1, TICKS_MAX = 200;
+// 0 is a frame of the flight's start, which both machines fly without time.
+constexpr int32_t TICKS_MAX = 200;
+// The countdown's frames when the partner's flight ends: this frame and the next.
+constexpr int32_t PARTNER_ENDING_FRAMES = 2;
 
 bool reason_lost(int32_t r) {
     return r == 2 || r == 3 || r == 4 || r == 10 || r == 11 || r == 12;
@@ -219,7 +222,6 @@ bool pair_read_record(const uint8_t* data, int32_t length, pair_record* r) {
     if (!c.ok || !tail.ok) return false;
     if (r->end_reason > 12 || r->kill_count > PAIR_KILLS_MAX || r->gob_count > PAIR_GOBS_MAX) return false;
     // What follows is taken in a harmless form.
-    if (r->ticks < TICKS_MIN) r->ticks = TICKS_MIN;
     if (r->ticks > TICKS_MAX) r->ticks = TICKS_MAX;
     if (r->canned > PAIR_MESSAGES) r->canned = 0;
     if (r->target_kind < 0 || r->target_kind > 2) {
@@ -410,7 +412,10 @@ void pair_apply_record(const pair_record& r) {
         if (drone* u = netplay.user_drone()) u->dead = 1;
         own_end(END_PARTNER_DESTROYED);
     }
-    if (r.flags & PAIR_ENDING) end_countdown = 1;
+    // The partner's flight ends after its next frame: this one flies that frame too, so that
+    // both send and receive its records, and never longer than its own countdown says.
+    if ((r.flags & PAIR_ENDING) && (end_countdown == 0 || end_countdown > PARTNER_ENDING_FRAMES))
+        end_countdown = PARTNER_ENDING_FRAMES;
 }
 
 // ---- the frame ----

@@ -50,7 +50,7 @@ extern char canned_messages[PAIR_SETS][PAIR_MESSAGES][PAIR_MESSAGE_LENGTH + 1];
 void pair_write_record(const pair_record& r, uint8_t out[PAIR_RECORD_SIZE]);
 // Reads and checks a received record. False when it cannot be followed: its end reason or a list
 // count is out of range, so the list frames after it have unknown lengths. Other fields out of
-// range are made harmless: the ticks brought into 1..200, an unknown target kind taken as none, a
+// range are made harmless: the ticks brought into 0..200, an unknown target kind taken as none, a
 // launch of a weapon that no drone fires dropped, a canned number above 10 dropped, a state
 // outside the world left as the partner's last.
 bool pair_read_record(const uint8_t* data, int32_t length, pair_record* r);

@@ -251,10 +251,14 @@ TEST_F(PairFlight, CooperativeAnnouncesThePartnersDeathOnceAndTheCannedCall) {
     EXPECT_EQ(destroyed.size(), 1u);
     EXPECT_EQ(end_reason, 0);
 
-    // Flag bit 4: this machine's aircraft is down; bit 1: the flight ends with the next frame.
+    // Flag bit 4: this machine's aircraft is down; bit 1: the flight ends after the next
+    // frame, which the partner flies too, and never later than the own countdown says.
     pair_apply_record(received(0, PAIR_SEES_DEAD | PAIR_ENDING));
     EXPECT_EQ(own.dead, 1);
     EXPECT_EQ(end_reason, END_PARTNER_DESTROYED);
+    EXPECT_EQ(end_countdown, 2);
+    end_countdown = 1;
+    pair_apply_record(received(0, PAIR_ENDING));
     EXPECT_EQ(end_countdown, 1);
 }
 
@@ -334,7 +338,7 @@ TEST_F(PairFlight, DamagedFieldsAreRefusedOrMadeHarmless) {
     EXPECT_EQ(r.target[0], 0);
     EXPECT_FALSE(r.flags & PAIR_LAUNCHED);
     EXPECT_EQ(r.canned, 0);
-    EXPECT_EQ(r.ticks, 1);
+    EXPECT_EQ(r.ticks, 0) << "the start's frames fly without time on both machines";
     raw[92] = 250;
     ASSERT_TRUE(pair_read_record(raw, PAIR_RECORD_SIZE, &r));
     EXPECT_EQ(r.ticks, 200);
