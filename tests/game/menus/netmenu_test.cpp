@@ -1,0 +1,191 @@
+#include "game/menus/network/netmenu.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/menus/menus_fixture.h"
+#include "game/menus/netscreens.h"
+#include "game/netplay/netplay.h"
+#include "library/network/net.h"
+#include "library/system/timer.h"
+
+namespace {
+
+// The lobby over a network record of the test's own: the nodes in use are set by hand, and what
+// the screen sends and logs is kept.
+struct Lobby : MenusTest {
+    static Lobby* self;
+    net_layer layer{};
+    std::vector<int32_t> sent;  // message types
+    std::vector<std::string> checks;
+    void SetUp() override {
+        MenusTest::SetUp();
+        self = this;
+        net_layer_init(&layer, nullptr);
+        net_use(&layer);
+        netplay.send_all = [](const void* d, int32_t) { self->sent.push_back(static_cast<const uint8_t*>(d)[0]); };
+        netplay.broadcast = netplay.send_all;
+        netplay.send = [](int32_t, const void* d, int32_t n) { netplay.send_all(d, n); };
+        netplay.poll = [] {};
+        netplay.dispatch = [] {};
+        netplay.log = [](const char* event, const char* fields) {
+            if (std::string(event) == "start_check") self->checks.push_back(fields);
+        };
+        net_reset_player_names();
+        net_game_active = 1;
+        net_server_index = 0;
+    }
+    void TearDown() override {
+        net_use(nullptr);
+        net_layer_release(&layer);
+        netplay_use_default_calls();
+        net_game_active = networked = connection_type = game_mode = 0;
+        net_own_index = -1;
+        link_partner_number = 0;
+        MenusTest::TearDown();
+    }
+    // Node n in use under a name, and its player connected under the same.
+    void join(int32_t n, const char* name, bool self_node = false) {
+        net_node& node = layer.nodes[n];
+        node.in_use = 1;
+        node.self = self_node;
+        node.address[9] = static_cast<uint8_t>(n);
+        node.last_heard = time_now();
+        net_set_node_name(n, name);
+        net_player& p = net_player_table[n];
+        p.slot = static_cast<uint8_t>(n);
+        net_set_player_name(p, name);
+        if (self_node) net_own_index = n;
+    }
+    static bool visible(ui_object* o) { return ui_get_visible(o) != 0; }
+    static std::string text(ui_object* o) { return ui_get_text(o) ? ui_get_text(o) : ""; }
+};
+Lobby* Lobby::self = nullptr;
+
+TEST_F(Lobby, RowsFollowTheNodesInOrderAndTheServerMarkFollowsTheServer) {
+    join(0, "ACE");
+    join(2, "BARON", true);
+    join(5, "CAT");
+    net_player_table[5].flags &= static_cast<uint8_t>(~NET_FLAG_BLUE);
+    net_player_table[2].flags |= NET_FLAG_CLIENT_READY;
+    netmenu_draw_players();
+    const char* names[3] = {"ACE", "BARON", "CAT"};
+    for (int32_t row = 0; row < 3; row++) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(text(netmenu_rows[row].name), names[row]);
+        EXPECT_TRUE(visible(netmenu_rows[row].bar));
+        EXPECT_EQ(visible(netmenu_rows[row].server), row == 0);
+    }
+    EXPECT_EQ(net_player_table[5].row, 2);
+    EXPECT_EQ(text(netmenu_rows[1].status), "In Flight");
+    EXPECT_TRUE(visible(netmenu_rows[1].taken));
+    for (int32_t row = 3; row < 16; row++) {
+        EXPECT_FALSE(visible(netmenu_rows[row].bar)) << row;
+        EXPECT_EQ(text(netmenu_rows[row].name), "") << row;
+    }
+    // A new server: the mark moves to its row.
+    net_server_index = 5;
+    netmenu_draw_players();
+    EXPECT_FALSE(visible(netmenu_rows[0].server));
+    EXPECT_TRUE(visible(netmenu_rows[2].server));
+    // "Ready." shows once.
+    net_player_table[0].flags |= NET_FLAG_READY;
+    netmenu_draw_players();
+    EXPECT_EQ(text(netmenu_rows[0].status), "Ready.");
+    netmenu_draw_players();
+    EXPECT_EQ(text(netmenu_rows[0].status), "");
+}
+
+TEST_F(Lobby, TheNameTakesEightPrintableCharactersAndItsEditingKeys) {
+    ui_set_text(netmenu_name_text, "");
+    for (char c : std::string("LONGNAME9")) netmenu_type_name(c);
+    EXPECT_EQ(text(netmenu_name_text), "LONGNAME") << "no ninth character";
+    netmenu_type_name(8);
+    EXPECT_EQ(text(netmenu_name_text), "LONGNAM");
+    netmenu_type_name(0x7F);
+    netmenu_type_name(27);
+    EXPECT_EQ(text(netmenu_name_text), "");
+    for (char c : std::string("ACE")) netmenu_type_name(c);
+    join(1, "NO NAME", true);
+    netmenu_type_name(10);
+    EXPECT_STREQ(net_own_name, "ACE");
+    EXPECT_EQ(sent.size(), 1u) << "the new name told to the others";
+    EXPECT_EQ(sent[0], NET_NEW_NAME);
+}
+
+TEST_F(Lobby, OnlyTheServerTakesOffAndOnlyWhenEveryNameAgrees) {
+    link_setup[0] = 4;  // the lobby's deathmatch
+    join(0, "ACE");
+    join(1, "BARON", true);
+    netmenu_take_off();
+    EXPECT_TRUE(sent.empty()) << "player 1 is no server";
+    layer.nodes[1].self = 0;
+    layer.nodes[0].self = 1;
+    net_own_index = 0;
+    net_set_player_name(net_player_table[1], "B4R0N");
+    netmenu_take_off();
+    EXPECT_TRUE(sent.empty()) << "a node known by another name than its player";
+    // Alone on the channel: the launch goes out, and the start check finds nobody to fly with.
+    layer.nodes[1] = net_node{};
+    net_player_table[1].slot = NET_SLOT_NONE;
+    netmenu_take_off();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), NET_LAUNCH), sent.end());
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_NE(checks[0].find("\"result\":\"no other players\""), std::string::npos) << checks[0];
+}
+
+TEST_F(Lobby, StartChecksByConnectionModeAndOthers) {
+    struct row {
+        const char* what;
+        int32_t networked, active, game_type, partner, others;
+        const char* result;
+    } rows[] = {
+        {"alone", 0, 0, 4, 0, 0, "no connection"},
+        {"deathmatch with nobody", 0, 1, 4, 0, 0, "no other players"},
+        {"two-player network game alone", 0, 1, 1, 0, 0, "You must have one other player"},
+        {"two-player network game of three", 0, 1, 2, 0, 2, "Game already running. Select another channel"},
+        {"the same rank as the partner", 0, 1, 1, 1, 1, "Must select different ranks"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        checks.clear();
+        for (net_node& n : layer.nodes) n = net_node{};
+        join(0, "ACE", true);
+        for (int32_t i = 1; i <= r.others; i++) join(i, "OTHER");
+        networked = r.networked;
+        net_game_active = r.active;
+        link_setup[0] = r.game_type;
+        link_setup[1] = 0;
+        link_partner_number = r.partner;
+        netmenu_start_checks();
+        ASSERT_EQ(checks.size(), 1u);
+        EXPECT_NE(checks[0].find(std::string("\"result\":\"") + r.result + "\""), std::string::npos) << checks[0];
+    }
+}
+
+TEST_F(Lobby, ASilentMachineLeavesAfterFiveSecondsUnlessItFlies) {
+    game_running = 0;
+    join(0, "ACE", true);
+    join(1, "QUIET");
+    join(2, "FLYING");
+    net_player_table[2].flags |= NET_FLAG_CLIENT_READY;
+    ui_screen_show(deathmatch_screen);
+    ui_flush_layout();
+    ASSERT_TRUE(ui_is_displayed(deathmatch_screen));
+    auto seconds = [](int32_t n) {
+        for (int32_t i = 0; i < 100 * n; i++) timer_tick();
+    };
+    seconds(4);  // everyone is still there
+    netmenu_find_players_pass();
+    EXPECT_TRUE(net_node_used(1));
+    seconds(2);
+    netmenu_find_players_pass();
+    EXPECT_FALSE(net_node_used(1) && std::strcmp(net_node_label(1), "QUIET") == 0) << "the silent one is gone";
+    bool flying = false;
+    for (int32_t n = 0; n < NET_PLAYERS; n++) flying = flying || (net_node_used(n) && std::strcmp(net_node_label(n), "FLYING") == 0);
+    EXPECT_TRUE(flying) << "one in flight is kept alive";
+    EXPECT_NE(std::find(sent.begin(), sent.end(), NET_ANNOUNCE), sent.end());
+}
+
+}  // namespace
