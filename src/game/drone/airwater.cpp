@@ -616,6 +616,11 @@ void read_angles(drone* d) {
                         m[8]);
 }
 
+// The bank's size; flying inverted, the roll's 180 degrees has no positive int32.
+int64_t bank_of(const drone* d) {
+    return std::llabs(static_cast<int64_t>(static_cast<int32_t>(d->roll)));
+}
+
 // Throttle -1..+1 toward a speed.
 double speed_error(const drone* d, int32_t target, int32_t acceleration) {
     double e = static_cast<double>(target) - d->speed;
@@ -630,7 +635,7 @@ double speed_error(const drone* d, int32_t target, int32_t acceleration) {
 void air_integrate_class2(drone* d, int32_t pitch_cmd, int32_t roll_cmd, double throttle,
                           bool coordinated, int32_t min_speed) {
     const manoeuvre_params& rec = record_of(d);
-    int32_t bank = std::abs(static_cast<int32_t>(d->roll));
+    int64_t bank = bank_of(d);
     if ((d->air_mode == AIR_NORMAL || d->air_mode == AIR_ATTACK) && bank > DEG) {
         int64_t drop = 0x28c00000000LL / (d->speed > 1305 ? d->speed : 1305);
         d->pitch -= static_cast<binary_angle>(mul31(clamp32(drop, INT32_MIN, INT32_MAX), delta_time));
@@ -670,7 +675,7 @@ void air_integrate_class2(drone* d, int32_t pitch_cmd, int32_t roll_cmd, double 
             int64_t move = 2LL * delta_time;
             ramp += static_cast<int32_t>(d->roll) >= 0 ? move : -move;
             d->yaw_ramp = clamp32(ramp, -0x7fffffff, 0x7fffffff);
-            int32_t yaw = mul31(std::abs(static_cast<int32_t>(d->roll)) / 24, d->yaw_ramp);
+            int32_t yaw = mul31(static_cast<int32_t>(bank_of(d) / 24), d->yaw_ramp);
             d->heading += static_cast<binary_angle>(yaw);
         }
         rebuild_matrix(d);
@@ -690,7 +695,7 @@ bool air_move_class2(drone* d) {
         drone_destroyed(d);
         return false;
     }
-    if (d->air_mode == AIR_LANDING && std::abs(static_cast<int32_t>(d->roll)) < 5 * DEG) {
+    if (d->air_mode == AIR_LANDING && bank_of(d) < 5 * DEG) {
         const waypoint* w = d->current_waypoint;
         int32_t s = approx_dist2d(mx, my);
         int32_t dist = w ? approx_dist2d(w->x - d->vp.x, w->y - d->vp.y) : 0;

@@ -167,6 +167,29 @@ TEST_F(Flight, SteeringOutsideTheWorldDestroysTheDrone) {
     }
 }
 
+TEST_F(Flight, ABankedFighterLosesItsNoseAlikeAtAnyBankInvertedIncluded) {
+    // The pitch lost in one step depends on the speed only, not on how far past a degree the
+    // wings are rolled; rolled exactly on its back the roll is the angle 0x80000000.
+    const struct {
+        uint32_t roll;
+        const char* what;
+    } rows[] = {{0x40000000u, "90 degrees right"},
+                {0x7f49f49fu, "179 degrees right"},
+                {0x80000000u, "inverted"},
+                {0x80b60b61u, "179 degrees left"}};
+    int64_t drop_at_90 = 0;
+    for (const auto& r : rows) {
+        drone* d = fighter({{0, 0, 3000, 300}, {0, 30000, 3000, 300}});
+        d->pitch = 0;
+        d->roll = static_cast<binary_angle>(r.roll);
+        air_integrate_class2(d, 0, 0, 0, false, 0);
+        int64_t drop = -static_cast<int64_t>(static_cast<int32_t>(d->pitch));
+        if (!drop_at_90) drop_at_90 = drop;
+        EXPECT_GT(drop, 0) << r.what;
+        EXPECT_EQ(drop, drop_at_90) << r.what;
+    }
+}
+
 struct Attack : Flight {
     drone *shooter = nullptr, *victim = nullptr;
     void aim(int32_t victim_height_ft, int32_t bearing_deg, int32_t range_ft) {
