@@ -15,6 +15,8 @@ struct secure_pair {
     void start() {
         global_app_active = 1;
         timer_set_virtual(true, nullptr);
+        // A test before may have left the clock paced by a link: these ends are in memory.
+        timer_set_link_pacing(nullptr);
         timer_start();
         serial_line_attach(&line_a, &pipe.a, SERIAL_LINE_DIRECT);
         serial_line_attach(&line_b, &pipe.b, SERIAL_LINE_DIRECT);
