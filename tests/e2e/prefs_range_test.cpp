@@ -57,20 +57,27 @@ outcome fly_with(const std::vector<std::string>& keys, const std::string& value)
     return {r.status, r.stderr_text};
 }
 
-TEST(PreferenceRange, EveryNumericKeyAtEitherEndOfItsRangeStillFliesAndComesBack) {
+// Every key at one end of its range flies and comes back; when the keys together do not, each
+// key alone says which. One test an end, so that the two whole flights run side by side.
+void every_key_at(long long v) {
     std::vector<std::string> all(std::begin(numeric_keys), std::end(numeric_keys));
-    for (long long v : {static_cast<long long>(INT_MAX), static_cast<long long>(INT_MIN)}) {
-        std::string value = std::to_string(v);
-        outcome together = fly_with(all, value);
-        if (together.status == 16) continue;
-        // Name the keys that fail on their own.
-        for (const std::string& k : all) {
-            outcome one = fly_with({k}, value);
-            EXPECT_EQ(one.status, 16) << k << "=" << value << "\n" << one.stderr_text;
-        }
-        ADD_FAILURE() << "all keys at " << value << ": status " << together.status << "\n"
-                      << together.stderr_text;
+    std::string value = std::to_string(v);
+    outcome together = fly_with(all, value);
+    if (together.status == 16) return;
+    for (const std::string& k : all) {
+        outcome one = fly_with({k}, value);
+        EXPECT_EQ(one.status, 16) << k << "=" << value << "\n" << one.stderr_text;
     }
+    ADD_FAILURE() << "all keys at " << value << ": status " << together.status << "\n"
+                  << together.stderr_text;
+}
+
+TEST(PreferenceRange, EveryNumericKeyAtTheTopOfItsRangeStillFliesAndComesBack) {
+    every_key_at(INT_MAX);
+}
+
+TEST(PreferenceRange, EveryNumericKeyAtTheBottomOfItsRangeStillFliesAndComesBack) {
+    every_key_at(INT_MIN);
 }
 
 }  // namespace
