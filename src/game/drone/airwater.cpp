@@ -761,7 +761,7 @@ bool air_fly_class2(drone* d, const int32_t p[3], int32_t radius, int32_t min_sp
         if (d->vp.z < floor && d->air_mode != AIR_LANDING) {
             dz = floor - d->vp.z;
             over = 7680;
-        } else if (std::abs(turn) > 90 * DEG) {
+        } else if (std::abs(static_cast<int64_t>(turn)) > 90 * DEG) {
             dz = 0;
         }
     }

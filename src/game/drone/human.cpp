@@ -316,7 +316,7 @@ bool aim(drone* d, binary_angle& heading, int32_t& elevation, int32_t divisor, i
     binary_angle want = fix_atan2(saturate_int32(vx), saturate_int32(vy));
     int32_t off = static_cast<int32_t>(want - heading);
     int32_t most = mul31(90 * DEG, delta_time);
-    bool heading_there = std::abs(off) <= most;
+    bool heading_there = std::abs(static_cast<int64_t>(off)) <= most;
     heading += static_cast<binary_angle>(heading_there ? off : off > 0 ? most : -most);
     int32_t up = static_cast<int32_t>(fix_asin(saturate_int32(vz / len * 2147483647.0)));
     int32_t e = up / divisor;
