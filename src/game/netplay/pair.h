@@ -16,6 +16,9 @@ enum : int32_t {
     PAIR_SETS = 3,
     PAIR_MESSAGES = 10,
     PAIR_MESSAGE_LENGTH = 17,
+    PAIR_SET_GUNNER_TO_PILOT = 0,  // a set is named after the calls its owner receives
+    PAIR_SET_PILOT_TO_GUNNER = 1,
+    PAIR_SET_LEADER_WINGMAN = 2,
     PAIR_SET_NONE = 100,
     PAIR_FIRST_SAMPLE = 184,   // a canned call n plays sample 184 + n
     PAIR_KEY_FIRST = 0x203B,   // Ctrl+F1 .. Ctrl+F10

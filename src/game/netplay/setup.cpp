@@ -9,6 +9,7 @@
 #include "game/mission/missfile.h"
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
+#include "game/netplay/pair.h"
 #include "library/config/prefs.h"
 #include "library/debug/debug.h"
 #include "library/network/net.h"
@@ -74,6 +75,8 @@ int32_t player_number_from_flag() {
 void linked_play() {
     game_mode = link_setup[0];
     unlimited_weapons = player_invulnerable = special_mode_keys = 0;
+    // The canned calls are for the games that fly together.
+    pair_message_set = PAIR_SET_NONE;
     if (networked) {
         net_client_server = 0;
         connection_type = link_connection_choice;
@@ -98,6 +101,7 @@ void linked_play() {
         forces_set_type(9);
         two_player_number = player_number_from_flag();
         collisions_off = unlimited_fuel = unlimited_weapons = 0;
+        if (game_mode == 2) pair_message_set = PAIR_SET_LEADER_WINGMAN;
         break;
     case 3:
         forces_set_type(2);
@@ -105,9 +109,11 @@ void linked_play() {
         if (player_number_from_flag() == 1) {
             crew_role = 0;
             two_player_number = 1;
+            pair_message_set = PAIR_SET_GUNNER_TO_PILOT;
         } else {
             crew_role = 1;
             two_player_number = 2;
+            pair_message_set = PAIR_SET_PILOT_TO_GUNNER;
         }
         collisions_off = unlimited_fuel = unlimited_weapons = 0;
         break;

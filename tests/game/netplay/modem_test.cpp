@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/core/state.h"
+#include "game/netplay/netplay.h"
 #include "library/config/prefs.h"
 #include "library/network/secure.h"
 #include "library/network/serial.h"
@@ -409,6 +410,76 @@ TEST_F(LinkedMachines, CooperativePlayerTwoFollowsPlayerOnesChoices) {
         EXPECT_EQ(m->job, JOB_IDLE);
         EXPECT_EQ(m->link_step, 0);
     }
+}
+
+// Player 1's map, mission and takeoff choices over a modem: the line is checked after each, and
+// a line found lost leaves the mission screens and tells the caller, which then does nothing.
+TEST_F(LinkedMachines, AMissionChoiceOverALostModemLineLeavesTheMissionScreens) {
+    struct row {
+        const char* what;
+        int32_t connection, action, partner_step;
+        bool carrier;
+        int32_t lost;
+    } rows[] = {
+        {"modem, carrier on", 2, 14, 3, true, 0},
+        {"modem, carrier lost after a map choice", 2, 14, 3, false, 1},
+        {"modem, carrier lost after a mission line", 2, 17, 4, false, 1},
+        {"modem, carrier lost after takeoff", 2, 18, 5, false, 1},
+        {"modem, carrier lost after Start Game is not checked", 2, 12, 9, false, 0},
+        {"cable", 1, 14, 3, true, 0},
+    };
+    int32_t left = 0;
+    static int32_t* left_count;
+    left_count = &left;
+    modem_screen.leave_mission_screens = [] { (*left_count)++; };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.what);
+        for (pair_modem* m : {&one, &two}) {
+            *m = pair_modem{};
+            m->open_port = no_port;
+            m->settings.game_type = 2;
+        }
+        one.line = &line_a;
+        one.link = &a;
+        two.line = &line_b;
+        two.link = &b;
+        two.settings.player_two = 1;
+        line_a.settings.line_mode = SERIAL_LINE_DIRECT;
+        pipe.a.dsr_on = true;
+        links_relay_reset();
+        press_start(one);
+        press_start(two);
+        both(50);
+        ASSERT_EQ(two.link_step, 3);
+        two.link_step = two.receive_step = c.partner_step;
+        on(one);
+        one.settings.connection = c.connection;
+        if (c.connection == 2) line_a.settings.line_mode = SERIAL_LINE_MODEM;
+        pipe.a.dsr_on = c.carrier;
+        connection_type = c.connection;
+        game_mode = 2;
+        two_player_number = 1;
+        left = 0;
+        modemprf_clear_messages();
+        int32_t ev[5] = {13, 0, 0, 0, 0};
+        EXPECT_EQ(links_relay_menu_choice(c.action, ev), c.lost);
+        EXPECT_EQ(left > 0, c.lost != 0);
+        if (c.lost) {
+            EXPECT_TRUE(has_line(one, "NO CARRIER"));
+            EXPECT_TRUE(has_line(one, "Data link lost - Resetting modem"));
+            EXPECT_EQ(one.job, JOB_INITIALISE);
+            EXPECT_EQ(one.networked, 0);
+        } else {
+            EXPECT_FALSE(has_line(one, "NO CARRIER"));
+            EXPECT_EQ(one.networked, 1);
+        }
+        while (serial_line_read(&line_a) >= 0 || serial_line_read(&line_b) >= 0) {
+        }
+    }
+    line_a.settings.line_mode = SERIAL_LINE_DIRECT;
+    pipe.a.dsr_on = true;
+    connection_type = game_mode = 0;
+    links_relay_reset();
 }
 
 TEST_F(LinkedMachines, APartnersBadByteResetsTheLinkAtEveryStep) {

@@ -273,6 +273,48 @@ TEST_F(PairFlight, SetNoneMakesTheCannedKeysInertAndNeverShowsACall) {
     EXPECT_TRUE(comms.empty());
 }
 
+// The flight's game set-up chooses the calls: the keys speak in the games flown together and
+// stay inert in the others, also right after a game that had them.
+TEST_F(PairFlight, TheKindOfGameChoosesTheCannedCallsTheKeysSend) {
+    int32_t saved_setup[5];
+    std::memcpy(saved_setup, link_setup, sizeof saved_setup);
+    struct row {
+        const char* what;
+        int32_t networked, network_active, game_type, player_two, set;
+    } rows[] = {
+        {"cable cooperative, player 1", 1, 0, 2, 0, 2},
+        {"cable head-to-head after it", 1, 0, 1, 0, PAIR_SET_NONE},
+        {"modem cooperative, player 2", 1, 0, 2, 1, 2},
+        {"network cooperative", 0, 1, 2, 0, 2},
+        {"network deathmatch after it", 0, 1, 4, 0, PAIR_SET_NONE},
+        {"pilot", 1, 0, 3, 0, 0},
+        {"gunner", 1, 0, 3, 1, 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        networked = r.networked;
+        net_game_active = r.network_active;
+        const int32_t setup[5] = {r.game_type, r.player_two, 0, 0, 1};
+        std::memcpy(link_setup, setup, sizeof link_setup);
+        net_setup_game_type();
+        EXPECT_EQ(pair_message_set, r.set);
+        EXPECT_EQ(pair_select_message(PAIR_KEY_FIRST + 2), r.set == PAIR_SET_NONE ? 0 : 1);
+        pair_record out;
+        pair_build_record(&out);
+        EXPECT_EQ(out.canned, r.set == PAIR_SET_NONE ? 0 : 3);
+    }
+    // The partner's call 4 reads from this machine's own set.
+    comms.clear();
+    pair_record in = received(0);
+    in.canned = 4;
+    pair_apply_record(in);
+    ASSERT_EQ(comms.size(), 1u);
+    EXPECT_EQ(comms[0], "TARGET BEHIND");
+    std::memcpy(link_setup, saved_setup, sizeof link_setup);
+    net_game_active = 0;
+    crew_role = 2;
+}
+
 TEST_F(PairFlight, ALaunchAndItsTargetReachThePartnersEntry) {
     pair_record r = received(0, PAIR_LAUNCHED | PAIR_CHAFF);
     r.weapon_type = 2;
