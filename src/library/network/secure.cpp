@@ -256,7 +256,9 @@ int32_t rx_secure_step() {
         if (!serial_line_up(line)) return finish(k, RX_SECURE_LINE_LOST);
         int32_t byte = serial_line_read(line);
         if (byte < 0) break;
-        k.last_event = time_now();
+        // A byte the scan passes over is no sign of the peer's answer: a peer that streams
+        // without pause would otherwise hold the scan for good.
+        if (k.state != RX_SCAN) k.last_event = time_now();
         if (feed(k, byte) == RX_SECURE_RECEIVED) return finish(k, RX_SECURE_RECEIVED);
     }
     if (!serial_line_up(line)) return finish(k, RX_SECURE_LINE_LOST);

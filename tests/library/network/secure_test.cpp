@@ -187,6 +187,34 @@ TEST_F(SecureLink, SilenceGivesUpAfterFiveTimeOuts) {
     }
 }
 
+// A peer that streams bytes without pause, none of them the answer asked for, is given up as a
+// silent one is, about five time-outs after the first bad byte.
+TEST_F(SecureLink, AStreamThatNeverAnswersGivesUpAsSilenceDoes) {
+    struct {
+        const char* what;
+        std::vector<uint8_t> repeated;
+    } cases[] = {
+        {"zeros", bytes_of({0})},
+        {"frames of another sequence number", bytes_of({0x67, 5, 1, 9, 9, 0})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        secure_use(&b);
+        std::vector<uint8_t> got(8);
+        rx_secure_begin(got.data(), 8);
+        int32_t start = time_now(), result = 0;
+        for (int i = 0; i < 4000 && result == 0; i++) {
+            pipe.a.write(&c.repeated[static_cast<size_t>(i) % c.repeated.size()], 1, 0);
+            timer_advance(1);
+            result = rx_secure_step();
+        }
+        EXPECT_EQ(result, RX_SECURE_GAVE_UP);
+        EXPECT_LE(time_now() - start, 1100);
+        TearDown();
+    }
+}
+
 TEST_F(SecureLink, LosingDsrOnAModemLineEndsAtOnce) {
     line_b.settings.line_mode = SERIAL_LINE_MODEM;
     pipe.b.dsr_on = false;
