@@ -108,10 +108,21 @@ void follow_player_one(pair_modem& m) {
     if (code == 0) return;
     log_step(m, "code", 1, code);
     if (step == 3) {
-        if (code < CODE_MAP_FIRST || code > CODE_MAP_LAST) return unknown_code(m, code);
-        modem_screen.press_map(code);
-        next_step(m, 3, 4);
-    } else if (step == 4) {
+        bool mission_code = code == CODE_LOAD_MISSION || (code >= CODE_NO_LINE && code <= CODE_LINE_LAST);
+        if (mission_code) {
+            // The game's start showed the Korea missions already: player 1 may choose one
+            // without choosing the zone first.
+            next_step(m, 3, 4);
+            step = 4;
+        } else if (code < CODE_MAP_FIRST || code > CODE_MAP_LAST) {
+            return unknown_code(m, code);
+        } else {
+            modem_screen.press_map(code);
+            next_step(m, 3, 4);
+            return;
+        }
+    }
+    if (step == 4) {
         if (code == CODE_LOAD_MISSION) {
             modem_screen.press_load_mission();
             next_step(m, 4, 5);

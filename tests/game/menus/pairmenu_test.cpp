@@ -7,6 +7,7 @@
 
 #include "game/core/state.h"
 #include "game/netplay/modem.h"
+#include "game/netplay/netplay.h"
 #include "game/netplay/players.h"
 #include "library/config/prefs.h"
 
@@ -185,6 +186,51 @@ TEST_F(TwoPlayerScreen, ANetworkStartIsRefusedUntilBothPlayersAreLoggedIn) {
     EXPECT_STREQ(pairmenu_network_refusal(node_name), "You must have another player");
     net_reset_player_names();
     net_own_index = -1;
+}
+
+}  // namespace
+
+namespace {
+
+// The partner's settings as the network relays them: this machine's follow, and a position
+// taken there puts this machine in the other.
+TEST_F(TwoPlayerScreen, ThePartnersRelayedSettingsAreTakenHere) {
+    struct row {
+        const char* what;
+        int32_t action, value;
+        int32_t game_type, weather, night, crashing, player_two, partner;
+    } rows[] = {
+        {"Single Missions", 1, 2, 2, 0, 0, 0, 0, 0},
+        {"Combat again", 1, 1, 1, 0, 0, 0, 0, 0},
+        {"a game type of neither kind toggles", 1, 9, 2, 0, 0, 0, 0, 0},
+        {"Thick Fog", 5, 0, 2, 3, 0, 0, 0, 0},
+        {"Overcast", 3, 0, 2, 1, 0, 0, 0, 0},
+        {"Night", 7, 0, 2, 1, 1, 0, 0, 0},
+        {"Crashing Enabled", 9, 0, 2, 1, 1, 1, 0, 0},
+        {"No Crashing", 8, 0, 2, 1, 1, 0, 0, 0},
+        {"the partner became player 1", 10, 0, 2, 1, 1, 0, 1, 1},
+        {"the partner became player 2", 11, 0, 2, 1, 1, 0, 0, 2},
+        {"Start Game is not a setting", 12, 0, 2, 1, 1, 0, 0, 2},
+    };
+    link_partner_number = 0;
+    net_game_active = 1;
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.what);
+        int32_t ev[5] = {13, -1, c.value, 0, 0};
+        pairmenu_menu_choice(c.action, ev);
+        const pair_menu_settings& s = m.settings;
+        EXPECT_EQ(s.game_type, c.game_type);
+        EXPECT_EQ(s.weather, c.weather);
+        EXPECT_EQ(s.night, c.night);
+        EXPECT_EQ(s.crashing, c.crashing);
+        EXPECT_EQ(s.player_two, c.player_two);
+        EXPECT_EQ(link_partner_number, c.partner);
+        EXPECT_EQ(two_player_number, c.player_two ? 2 : 1);
+        EXPECT_STREQ(pairmenu_display_name, c.player_two ? "Player 2" : "Player 1");
+    }
+    link_partner_number = 0;
+    net_game_active = 0;
+    net_setup_game_type();
 }
 
 }  // namespace

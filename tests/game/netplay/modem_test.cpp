@@ -389,26 +389,48 @@ TEST_F(LinkedMachines, AGameTypeClashNamesBothTypes) {
     EXPECT_EQ(two.link_step, 9);
 }
 
+// Player 2 presses what player 1 pressed, in order; the zone may be left as the start set it.
 TEST_F(LinkedMachines, CooperativePlayerTwoFollowsPlayerOnesChoices) {
-    one.settings.game_type = two.settings.game_type = 2;
-    press_start(one);
-    press_start(two);
-    both(50);
-    EXPECT_EQ(one.link_step == 6 || one.link_step == 7, true);
-    EXPECT_EQ(two.link_step, 3);
-    on(one);
-    int32_t line3[5] = {0, 0, 3, 0, 0}, none[5] = {0, 0, -1, 0, 0};
-    pair_send_menu_choice(14, nullptr);
-    pair_send_menu_choice(17, line3);
-    pair_send_menu_choice(17, none);
-    pair_send_menu_choice(16, nullptr);
-    pair_send_menu_choice(18, nullptr);
-    both(20);
-    EXPECT_EQ(pressed[&two],
-              (std::vector<std::string>{"start checks", "map 14", "line 3", "line -1", "load mission", "takeoff"}));
-    for (pair_modem* m : {&one, &two}) {
-        EXPECT_EQ(m->job, JOB_IDLE);
-        EXPECT_EQ(m->link_step, 0);
+    struct row {
+        const char* what;
+        bool map_first;
+        std::vector<std::string> pressed;
+    } rows[] = {
+        {"zone, lines, load, takeoff", true,
+         {"start checks", "map 14", "line 3", "line -1", "load mission", "takeoff"}},
+        {"a line without a zone", false, {"start checks", "line 3", "line -1", "load mission", "takeoff"}},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.what);
+        pressed.clear();
+        for (pair_modem* m : {&one, &two}) {
+            *m = pair_modem{};
+            m->open_port = no_port;
+            m->settings.game_type = 2;
+        }
+        one.line = &line_a;
+        one.link = &a;
+        two.line = &line_b;
+        two.link = &b;
+        two.settings.player_two = 1;
+        press_start(one);
+        press_start(two);
+        both(50);
+        EXPECT_EQ(one.link_step == 6 || one.link_step == 7, true);
+        EXPECT_EQ(two.link_step, 3);
+        on(one);
+        int32_t line3[5] = {0, 0, 3, 0, 0}, none[5] = {0, 0, -1, 0, 0};
+        if (c.map_first) pair_send_menu_choice(14, nullptr);
+        pair_send_menu_choice(17, line3);
+        pair_send_menu_choice(17, none);
+        pair_send_menu_choice(16, nullptr);
+        pair_send_menu_choice(18, nullptr);
+        both(20);
+        EXPECT_EQ(pressed[&two], c.pressed);
+        for (pair_modem* m : {&one, &two}) {
+            EXPECT_EQ(m->job, JOB_IDLE);
+            EXPECT_EQ(m->link_step, 0);
+        }
     }
 }
 

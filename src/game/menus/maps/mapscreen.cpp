@@ -16,6 +16,7 @@
 #include "game/menus/objects.h"
 #include "game/mission/dbrecord.h"
 #include "game/mission/mission.h"
+#include "game/netplay/modem.h"
 #include "game/drone/drone.h"
 #include "game/drone/waypoint.h"
 #include "game/weapons/weapons.h"
@@ -99,6 +100,8 @@ void debrief_exit(ui_object*, event* ev) {
         debrief_layout_buttons();
         return;
     }
+    // Over a cable or modem the partner leaves its debriefing too, unless this is its own press.
+    if (networked && !modem_current().exit_from_partner) pair_send_menu_choice(20, nullptr);
     brief_speech_stop();
     ui_screen_show(two_player_screen);
     ui_set_visible(map_exit_button, 1);

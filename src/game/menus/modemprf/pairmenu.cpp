@@ -5,6 +5,7 @@
 
 #include "game/core/state.h"
 #include "game/menus/fonts.h"
+#include "game/menus/modemprf/pairfollow.h"
 #include "game/menus/modemprf/pairlayout.h"
 #include "game/menus/network/netmenu.h"
 #include "game/menus/netscreens.h"
@@ -236,26 +237,41 @@ void answer_button() {
     hide_other_connection_buttons();
 }
 
+// Over the network the game settings go to the partner as they change (a cable or modem link
+// exchanges them when Start Game is pressed).
+void relay_setting(int32_t action, int32_t value = 0) {
+    if (S().connection != CONNECT_NETWORK) return;
+    sync_link_setup();
+    net_setup_game_type();
+    int32_t ev[5] = {EV_SELECT, 0, value, 0, 0};
+    links_relay_menu_choice(action, ev);
+}
+
 void row_changed(int32_t row, int32_t step) {
     pair_menu_settings& s = S();
     switch (row) {
         case ROW_GAME_MODE:
             s.game_type = s.game_type == 1 ? 2 : 1;
             show_areas();
+            relay_setting(1, s.game_type);
             break;
         case ROW_POSITION:
             s.player_two = !s.player_two;
             two_player_number = s.player_two ? 2 : 1;
             show_own_name(s.player_two ? "Player 2" : "Player 1");
+            relay_setting(s.player_two ? 11 : 10);
             break;
         case ROW_WEATHER:
             s.weather = wrap(s.weather + step, 4);
+            relay_setting(2 + s.weather);
             break;
         case ROW_START_TIME:
             s.night = !s.night;
+            relay_setting(s.night ? 7 : 6);
             break;
         case ROW_DIFFICULTY:
             s.crashing = !s.crashing;
+            relay_setting(s.crashing ? 9 : 8);
             break;
         case ROW_COM_PORT:
             s.com_port = clamp(s.com_port + step, 0, 3);
@@ -638,6 +654,10 @@ void pairmenu_open_network() {
     net_init();
     if (net_network_type() != 0) {
         net_reset_player_names();
+        net_game_init();
+        sync_link_setup();
+        net_setup_game_type();
+        net_send_announce();
         char line[48];
         std::snprintf(line, sizeof line, "Network installed on channel %d", network_channel);
         modemprf_message_line(line);
@@ -683,6 +703,44 @@ const char* pairmenu_network_refusal(const char* (*node_name)(int32_t node)) {
         if (std::strncmp(node, p.name, NET_NAME_LENGTH) != 0) return "Not logged in properly. Try another channel";
     }
     return nullptr;
+}
+
+void pairmenu_menu_choice(int32_t action, const int32_t event[5]) {
+    if (action >= 13) {
+        pairmenu_follow_choice(action, event);
+        return;
+    }
+    pair_menu_settings& s = S();
+    switch (action) {
+        case 1:
+            // The sender's new game type; a value of neither kind toggles as a press would.
+            if (event && (event[2] == 1 || event[2] == 2))
+                s.game_type = event[2];
+            else
+                s.game_type = s.game_type == 1 ? 2 : 1;
+            show_areas();
+            break;
+        case 2: case 3: case 4: case 5:
+            s.weather = action - 2;
+            break;
+        case 6: case 7:
+            s.night = action == 7;
+            break;
+        case 8: case 9:
+            s.crashing = action == 9;
+            break;
+        case 10: case 11:
+            // The partner took a position: this machine takes the other.
+            link_partner_number = action == 10 ? 1 : 2;
+            s.player_two = action == 10 ? 1 : 0;
+            two_player_number = s.player_two ? 2 : 1;
+            show_own_name(s.player_two ? "Player 2" : "Player 1");
+            break;
+        default:
+            return;
+    }
+    show_rows();
+    if (action == 1 || action >= 10) net_setup_game_type();
 }
 
 void pairmenu_screen_event(ui_object*, event* ev) {
@@ -853,6 +911,8 @@ void pairmenu_create() {
     modem_screen.press_start_game = press_start;
     modem_screen.settings_changed = settings_changed;
     modem_screen.start_checks = start_checks;
+    pairmenu_follow_install();
+    netplay.menu_choice = pairmenu_menu_choice;
 
     static bool thread_made = false;
     if (!thread_made) {

@@ -25,6 +25,8 @@ void pairmenu_exit();
 // The program's exit handler: the port closed.
 void pairmenu_exit_handler();
 void pairmenu_leave();
+// A setting or press of the partner relayed over the network (actions 1 to 19 but 12).
+void pairmenu_menu_choice(int32_t action, const int32_t event[5]);
 
 // The parts the handlers are made of.
 // The stored COM port, interrupt, baud rate, modem type and phone type; a value out of its
