@@ -313,6 +313,19 @@ struct LinkedMachines : ::testing::Test, secure_pair {
         stop();
     }
     void on(pair_modem& m) { modem_use(&m); }
+    // Both records as new, on their ends of the line, player 2 on the second.
+    void fresh_machines(int32_t game_type) {
+        for (pair_modem* m : {&one, &two}) {
+            *m = pair_modem{};
+            m->open_port = no_port;
+            m->settings.game_type = game_type;
+        }
+        one.line = &line_a;
+        one.link = &a;
+        two.line = &line_b;
+        two.link = &b;
+        two.settings.player_two = 1;
+    }
     // Passes of both machines; the machine in use is kept.
     void both(int32_t passes) {
         pair_modem* was = &modem_current();
@@ -403,16 +416,7 @@ TEST_F(LinkedMachines, CooperativePlayerTwoFollowsPlayerOnesChoices) {
     for (const row& c : rows) {
         SCOPED_TRACE(c.what);
         pressed.clear();
-        for (pair_modem* m : {&one, &two}) {
-            *m = pair_modem{};
-            m->open_port = no_port;
-            m->settings.game_type = 2;
-        }
-        one.line = &line_a;
-        one.link = &a;
-        two.line = &line_b;
-        two.link = &b;
-        two.settings.player_two = 1;
+        fresh_machines(2);
         press_start(one);
         press_start(two);
         both(50);
@@ -456,16 +460,7 @@ TEST_F(LinkedMachines, AMissionChoiceOverALostModemLineLeavesTheMissionScreens) 
     modem_screen.leave_mission_screens = [] { (*left_count)++; };
     for (const row& c : rows) {
         SCOPED_TRACE(c.what);
-        for (pair_modem* m : {&one, &two}) {
-            *m = pair_modem{};
-            m->open_port = no_port;
-            m->settings.game_type = 2;
-        }
-        one.line = &line_a;
-        one.link = &a;
-        two.line = &line_b;
-        two.link = &b;
-        two.settings.player_two = 1;
+        fresh_machines(2);
         line_a.settings.line_mode = SERIAL_LINE_DIRECT;
         pipe.a.dsr_on = true;
         links_relay_reset();
