@@ -6,6 +6,8 @@
 #include "bench/frame_baselines.h"
 #include "bench/world_scenes.h"
 #include "game/avionics/avionics.h"
+#include "game/avionics/cockpit.h"
+#include "game/avionics/hud.h"
 #include "game/avionics/views.h"
 #include "game/drone/drone.h"
 #include "game/flight/gameloop.h"
@@ -166,9 +168,43 @@ void pod_page_off_and_on(benchmark::State& state) {
     state.counters["pod_x_palconv"] = (on.median_ms - off.median_ms) / baseline().convert.median_ms;
 }
 
+
+// The cockpit's own parts one by one, each drawn again after a whole cockpit frame: the
+// instruments and displays onto the panel, the head-up display, and the head-up display with the
+// panel pieces over the world, in palette conversions.
+void cockpit_parts(benchmark::State& state) {
+    set_up_flight();
+    baseline();
+    acceleration_request = 1;
+    view_mode = VIEW_COCKPIT;
+    std::vector<double> ms[3];
+    void (*const parts[3])() = {avionics_draw_instruments, hud_draw, cockpit_draw_frame};
+    for (auto _ : state) {
+        for (int i = 0; i < WARM_UP; i++) gameloop_frame();
+        for (int i = 0; i < FRAMES; i++) {
+            gameloop_frame();
+            for (int k = 0; k < 3; k++) {
+                auto t0 = clock_type::now();
+                parts[k]();
+                ms[k].push_back(
+                    std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
+            }
+        }
+    }
+    const double convert = baseline().convert.median_ms;
+    const timing drawn = summarise(ms[0]), hud = summarise(ms[1]), frame = summarise(ms[2]);
+    report(state, frame);
+    state.counters["instruments_x_palconv"] = drawn.median_ms / convert;
+    state.counters["hud_x_palconv"] = hud.median_ms / convert;
+    state.counters["pieces_x_palconv"] = (frame.median_ms - hud.median_ms) / convert;
+}
+
 const int registered = [] {
     benchmark::RegisterBenchmark("flight_frame/640x480/korea_runway_pod_page_off_and_on",
                                  pod_page_off_and_on)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("flight_frame/640x480/korea_runway_cockpit_parts", cockpit_parts)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("flight_frame/640x480/korea_runway_instruments",

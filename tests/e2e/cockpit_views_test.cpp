@@ -1,8 +1,7 @@
 // The cockpit and the camera views in a quick-start flight, as a player sees them: the panel at
 // rest, the look keys turning the view over it, keypad 1 back to rest, the chase, fly-by and
-// drop cameras without the panel (the world does not draw the player's aircraft until the drones
-// link it in), and night vision and the panel lighting at dusk. Two runs
-// under the virtual clock give the same frames.
+// drop cameras without the panel (they show the player's own aircraft from outside), and night
+// vision and the panel lighting at dusk. Two runs under the virtual clock give the same frames.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

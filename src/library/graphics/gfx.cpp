@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 #include "library/graphics/display.h"
 #include "library/graphics/poly.h"
@@ -249,13 +253,36 @@ uint64_t zero_bytes(uint64_t w) {
 
 void gfx_put_block_transparent(const gfx_rect& r, const uint8_t* src, int32_t src_extra) {
     if (!src || !rect_on_screen(r)) return;
-    for (int32_t j = 0; j < r.height; j++) {
-        const uint8_t* s = src + int64_t(j) * (r.width + src_extra);
-        uint8_t* d = scr.rows[r.y + j] + r.x;
+    // Kept apart from the rectangle, which the stores below could otherwise change.
+    const int32_t width = r.width, height = r.height, x = r.x, y = r.y;
+    for (int32_t j = 0; j < height; j++) {
+        const uint8_t* s = src + int64_t(j) * (width + src_extra);
+        uint8_t* d = scr.rows[y + j] + x;
         int32_t i = 0;
-        // Eight pixels at a time, as a cockpit's large clear and solid parts come: a clear
-        // word leaves the screen, the screen shows through only the clear bytes of the rest.
-        for (; i + 8 <= r.width; i += 8) {
+        // Many pixels at a time, as a cockpit's large clear and solid parts come: a clear
+        // block leaves the screen, the screen shows through only the clear bytes of the rest.
+#ifdef __SSE2__
+        const __m128i none = _mm_setzero_si128();
+        const uint8_t* ahead = s + 2 * int64_t(width + src_extra);
+        for (; i + 32 <= width; i += 32) {
+            if (j + 2 < height) _mm_prefetch(reinterpret_cast<const char*>(ahead + i), _MM_HINT_T0);
+            const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+            const __m128i c0 = _mm_cmpeq_epi8(w0, none), c1 = _mm_cmpeq_epi8(w1, none);
+            const int clear_bits = _mm_movemask_epi8(c0) | (_mm_movemask_epi8(c1) << 16);
+            if (clear_bits == -1) continue;
+            __m128i* to = reinterpret_cast<__m128i*>(d + i);
+            if (clear_bits == 0) {
+                _mm_storeu_si128(to, w0);
+                _mm_storeu_si128(to + 1, w1);
+                continue;
+            }
+            _mm_storeu_si128(to, _mm_or_si128(w0, _mm_and_si128(_mm_loadu_si128(to), c0)));
+            _mm_storeu_si128(to + 1,
+                             _mm_or_si128(w1, _mm_and_si128(_mm_loadu_si128(to + 1), c1)));
+        }
+#endif
+        for (; i + 8 <= width; i += 8) {
             uint64_t w;
             memcpy(&w, s + i, 8);
             if (!w) continue;
@@ -266,7 +293,7 @@ void gfx_put_block_transparent(const gfx_rect& r, const uint8_t* src, int32_t sr
             }
             memcpy(d + i, &w, 8);
         }
-        for (; i < r.width; i++) {
+        for (; i < width; i++) {
             if (s[i]) d[i] = s[i];
         }
     }
@@ -288,7 +315,20 @@ void gfx_blit_shade(uint8_t skip, gfx_point at, const sprite* shape) {
     for (int32_t j = 0; j < r.height; j++) {
         const uint8_t* s = shape->pixels + int64_t(j) * r.width;
         uint8_t* d = scr.rows[r.y + j] + r.x;
-        for (int32_t i = 0; i < r.width; i++) {
+        int32_t i = 0;
+#ifdef __SSE2__
+        const __m128i none = _mm_setzero_si128(), kept = _mm_set1_epi8(static_cast<char>(skip));
+        for (; i + 16 <= r.width; i += 16) {
+            const __m128i add = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(add, none)) == 0xffff) continue;
+            __m128i* to = reinterpret_cast<__m128i*>(d + i);
+            const __m128i under = _mm_loadu_si128(to);
+            // Nothing added where the screen shows the colour to skip.
+            const __m128i added = _mm_andnot_si128(_mm_cmpeq_epi8(under, kept), add);
+            _mm_storeu_si128(to, _mm_add_epi8(under, added));
+        }
+#endif
+        for (; i < r.width; i++) {
             // Adding to a palette index moves along its colour ramp.
             if (s[i] && d[i] != skip) d[i] = static_cast<uint8_t>(d[i] + s[i]);
         }

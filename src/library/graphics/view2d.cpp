@@ -23,6 +23,9 @@ int32_t saturate(int64_t v) {
 
 // The 1.31 product of a 64-bit value, rounded by bit 30, held inside int32.
 int32_t mul31(int64_t a, int32_t f) {
+    // Within 32 bits of size the product and its rounding fit in 64 bits.
+    if (a > -(int64_t(1) << 32) && a < (int64_t(1) << 32))
+        return saturate((a * f + (int64_t(1) << 30)) >> 31);
     __int128 p = static_cast<__int128>(a) * f;
     return saturate(static_cast<int64_t>((p + (static_cast<__int128>(1) << 30)) >> 31));
 }

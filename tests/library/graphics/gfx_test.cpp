@@ -187,24 +187,24 @@ TEST(GfxBlocks, GetAndPutWithRowExtra) {
     EXPECT_TRUE(g.guards_intact());
 }
 
-// Every width up to 40 at an odd place, over clear and solid runs and lone pixels of every
-// kind (0x80 and 0x01 beside clear ones among them): the screen shows through the clear (0)
-// pixels only, and nothing outside the block changes.
+// Every width up to 100 at an odd place, over clear and solid runs long enough to fill whole
+// blocks of the wide copy, and lone pixels of every kind (0x80 and 0x01 beside clear ones among
+// them): the screen shows through the clear (0) pixels only, and nothing outside changes.
 TEST(GfxBlocks, TransparentBlocksOfEveryWidthShowTheScreenThroughClearPixels) {
     const uint8_t kinds[] = {0, 0x80, 0x01, 0xff, 0x7f, 0, 0, 0x81};
-    for (int width = 1; width <= 40; width++) {
+    for (int width = 1; width <= 100; width++) {
         const int height = 3, extra = 5, pitch = width + extra;
         std::vector<uint8_t> src(static_cast<size_t>(pitch) * height);
         for (size_t k = 0; k < src.size(); k++) {
-            const size_t run = k / 9 % 4;  // clear, solid, mixed, mixed
+            const size_t run = k / (width < 40 ? 9 : 37) % 4;  // clear, solid, mixed, mixed
             src[k] = run == 0 ? 0 : run == 1 ? static_cast<uint8_t>(k % 250 + 1) : kinds[k * 5 % 8];
         }
-        guarded_screen g(64, 8);
+        guarded_screen g(112, 8);
         for (int y = 0; y < 8; y++)
-            for (int x = 0; x < 64; x++) g.at(x, y) = static_cast<uint8_t>(100 + x + y);
+            for (int x = 0; x < 112; x++) g.at(x, y) = static_cast<uint8_t>(100 + x + y);
         gfx_put_block_transparent(gfx_rect{3, 2, width, height}, src.data(), extra);
         for (int y = 0; y < 8; y++)
-            for (int x = 0; x < 64; x++) {
+            for (int x = 0; x < 112; x++) {
                 const bool in = x >= 3 && x < 3 + width && y >= 2 && y < 2 + height;
                 const uint8_t s = in ? src[static_cast<size_t>(y - 2) * pitch + (x - 3)] : 0;
                 ASSERT_EQ(g.at(x, y), s ? s : 100 + x + y) << width << " " << x << " " << y;
@@ -252,6 +252,32 @@ TEST(GfxBlocks, ShadeBlitAddsAlongTheRamp) {
     EXPECT_EQ(g.at(3, 2), 0);
     EXPECT_EQ(g.at(2, 3), 77);
     EXPECT_EQ(g.at(3, 3), 110);
+}
+
+// The same over every width up to 40: the wide path adds where the shape is not 0 and the screen
+// is not the skip colour, wrapping past 255, exactly as pixel by pixel.
+TEST(GfxBlocks, ShadeBlitOfEveryWidthAddsWhereTheScreenIsNotTheSkipColour) {
+    for (int width = 1; width <= 40; width++) {
+        const int height = 2;
+        std::vector<uint8_t> add(static_cast<size_t>(width) * height);
+        for (size_t k = 0; k < add.size(); k++)
+            add[k] = k / 17 % 3 == 0 ? 0 : static_cast<uint8_t>(k * 37 % 251);
+        sprite shape{width, height, 0, 0, add.data()};
+        guarded_screen g(48, 6);
+        auto under = [](int x, int y) { return static_cast<uint8_t>((x * 7 + y) % 5 == 0 ? 9 : 200 + x + y); };
+        for (int y = 0; y < 6; y++)
+            for (int x = 0; x < 48; x++) g.at(x, y) = under(x, y);
+        gfx_blit_shade(9, gfx_point{5, 3}, &shape);
+        for (int y = 0; y < 6; y++)
+            for (int x = 0; x < 48; x++) {
+                const bool in = x >= 5 && x < 5 + width && y >= 3 && y < 3 + height;
+                const uint8_t a = in ? add[static_cast<size_t>(y - 3) * width + (x - 5)] : 0;
+                const uint8_t u = under(x, y);
+                ASSERT_EQ(g.at(x, y), a && u != 9 ? static_cast<uint8_t>(u + a) : u)
+                    << width << " " << x << " " << y;
+            }
+        ASSERT_TRUE(g.guards_intact());
+    }
 }
 
 TEST(GfxClipped, PixelsAndLines) {
