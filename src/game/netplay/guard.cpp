@@ -11,7 +11,7 @@ const char* const DROP_NAMES[NET_DROP_REASONS] = {
     "sender",       "own message",  "lobby only",  "flight only",  "peer-to-peer only",
     "client-server only", "not from the server", "not to the server", "wrong game",
     "position",     "value",        "player",      "no drone",     "weapon",
-    "target kind",  "count",        "side",        "clock",
+    "target kind",  "count",        "side",        "clock",        "not a player",
 };
 
 bool position_ok(const vector3& p) {
@@ -40,10 +40,10 @@ net_drop check_where(const net_guard_state& g, int32_t node, const net_message& 
     case NET_ANNOUNCE_REPLY:
     case NET_COUNT_PLAYERS:
     case NET_NEW_NAME:
-    case NET_READY:
         return g.running ? NET_DROP_LOBBY_ONLY : NET_TAKE;
     case NET_OPTIONS:
     case NET_LAUNCH:
+    case NET_READY:
         if (g.running) return NET_DROP_LOBBY_ONLY;
         if (!sent_by_server(g, node)) return NET_DROP_NOT_SERVER;
         if (m.type == NET_OPTIONS && g.game_flow != 5 && g.game_flow != 6) return NET_DROP_GAME;
@@ -53,6 +53,8 @@ net_drop check_where(const net_guard_state& g, int32_t node, const net_message& 
     case NET_WIND:
         if (g.running) return NET_DROP_LOBBY_ONLY;
         if (m.type != NET_WIND && (!two_player_mode(g.game_mode) || g.remote_count != 1)) return NET_DROP_GAME;
+        // Only the server tells the lobby the wind.
+        if (m.type == NET_WIND && !sent_by_server(g, node)) return NET_DROP_NOT_SERVER;
         return NET_TAKE;
     case NET_ENTER_GAME:
     case NET_OWN_STATE:
@@ -175,6 +177,9 @@ net_drop net_check_message(const net_guard_state& g, int32_t node, const uint8_t
         if (m->sender != node) return NET_DROP_SENDER;
     }
     if (node == g.own_index) return NET_DROP_OWN;
+    // A flight hears its own players alone: a machine heard on the channel since the lobby
+    // (any machine may send) is none of them. A peer makes itself known by entering the game.
+    if (g.running && type != NET_ENTER_GAME && g.slot[node] != node) return NET_DROP_NOT_PLAYER;
     if (net_drop d = check_where(g, node, *m)) return d;
     return check_fields(g, node, *m);
 }

@@ -173,6 +173,7 @@ enum net_drop : int32_t {
     NET_DROP_COUNT,
     NET_DROP_SIDE,
     NET_DROP_CLOCK,
+    NET_DROP_NOT_PLAYER,    // in flight, from a machine that is none of the game's players
     NET_DROP_REASONS
 };
 const char* net_drop_name(net_drop reason);

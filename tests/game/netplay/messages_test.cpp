@@ -419,6 +419,21 @@ TEST(NetGuard, EachTypeIsTakenOnlyWhereItBelongsAndOnlyWithSoundFields) {
         {"pilot-and-gunner record", 25, F, P, 0, 0, 1, none, NET_DROP_UNUSED},
         {"chat in flight", 41, F, C, 0, 0, 1, none, NET_TAKE},
         {"chat from node 16", 41, F, C, 0, 0, 16, none, NET_DROP_NODE},
+        // A machine that joined the channel after the lobby is none of the flight's players.
+        {"kill from a machine that is no player", 16, F, C, 0, 0, 5, [](net_message& m) { m.sender = 5; m.target[0] = 0; },
+         NET_DROP_NOT_PLAYER},
+        {"collision from a machine that is no player", 22, F, C, 0, 0, 5, [](net_message& m) { m.sender = 5; },
+         NET_DROP_NOT_PLAYER},
+        {"client state from a machine that is no player", 29, F, C, 0, 0, 5, [](net_message& m) { m.sender = 5; },
+         NET_DROP_NOT_PLAYER},
+        {"chat from a machine that is no player", 41, F, C, 0, 0, 5, [](net_message& m) { m.sender = 5; },
+         NET_DROP_NOT_PLAYER},
+        {"enter game from a peer not yet known", 10, F, P, 0, 0, 5, [](net_message& m) { m.sender = 5; }, NET_TAKE},
+        // The lobby's wind and the take-off's ready come from the server alone.
+        {"wind from the server", 8, L, C, 1, 0, 0, [](net_message& m) { m.sender = 0; }, NET_TAKE},
+        {"wind from a client", 8, L, C, 0, 0, 1, none, NET_DROP_NOT_SERVER},
+        {"ready from the server", 9, L, C, 1, 0, 0, [](net_message& m) { m.sender = 0; }, NET_TAKE},
+        {"ready from a client", 9, L, C, 0, 0, 1, none, NET_DROP_NOT_SERVER},
     };
     for (const guard_case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -319,14 +319,20 @@ TEST_F(NetMachine, TheWindTravelsInWholeDegreesAndArrivesAsABinaryAngle) {
         ASSERT_EQ(sent_of(NET_WIND), 1);
         EXPECT_EQ(sent.back().m.wind_direction, r.degrees) << "the message check takes 0..359";
         EXPECT_EQ(sent.back().m.wind_speed, 8);
-        // Another machine's wind arrives here and is kept as the flight keeps it.
+        // The server's wind arrives at a client and is kept as the flight keeps it; a client's
+        // is refused.
         net_message m = sent.back().m;
-        m.sender = 1;
-        std::strcpy(m.name, "ALPHA");
+        net_own_index = 1;
         wind_direction = wind_speed = 0;
-        deliver(m, 1);
+        deliver(m, 0);
         EXPECT_EQ(static_cast<uint32_t>(wind_direction), static_cast<uint32_t>(r.degrees) * degree);
         EXPECT_EQ(wind_speed, 8);
+        m.sender = 2;
+        std::strcpy(m.name, "BRAVO");
+        wind_speed = 0;
+        deliver(m, 2);
+        EXPECT_EQ(wind_speed, 0);
+        net_own_index = 0;
     }
     // Just short of a whole turn rounds to north, never to 360, which the check refuses.
     wind_direction = -1;
