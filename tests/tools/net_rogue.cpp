@@ -4,7 +4,12 @@
 // and datagrams from a file (each after its 16-bit little-endian length). It prints how many it
 // sent of each drop reason, as the layer counts them, one JSON object on stdout.
 //
+// With --messages it is a machine that the layer takes: each record of the file (16-bit
+// little-endian length, then the bytes) goes out whole in a well-formed header from node port
+// p, so that the game above judges it; it prints how many it sent.
+//
 //   net_rogue --port-base b --channel c --network-id n [--seed s] [--file f]
+//   net_rogue --port-base b --channel c --network-id n --messages f --node-port p
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -45,6 +50,21 @@ class id_only final : public platform::DatagramTransport {
     uint32_t id_;
 };
 
+// Records of a file: a 16-bit little-endian length, then that many bytes.
+std::vector<std::vector<uint8_t>> records_of(const std::string& file) {
+    std::vector<std::vector<uint8_t>> out;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (size_t at = 0; at + 2 <= bytes.size();) {
+        size_t n = bytes[at] | bytes[at + 1] << 8;
+        at += 2;
+        if (n > bytes.size() - at) break;
+        out.emplace_back(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + n));
+        at += n;
+    }
+    return out;
+}
+
 std::vector<uint8_t> framed(int socket, uint32_t id, int payload, int stated, std::mt19937& rng) {
     ipx_header h{};
     memcpy(h.magic, IPX_MAGIC, 2);
@@ -62,15 +82,17 @@ std::vector<uint8_t> framed(int socket, uint32_t id, int payload, int stated, st
 }  // namespace
 
 int main(int argc, char** argv) {
-    int base = 4661, channel = 0;
+    int base = 4661, channel = 0, node_port = 0;
     uint32_t id = 0, seed = 1;
-    std::string file;
+    std::string file, messages;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!strcmp(argv[i], "--port-base")) base = atoi(argv[i + 1]);
         if (!strcmp(argv[i], "--channel")) channel = atoi(argv[i + 1]);
         if (!strcmp(argv[i], "--network-id")) id = static_cast<uint32_t>(strtoul(argv[i + 1], nullptr, 0));
         if (!strcmp(argv[i], "--seed")) seed = static_cast<uint32_t>(atoi(argv[i + 1]));
         if (!strcmp(argv[i], "--file")) file = argv[i + 1];
+        if (!strcmp(argv[i], "--messages")) messages = argv[i + 1];
+        if (!strcmp(argv[i], "--node-port")) node_port = atoi(argv[i + 1]);
     }
     int socket_number = 0x1235 + channel;
     std::mt19937 rng(seed);
@@ -98,16 +120,13 @@ int main(int argc, char** argv) {
         for (uint8_t& b : d) b = static_cast<uint8_t>(rng());
         add(d);
     }
-    if (!file.empty()) {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (size_t at = 0; at + 2 <= bytes.size();) {
-            size_t n = bytes[at] | bytes[at + 1] << 8;
-            at += 2;
-            if (n > bytes.size() - at) break;
-            add(std::vector<uint8_t>(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + n)));
-            at += n;
-        }
+    if (!file.empty())
+        for (std::vector<uint8_t>& d : records_of(file)) add(std::move(d));
+    std::vector<std::vector<uint8_t>> accepted;
+    for (const std::vector<uint8_t>& m : records_of(messages)) {
+        std::vector<uint8_t> d = framed(socket_number, id, static_cast<int>(m.size()), static_cast<int>(m.size()), rng);
+        std::copy(m.begin(), m.end(), d.begin() + IPX_HEADER_SIZE);
+        accepted.push_back(std::move(d));
     }
 
     id_only transport(id);
@@ -121,6 +140,7 @@ int main(int argc, char** argv) {
     sockaddr_in from{};
     from.sin_family = AF_INET;
     from.sin_addr.s_addr = htonl(0x7F000001);
+    from.sin_port = htons(static_cast<uint16_t>(node_port));
     if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
         perror("net_rogue");
         return 2;
@@ -131,6 +151,17 @@ int main(int argc, char** argv) {
     to.sin_addr.s_addr = htonl(0x7FFFFFFF);
     to.sin_port = htons(static_cast<uint16_t>(base + channel));
     int sent = 0;
+    if (!messages.empty()) {
+        for (const std::vector<uint8_t>& d : accepted) {
+            if (sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) ==
+                static_cast<ssize_t>(d.size()))
+                sent++;
+            if (sent % 16 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        close(fd);
+        printf("{\"sent\":%d}\n", sent);
+        return 0;
+    }
     for (const std::vector<uint8_t>& d : table) {
         ipx_verdict v = ipx_header_check(layer, d.data(), static_cast<int32_t>(d.size()), nullptr);
         if (v == IPX_ACCEPT) continue;  // a message the layer would take: not a rogue's
