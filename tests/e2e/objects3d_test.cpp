@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -88,6 +89,56 @@ TEST_F(demo_objects, turning_objects_are_drawn_into_frames) {
         inst3d_free(&inst);
     }
     EXPECT_EQ(frame, 48);
+}
+
+
+// The missions' fighters, armour, air-defence vehicles, train and ships: each has a shape of its
+// own (not the small block every unnamed number shares), about as large as the real thing, that
+// rounds can hit and that looks different from every side it turns.
+TEST_F(demo_objects, the_missions_vehicles_have_their_own_shapes_of_their_real_size) {
+    const object_3d* block = objects3d_get(10);
+    ASSERT_NE(block, nullptr);
+    render3d_scene scene(320, 200);
+    const struct {
+        int32_t object;
+        double length_ft;  // the longest side, near enough
+    } list[] = {{453, 56}, {234, 57}, {1056, 48}, {244, 32}, {93, 30},  {90, 28},
+                {54, 22},  {201, 19}, {99, 21},   {203, 19}, {77, 26},  {523, 56},
+                {559, 48}, {316, 127}, {320, 445}};
+    for (const auto& v : list) {
+        const object_3d* d = objects3d_get(v.object);
+        ASSERT_NE(d, nullptr) << v.object;
+        EXPECT_NE(d->faces, block->faces) << v.object << " still the shared block";
+        EXPECT_TRUE(d->flags & OBJ_COLLIDABLE) << v.object;
+        const double longest =
+            std::max({d->max_x - d->min_x, d->max_y - d->min_y}) / 256.0;  // world units
+        EXPECT_GT(longest, v.length_ft * 0.8) << v.object;
+        EXPECT_LT(longest, v.length_ft * 1.25) << v.object;
+        viewpoint vp{};
+        object_instance inst{};
+        ASSERT_NE(inst3d_create(v.object, &inst, &vp, nullptr, 0), nullptr);
+        const int32_t distance = static_cast<int32_t>(v.length_ft * 256 * 1.6);
+        std::set<size_t> looks;
+        for (int step = 0; step < 8; step++) {
+            scene.clear(0);
+            vp = {0x8000000, 0x8000000 + distance, 0x100000, {}};
+            matrix_from_angles(static_cast<binary_angle>(step) * 0x20000000u / 2, 0, 0, vp.m);
+            viewpoint cam = {0x8000000, 0x8000000, 0x100000 + distance / 3, {}};
+            matrix_from_angles(0, 0u - fix_atan2(distance / 3, distance), 0, cam.m);
+            view3d_set_camera(cam);
+            inst.distance = distance;
+            object_draw(&inst);
+            EXPECT_GT(static_cast<int>(scene.pixels.size()) - scene.count(0), 300)
+                << "object " << v.object << " step " << step;
+            looks.insert(
+                std::hash<std::string>{}(std::string(scene.pixels.begin(), scene.pixels.end())));
+            char name[64];
+            snprintf(name, sizeof name, "vehicle%04d_%02d.png", v.object, step);
+            EXPECT_TRUE(scene.write_png((frames / name).string()));
+        }
+        EXPECT_GE(looks.size(), 6u) << "object " << v.object;
+        inst3d_free(&inst);
+    }
 }
 
 }  // namespace

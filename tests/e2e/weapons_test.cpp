@@ -33,7 +33,7 @@ std::string weapons_script() {
 }
 
 // Grey pixels in the sky seen through the head-up display's glass, where a clear day has only
-// blue (the canopy's frame around it is grey too).
+// blue and the far-off grey aircraft (the canopy's frame around it is grey too).
 int smoke_in_sky(const png_frame& f) {
     int n = 0;
     for (int y = 26; y < 120; y += 2)
@@ -67,6 +67,7 @@ TEST(Weapons, AQuickStartFlightFiresTheGunAMissileAndBombs) {
         ASSERT_TRUE(png_read_indexed(names[i], p));
         after = std::max(after, smoke_in_sky(p));
     }
-    EXPECT_EQ(before, 0) << "a clear sky while the gun fires";
+    // A grey wingman far off covers a few pixels; the trail covers hundreds.
+    EXPECT_LT(before, 30) << "a clear sky while the gun fires";
     EXPECT_GT(after, 200) << "the missile's trail";
 }

@@ -477,6 +477,7 @@ std::vector<uint8_t> mkdata_objects3d_file() {
     mkdata_weapon_objects(f);
     mkdata_ils_objects(f);
     mkdata_drone_objects(f);
+    mkdata_vehicle_objects(f);
     mkdata_network_objects(f);
     // Every number nothing defines shares the small block.
     f.shared = 10;
