@@ -448,6 +448,9 @@ namespace {
 void step_target(int32_t direction) {
     int32_t page = mfd_get_selected() == 2 ? mfd_get_right_page() : mfd_get_left_page();
     if (page == MFD_POD && !radar_air_mode) {
+        // Automatic targeting would take the strongest candidate again at once.
+        if (designation.auto_active) comms_add_message("AUTO TARGET OFF", 2, 400);
+        designation.auto_active = 0;
         if (direction == 1)
             lantirn_request_next_target();
         else

@@ -199,25 +199,46 @@ TEST_F(Pod, ClimbingThroughTheCloudBaseDropsTheDesignation) {
     screen_destroy(s);
 }
 
-TEST_F(Pod, StepsRunThroughTheCandidatesByStrengthAndWrapAround) {
-    // Three ground objects of the radar's list, strongest first.
-    static gndobj_entry objects[3] = {};
-    radar_clear_contacts();
-    ground_contact* previous = nullptr;
-    for (int i = 0; i < 3; i++) {
-        ground_contact* c = radar_new_ground_contact();
-        c->handle.kind = TARGET_STATIC;
-        c->handle.object = &objects[i];
-        c->handle.x = 0x2000000 + i * 0x100000;
-        c->handle.y = 0x2100000;
-        c->strength = 3000 - i * 1000;
-        c->prev = previous;
-        if (previous) previous->next = c;
-        else ground_head = c;
-        ground_tail = previous = c;
+namespace {
+
+// Three ground objects in the radar's list, strongest first, with the ground radar on.
+struct PodSteps : Pod {
+    static inline gndobj_entry objects[3] = {};
+    void SetUp() override {
+        Pod::SetUp();
+        radar_clear_contacts();
+        ground_contact* previous = nullptr;
+        for (int i = 0; i < 3; i++) {
+            ground_contact* c = radar_new_ground_contact();
+            c->handle.kind = TARGET_STATIC;
+            c->handle.object = &objects[i];
+            c->handle.x = 0x2000000 + i * 0x100000;
+            c->handle.y = 0x2100000;
+            c->strength = 3000 - i * 1000;
+            c->prev = previous;
+            if (previous) {
+                previous->next = c;
+            } else {
+                ground_head = c;
+            }
+            ground_tail = previous = c;
+        }
+        radar_power = 1;
+        radar_ground_mode = 1;
+        radar_air_mode = 0;
     }
-    radar_power = 1;
-    radar_ground_mode = 1;
+    void TearDown() override {
+        radar_clear_contacts();
+        radar_power = radar_ground_mode = 0;
+        radar_air_mode = 1;
+        designation = {};
+        Pod::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(PodSteps, StepsRunThroughTheCandidatesByStrengthAndWrapAround) {
     designation.auto_active = 0;
     lantirn_update_targets();
     EXPECT_EQ(designated_target.object, &objects[0]) << "none designated: the strongest";
@@ -235,8 +256,31 @@ TEST_F(Pod, StepsRunThroughTheCandidatesByStrengthAndWrapAround) {
     EXPECT_EQ(designated_target.object, &objects[2]) << "before the strongest, the weakest";
     lantirn_update_targets();
     EXPECT_EQ(designated_target.object, &objects[2]) << "no step: the same";
-    radar_clear_contacts();
-    radar_power = radar_ground_mode = 0;
+}
+
+// The flight starts with the radar's automatic targeting on, which takes the strongest each
+// time: the step keys on the pod's page turn it off, as they do on the radar's, or Backspace
+// would never leave the first candidate.
+TEST_F(PodSteps, BackspaceAndShiftBackspaceOnThePodPageStepWithAutomaticTargetingOn) {
+    crew_role = 2;
+    designation.auto_mode = designation.auto_active = 1;
+    lantirn_update_targets();
+    ASSERT_EQ(designated_target.object, &objects[0]);
+    const void* order[] = {&objects[1], &objects[2], &objects[0], &objects[1]};
+    for (const void* o : order) {
+        radar_next_target(0x0E);
+        lantirn_update_targets();
+        EXPECT_EQ(designated_target.object, o);
+        EXPECT_EQ(designation.auto_active, 0);
+    }
+    radar_previous_target(0x400E);
+    lantirn_update_targets();
+    EXPECT_EQ(designated_target.object, &objects[0]);
+    // Off the pod's page the keys are the radar's own again.
+    mfd.selected = 1;
+    radar_next_target(0x0E);
+    EXPECT_EQ(lantirn.step, 0);
+    EXPECT_EQ(designation.step, 1);
 }
 
 TEST_F(Pod, AGuidedBombAsksForTheRadarsGroundTargetWhenAPodIsFitted) {
