@@ -594,7 +594,9 @@ bool hud_lead_position(int32_t* x, int32_t* y) {
     vector3 p = target_point(), dir{};
     target_get_direction(&designated_target, &dir.x);
     int32_t speed = target_get_speed(&designated_target);
-    int32_t muzzle = std::max(selected_info().max_speed, 1);
+    // The rounds leave the gun at its launch speed on top of the aircraft's own, as fired.
+    int64_t rounds = int64_t{selected_info().launch_speed} + int64_t{flight_model.knots} * 432;
+    auto muzzle = static_cast<int32_t>(std::clamp<int64_t>(rounds, 256, 0x7ffffffe));
     vector3 meet;
     compute_intercept_point({gun.x, gun.y, gun.z}, muzzle, p, dir, speed, -1, meet);
     project_point(meet, x, y);

@@ -12,11 +12,14 @@
 #include "game/avionics/hud.h"
 #include "game/avionics/hud_cues.h"
 #include "game/core/state.h"
+#include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/models/models.h"
 #include "game/radar/radar.h"
 #include "game/weapons/ccwr.h"
+#include "game/weapons/targets.h"
 #include "game/weapons/weapons.h"
+#include "game/weapons/winfo.h"
 #include "library/3dvisual/inst3d.h"
 #include "library/3dvisual/view3d.h"
 #include "library/graphics/screen.h"
@@ -663,4 +666,121 @@ TEST_F(HudCues, TheBombPipperIsTheReleaseComputersImpactForTheSelectedBomb) {
     hud_mode_choice c = hud_choose_mode({GEAR_UP, 29, 0, 1, 0, 1});
     EXPECT_EQ(c.mode, HUD_CCIP);
     EXPECT_STREQ(hud_mode_label(c.mode, 29, 1, 1), "CCIP");
+}
+
+namespace {
+
+// A fighter of the table turning at a steady rate: where it is t seconds on, in world units,
+// from (right, ahead, up) ft of the aircraft heading `heading` degrees at `knots`.
+struct turning_target {
+    double right, ahead, up, heading, knots, degrees_per_second;
+    void at(const viewpoint& plane, double t, double* p) const {
+        // Small steps along the arc: the path, not the straight line the sight assumes.
+        double x = plane.x + right * 256, y = plane.y + ahead * 256, h = heading * M_PI / 180;
+        const double step = 1.0 / 1024, v = knots * 432;
+        for (double s = 0; s < t; s += step) {
+            double dt = std::min(step, t - s);
+            double mid = h + degrees_per_second * M_PI / 180 * dt / 2;
+            x += v * std::sin(mid) * dt;
+            y += v * std::cos(mid) * dt;
+            h += degrees_per_second * M_PI / 180 * dt;
+        }
+        p[0] = x, p[1] = y, p[2] = plane.z + up * 256;
+    }
+};
+
+}  // namespace
+
+// The lead sight shows where the gun's rounds meet the target: rounds leave the gun along the
+// nose at its launch speed plus the aircraft's own speed, as the rounds code fires them. Through
+// a turn the sight leads along the target's present heading, close enough at gun ranges that
+// the rounds pass within its size.
+TEST_F(HudCues, TheLeadSightIsWhereTheGunsRoundsMeetATurningTarget) {
+    hud_mode = HUD_EEGS;
+    selected_weapon = 21;
+    winfo_init();
+    const weapon_info& gun = weapon_table[21];
+    ASSERT_GT(gun.launch_speed, 0);
+    drone me{}, bandit{};
+    me.vp = plane;
+    me.inst.vp = &plane;
+    me.inst.user_type = 1;
+    me.inst.owner = &me;
+    drone* saved_user = user_drone;
+    int32_t saved_knots = flight_model.knots;
+    user_drone = &me;
+    struct row {
+        int32_t own_knots;
+        turning_target target;
+    } rows[] = {
+        {350, {-800, 1500, 0, 90, 400, 0}},      // crossing left to right, straight
+        {450, {-800, 1500, 100, 90, 400, 8}},    // crossing, turning away from us
+        {450, {600, 2400, -200, 300, 450, -9}},  // crossing right to left, turning toward us
+        {500, {200, 2000, 150, 30, 480, 12}},    // a tail chase, pulling away to the right
+        {300, {-300, 1000, -100, 60, 120, 20}},  // a slow helicopter, tight turn
+        {400, {0, 3000, 0, 180, 420, 5}},        // head on
+    };
+    for (const row& r : rows) {
+        const turning_target& t = r.target;
+        flight_model.knots = r.own_knots;
+        speed(r.own_knots * 1.688, 0);
+        bandit = {};
+        bandit.vp = {};
+        matrix_from_angles(deg(t.heading), 0, 0, bandit.vp.m);
+        double p0[3];
+        t.at(plane, 0, p0);
+        bandit.vp.x = static_cast<int32_t>(p0[0]);
+        bandit.vp.y = static_cast<int32_t>(p0[1]);
+        bandit.vp.z = static_cast<int32_t>(p0[2]);
+        bandit.inst.vp = &bandit.vp;
+        bandit.inst.user_type = 1;
+        bandit.inst.owner = &bandit;
+        bandit.speed = static_cast<int32_t>(t.knots * 432);
+        designated_target = {};
+        target_set_mobile(&designated_target, &bandit.inst);
+
+        // Where the rounds and the target meet: the time at which the target's distance from
+        // the gun is what the rounds cover.
+        const double rounds = gun.launch_speed + r.own_knots * 432.0;
+        double meet[3] = {p0[0], p0[1], p0[2]}, time = 0;
+        for (int i = 0; i < 30; i++) {
+            double d = std::sqrt(std::pow(meet[0] - plane.x, 2) + std::pow(meet[1] - plane.y, 2) +
+                                 std::pow(meet[2] - plane.z, 2));
+            time = d / rounds;
+            t.at(plane, time, meet);
+        }
+        auto on_glass = [&](double dx, double dy, int32_t* x, int32_t* y) {
+            vector3 d{static_cast<int32_t>(meet[0] + dx - plane.x),
+                      static_cast<int32_t>(meet[1] + dy - plane.y),
+                      static_cast<int32_t>(meet[2] - plane.z)};
+            vector_normalise(d);
+            hud_project_direction(d, x, y);
+            *y += HUD_NOSE_Y;
+        };
+        int32_t ex, ey, sx, sy, lx, ly;
+        on_glass(0, 0, &ex, &ey);
+        // The target's size: 20 ft across the line of sight at the meeting point.
+        double los[2] = {meet[0] - plane.x, meet[1] - plane.y};
+        double len = std::hypot(los[0], los[1]);
+        on_glass(-los[1] / len * 20 * 256, los[0] / len * 20 * 256, &sx, &sy);
+        double size = std::hypot(double(sx) - ex, double(sy) - ey);
+        ASSERT_TRUE(hud_lead_position(&lx, &ly)) << t.right << "," << t.ahead;
+        EXPECT_LT(std::hypot(double(lx) - ex, double(ly) - ey), size)
+            << "target at " << t.right << "," << t.ahead << " heading " << t.heading << ", "
+            << time << " s of flight: sight at " << lx / 65536.0 << "," << ly / 65536.0
+            << ", rounds meet it at " << ex / 65536.0 << "," << ey / 65536.0;
+        // The sight is drawn there while on the glass.
+        if (!hud_outside(lx, ly)) {
+            std::fill(pixels.begin(), pixels.end(), 0);
+            hud_draw_lead_sight();
+            EXPECT_TRUE(lit_near(lx + hud_u(0.64), ly)) << t.right << "," << t.ahead;
+        }
+    }
+    // A target that is gone has no lead.
+    designated_target.generation ^= 1;
+    int32_t x, y;
+    EXPECT_FALSE(hud_lead_position(&x, &y));
+    designated_target = {};
+    user_drone = saved_user;
+    flight_model.knots = saved_knots;
 }
