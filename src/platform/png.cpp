@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/backend.h"
@@ -57,7 +59,13 @@ void png_dump_frame(const uint8_t* pixels, int width, int height, int pitch,
                     const uint8_t* palette_rgb) {
     static int frame = 0;
     static std::string dir = env_get("VYR_DUMP");
+    // Compressing every frame costs more than running a long flight; a test may take one in n.
+    static int every = std::max(1, atoi(env_get("VYR_DUMP_EVERY", "1").c_str()));
     if (dir.empty()) return;
+    if (frame % every != 0) {
+        frame++;
+        return;
+    }
     char name[32];
     snprintf(name, sizeof name, "/frame%06d.png", frame++);
     png_write_indexed(dir + name, pixels, width, height, pitch, palette_rgb);
