@@ -57,3 +57,9 @@ inline size_t first_flight_frame(const std::vector<std::filesystem::path>& names
 inline size_t flight_frame_at(size_t first, int script_time) {
     return first + static_cast<size_t>(script_time - 650) / 2;
 }
+
+// The number a dumped frame is named by (frames dumped one in n keep their own numbers).
+inline int frame_number(const std::filesystem::path& name) {
+    std::string s = name.filename().string();
+    return s.size() > 11 ? std::atoi(s.c_str() + 5) : -1;
+}

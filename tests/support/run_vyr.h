@@ -46,14 +46,15 @@ struct vyr_fixture {
     }
 
     // A scripted run under a clear sky, so that its frames are read against blue rather than the
-    // cloud sheet, every frame dumped into `frames`.
+    // cloud sheet, every frame dumped into `frames` (every n-th with "VYR_DUMP_EVERY=n" in env).
     std::filesystem::path frames() const { return dir.path / "frames"; }
-    vyr_run run_clear_sky(const std::string& script_text, int timeout_s = 240) {
+    vyr_run run_clear_sky(const std::string& script_text, int timeout_s = 240,
+                          const std::string& env = "") {
         std::filesystem::create_directories(frames());
         std::filesystem::path script = write("script.txt", script_text);
         std::ofstream(data / "prefs.cfg", std::ios::app | std::ios::binary) << "Clouds=0\r\n";
-        return run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + frames().string(), "",
-                   timeout_s);
+        return run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + frames().string() + " " + env,
+                   "", timeout_s);
     }
 };
 

@@ -1,0 +1,127 @@
+// The targeting pod on the ground-attack quick start's runway, as a player uses it: with the
+// radar off the pod finds the demo world's vehicles itself, and Backspace and Shift+Backspace
+// step its lock through them, past either end; its second picture of the world stays inside
+// the display's rectangle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/flight_frames.h"
+#include "support/frame_text.h"
+#include "support/run_vyr.h"
+
+namespace {
+
+constexpr uint8_t POD_TEXT = 1;
+// The right display on the screen with the view straight ahead.
+constexpr int POD_X0 = 425, POD_Y0 = 330, POD_X1 = 565, POD_Y1 = 470;
+// The ground-attack flight starts about 86 units after the air-combat one (the Ground button).
+constexpr int FLIGHT_START = 736;
+
+std::string to_ground_attack() {
+    return script_skip_intro() + script_click(550, 520, 72) + script_click(610, 530, 385) +
+           script_click(670, 520, 168);
+}
+
+std::string shift_backspace(int at) {
+    return std::to_string(at) + " key 0x2a down\n" + script_press(at + 2, "0x0e") +
+           std::to_string(at + 12) + " key 0x2a up\n";
+}
+
+// The range the pod's page shows at its top right, in tenths of a nautical mile; -1 for none.
+int pod_range(const png_frame& f) {
+    for (int tenths = 0; tenths < 200; tenths++) {
+        std::string t = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+        if (find_text(f, t, POD_TEXT, POD_X0 + 70, POD_Y0, POD_X1, POD_Y0 + 20)) return tenths;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(PodCandidates, BackspaceStepsTheLockThroughTheVehiclesAndShiftBackspaceRetracesPastTheFirst) {
+    std::string s = to_ground_attack();
+    s += script_press(900, "0x1b") + script_press(950, "0x1e");  // ']' the pod's page, A
+    s += script_press(1000, "0x13");                              // R: the radar off
+    s += script_press(1050, "0x20");                              // D: the pod tracks
+    std::vector<int> reads = {1125};
+    for (int t = 1150; t < 1350; t += 50) s += script_press(t, "0x0e"), reads.push_back(t + 25);
+    for (int t = 1350; t < 1600; t += 50) s += shift_backspace(t), reads.push_back(t + 25);
+    s += script_press(1600, "0x0e");
+    reads.push_back(1625);
+    s += script_end_flight(1700) + script_ctrl_q(1900);
+    vyr_fixture f;
+    ASSERT_FALSE(f.data.empty());
+    vyr_run r = f.run_clear_sky(s);
+    ASSERT_EQ(r.status, 16) << r.stderr_text;
+    ASSERT_NE(r.stderr_text.find("RADAR OFF"), std::string::npos) << "the pod's own candidates";
+    std::vector<std::filesystem::path> names = frame_names(f.frames());
+    size_t first = first_flight_frame(names);
+    ASSERT_GT(first, 0u);
+
+    // Each step's range, read halfway to the next.
+    std::vector<int> range;
+    for (int t : reads) {
+        png_frame p;
+        ASSERT_TRUE(png_read_indexed(names.at(first + static_cast<size_t>(t - FLIGHT_START) / 2), p));
+        EXPECT_TRUE(find_text(p, "LTG AUTO CUR", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1)) << t;
+        EXPECT_TRUE(find_text(p, "LOCKED", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1)) << t;
+        range.push_back(pod_range(p));
+        EXPECT_GT(range.back(), 0) << t;
+        EXPECT_LE(range.back(), 100) << "within the pod's ten miles";
+    }
+    // Four steps on, four back over the same vehicles (the column moves slowly: a tenth either
+    // way), one more back past the strongest to the weakest, and on again to the strongest.
+    ASSERT_EQ(range.size(), 11u);
+    bool moved = false;
+    for (int k = 1; k <= 4; k++) moved = moved || range[k] != range[0];
+    EXPECT_TRUE(moved) << "Backspace changes the lock";
+    for (int k = 0; k < 4; k++) EXPECT_NEAR(range[8 - k], range[k], 1) << "step " << k;
+    EXPECT_NE(range[9], range[0]) << "the weakest, at the list's far end";
+    EXPECT_NEAR(range[10], range[0], 1) << "after the weakest, the strongest again";
+}
+
+namespace {
+
+std::vector<png_frame> frames_of(const std::filesystem::path& dump) {
+    std::vector<png_frame> out;
+    for (const auto& n : frame_names(dump)) {
+        png_frame f;
+        if (png_read_indexed(n, f)) out.push_back(std::move(f));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The same run twice, the second with the pod's page on the right display in place of the
+// stores page: the pod's picture of the world is drawn into that display alone.
+TEST(PodRender, ThePodsPictureChangesNoPixelOutsideItsDisplay) {
+    std::string keep = to_ground_attack() + script_end_flight(1300) + script_ctrl_q(1500);
+    std::string pod = to_ground_attack() + script_press(900, "0x1b") + script_end_flight(1300) +
+                      script_ctrl_q(1500);
+    vyr_fixture a, b;
+    ASSERT_FALSE(a.data.empty() || b.data.empty());
+    ASSERT_EQ(a.run_clear_sky(keep).status, 16);
+    vyr_run r = b.run_clear_sky(pod);
+    ASSERT_EQ(r.status, 16) << r.stderr_text;
+    std::vector<png_frame> without = frames_of(a.frames()), with = frames_of(b.frames());
+    ASSERT_EQ(without.size(), with.size());
+    int pod_frames = 0;
+    for (size_t i = 0; i < with.size(); i++) {
+        const png_frame &p = without[i], &q = with[i];
+        ASSERT_EQ(p.width, q.width);
+        ASSERT_EQ(p.height, q.height);
+        if (p.width != 640) continue;
+        pod_frames += static_cast<bool>(find_text(q, "LTG MAN", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1));
+        for (int y = 0; y < p.height; y++)
+            for (int x = 0; x < p.width; x++) {
+                if (x >= POD_X0 && x < POD_X1 && y >= POD_Y0 && y < POD_Y1) continue;
+                size_t at = static_cast<size_t>(y) * p.width + x;
+                ASSERT_EQ(p.pixels[at], q.pixels[at]) << "frame " << i << " at " << x << "," << y;
+            }
+    }
+    EXPECT_GT(pod_frames, 100) << "the pod's page shown";
+}
