@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/flight_frames.h"
 #include "support/run_vyr.h"
 
 namespace {
@@ -75,6 +76,32 @@ TEST(VirtualClock, AScriptedRunGivesTheSameEventLogTwice) {
         }
     }
     EXPECT_GT(last_tick, 0);
+}
+
+
+// Shift+Tab in flight: 16 times the time, said in the box at the top left, which must read
+// against the world: dark letters on a light box.
+TEST(TimeAcceleration, TheBoxSaysSixteenTimesInDarkLettersOnLight) {
+    vyr_fixture f;
+    ASSERT_FALSE(f.data.empty());
+    std::string s = script_to_flight();
+    s += "1000 key 0x2a down\n" + script_press(1001, "0x0f") + "1010 key 0x2a up\n";
+    vyr_run r = f.run_clear_sky(s + script_end_flight(1300) + script_ctrl_q(1600));
+    ASSERT_EQ(r.status, 16) << r.stderr_text;
+    std::vector<std::filesystem::path> names = frame_names(f.frames());
+    size_t first = first_flight_frame(names);
+    ASSERT_GT(first, 0u);
+    png_frame p;
+    ASSERT_TRUE(png_read_indexed(names[std::min(flight_frame_at(first, 1150), names.size() - 1)], p));
+    int light = 0, dark = 0;
+    for (int y = 15; y < 26; y++)
+        for (int x = 15; x < 34; x++) {
+            rgb c = colour_at(p, x, y);
+            light += c.r + c.g + c.b > 540;
+            dark += c.r + c.g + c.b < 120;
+        }
+    EXPECT_GT(light, 60) << "the box";
+    EXPECT_GT(dark, 15) << "the letters";
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ constexpr ramp OBJECT_RAMPS[] = {
 // replaced when the palette is built; they hold plain stand-ins here.
 std::vector<uint8_t> palette_file() {
     std::vector<rgb> c(224, rgb{0, 0, 0});
-    c[1] = {24, 24, 24};
+    // The flight's own texts (the time-acceleration box, the message area, the drone camera's
+    // lines) are drawn in colour 1 over the world: a light grey that reads against sky and land.
+    c[1] = {225, 225, 225};
     for (const ramp& rp : OBJECT_RAMPS)
         for (int j = 0; j < rp.length; j++)
             c[rp.first + j] = mix({0, 0, 0}, rp.top, j + 1, rp.length);

@@ -910,6 +910,13 @@ void view_draw_drone_info(drone* d) {
     }
 }
 
+const char* view_drone_state_name(int32_t air_mode) {
+    static const char* const names[] = {"UNKNOWN",   "NORMAL FLIGHT",   "TAKING OFF",
+                                        "LANDING",   "DOGFIGHTING",     "AVOIDING GROUND",
+                                        "STALLING",  "TAXIING"};
+    return air_mode >= 1 && air_mode <= 7 ? names[air_mode] : names[0];
+}
+
 void view_draw_drone_state(drone* d, int32_t row) {
     if (!d || !d->inst.vp) return;
     const viewpoint& p = *d->inst.vp;
@@ -925,7 +932,8 @@ void view_draw_drone_state(drone* d, int32_t row) {
     int32_t height = p.z >> 8;
     int32_t above = (p.z - ground_under(p.x, p.y)) >> 8;
     std::snprintf(line, sizeof line, "%s : %s : speed = %d kts : altitiude = %d FEET ( %d )",
-                  def ? def->name : "", "UNKNOWN", drone_speed(d) / 432, height, above);
+                  def ? def->name : "", view_drone_state_name(d->air_mode), drone_speed(d) / 432,
+                  height, above);
     put(row);
     if (const waypoint* w = d->current_waypoint) {
         int32_t dx = w->x - p.x, dy = w->y - p.y;

@@ -81,6 +81,8 @@ void views_update_camera();
 int32_t view_key_eject(int32_t code);
 void view_draw_drone_info(drone* d);
 void view_draw_drone_state(drone* d, int32_t row);
+// The drone camera's word for a drone's flight mode.
+const char* view_drone_state_name(int32_t air_mode);
 void fade_init();
 void fade_shutdown();
 void fade_set_red(float phase);

@@ -6,6 +6,7 @@
 #include "game/avionics/avionics.h"
 #include "game/avionics/pnvs.h"
 #include "game/avionics/views.h"
+#include "game/drone/airwater.h"
 #include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
@@ -338,3 +339,15 @@ TEST_F(ViewFlight, TheTargetCameraComesBackThreeSecondsAfterTheTargetIsDestroyed
 }
 
 }  // namespace
+
+// The drone camera names the flight mode the drones' flight model is in.
+TEST(DroneCamera, TheStateLineNamesTheFlightModelsModes) {
+    const struct {
+        int32_t mode;
+        const char* name;
+    } cases[] = {{AIR_NORMAL, "NORMAL FLIGHT"}, {AIR_TAKEOFF, "TAKING OFF"},
+                 {AIR_LANDING, "LANDING"},      {AIR_ATTACK, "DOGFIGHTING"},
+                 {AIR_ROLLING, "TAXIING"},      {AIR_NONE, "UNKNOWN"},
+                 {8, "UNKNOWN"},                {-1, "UNKNOWN"}};
+    for (const auto& c : cases) EXPECT_STREQ(view_drone_state_name(c.mode), c.name) << c.mode;
+}
