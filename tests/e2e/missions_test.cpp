@@ -63,20 +63,22 @@ TEST_F(DemoMissions, TheListByProbingAndFromAPackAndTheFilter) {
     mission_list_build();
     mission_list_sort();
     std::vector<std::string> probed = listed();
-    // Per combat theatre three singles and twelve campaign missions; Nevada's three trainings.
-    ASSERT_EQ(probed.size(), 3u * 15 + 3);
+    // Per combat theatre three singles and twelve campaign missions, and Korea's two-ship
+    // patrol; Nevada's three trainings.
+    ASSERT_EQ(probed.size(), 3u * 15 + 1 + 3);
     const char* expected[] = {"2 3 0 1 Bridge Strike",  "1 3 0 2 Supply Column",
                               "3 3 0 3 Air Patrol",     "2 4 1 5 Clear the Approach",
                               "3 4 10 16 Headquarters", "4 2 0 21 Take-off and Landing",
-                              "4 2 0 23 Navigation",    "1 4 3 8 Armour by the Town"};
+                              "4 2 0 23 Navigation",    "1 4 3 8 Armour by the Town",
+                              "2 3 0 4 Two-Ship Patrol"};
     for (const char* e : expected)
         EXPECT_NE(std::find(probed.begin(), probed.end(), e), probed.end()) << e;
 
     const struct {
         int32_t zone, flow, level;
         size_t count;
-    } filters[] = {{2, 3, 0, 3}, {4, 2, 0, 3}, {2, 4, 3, 2},  {2, 4, 4, 2}, {2, 4, 6, 1},
-                   {0, 4, 3, 6}, {2, 8, 0, 0}, {0, 0, 0, 48}, {3, 0, 0, 15}};
+    } filters[] = {{2, 3, 0, 4}, {4, 2, 0, 3}, {2, 4, 3, 2},  {2, 4, 4, 2}, {2, 4, 6, 1},
+                   {0, 4, 3, 6}, {2, 8, 0, 0}, {0, 0, 0, 49}, {3, 0, 0, 15}};
     for (const auto& f : filters) {
         mission_filter_clear();
         mission_filter_set_zone(f.zone);
@@ -185,7 +187,8 @@ TEST_F(DemoMissions, EveryDataFileReadWrittenAndReadBackGivesTheSameWorld) {
         std::ofstream(dir.path / "again.dta", std::ios::binary) << once;
         EXPECT_EQ(world_of((dir.path / "again.dta").string()), once) << e.path();
     }
-    EXPECT_EQ(files, 3 * (2 + 3 + 12) + 3 + 2) << "and the two network games over Korea";
+    EXPECT_EQ(files, 3 * (2 + 3 + 12) + 1 + 3 + 2)
+        << "Korea's two-ship patrol and the two network games over Korea";
     // The ground-attack quick start: its targeting pod and its two GBU-12 on the centre line.
     world_of("missdata/KOREAQ02.dta");
     EXPECT_EQ(pylon_weapon(9), 22);
@@ -230,12 +233,12 @@ TEST_F(DemoMissions, SaveAndRestoreLeaveTheShippedFilesAlone) {
     mission* fresh = mission_new();
     fresh->game_flow = 3;
     mission_save(fresh);
-    EXPECT_EQ(fresh->number, 4);
-    EXPECT_TRUE(fs::exists("missdata/edited/KOREAS04.dta"));
+    EXPECT_EQ(fresh->number, 5);
+    EXPECT_TRUE(fs::exists("missdata/edited/KOREAS05.dta"));
     mission* another = mission_new();
     another->game_flow = 3;
     mission_save(another);
-    EXPECT_EQ(another->number, 5) << "an earlier save holds its number";
+    EXPECT_EQ(another->number, 6) << "an earlier save holds its number";
 }
 
 TEST_F(DemoMissions, TheDemoStoresFilesLoad) {

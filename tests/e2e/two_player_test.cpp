@@ -23,7 +23,9 @@ using std::chrono::milliseconds;
 // Where the two-player screen's controls stand.
 constexpr int COMBAT_BUTTON[2] = {500, 215}, TWO_PLAYER_BUTTON[2] = {500, 360}, START_GAME[2] = {480, 406},
               MODEM_CHOICE[2] = {160, 84}, ANSWER_PLUS[2] = {297, 307}, NUMBER_BUTTON[2] = {49, 255},
-              DIAL_BUTTON[2] = {80, 335}, POSITION_PLUS[2] = {297, 143};
+              DIAL_BUTTON[2] = {80, 335}, POSITION_PLUS[2] = {297, 143}, GAME_MODE_PLUS[2] = {297, 117},
+              TWO_SHIP_MISSION[2] = {60, 144}, LOAD_MISSION[2] = {580, 410}, TAKEOFF[2] = {600, 28},
+              DEBRIEF_EXIT[2] = {612, 472};
 
 // The relay between the copies' COM2 ports.
 struct relay {
@@ -66,25 +68,44 @@ int count_lines(const rig_copy& c, const std::string& text) {
     return n;
 }
 
+// From the intro to the two-player screen's Start Game, as player 1 or 2, in Combat or in
+// Single Missions.
+std::string script_to_start_game(bool player_two, bool cooperative = false) {
+    std::string s = script_skip_intro(100, 1200) + script_click(1400, COMBAT_BUTTON[0], COMBAT_BUTTON[1]) +
+                    script_click(1500, TWO_PLAYER_BUTTON[0], TWO_PLAYER_BUTTON[1]);
+    if (cooperative) s += script_click(1520, GAME_MODE_PLUS[0], GAME_MODE_PLUS[1]);
+    if (player_two) s += script_click(1550, POSITION_PLUS[0], POSITION_PLUS[1]);
+    return s + script_click(1600, START_GAME[0], START_GAME[1]);
+}
+
+// Both copies' folders hold the demo data.
+bool give_both_demo_data(const instance_rig& rig) {
+    std::filesystem::path data0 = rig.copies[0].dir / "data";
+    if (!demo_data_write(data0)) return false;
+    std::filesystem::copy(data0, rig.copies[1].dir / "data", std::filesystem::copy_options::recursive);
+    return true;
+}
+
+// Starts copy i headless on the virtual clock with its script, its COM2 on `port` (a file of
+// the rig's folder) and its frames dumped when asked.
+void start_copy(instance_rig& rig, int i, const std::string& script_text, const std::string& port, bool dump = false) {
+    const rig_copy& c = rig.copies[static_cast<size_t>(i)];
+    std::filesystem::path script = c.dir / "script.txt";
+    std::ofstream(script) << script_text;
+    std::vector<std::string> env = {"VYR_VIDEO=headless", "VYR_CLOCK=virtual", "VYR_AUDIO=none",
+                                    "VYR_SCRIPT=" + script.string(), "VYR_COM2=" + (rig.root.path / port).string()};
+    if (dump) env.push_back("VYR_DUMP=" + c.frames().string());
+    rig.start(i, VYR_BINARY, {}, env, c.dir / "data");
+}
+
 TEST(TwoPlayerCable, BothMachinesLinkAndShowAClashOfPositions) {
     instance_rig rig(2);
-    std::filesystem::path data0 = rig.copies[0].dir / "data";
-    ASSERT_TRUE(demo_data_write(data0));
-    std::filesystem::copy(data0, rig.copies[1].dir / "data", std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(give_both_demo_data(rig));
     relay cable(rig.root.path);
     ASSERT_TRUE(std::filesystem::exists(rig.root.path / "com_b"));
     for (int i = 0; i < 2; i++) {
-        const rig_copy& c = rig.copies[static_cast<size_t>(i)];
-        std::filesystem::path script = c.dir / "script.txt";
         // Both stay player 1 ("Red Leader"), so the exchange ends in a clash and no flight starts.
-        std::ofstream(script) << script_skip_intro(100, 1200) << script_click(1400, COMBAT_BUTTON[0], COMBAT_BUTTON[1])
-                              << script_click(1500, TWO_PLAYER_BUTTON[0], TWO_PLAYER_BUTTON[1])
-                              << script_click(1600, START_GAME[0], START_GAME[1]) << script_ctrl_q(2600);
-        std::string port = (rig.root.path / (i == 0 ? "com_a" : "com_b")).string();
-        rig.start(i, VYR_BINARY, {},
-                  {"VYR_VIDEO=headless", "VYR_CLOCK=virtual", "VYR_AUDIO=none", "VYR_SCRIPT=" + script.string(),
-                   "VYR_COM2=" + port},
-                  c.dir / "data");
+        start_copy(rig, i, script_to_start_game(false) + script_ctrl_q(2600), i == 0 ? "com_a" : "com_b");
     }
     ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
     for (const rig_copy& c : rig.copies) {
@@ -100,13 +121,10 @@ TEST(TwoPlayerCable, BothMachinesLinkAndShowAClashOfPositions) {
 
 TEST(TwoPlayerModem, OneCopyDialsTheOtherWhichAnswersAndTheyLink) {
     instance_rig rig(2);
-    std::filesystem::path data0 = rig.copies[0].dir / "data";
-    ASSERT_TRUE(demo_data_write(data0));
-    std::filesystem::copy(data0, rig.copies[1].dir / "data", std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(give_both_demo_data(rig));
     modems line(rig.root.path);
     ASSERT_TRUE(std::filesystem::exists(rig.root.path / "modem1"));
     for (int i = 0; i < 2; i++) {
-        const rig_copy& c = rig.copies[static_cast<size_t>(i)];
         std::ostringstream s;
         s << script_skip_intro(100, 1200) << script_click(1400, COMBAT_BUTTON[0], COMBAT_BUTTON[1])
           << script_click(1500, TWO_PLAYER_BUTTON[0], TWO_PLAYER_BUTTON[1])
@@ -119,13 +137,7 @@ TEST(TwoPlayerModem, OneCopyDialsTheOtherWhichAnswersAndTheyLink) {
             s << "2600 key 0x1c down\n2605 key 0x1c up\n" << script_click(2650, DIAL_BUTTON[0], DIAL_BUTTON[1]);
         }
         s << script_ctrl_q(4200);
-        std::filesystem::path script = c.dir / "script.txt";
-        std::ofstream(script) << s.str();
-        std::string port = (rig.root.path / ("modem" + std::to_string(i))).string();
-        rig.start(i, VYR_BINARY, {},
-                  {"VYR_VIDEO=headless", "VYR_CLOCK=virtual", "VYR_AUDIO=none", "VYR_SCRIPT=" + script.string(),
-                   "VYR_COM2=" + port},
-                  c.dir / "data");
+        start_copy(rig, i, s.str(), "modem" + std::to_string(i));
     }
     ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
     std::string commands = line.log();
@@ -157,27 +169,15 @@ std::vector<std::string> seed_times(const rig_copy& c) {
 
 TEST(TwoPlayerCable, AHeadToHeadFlightKeepsBothClocksInStep) {
     instance_rig rig(2);
-    std::filesystem::path data0 = rig.copies[0].dir / "data";
-    ASSERT_TRUE(demo_data_write(data0));
-    std::filesystem::copy(data0, rig.copies[1].dir / "data", std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(give_both_demo_data(rig));
     relay cable(rig.root.path);
     for (int i = 0; i < 2; i++) {
-        const rig_copy& c = rig.copies[static_cast<size_t>(i)];
         std::ostringstream s;
-        s << script_skip_intro(100, 1200) << script_click(1400, COMBAT_BUTTON[0], COMBAT_BUTTON[1])
-          << script_click(1500, TWO_PLAYER_BUTTON[0], TWO_PLAYER_BUTTON[1]);
-        if (i == 1) s << script_click(1550, POSITION_PLUS[0], POSITION_PLUS[1]);  // player 2
-        s << script_click(1600, START_GAME[0], START_GAME[1]);
+        s << script_to_start_game(i == 1);
         // Copy 0 quits the flight; both are back on the two-player screen, then leave.
         if (i == 0) s << script_end_flight(2300);
         s << script_ctrl_q(3000);
-        std::filesystem::path script = c.dir / "script.txt";
-        std::ofstream(script) << s.str();
-        std::string port = (rig.root.path / (i == 0 ? "com_a" : "com_b")).string();
-        rig.start(i, VYR_BINARY, {},
-                  {"VYR_VIDEO=headless", "VYR_CLOCK=virtual", "VYR_AUDIO=none", "VYR_SCRIPT=" + script.string(),
-                   "VYR_COM2=" + port},
-                  c.dir / "data");
+        start_copy(rig, i, s.str(), i == 0 ? "com_a" : "com_b");
     }
     ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
     std::vector<std::string> times[2] = {seed_times(rig.copies[0]), seed_times(rig.copies[1])};
@@ -193,6 +193,56 @@ TEST(TwoPlayerCable, AHeadToHeadFlightKeepsBothClocksInStep) {
         for (const std::string& l : c.log_lines()) received += l.find("\"pair_received\"") != std::string::npos;
         EXPECT_GT(received, 50);
     }
+}
+
+// The lines of a kind in a copy's network log.
+std::vector<std::string> events_of(const rig_copy& c, const std::string& kind) {
+    std::vector<std::string> out;
+    for (const std::string& l : c.log_lines())
+        if (l.find("\"" + kind + "\"") != std::string::npos) out.push_back(l);
+    return out;
+}
+
+// Single Missions over the cable: player 1 chooses the mission, takes off and leaves the
+// debriefing for both, and a canned call of player 1 reaches player 2.
+TEST(TwoPlayerCable, CooperativePlayerOneChoosesTheMissionAndTakesOffForBoth) {
+    instance_rig rig(2);
+    ASSERT_TRUE(give_both_demo_data(rig));
+    relay cable(rig.root.path);
+    for (int i = 0; i < 2; i++) {
+        std::ostringstream s;
+        s << script_to_start_game(i == 1, true);
+        if (i == 0) {
+            s << script_click(1800, TWO_SHIP_MISSION[0], TWO_SHIP_MISSION[1])
+              << script_click(1900, LOAD_MISSION[0], LOAD_MISSION[1]) << script_click(2100, TAKEOFF[0], TAKEOFF[1]);
+            // Ctrl+F1: "BREAK LEFT" to the wingman.
+            s << "2500 key 0x1d down\n2501 key 0x3b down\n2502 key 0x3b up\n2503 key 0x1d up\n";
+            s << script_end_flight(2700) << script_click(3100, DEBRIEF_EXIT[0], DEBRIEF_EXIT[1]);
+        }
+        s << script_ctrl_q(3500);
+        start_copy(rig, i, s.str(), i == 0 ? "com_a" : "com_b", true);
+    }
+    ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
+    for (const rig_copy& c : rig.copies) {
+        SCOPED_TRACE(c.dir.string());
+        EXPECT_EQ(c.status, 16) << c.stderr_text;
+        EXPECT_EQ(count_lines(c, "Machines Linked"), 1);
+        EXPECT_GT(events_of(c, "pair_received").size(), 20u) << "both flew";
+    }
+    // Player 2 took the codes of player 1's choices: a mission line, Load Mission, Takeoff.
+    std::string codes;
+    for (const std::string& l : events_of(rig.copies[1], "link_step"))
+        if (l.find("\"what\":\"code\"") != std::string::npos) codes += l + "\n";
+    EXPECT_NE(codes.find("\"received\":53"), std::string::npos) << codes;
+    EXPECT_NE(codes.find("\"received\":16"), std::string::npos) << codes;
+    EXPECT_NE(codes.find("\"received\":18"), std::string::npos) << codes;
+    // Player 1 leaves the debriefing: player 2 leaves it too, without sending it back.
+    EXPECT_NE(codes.find("\"step\":9,\"what\":\"code\",\"sent\":0,\"received\":20"), std::string::npos) << codes;
+    for (const std::string& l : events_of(rig.copies[0], "link_step"))
+        EXPECT_EQ(l.find("\"received\":20"), std::string::npos) << l;
+    int calls = 0;
+    for (const std::string& l : events_of(rig.copies[1], "pair_received")) calls += l.find("\"canned\":1,") != std::string::npos;
+    EXPECT_EQ(calls, 1) << "the call goes with one record";
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ struct mission_plan {
     std::vector<pt> destroyed;
     int failure_count, success_count, outstanding_count;
     const char* loadout;  // the eleven ":Weapon" lines
+    std::vector<wp> wingman_route;  // a second aircraft of the player's flight, when not empty
 };
 
 // Hardpoints 0..10: wingtips, outer pylons, mid racks, inner racks, pod stations, centre line.
@@ -108,7 +109,9 @@ void add_task(std::string& s, bool user, int side, int type,
 
 std::string dta_file(const mission_plan& m, const char* time) {
     std::string s = "# The player's flight first, then the forces it meets.\n";
-    add_task(s, true, 1, 6, {{606, false, m.player_route}});
+    std::vector<drone_plan> flight = {{606, false, m.player_route}};
+    if (!m.wingman_route.empty()) flight.push_back({606, false, m.wingman_route});
+    add_task(s, true, 1, 6, flight);
     for (const task_plan& t : m.enemy) add_task(s, false, t.side, t.type, t.drones);
     // Allied over the airfield, the enemy east of the front, in a band around the road.
     s += ":Gameplay Sides\n";
@@ -246,6 +249,30 @@ bool quick_starts(const fs::path& dir, int zone) {
                       mkdata_quick_world(zone, dta_file(ground, z.time)));
 }
 
+// Korea's two-ship patrol, which two players fly together (one on each machine) and one
+// player flies with a wingman: the patrol's route and fighters, the wingman 1500 ft to the
+// right of the lead and each on its own side of the runway at the start.
+bool two_ship_patrol(const fs::path& dir) {
+    std::vector<wp> lead = patrol_route(), wing = patrol_route();
+    lead.front().at.y -= 60;
+    for (size_t i = 1; i + 2 < wing.size(); i++) wing[i].at.y += 1500;
+    wing.front().at.y += 60;
+    mission_plan pair{lead, {{2, 15, enemy_fighters(1056)}}, 33, {}, {}, 0, 2, 2, AIR_LOAD, wing};
+    texts t{"Two-Ship Patrol",
+            {"Two enemy fighters cover the ground forces over the town, beyond the river.",
+             "Take off as a pair, fly the patrol line east of the field together and shoot both "
+             "down. The leader calls the turns; the wingman keeps to his right."},
+            "{TRACK Take-off}Take off side by side and climb east.{FIT}\n"
+            "{TRACK Patrol}{FLY AB}Climb to 12000 feet over the river.{FLY BC}{FLY CD}"
+            "Expect the fighters over the town.\n"
+            "{TRACK Home}{FLY DE}{ZOOM}Land one after the other when both are down.\n"
+            "{TRACK Loadout}{PAY}",
+            "Both fighters are down and the pair came home.",
+            "The enemy still holds the sky over the town.",
+            "Both fighters are down and neither of you was touched."};
+    return write_mission(dir, "KOREAS04", 3, 2, 0, t, pair, ZONES[1].time);
+}
+
 bool singles(const fs::path& dir, int zone) {
     const zone_words& z = ZONES[zone - 1];
     std::string base = z.word;
@@ -309,7 +336,8 @@ bool singles(const fs::path& dir, int zone) {
         "Both fighters are down and you came home without a scratch."};
     return write_mission(dir, base + "S01", 3, zone, 0, bridge_text, bridge, z.time) &&
            write_mission(dir, base + "S02", 3, zone, 0, column_text, column, z.time) &&
-           write_mission(dir, base + "S03", 3, zone, 0, patrol_text, patrol, z.time);
+           write_mission(dir, base + "S03", 3, zone, 0, patrol_text, patrol, z.time) &&
+           (zone != 2 || two_ship_patrol(dir));
 }
 
 struct campaign_step {
