@@ -39,8 +39,13 @@ struct relay {
     }
     ~relay() {
         if (!tool) return;
-        fputs("quit\n", tool);
+        say("quit");
         pclose(tool);
+    }
+    void say(const char* command) {
+        fputs(command, tool);
+        fputc('\n', tool);
+        fflush(tool);
     }
 };
 
@@ -167,18 +172,44 @@ std::vector<std::string> seed_times(const rig_copy& c) {
     return out;
 }
 
-TEST(TwoPlayerCable, AHeadToHeadFlightKeepsBothClocksInStep) {
+// The lines of a kind in a copy's network log.
+std::vector<std::string> events_of(const rig_copy& c, const std::string& kind) {
+    std::vector<std::string> out;
+    for (const std::string& l : c.log_lines())
+        if (l.find("\"" + kind + "\"") != std::string::npos) out.push_back(l);
+    return out;
+}
+
+// The records a copy received in its n-th flight (from 1).
+int records_in_flight(const rig_copy& c, int n) {
+    int flight = 0, records = 0;
+    for (const std::string& l : c.log_lines()) {
+        if (l.find("\"pair_received\"") == std::string::npos) continue;
+        if (l.find("\"frame_count\":1,") != std::string::npos) flight++;
+        records += flight == n;
+    }
+    return records;
+}
+
+// A head-to-head flight that copy 0 quits, then a second one in which the cable goes silent:
+// both flights end as a link that gave up, and both screens say why.
+TEST(TwoPlayerCable, AHeadToHeadFlightKeepsBothClocksInStepAndASilentCableEndsTheNext) {
     instance_rig rig(2);
     ASSERT_TRUE(give_both_demo_data(rig));
     relay cable(rig.root.path);
     for (int i = 0; i < 2; i++) {
         std::ostringstream s;
         s << script_to_start_game(i == 1);
-        // Copy 0 quits the flight; both are back on the two-player screen, then leave.
+        // Copy 0 quits the flight; both are back on the two-player screen and start again.
         if (i == 0) s << script_end_flight(2300);
-        s << script_ctrl_q(3000);
+        s << script_click(2700, START_GAME[0], START_GAME[1]) << script_ctrl_q(4000);
         start_copy(rig, i, s.str(), i == 0 ? "com_a" : "com_b");
     }
+    // Some frames into the second flight the cable stops passing bytes.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (records_in_flight(rig.copies[0], 2) < 20 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(milliseconds(20));
+    cable.say("hold");
     ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
     std::vector<std::string> times[2] = {seed_times(rig.copies[0]), seed_times(rig.copies[1])};
     ASSERT_GE(times[0].size(), 3u);
@@ -186,21 +217,17 @@ TEST(TwoPlayerCable, AHeadToHeadFlightKeepsBothClocksInStep) {
     for (const rig_copy& c : rig.copies) {
         SCOPED_TRACE(c.dir.string());
         EXPECT_EQ(c.status, 16) << c.stderr_text;
-        EXPECT_EQ(count_lines(c, "Updating Menu Buttons"), 1);
-        EXPECT_EQ(count_lines(c, "Your score"), 1);
-        EXPECT_EQ(count_lines(c, "Their score"), 1);
-        int received = 0;
-        for (const std::string& l : c.log_lines()) received += l.find("\"pair_received\"") != std::string::npos;
-        EXPECT_GT(received, 50);
+        EXPECT_EQ(count_lines(c, "Updating Menu Buttons"), 2);
+        EXPECT_EQ(count_lines(c, "Your score"), 2) << "after each flight";
+        EXPECT_EQ(count_lines(c, "Their score"), 2);
+        EXPECT_GT(records_in_flight(c, 1), 50);
+        EXPECT_GE(records_in_flight(c, 2), 20);
+        std::vector<std::string> down = events_of(c, "pair_link_down");
+        ASSERT_EQ(down.size(), 1u);
+        EXPECT_NE(down[0].find("\"reason\":5"), std::string::npos) << down[0];
+        EXPECT_EQ(count_lines(c, "No response - Timed out"), 1);
+        EXPECT_GE(count_lines(c, "Data link lost - Resetting modem"), 1);
     }
-}
-
-// The lines of a kind in a copy's network log.
-std::vector<std::string> events_of(const rig_copy& c, const std::string& kind) {
-    std::vector<std::string> out;
-    for (const std::string& l : c.log_lines())
-        if (l.find("\"" + kind + "\"") != std::string::npos) out.push_back(l);
-    return out;
 }
 
 // Single Missions over the cable: player 1 chooses the mission, takes off and leaves the

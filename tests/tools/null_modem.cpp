@@ -2,7 +2,9 @@
 // folder as "com_a" and "com_b", with the bytes relayed between the masters. Each direction may
 // drop, flip or duplicate bytes at random, delay them and hold them to a rate. Commands on
 // stdin, one a line: "cut a" closes a's master (a's program sees hang-up and end of file) and
-// takes its link away; "reconnect a" makes a new pty and points the link at it; "quit" ends.
+// takes its link away; "reconnect a" makes a new pty and points the link at it; "hold" stops
+// passing bytes either way (both programs still see their lines up, but silent), "pass" goes on
+// passing them; "quit" ends.
 //
 //   null_modem <folder> [--drop n] [--flip n] [--duplicate n] (per mille) [--delay ms]
 //              [--rate bytes/s] [--seed s]
@@ -87,6 +89,7 @@ int main(int argc, char** argv) {
     fflush(stdout);
     std::string command;
     bool input_open = true;
+    bool holding = false;
     while (!stop) {
         pollfd p[3];
         p[0] = {input_open ? 0 : -1, POLLIN, 0};
@@ -104,6 +107,8 @@ int main(int argc, char** argv) {
                 if (command.size() < 64) command += c;
             } else {
                 if (command == "quit") break;
+                if (command == "hold") holding = true;
+                if (command == "pass") holding = false;
                 int which = command.size() > 2 && command.back() == 'b' ? 1 : 0;
                 if (command.rfind("cut", 0) == 0) cut(sides[which]);
                 if (command.rfind("reconnect", 0) == 0) {
@@ -122,6 +127,7 @@ int main(int argc, char** argv) {
             if (src.master < 0 || !(p[1 + from].revents & POLLIN)) continue;
             uint8_t buf[512];
             ssize_t n = read(src.master, buf, sizeof buf);
+            if (holding) continue;
             for (ssize_t i = 0; i < n && dst.master >= 0; i++) {
                 uint8_t b = buf[i];
                 if (static_cast<int>(rng() % 1000) < st.drop) continue;

@@ -72,14 +72,17 @@ const char* position_name(const pair_menu_settings& s) {
 void reset_link(pair_modem& m, const char* cause) {
     if (netlog_on()) netlog_write("link_reset", "\"cause\":" + netlog_quote(cause));
     modemprf_message_line(modem_replies[10]);
-    if (m.settings.connection == CONNECT_MODEM && modem_networked()) modem_screen.show_connection_buttons();
-    modem_hang_up(true, false);
+    bool modem = m.settings.connection == CONNECT_MODEM;
+    if (modem && modem_networked()) modem_screen.show_connection_buttons();
+    // A cable has no modem to hang up and set up again: its commands would only reach the
+    // partner's machine. Start Game tests the cable afresh.
+    modem_hang_up(modem, false);
     modem_networked() = 0;
     m.phase = 0;
     m.receiving = false;
     m.link_step = 0;
     m.echo_byte = 0;
-    m.job = JOB_INITIALISE;
+    m.job = modem ? JOB_INITIALISE : JOB_IDLE;
     connection_type = 0;
 }
 
@@ -325,10 +328,13 @@ void modemprf_link_lost() {
     // Once a flight: the screen's every event asks again.
     if (m.link_loss_seen) return;
     secure_timeout_short();
+    // A link that gave up in flight is told as the screen tells one that gives up here.
     const char* line = nullptr;
     if (end_reason == END_MODEM_LOST)
         line = modem_replies[3];
-    else if (end_reason == END_LINK_TIMEOUT || end_reason == END_LINK_FAILURE)
+    else if (end_reason == END_LINK_TIMEOUT)
+        line = "No response - Timed out";
+    else if (end_reason == END_LINK_FAILURE)
         line = " ";
     if (!line) return;
     m.link_loss_seen = true;

@@ -533,7 +533,7 @@ TEST_F(LinkedMachines, APartnersBadByteResetsTheLinkAtEveryStep) {
         tx_secure(c.frame.data(), static_cast<int32_t>(c.frame.size()));
         on(one);
         for (int i = 0; i < 10 && one.job == JOB_LINK; i++) modem_thread_pass();
-        EXPECT_EQ(one.job, JOB_INITIALISE);
+        EXPECT_EQ(one.job, JOB_IDLE) << "a cable waits for Start Game";
         EXPECT_EQ(one.networked, 0);
         EXPECT_TRUE(has_line(one, "Data link lost - Resetting modem"));
         while (serial_line_read(&line_a) >= 0 || serial_line_read(&line_b) >= 0) {
@@ -541,18 +541,36 @@ TEST_F(LinkedMachines, APartnersBadByteResetsTheLinkAtEveryStep) {
     }
 }
 
+// The reset after a silent partner: a modem is hung up and set up again; a cable has no modem
+// and waits for Start Game.
 TEST_F(LinkedMachines, ASilentPartnerTimesOut) {
-    press_start(one);
-    for (int i = 0; i < 5000 && one.job == JOB_LINK; i++) {
-        modem_thread_pass();
-        timer_advance(1);
+    struct row {
+        int32_t connection;
+        std::vector<std::string> last_lines;
+        int32_t job;
+    } rows[] = {
+        {CONNECT_DIRECT, {"No response - Timed out", "Data link lost - Resetting modem"}, JOB_IDLE},
+        {CONNECT_MODEM, {"No response - Timed out", "Data link lost - Resetting modem", "Hangup Phone"}, JOB_INITIALISE},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.connection);
+        fresh_machines(1);
+        one.settings.connection = c.connection;
+        on(one);
+        modemprf_clear_messages();
+        link_test();
+        one.networked = 1;
+        for (int i = 0; i < 5000 && one.job == JOB_LINK; i++) {
+            modem_thread_pass();
+            timer_advance(1);
+        }
+        std::vector<std::string> l = lines_of(one);
+        ASSERT_GE(l.size(), c.last_lines.size());
+        EXPECT_EQ(std::vector<std::string>(l.end() - static_cast<long>(c.last_lines.size()), l.end()), c.last_lines);
+        EXPECT_EQ(one.job, c.job);
+        while (serial_line_read(&line_a) >= 0 || serial_line_read(&line_b) >= 0) {
+        }
     }
-    std::vector<std::string> l = lines_of(one);
-    ASSERT_GE(l.size(), 3u);
-    EXPECT_EQ(l[l.size() - 3], "No response - Timed out");
-    EXPECT_EQ(l[l.size() - 2], "Data link lost - Resetting modem");
-    EXPECT_EQ(l.back(), "Hangup Phone");
-    EXPECT_EQ(one.job, JOB_INITIALISE);
 }
 
 }  // namespace
@@ -563,7 +581,11 @@ TEST_F(LinkedMachines, AFlightEndedByTheLinkResetsItOnceAndShowsWhy) {
     struct row {
         int32_t reason;
         const char* first_line;  // null: nothing happens
-    } rows[] = {{END_MODEM_LOST, "NO CARRIER"}, {END_LINK_TIMEOUT, " "}, {END_LINK_FAILURE, " "}, {END_QUIT, nullptr}};
+    } rows[] = {{END_MODEM_LOST, "NO CARRIER"},
+                {END_LINK_TIMEOUT, "No response - Timed out"},
+                {END_LINK_FAILURE, " "},
+                {END_QUIT, nullptr}};
+    one.settings.connection = CONNECT_MODEM;
     for (const row& c : rows) {
         on(one);
         modemprf_clear_messages();
@@ -584,6 +606,14 @@ TEST_F(LinkedMachines, AFlightEndedByTheLinkResetsItOnceAndShowsWhy) {
         EXPECT_EQ(l.size(), 3u) << "once a flight";
         EXPECT_EQ(one.job, JOB_INITIALISE);
     }
+    // A cable: nothing to hang up.
+    one.settings.connection = CONNECT_DIRECT;
+    modemprf_clear_messages();
+    modemprf_resume_menu_link();
+    end_reason = END_LINK_TIMEOUT;
+    modemprf_link_lost();
+    EXPECT_EQ(lines_of(one), (std::vector<std::string>{"No response - Timed out", "Data link lost - Resetting modem"}));
+    EXPECT_EQ(one.job, JOB_IDLE);
     end_reason = 0;
 }
 
