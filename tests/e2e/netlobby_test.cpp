@@ -32,9 +32,6 @@ std::string row_text(int row, const std::string& name) {
 }
 
 TEST(NetworkGameLobby, SixteenCopiesListEachOtherAlikeAndASeventeenthFindsNoRoom) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "seventeen copies at once take minutes under the sanitizers";
-#endif
     instance_rig rig(17);
     ASSERT_TRUE(lobby_data_write(rig));
     // The sixteen stay in the lobby about 8 s, the seventeenth, started once they all know each
@@ -86,7 +83,8 @@ TEST(NetworkGameLobby, ACopyKilledLeavesTheOthersListsWithinSixSeconds) {
     // Copy 2 moves up to player 1 once copy 1's node is forgotten.
     for (int i : {0, 2}) ASSERT_TRUE(rig.wait_for_log(i, row_text(1, pilot_name(2)), milliseconds(9000))) << "copy " << i;
     auto gone = std::chrono::steady_clock::now() - killed;
-    EXPECT_GE(gone, milliseconds(4500)) << "a machine silent for less than 5 s stays";
+    // Its last word came up to a second (its announcement's interval) before the kill.
+    EXPECT_GE(gone, milliseconds(3800)) << "a machine silent for less than 5 s stays";
     EXPECT_LE(gone, milliseconds(7500));
     ASSERT_TRUE(rig.wait_all(milliseconds(30000)));
     EXPECT_EQ(rig.copies[1].signal, SIGKILL);
