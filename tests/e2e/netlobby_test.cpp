@@ -73,15 +73,34 @@ TEST(NetworkGameLobby, SixteenCopiesListEachOtherAlikeAndASeventeenthFindsNoRoom
 
 namespace {
 
+bool wait_until(const std::function<bool()>& done, milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(milliseconds(20));
+    }
+    return false;
+}
+
 TEST(NetworkGameLobby, ACopyKilledLeavesTheOthersListsWithinSixSeconds) {
     instance_rig rig(3);
     ASSERT_TRUE(lobby_data_write(rig));
     for (int i = 0; i < 3; i++) lobby_copy_start(rig, i, script_to_lobby() + script_ctrl_q(2400));
     for (int i : {0, 2}) ASSERT_TRUE(rig.wait_for_log(i, row_text(2, pilot_name(2)), milliseconds(20000))) << "copy " << i;
+    size_t before[3] = {rig.copies[0].log_lines().size(), 0, rig.copies[2].log_lines().size()};
     rig.signal_copy(1, SIGKILL);
     auto killed = std::chrono::steady_clock::now();
-    // Copy 2 moves up to player 1 once copy 1's node is forgotten.
-    for (int i : {0, 2}) ASSERT_TRUE(rig.wait_for_log(i, row_text(1, pilot_name(2)), milliseconds(9000))) << "copy " << i;
+    // Copy 2 moves up to player 1 once copy 1's node is forgotten (it may have been player 1
+    // before copy 1 was heard at all).
+    for (int i : {0, 2}) {
+        auto moved_up = [&] {
+            std::vector<std::string> lines = rig.copies[static_cast<size_t>(i)].log_lines();
+            for (size_t k = before[i]; k < lines.size(); k++)
+                if (lines[k].find(row_text(1, pilot_name(2))) != std::string::npos) return true;
+            return false;
+        };
+        ASSERT_TRUE(wait_until(moved_up, milliseconds(9000))) << "copy " << i;
+    }
     auto gone = std::chrono::steady_clock::now() - killed;
     // Its last word came up to a second (its announcement's interval) before the kill.
     EXPECT_GE(gone, milliseconds(3800)) << "a machine silent for less than 5 s stays";
@@ -221,14 +240,6 @@ bool back_in_lobby(const rig_copy& c) {
     return last_frame >= 0 && last_row > last_frame;
 }
 
-bool wait_until(const std::function<bool()>& done, milliseconds limit) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(milliseconds(20));
-    }
-    return false;
-}
 
 TEST(NetworkGameLobby, ARogueMachineChangesNothingInFlightOrInTheLobby) {
     instance_rig rig(2);
