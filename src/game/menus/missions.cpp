@@ -23,6 +23,7 @@
 ui_object* missions_select_screen = nullptr;
 ui_object* mission_info_panel = nullptr;
 ui_object* mission_info_text = nullptr;
+ui_object* mission_remote_message = nullptr;
 ui_object* mission_level_buttons[10] = {};
 ui_object* mission_number_column = nullptr;
 ui_object* mission_list_column = nullptr;
@@ -194,6 +195,14 @@ void missions_select_create() {
                                           {A_FIRST_LINE, {0}},
                                           {A_TEXT_OPTION, {1}},
                                           {A_PICKABLE, {0}}});
+    // At the top right, as wide as its text in the list font.
+    int32_t w = display_width > 0 ? display_width : 640;
+    mission_remote_message = ui_object_create(UI_TOGGLE, missions_select_screen, "Remote Controlled message",
+                                              {{A_RECT, {w - 180, 0, w - 1, 20}},
+                                               {A_TEXT, {"Remote Controlled"}},
+                                               {A_FONT, {&front_list_font}},
+                                               {A_PICKABLE, {0}},
+                                               {A_VISIBLE, {0}}});
     for (int32_t i = 0; i < 10; i++) {
         char label[4];
         std::snprintf(label, sizeof label, "%d", i + 1);

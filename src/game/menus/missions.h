@@ -9,6 +9,8 @@ struct ui_object;
 extern ui_object* missions_select_screen;
 extern ui_object* mission_info_panel;
 extern ui_object* mission_info_text;
+// The notice that the other machine of a linked game chooses the mission.
+extern ui_object* mission_remote_message;
 extern ui_object* mission_level_buttons[10];
 extern ui_object* mission_number_column;
 extern ui_object* mission_list_column;

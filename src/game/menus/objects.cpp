@@ -31,6 +31,7 @@ ui_object* blank_screen = nullptr;
 ui_object* promo_screen = nullptr;
 ui_object* medal_screens[3] = {};
 ui_object* europe_map_button = nullptr;
+ui_object* war_zone_buttons[3] = {};
 ui_object* quit_game_box = nullptr;
 ui_object* air_combat_button = nullptr;
 ui_object* gnd_combat_button = nullptr;
@@ -158,6 +159,7 @@ void game_screen_create() {
                                     files[z], gameflow_zone_choice, z + 1);
         ui_set_attr(b, {{A_MASK_ADD, {EV_ENTER}}, {A_MASK_ADD, {EV_LEAVE}}});
         if (z == 0) europe_map_button = b;
+        war_zone_buttons[z] = b;
     }
     int32_t w = display_width > 0 ? display_width : 640;
     remote_controlled_message =

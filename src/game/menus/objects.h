@@ -17,6 +17,8 @@ extern ui_object* blank_screen;
 extern ui_object* promo_screen;
 extern ui_object* medal_screens[3];
 extern ui_object* europe_map_button;
+// The Game screen's three war-zone buttons (Europe, Korea, Cyprus).
+extern ui_object* war_zone_buttons[3];
 extern ui_object* quit_game_box;
 extern ui_object* air_combat_button;
 extern ui_object* gnd_combat_button;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "game/menus/menus_fixture.h"
+#include "game/menus/missions.h"
+#include "game/menus/objects.h"
 #include "game/menus/netscreens.h"
 #include "game/netplay/netplay.h"
 #include "library/network/net.h"
@@ -186,6 +188,37 @@ TEST_F(Lobby, ASilentMachineLeavesAfterFiveSecondsUnlessItFlies) {
     for (int32_t n = 0; n < NET_PLAYERS; n++) flying = flying || (net_node_used(n) && std::strcmp(net_node_label(n), "FLYING") == 0);
     EXPECT_TRUE(flying) << "one in flight is kept alive";
     EXPECT_NE(std::find(sent.begin(), sent.end(), NET_ANNOUNCE), sent.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Lobby, ACooperativeGameOpensMissionsSelectWherePlayerOneChoosesAndPlayerTwoWaits) {
+    for (int32_t player_two : {0, 1}) {
+        SCOPED_TRACE(player_two ? "player 2" : "player 1");
+        for (net_node& n : layer.nodes) n = net_node{};
+        join(0, "ACE", true);
+        join(1, "OTHER");
+        networked = 0;
+        link_setup[0] = 2;
+        link_setup[1] = player_two;
+        link_partner_number = 0;
+        netmenu_start_checks();
+        ASSERT_EQ(shown(), missions_select_screen);
+        EXPECT_EQ(game_flow, FLOW_SINGLE);
+        bool chooser = !player_two;
+        for (ui_object* b : war_zone_buttons) EXPECT_EQ(visible(b), chooser);
+        EXPECT_EQ(visible(mission_list_column), chooser);
+        EXPECT_EQ(visible(mission_ticks_column), chooser);
+        EXPECT_EQ(visible(find(missions_select_screen, "Remote Controlled message")), !chooser);
+        // After the flight every machine has them back.
+        game_mode = 4;
+        netmenu_show_result();
+        for (ui_object* b : war_zone_buttons) EXPECT_TRUE(visible(b));
+        EXPECT_TRUE(visible(mission_list_column));
+        EXPECT_FALSE(visible(mission_remote_message));
+    }
 }
 
 }  // namespace

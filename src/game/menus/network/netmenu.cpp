@@ -208,6 +208,16 @@ void redraw_hook() {
     netmenu_draw_players();
 }
 
+// A linked mission is chosen on player 1's machine: player 2 sees neither the war zones nor
+// the list (its titles and marks), but a notice, while the choices arrive (the briefing keeps its Takeoff from player
+// 2 itself).
+void mission_choice_controls(bool chooser) {
+    for (ui_object* b : war_zone_buttons) ui_set_visible(b, chooser);
+    ui_set_visible(mission_list_column, chooser);
+    ui_set_visible(mission_ticks_column, chooser);
+    ui_set_visible(mission_remote_message, !chooser);
+}
+
 }  // namespace
 
 void netmenu_type_name(int32_t ch) {
@@ -500,6 +510,7 @@ void netmenu_start_checks() {
     case 2:
     case 3:
         // Player 1 chooses the mission; the choices reach player 2 through the relay.
+        mission_choice_controls(two_player_number != 2);
         war_zone_set(2);
         gameflow_set(FLOW_SINGLE);
         mission_filter_set_zone(2);
@@ -516,6 +527,7 @@ void netmenu_start_checks() {
 }
 
 void netmenu_show_result() {
+    mission_choice_controls(true);
     switch (game_mode) {
     case 1: {
         dbrecord_restore_destroyed();
