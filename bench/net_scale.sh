@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Many copies of the game on this machine fly one network deathmatch together, headless on the
+# real clock over the loopback interface, as players on one machine would. Once every copy
+# flies, over a stretch of real time, for each copy: frames a second, its CPU as a share of one
+# core, datagrams sent and received a second, and the longest frame (from its network log's
+# frame lines). Goal: every copy at 60 frames a second or more, no frame longer than about two.
+# usage: bench/net_scale.sh [build folder] [seconds] [copies]    e.g. bench/net_scale.sh build 30 16
+set -euo pipefail
+build="$(cd "${1:-build}" && pwd)"
+seconds="${2:-30}"
+copies="${3:-16}"
+hz="$(getconf CLK_TCK)"
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A port block and network id of this run's own, so no other run hears it.
+base=$((20000 + RANDOM % 90 * 128))
+id=$(((RANDOM << 15 | RANDOM) | 1))
+
+# Space skips the intro, then Combat and Network open the DeathMatch screen; copy 0, the server,
+# presses Take-off a few times (it acts once every name is known to all).
+click() { echo "$1 mouse $2 $3"; echo "$(($1 + 10)) button left down"; echo "$(($1 + 15)) button left up"; }
+lobby() {
+    for t in $(seq 100 50 1200); do echo "$t key 0x39 down"; echo "$((t + 5)) key 0x39 up"; done
+    click 1400 500 215
+    click 1500 500 265
+}
+lobby >"$work/copy.txt"
+{ lobby; for t in 2600 3000 3400 3800; do click "$t" 577 405; done; } >"$work/server.txt"
+
+data="$build/data"
+[ -d "$data" ] || data="$build/test_data"
+for i in $(seq 0 $((copies - 1))); do
+    mkdir -p "$work/$i"
+    cp -r "$data" "$work/$i/data"
+    printf 'Network Name=PILOT%02d\r\n' "$i" >>"$work/$i/data/prefs.cfg"
+    script="$work/copy.txt"
+    [ "$i" -eq 0 ] && script="$work/server.txt"
+    (cd "$work/$i/data" && exec env VYR_VIDEO=headless VYR_AUDIO=none VYR_SCRIPT="$script" \
+        VYR_NET_IFACE=127.0.0.1 VYR_NET_ID="$id" VYR_NET_PORT_BASE="$base" \
+        VYR_NET_NODE_PORT=$((base + 100 + i)) VYR_NET_LOG="$work/$i/net.log" \
+        "$build/vyr" >/dev/null 2>"$work/$i/stderr.txt") &
+    pids+=($!)
+    disown $!
+done
+
+# Until every copy flies (at most two minutes).
+flying() {
+    local i
+    for i in $(seq 0 $((copies - 1))); do
+        grep -q '"event":"frame"' "$work/$i/net.log" 2>/dev/null || return 1
+    done
+}
+for _ in $(seq 1200); do
+    flying && break
+    sleep 0.1
+done
+if ! flying; then
+    echo "net_scale: not every copy took off:" >&2
+    for i in $(seq 0 $((copies - 1))); do
+        grep -q '"event":"frame"' "$work/$i/net.log" 2>/dev/null || echo "  copy $i" >&2
+    done
+    exit 1
+fi
+sleep 2
+
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
+declare -a cpu0 lines0
+for i in $(seq 0 $((copies - 1))); do
+    cpu0[i]=$(cpu "${pids[i]}")
+    lines0[i]=$(wc -l <"$work/$i/net.log")
+done
+sleep "$seconds"
+printf '%-5s %8s %8s %10s %10s %12s %8s\n' copy "frames/s" "cpu %" "sent/s" "recv/s" "longest ms" "server"
+for i in $(seq 0 $((copies - 1))); do
+    ticks=$(($(cpu "${pids[i]}") - cpu0[i]))
+    alive=yes
+    kill -0 "${pids[i]}" 2>/dev/null || alive=no
+    # The log's times are 5 ms ticks of the copy's own clock.
+    tail -n +$((lines0[i] + 1)) "$work/$i/net.log" | awk -v i="$i" -v t="$ticks" -v hz="$hz" -v s="$seconds" -v alive="$alive" '
+        /"event":"frame"/ {
+            match($0, /"time":[0-9]+/); now = substr($0, RSTART + 7, RLENGTH - 7) + 0
+            match($0, /"server":-?[0-9]+/); server = substr($0, RSTART + 9, RLENGTH - 9)
+            if (frames == 0) first = now
+            else if (now - last > longest) longest = now - last
+            last = now; frames++
+        }
+        /"event":"sent"/ { sent++ }
+        /"event":"received"/ { received++ }
+        END {
+            span = (last - first) / 200.0
+            fps = span > 0 ? (frames - 1) / span : 0
+            printf "%-5d %8.1f %8.1f %10.0f %10.0f %12d %8s%s\n", i, fps, 100 * t / hz / s, sent / s, received / s,
+                   longest * 5, server, alive == "yes" ? "" : "  (ended)"
+        }'
+done | tee "$work/table.txt"
+awk 'NR > 0 { if (min == "" || $2 < min) min = $2; if ($6 > most) most = $6 }
+     END { printf "slowest copy %.1f frames/s, longest frame %d ms\n", min, most }' "$work/table.txt"
