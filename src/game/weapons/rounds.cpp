@@ -193,14 +193,20 @@ void rounds_free(weapon_round* r) {
         object_instance* inst = static_cast<object_instance*>(r->launcher->object);
         if (inst && inst->user_type == 1) drone_weapon_removed(static_cast<drone*>(inst->owner), r);
     }
-    if (info(r).wclass != WCLASS_NO_FLIGHT) {
-        if (r->inst.tile_slot) mobobj_unlink(&r->inst);
-        inst3d_free(&r->inst);
-    }
+    if (info(r).wclass != WCLASS_NO_FLIGHT) round_free_object(r);
     uint32_t generation = r->generation;
     *r = {};
     r->generation = generation + 1;
     rounds_live--;
+}
+
+void round_free_object(weapon_round* r) {
+    if (!r) return;
+    if (r->inst.tile_slot) mobobj_unlink(&r->inst);
+    inst3d_free(&r->inst);
+    // The parts' table went with them: a second release finds nothing to free.
+    r->inst.subs = nullptr;
+    r->inst.sub_count = 0;
 }
 
 bool round_still_live(const weapon_round* r, uint32_t generation) {

@@ -64,6 +64,8 @@ void rounds_reset();
 void rounds_flight_reset();
 weapon_round* rounds_alloc();
 void rounds_free(weapon_round* r);
+// Out of the mobile lists, its 3D object's parts freed; harmless when already released.
+void round_free_object(weapon_round* r);
 // True while the round a caller kept (with the generation it saw) is still that round.
 bool round_still_live(const weapon_round* r, uint32_t generation);
 int32_t round_random(weapon_round* r);

@@ -1,6 +1,7 @@
 #include "game/core/state.h"
 #include "game/drone/userdr.h"
 #include "library/3dvisual/view3d.h"
+#include "support/memory_blocks.h"
 #include "tests/game/warmodel/war_fixture.h"
 
 namespace {
@@ -220,6 +221,44 @@ TEST_F(Weapons, RemovingRoundsForgetsTheDecoysAndTheFiredRound) {
     EXPECT_NE(jet->flare_handle.kind, TARGET_NONE) << "the flare stays";
     EXPECT_FALSE(drone_chaff_active(jet));
     EXPECT_TRUE(drone_flare_active(jet));
+}
+
+// A laser bomb with its wings, dropped from 2000 ft onto flat ground: when its round ends the
+// bomb's object and its parts go back to the pools, and releasing them again frees nothing twice.
+TEST_F(Weapons, ALaserBombsObjectIsReleasedOnceWhenItsRoundEnds) {
+    flat_terrain();
+    const weapon_info& w = weapon_table[59];
+    std::vector<sub_object_entry> wings(1);
+    matrix_identity(wings[0].place.m);  // object 0: the bomb's variable part
+    define(w.object, 2, &wings);
+    define(w.var_object, 1);
+    frame_step = 0.01;
+    drone* bomber = place(new_task(2, 18), 77, 0, 0, 2000);
+    drone* truck = place(new_task(1, 21), 219, 0, 300, 0);
+    const int before = memory_blocks_in_use();
+    viewpoint sight = bomber->vp;
+    matrix_from_angles(0, 0, 0, sight.m);
+    weapon_round* r = round_activate(round_launch_guided(
+        59, sight, drone_own_target_handle(bomber), drone_own_target_handle(bomber),
+        drone_own_target_handle(truck), bomber));
+    ASSERT_NE(r, nullptr);
+    bomber->fired_round = r;
+    ASSERT_EQ(r->inst.sub_count, 1);
+    ASSERT_NE(r->inst.subs[0], nullptr) << "the wings";
+    EXPECT_GT(memory_blocks_in_use(), before);
+    for (int i = 0; i < 100 * 60 && r->type != 0; i++, global_time += 2) rounds_update();
+    EXPECT_EQ(r->type, 0) << "the bomb reaches the ground";
+    EXPECT_EQ(memory_blocks_in_use(), before);
+    EXPECT_EQ(bomber->fired_round, nullptr);
+    // Released by hand before its round is freed: the second release is harmless.
+    r = round_activate(round_launch_guided(59, sight, drone_own_target_handle(bomber), nullptr,
+                                           drone_own_target_handle(truck), bomber));
+    ASSERT_NE(r, nullptr);
+    round_free_object(r);
+    EXPECT_EQ(r->inst.tile_slot, 0);
+    EXPECT_EQ(memory_blocks_in_use(), before);
+    rounds_free(r);
+    EXPECT_EQ(memory_blocks_in_use(), before);
 }
 
 }  // namespace

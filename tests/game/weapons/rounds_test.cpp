@@ -20,6 +20,7 @@
 #include "library/3dvisual/mobobjs.h"
 #include "library/system/memory.h"
 #include "round_fixture.h"
+#include "support/memory_blocks.h"
 
 namespace {
 
@@ -246,13 +247,6 @@ TEST_F(Flames, RemoveFlameLeavesTheRocketWithoutIt) {
     round_remove_flame(gun);
     EXPECT_EQ(gun->inst.sub_count, 0);
     EXPECT_EQ(rounds_live, 1);
-}
-
-int memory_blocks_in_use() {
-    int n = 0;
-    for (const mem_pool* p = mem_pools; p->base; p++)
-        for (int i = 0; i < p->block_count; i++) n += (p->bitmap[i / 8] >> (7 - i % 8)) & 1;
-    return n;
 }
 
 TEST_F(Flames, ResetBeforeAFlightFreesTheLastFlightsRounds) {
