@@ -528,6 +528,7 @@ int32_t drone_drop_laser_bomb(drone* d) {
     weapon_round* r =
         round_activate(round_launch_guided(DESIGNATED_BOMB, sight, own, designator, t, d));
     if (!r) return 0;
+    // Its 3D object stays with it while it falls, seen, and goes when its round ends.
     d->fired_round = r;
     if (!bombs_away_said) {
         say(158, "Bombs Away");
