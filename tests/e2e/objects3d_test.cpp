@@ -92,8 +92,8 @@ TEST_F(demo_objects, turning_objects_are_drawn_into_frames) {
 }
 
 
-// The missions' fighters, armour, air-defence vehicles, train and ships: each has a shape of its
-// own (not the small block every unnamed number shares), about as large as the real thing, that
+// The missions' and the recognition screen's aircraft, armour, air-defence vehicles, train and
+// ships: each has a shape of its own (not the small block every unnamed number shares), about as large as the real thing, that
 // rounds can hit and that looks different from every side it turns.
 TEST_F(demo_objects, the_missions_vehicles_have_their_own_shapes_of_their_real_size) {
     const object_3d* block = objects3d_get(10);
@@ -104,7 +104,14 @@ TEST_F(demo_objects, the_missions_vehicles_have_their_own_shapes_of_their_real_s
         double length_ft;  // the longest side, near enough
     } list[] = {{453, 56}, {234, 57}, {1056, 48}, {244, 32}, {93, 30},  {90, 28},
                 {54, 22},  {201, 19}, {99, 21},   {203, 19}, {77, 26},  {523, 56},
-                {559, 48}, {316, 127}, {320, 445}};
+                {559, 48}, {316, 127}, {320, 445},
+                // and the rest of the recognition screen's aircraft, vehicles and ships
+                {225, 64},  {228, 56},  {237, 50},  {1066, 74}, {34, 132},  {932, 124},
+                {1038, 145}, {1085, 153}, {1145, 165}, {456, 33}, {1050, 35}, {460, 36},
+                {464, 25},  {299, 30},  {96, 21},   {208, 16},  {496, 21},  {256, 19},
+                {450, 21},  {211, 21},  {87, 21},   {469, 20},  {80, 34},   {74, 23},
+                {1045, 24}, {71, 44},   {204, 29},  {526, 26},  {912, 13},  {924, 15},
+                {253, 252}, {484, 183}, {489, 384}, {514, 100}};
     for (const auto& v : list) {
         const object_3d* d = objects3d_get(v.object);
         ASSERT_NE(d, nullptr) << v.object;

@@ -1,6 +1,8 @@
 // The demo missions' fighters, armour, air-defence vehicles, train and warships, close to the
 // real sizes in object units of 1/16 ft (+y forward, +z up). Each part lies beyond the plane
 // that keeps it apart from the rest, so the painter's order holds from every side.
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -147,40 +149,41 @@ def tank(const char* name, const char* long_name, const tank_look& k) {
     return finish(s, name, long_name, forward_of(s, ty + tl, std::move(body), std::move(gun)));
 }
 
+// A wheeled body on its two rows of wheels.
+faces wheeled_hull(shape& s, double w, double l, double h, int colour) {
+    faces hull = prism(s,
+                       {{-w, -l}, {-w, l * 0.7}, {-w * 0.6, l}, {w * 0.6, l}, {w, l * 0.7},
+                        {w, -l}},
+                       FT * 1.5, h, colour);
+    faces wheels_l = box(s, -w, -w * 0.7, -l * 0.8, l * 0.6, 0, FT * 2.4, DARK_GREY);
+    faces wheels_r = box(s, w * 0.7, w, -l * 0.8, l * 0.6, 0, FT * 2.4, DARK_GREY);
+    hull = beside(s, -w * 0.7, true, std::move(hull), std::move(wheels_l));
+    return beside(s, w * 0.7, false, std::move(hull), std::move(wheels_r));
+}
+
 // A wheeled or tracked carrier with a small turret and a short gun.
 def carrier(const char* name, const char* long_name, double width, double length, double height,
             int colour, bool tracked) {
     shape s;
     const double w = width * FT / 2, l = length * FT / 2, h = height * FT;
-    faces hull = tracked ? tracked_hull(s, w, l, h, colour)
-                         : prism(s,
-                                 {{-w, -l}, {-w, l * 0.7}, {-w * 0.6, l}, {w * 0.6, l},
-                                  {w, l * 0.7}, {w, -l}},
-                                 FT * 1.5, h, colour);
+    faces hull = tracked ? tracked_hull(s, w, l, h, colour) : wheeled_hull(s, w, l, h, colour);
     const double tr = w * 0.4, ty = l * 0.1, th = FT * 1.6;
     faces turret = box(s, -tr, tr, ty - tr, ty + tr, h, h + th, colour);
     faces gun = box(s, -FT * 0.2, FT * 0.2, ty + tr, ty + tr + FT * 5, h + th * 0.4,
                     h + th * 0.7, DARK_GREY);
     faces body = above(s, h, std::move(hull), std::move(turret));
     body = forward_of(s, ty + tr, std::move(body), std::move(gun));
-    if (!tracked) {
-        // Wheels along each side below the hull.
-        faces left = box(s, -w, -w * 0.7, -l * 0.8, l * 0.6, 0, FT * 2.4, DARK_GREY);
-        faces right = box(s, w * 0.7, w, -l * 0.8, l * 0.6, 0, FT * 2.4, DARK_GREY);
-        body = beside(s, -w * 0.7, true, std::move(body), std::move(left));
-        body = beside(s, w * 0.7, false, std::move(body), std::move(right));
-    }
     return finish(s, name, long_name, std::move(body));
 }
 
-// The gun vehicle: a tracked hull, a wide turret with its four barrels in two pairs and the
+// A gun vehicle: a tracked hull, a wide turret with its four barrels in two pairs and the
 // fire-control radar dish on a post behind.
-def zsu() {
+def spaag(const char* name, const char* long_name, int colour) {
     shape s;
     const double w = 10 * FT / 2, l = 21 * FT / 2, h = 4.5 * FT;
-    faces hull = tracked_hull(s, w, l, h, OLIVE);
+    faces hull = tracked_hull(s, w, l, h, colour);
     const double tw = w * 0.85, ty0 = -l * 0.4, ty1 = l * 0.45, th = 3 * FT;
-    faces turret = box(s, -tw, tw, ty0, ty1, h, h + th, OLIVE);
+    faces turret = box(s, -tw, tw, ty0, ty1, h, h + th, colour);
     faces body = above(s, h, std::move(hull), std::move(turret));
     auto barrels = [&](double x) {
         faces a = box(s, x - FT * 0.25, x + FT * 0.25, ty1, ty1 + 9 * FT, h + th * 0.3,
@@ -196,43 +199,37 @@ def zsu() {
     faces dish = box(s, -FT * 2.2, FT * 2.2, ty0 + FT * 0.9, ty0 + FT * 1.9, h + th + 2 * FT,
                      h + th + 4.5 * FT, GREY);
     post = above(s, h + th + 2 * FT, std::move(post), std::move(dish));
-    return finish(s, "ZSU23", "ZSU23 Shilka", above(s, h + th, std::move(body), std::move(post)));
+    return finish(s, name, long_name, above(s, h + th, std::move(body), std::move(post)));
 }
 
-// The SAM vehicle: a wheeled scout car with its launcher of four missile boxes raised on top.
-def sa9() {
+// A missile vehicle: its launcher of missile boxes or tubes raised on top, in two banks.
+def launcher(const char* name, const char* long_name, double width, double length, bool tracked,
+             int colour, int tubes_colour) {
     shape s;
-    const double w = 8 * FT / 2, l = 19 * FT / 2, h = 6 * FT;
-    faces hull = prism(s,
-                       {{-w, -l}, {-w, l * 0.7}, {-w * 0.6, l}, {w * 0.6, l}, {w, l * 0.7},
-                        {w, -l}},
-                       FT * 1.5, h, OLIVE);
-    faces wheels_l = box(s, -w, -w * 0.7, -l * 0.8, l * 0.6, 0, FT * 2.4, DARK_GREY);
-    faces wheels_r = box(s, w * 0.7, w, -l * 0.8, l * 0.6, 0, FT * 2.4, DARK_GREY);
-    hull = beside(s, -w * 0.7, true, std::move(hull), std::move(wheels_l));
-    hull = beside(s, w * 0.7, false, std::move(hull), std::move(wheels_r));
+    const double w = width * FT / 2, l = length * FT / 2, h = 6 * FT;
+    faces hull = tracked ? tracked_hull(s, w, l, h, colour) : wheeled_hull(s, w, l, h, colour);
     faces mount = box(s, -FT, FT, -l * 0.3, l * 0.1, h, h + FT * 1.5, DARK_GREY);
     const double z0 = h + FT * 1.5, z1 = z0 + FT * 1.4;
-    faces tubes_l = box(s, -w * 0.95, -FT * 0.2, -l * 0.7, l * 0.4, z0, z1, LIGHT_GREEN);
-    faces tubes_r = box(s, FT * 0.2, w * 0.95, -l * 0.7, l * 0.4, z0, z1, LIGHT_GREEN);
+    faces tubes_l = box(s, -w * 0.95, -FT * 0.2, -l * 0.7, l * 0.4, z0, z1, tubes_colour);
+    faces tubes_r = box(s, FT * 0.2, w * 0.95, -l * 0.7, l * 0.4, z0, z1, tubes_colour);
     faces tubes = beside(s, 0, false, std::move(tubes_l), std::move(tubes_r));
     faces body = above(s, h, std::move(hull), std::move(mount));
-    return finish(s, "SA9", "SA9 Gaskin", above(s, z0, std::move(body), std::move(tubes)));
+    return finish(s, name, long_name, above(s, z0, std::move(body), std::move(tubes)));
 }
 
-// The mobile radar: a truck with a tall folding mast and the antenna at its head.
-def giraffe() {
+// A mobile radar: a truck with a tall folding mast and the antenna at its head.
+def radar_truck(const char* name, const char* long_name, double mast_ft) {
     shape s;
+    const double m = mast_ft * FT;
     const double w = 8 * FT / 2, l = 26 * FT / 2;
     faces cab = box(s, -w, w, l * 0.55, l, FT * 1.5, 9 * FT, MID_GREEN);
     faces bed = box(s, -w, w, -l, l * 0.5, FT * 1.5, 8 * FT, MID_GREEN);
     faces truck = forward_of(s, l * 0.52, std::move(bed), std::move(cab));
-    faces mast = box(s, -FT * 0.5, FT * 0.5, -l * 0.4, -l * 0.4 + FT, 8 * FT, 40 * FT, DARK_GREY);
-    faces head = box(s, -FT * 3, FT * 3, -l * 0.4 - FT * 0.5, -l * 0.4 + FT * 1.5, 40 * FT,
-                     43 * FT, GREY);
-    mast = above(s, 40 * FT, std::move(mast), std::move(head));
-    return finish(s, "GIRAFFE", "Giraffe mobile radar",
-                  above(s, 8 * FT, std::move(truck), std::move(mast)));
+    faces mast = box(s, -FT * 0.5, FT * 0.5, -l * 0.4, -l * 0.4 + FT, 8 * FT, m, DARK_GREY);
+    faces head = box(s, -FT * 3, FT * 3, -l * 0.4 - FT * 0.5, -l * 0.4 + FT * 1.5, m,
+                     m + 3 * FT, GREY);
+    mast = above(s, m, std::move(mast), std::move(head));
+    return finish(s, name, long_name, above(s, 8 * FT, std::move(truck), std::move(mast)));
 }
 
 // ---- The train --------------------------------------------------------------------------
@@ -276,10 +273,10 @@ faces hull(shape& s, double beam, double length, double deck, int colour) {
                  0, deck, colour);
 }
 
-// The missile boat: a low hull, the bridge amidships and two missile containers each side.
-def missile_boat() {
+// A fast boat: a low hull, the bridge amidships and two missile containers each side.
+def fast_boat(const char* name, const char* long_name, double beam_ft, double length_ft) {
     shape s;
-    const double beam = 25 * FT, length = 127 * FT, deck = 8 * FT;
+    const double beam = beam_ft * FT, length = length_ft * FT, deck = 8 * FT;
     faces body = hull(s, beam, length, deck, GREY);
     const double l = length / 2, w = beam / 2;
     faces bridge = box(s, -w * 0.4, w * 0.4, -l * 0.05, l * 0.3, deck, deck + 8 * FT, WHITE);
@@ -294,14 +291,14 @@ def missile_boat() {
     faces port = containers(-w * 0.9, -w * 0.45), starboard = containers(w * 0.45, w * 0.9);
     faces top = beside(s, -w * 0.42, true, std::move(bridge), std::move(port));
     top = beside(s, w * 0.42, false, std::move(top), std::move(starboard));
-    return finish(s, "OSA", "OSA missile boat", above(s, deck, std::move(body), std::move(top)));
+    return finish(s, name, long_name, above(s, deck, std::move(body), std::move(top)));
 }
 
-// The frigate: a long grey hull, the superstructure block with its masts, the funnel, and the
+// A frigate: a long grey hull, the superstructure block with its masts, the funnel, and the
 // gun and missile launcher forward.
-def frigate() {
+def frigate(const char* name, const char* long_name, double beam_ft, double length_ft) {
     shape s;
-    const double beam = 45 * FT, length = 445 * FT, deck = 20 * FT;
+    const double beam = beam_ft * FT, length = length_ft * FT, deck = 20 * FT;
     faces body = hull(s, beam, length, deck, GREY);
     const double l = length / 2, w = beam / 2;
     faces house = box(s, -w * 0.75, w * 0.75, -l * 0.45, l * 0.25, deck, deck + 18 * FT, GREY);
@@ -315,7 +312,97 @@ def frigate() {
     house = above(s, deck + 18 * FT, std::move(house), std::move(upper));
     faces launcher = box(s, -FT * 4, FT * 4, l * 0.45, l * 0.52, deck, deck + 8 * FT, DARK_GREY);
     faces top = forward_of(s, l * 0.3, std::move(house), std::move(launcher));
-    return finish(s, "FRIGATE", "Frigate", above(s, deck, std::move(body), std::move(top)));
+    return finish(s, name, long_name, above(s, deck, std::move(body), std::move(top)));
+}
+
+
+// A transport or airliner: a long, thick fuselage, a wide wing and the tail, and for the radar
+// pickets the rotating dome on its strut above the rear fuselage.
+def transport(const char* name, const char* long_name, double length_ft, double span_ft,
+              double sweep_ft, int colour, bool dome) {
+    shape s;
+    const double L = length_ft * FT, r = L * 0.055;
+    auto at = [L](double f) { return f * L; };
+    const double cut = at(-0.2);
+    std::vector<station> rear = {{at(-0.5), r * 0.35, colour}, {at(-0.3), r, colour},
+                                 {cut, r, colour}};
+    std::vector<station> front = {{cut, r, colour},
+                                  {at(0.38), r, colour},
+                                  {at(0.47), r * 0.6, colour},
+                                  {at(0.5), 0, DARK_GREY}};
+    faces aft = finned(s, lathe(s, rear, 8), rear,
+                       {{2, 0, at(-0.49), at(-0.36), L * 0.16, L * 0.05, colour},
+                        {1, PI / 2, at(-0.49), at(-0.3), L * 0.17, L * 0.1, colour}});
+    faces fore = finned(s, lathe(s, front, 8), front,
+                        {{2, 0, at(-0.08), at(0.1), span_ft * FT / 2 - r, sweep_ft * FT, colour}});
+    faces body = s.split({0, cut, 0}, {0, -1, 0}, std::move(fore), std::move(aft));
+    if (dome) {
+        // Above the top face of the fuselage, so the tail fin (behind it) needs no plane.
+        const double top = r * 0.92388, z0 = top + r * 0.9, dr = L * 0.16, y = at(-0.17);
+        faces strut = box(s, -FT * 0.8, FT * 0.8, y - FT * 2, y + FT * 2, top, z0, colour);
+        outline disc;
+        for (int k = 0; k < 8; k++)
+            disc.push_back({dr * std::cos(PI / 8 + k * PI / 4), y + dr * std::sin(PI / 8 + k * PI / 4)});
+        std::reverse(disc.begin(), disc.end());
+        faces rotodome = prism(s, disc, z0, z0 + FT * 5, DARK_GREY);
+        strut = above(s, z0, std::move(strut), std::move(rotodome));
+        body = above(s, top, std::move(body), std::move(strut));
+    }
+    return finish(s, name, long_name, std::move(body));
+}
+
+// A submarine on the surface: the long round hull and the sail standing up from it.
+def submarine(const char* name, const char* long_name, double length_ft, double beam_ft) {
+    shape s;
+    const double L = length_ft * FT, r = beam_ft * FT / 2;
+    auto at = [L](double f) { return f * L; };
+    std::vector<station> st = {{at(-0.5), 0, DARK_GREY},  {at(-0.38), r * 0.7, DARK_GREY},
+                               {at(-0.1), r, DARK_GREY},  {at(0.38), r, DARK_GREY},
+                               {at(0.48), r * 0.55, DARK_GREY}, {at(0.5), 0, DARK_GREY}};
+    faces hull = finned(s, lathe(s, st, 8), st,
+                        {{4, PI / 4, at(-0.49), at(-0.42), r * 0.9, r * 0.2, DARK_GREY}});
+    const double top = r * 0.92388;
+    faces sail = box(s, -r * 0.25, r * 0.25, at(0.08), at(0.2), top, top + r * 1.5, DARK_GREY);
+    return finish(s, name, long_name, above(s, top, std::move(hull), std::move(sail)));
+}
+
+// A towed howitzer: the split trail on the ground, the shield and the long barrel.
+def towed_gun(const char* name, const char* long_name) {
+    shape s;
+    faces trail = box(s, -FT * 3, FT * 3, -12 * FT, 0, 0, FT * 1.2, OLIVE);
+    faces shield = box(s, -FT * 3.5, FT * 3.5, 0, FT * 0.6, 0, FT * 5, OLIVE);
+    faces gun = box(s, -FT * 0.4, FT * 0.4, FT * 0.6, FT * 17, FT * 3, FT * 3.8, DARK_GREY);
+    faces body = forward_of(s, 0, std::move(trail), std::move(shield));
+    return finish(s, name, long_name, forward_of(s, FT * 0.6, std::move(body), std::move(gun)));
+}
+
+// A truck carrying rockets or a ballistic missile on its bed: the cab ahead, the load behind.
+def rocket_truck(const char* name, const char* long_name, double length_ft, bool missile) {
+    shape s;
+    const double w = 9 * FT / 2, l = length_ft * FT / 2;
+    faces cab = box(s, -w, w, l * 0.62, l, FT * 1.5, 9 * FT, MID_GREEN);
+    faces bed = box(s, -w, w, -l, l * 0.58, FT * 1.5, 5 * FT, MID_GREEN);
+    faces truck = forward_of(s, l * 0.6, std::move(bed), std::move(cab));
+    faces load;
+    if (missile) {
+        const size_t first = s.p.size();
+        std::vector<station> m = {{-l * 0.95, FT * 1.6, WHITE}, {l * 0.35, FT * 1.6, WHITE},
+                                  {l * 0.55, 0, GREY}};
+        load = lathe(s, m, 8);
+        for (size_t i = first; i < s.p.size(); i++) s.p[i].z += 5 * FT + FT * 1.6;
+    } else {
+        load = box(s, -w * 0.9, w * 0.9, -l * 0.9, l * 0.4, 5 * FT, 9 * FT, DARK_GREY);
+    }
+    return finish(s, name, long_name, above(s, 5 * FT, std::move(truck), std::move(load)));
+}
+
+// A light car: the bonnet ahead of the cab.
+def light_car(const char* name, const char* long_name, double width, double length, int colour) {
+    shape s;
+    const double w = width * FT / 2, l = length * FT / 2;
+    faces body = box(s, -w, w, -l, l, FT * 1.2, FT * 3.5, colour);
+    faces cab = box(s, -w * 0.9, w * 0.9, -l * 0.7, l * 0.15, FT * 3.5, FT * 6, colour);
+    return finish(s, name, long_name, above(s, FT * 3.5, std::move(body), std::move(cab)));
 }
 
 }  // namespace
@@ -339,11 +426,55 @@ void mkdata_vehicle_objects(obj3d::object_file& f) {
     add(90, tank("T62", "T62", {11, 21, 4, 6.5, 8, 2.6, 1, 17, 0.4, MID_GREEN, MID_GREEN}));
     add(54, carrier("BMP2", "BMP2 carrier", 10.5, 22, 6.5, OLIVE, true));
     add(201, carrier("BRDM2", "BRDM2 scout car", 7.8, 19, 6.5, MID_GREEN, false));
-    add(99, zsu());
-    add(203, sa9());
-    add(77, giraffe());
+    add(99, spaag("ZSU23", "ZSU23 Shilka", OLIVE));
+    add(203, launcher("SA9", "SA9 Gaskin", 8, 19, false, OLIVE, LIGHT_GREEN));
+    add(77, radar_truck("GIRAFFE", "Giraffe mobile radar", 40));
     add(523, locomotive());
     add(559, tank_wagon());
-    add(316, missile_boat());
-    add(320, frigate());
+    add(316, fast_boat("OSA", "OSA missile boat", 25, 127));
+    add(320, frigate("FRIGATE", "Frigate", 45, 445));
+
+    // The rest of the recognition screen's lists.
+    add(225, fighter("F15", "F15 Eagle",
+                     {64, 3, -0.14, 0.12, 18, 8, -0.5, -0.38, 8, 3, -0.49, -0.26, 10, 8, GREY,
+                      GREY, DARK_GREY}));
+    add(228, fighter("MIG27", "MIG 27 Flogger",
+                     {56, 2.6, -0.14, 0.1, 14, 9, -0.5, -0.38, 7, 4, -0.49, -0.24, 10, 9,
+                      MID_GREEN, TAIL_RED, MID_GREEN}));
+    add(237, fighter("SU25", "SU 25 Frogfoot",
+                     {50, 2.8, -0.08, 0.12, 22, 3, -0.5, -0.36, 7, 2, -0.49, -0.2, 9, 6,
+                      OLIVE, OLIVE, GREY}));
+    add(1066, fighter("SU24", "SU 24 Fencer",
+                      {74, 3.2, -0.12, 0.12, 24, 10, -0.5, -0.36, 9, 4, -0.49, -0.22, 12, 10,
+                       GREY, TAIL_RED, DARK_GREY}));
+    add(34, transport("C130", "C130 Hercules", 98, 132, 2, OLIVE, false));
+    add(932, transport("AN12", "Antonov AN 12", 109, 124, 4, GREY, false));
+    add(1038, transport("B707", "Boeing 707", 145, 145, 22, WHITE, false));
+    add(1085, transport("E3", "E3 Sentry AWACS", 153, 145, 22, GREY, true));
+    add(1145, transport("A50", "A50 Mainstay", 152, 165, 18, WHITE, true));
+    add(456, tank("LEOPARD", "Leopard", {11, 23, 4.5, 8, 10, 2.6, 0, 17, 0.4, MID_GREEN, MID_GREEN}));
+    add(1050, tank("MERKAVA", "Merkava Mk3", {12, 25, 4.5, 8.5, 13, 2.4, -2, 18, 0.4, SAND, SAND}));
+    add(460, carrier("BIBER", "Leopard bridgelayer", 11, 36, 8, MID_GREEN, true));
+    add(464, carrier("ARV", "Leopard recovery tank", 11, 25, 7.5, MID_GREEN, true));
+    add(299, tank("M109", "M109 howitzer", {10.5, 20, 5, 10, 13, 4, -2, 14, 0.5, SAND, SAND}));
+    add(96, carrier("WARRIOR", "Warrior carrier", 10, 21, 6.5, SAND, true));
+    add(208, carrier("M113", "M113 carrier", 9, 16, 6, OLIVE, true));
+    add(496, carrier("MTLB", "MT LB jamming vehicle", 9.5, 21, 6, OLIVE, true));
+    add(256, carrier("BRDMS", "BRDM2 with Sagger", 7.8, 19, 6.5, OLIVE, false));
+    add(450, spaag("GDF", "GDF anti-aircraft gun", SAND));
+    add(211, spaag("M163", "M163 Vulcan", OLIVE));
+    add(87, launcher("SA13", "SA13 Strela", 9.5, 21, true, OLIVE, LIGHT_GREEN));
+    add(469, launcher("RAPIER", "Tracked Rapier", 9, 20, true, SAND, WHITE));
+    add(80, launcher("PATRIOT", "Patriot launcher", 9, 34, false, SAND, SAND));
+    add(74, launcher("MLRS", "MLRS", 10, 23, true, SAND, DARK_GREY));
+    add(1045, rocket_truck("BM21", "BM21 rocket launcher", 24, false));
+    add(71, rocket_truck("SCUD", "MAZ543 with SCUD", 44, true));
+    add(204, towed_gun("D30", "D30 howitzer"));
+    add(526, radar_truck("LONGTRK", "Long Track radar", 14));
+    add(912, light_car("UAZ", "UAZ jeep", 6, 13, OLIVE));
+    add(924, light_car("HMMWV", "HMMWV", 7, 15, SAND));
+    add(253, submarine("ROMEO", "Romeo class submarine", 252, 22));
+    add(484, submarine("TYPE209", "Type 209 submarine", 183, 21));
+    add(489, frigate("MEKO", "Meko 200 frigate", 48, 384));
+    add(514, fast_boat("PATROL", "Patrol boat", 20, 100));
 }
