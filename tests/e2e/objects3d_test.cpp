@@ -111,7 +111,7 @@ TEST_F(demo_objects, the_missions_vehicles_have_their_own_shapes_of_their_real_s
                 {464, 25},  {299, 30},  {96, 21},   {208, 16},  {496, 21},  {256, 19},
                 {450, 21},  {211, 21},  {87, 21},   {469, 20},  {80, 34},   {74, 23},
                 {1045, 24}, {71, 44},   {204, 29},  {526, 26},  {912, 13},  {924, 15},
-                {253, 252}, {484, 183}, {489, 384}, {514, 100}};
+                {253, 252}, {484, 183}, {489, 384}, {514, 100}, {307, 50},  {507, 45}};
     for (const auto& v : list) {
         const object_3d* d = objects3d_get(v.object);
         ASSERT_NE(d, nullptr) << v.object;

@@ -372,6 +372,8 @@ void mkdata_weapon_objects(obj3d::object_file& f) {
     // The one whose engines the infrared seekers lose, and that sets off no mines.
     add(607, helicopter("MI24", "MI 24 gunship", mi24));
     add(64, helicopter("AH64", "AH64 gunship", {800, 60, 20, 380, 90, DARK_GREEN, BLUE}));
+    add(307, helicopter("UH60", "UH60 Blackhawk", {800, 70, 22, 430, 60, DARK_GREY, BLUE}));
+    add(507, helicopter("AH1W", "AH1W SuperCobra", {720, 40, 18, 380, 70, OLIVE, BLUE}));
 
     // Pods and tanks.
     add(1173, pod("ECMPOD", "ECM pod",
