@@ -10,6 +10,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/graphics/palette.h"
@@ -354,9 +355,12 @@ void triangles(benchmark::State& state, bool perspective) {
     state.SetItemsProcessed(state.iterations());
 }
 
-// About 3000 textured Gouraud triangles over a 640 x 480 frame, most of them small, as a
-// theatre's terrain and objects give them.
-void frame_of_triangles(benchmark::State& state) {
+// About 3000 triangles over a 640 x 480 frame, most of them small, as a theatre's terrain and
+// objects give them, in one style: textured Gouraud, and the same triangles flat and textured
+// without shading.
+enum frame_style { FRAME_TEXTURED_GOURAUD, FRAME_FLAT, FRAME_TEXTURED };
+
+void frame_of_triangles(benchmark::State& state, frame_style style) {
     raster_setup& r = setup();
     poly_texture tex{2, static_cast<int32_t>(r.texels.size()), r.texels.data()};
     // Moved in, never copied: the vertices link to each other.
@@ -378,7 +382,15 @@ void frame_of_triangles(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         int32_t before = poly_count;
         for (auto& b : batches) {
-            for (size_t t = 0; t < b.size() / 3; t++) poly_textured_gouraud(&b[t * 3], &tex);
+            for (size_t t = 0; t < b.size() / 3; t++) {
+                poly_vertex* p = &b[t * 3];
+                if (style == FRAME_FLAT)
+                    poly_flat(p, 0x04030403u);
+                else if (style == FRAME_TEXTURED)
+                    poly_textured(p, &tex);
+                else
+                    poly_textured_gouraud(p, &tex);
+            }
         }
         drawn = poly_count - before;
         benchmark::ClobberMemory();
@@ -424,10 +436,17 @@ const bool registered = [] {
             ->Arg(470)
             ->MinTime(0.1);
     }
-    benchmark::RegisterBenchmark("frame/640x480_3000_textured_gouraud", frame_of_triangles)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.5);
+    const std::pair<const char*, frame_style> frames[] = {
+        {"frame/640x480_3000_textured_gouraud", FRAME_TEXTURED_GOURAUD},
+        {"frame/640x480_3000_flat", FRAME_FLAT},
+        {"frame/640x480_3000_textured", FRAME_TEXTURED},
+    };
+    for (const auto& [name, style] : frames) {
+        benchmark::RegisterBenchmark(name, frame_of_triangles, style)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(0.5);
+    }
     return true;
 }();
 
