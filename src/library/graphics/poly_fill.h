@@ -901,6 +901,8 @@ struct row_filler {
     [[maybe_unused]] uint8_t pattern[2];
     // The dither pattern as words starting with either byte.
     [[maybe_unused]] uint64_t dither_words[2] = {};
+    // The shaded dither's shade-table rows of pattern bytes 0 and 1.
+    [[maybe_unused]] const uint8_t* pattern_rows[2] = {};
     [[maybe_unused]] uint8_t smear = 0;
 #if defined(__x86_64__)
     struct no_regs {};
@@ -920,6 +922,10 @@ struct row_filler {
             const uint64_t c0 = fa.pattern[0], c1 = fa.pattern[1];
             dither_words[0] = (c1 << 8 | c0) * 0x0001000100010001ull;
             dither_words[1] = (c0 << 8 | c1) * 0x0001000100010001ull;
+        }
+        if constexpr (Style == ST_SHADED_DITHER) {
+            pattern_rows[0] = fa.table + (uint32_t(fa.pattern[0]) << 8);
+            pattern_rows[1] = fa.table + (uint32_t(fa.pattern[1]) << 8);
         }
         if constexpr (Style == ST_SMEAR) {
             static const uint8_t starts[4] = {0xcc, 0x66, 0x33, 0x99};
@@ -1089,17 +1095,19 @@ struct row_filler {
         uint8_t* const d = rows[y] + l;
         uint32_t s = static_cast<uint32_t>(s0), ds = 0;
         if (n) ds = step<Narrow>(s0, s1, n);
-        // The two pattern bytes alternate along the row, from the one of its first pixel.
-        const uint32_t c0 = uint32_t(pattern[(l + y) & 1]) << 8;
-        const uint32_t c1 = uint32_t(pattern[(l + y + 1) & 1]) << 8;
+        // The two pattern bytes alternate along the row, from the one of its first pixel: each
+        // pixel reads the shade table's row of its byte, indexed by the column alone.
+        const uint32_t parity = static_cast<uint32_t>(l + y) & 1u;
+        const uint8_t* const t0 = pattern_rows[parity];
+        const uint8_t* const t1 = pattern_rows[parity ^ 1u];
         int32_t i = 0;
         for (; i < n; i += 2) {
-            d[i] = table[c0 | shade_column<Narrow>(s)];
+            d[i] = t0[shade_column<Narrow>(s)];
             s += ds;
-            d[i + 1] = table[c1 | shade_column<Narrow>(s)];
+            d[i + 1] = t1[shade_column<Narrow>(s)];
             s += ds;
         }
-        if (i == n) d[i] = table[c0 | shade_column<Narrow>(s)];
+        if (i == n) d[i] = t0[shade_column<Narrow>(s)];
     }
     // The same for a band row of the one pass from its ends' x and lanes.
     ALWAYS_INLINE void shaded_dither_lanes_row(int32_t y, int32_t xa, lanes4 la, int32_t xb,
@@ -1183,7 +1191,7 @@ struct row_filler {
         } else if constexpr (Style == ST_REMAP) {
             *d = table[*d];
         } else if constexpr (Style == ST_SHADED_DITHER) {
-            *d = table[(uint32_t(pattern[(l + y) & 1]) << 8) | shade_column<Narrow>(s)];
+            *d = pattern_rows[static_cast<uint32_t>(l + y) & 1u][shade_column<Narrow>(s)];
         }
     }
 
@@ -1474,19 +1482,23 @@ ALWAYS_INLINE void steep_band_lanes(Filler& f, const sloped_edge& l, const slope
     // Upright edges: the row's ends and length are the band's, put in order once.
     if constexpr (Filler::style == ST_SHADED_DITHER) {
         if (l.adx == 0 && r.adx == 0) {
-            steep_lanes<A0, A1>*lo = &left, *hi = &right;
-            if (right.x() < left.x()) std::swap(lo, hi);
-            const int32_t x = lo->x(), n = hi->x() - x;
+            // The two ends' shades and steps in general registers: read out of the lanes each
+            // row, they went through memory.
+            const bool swapped = right.x() < left.x();
+            const int32_t x = swapped ? right.x() : left.x();
+            const int32_t n = (swapped ? left.x() : right.x()) - x;
+            uint32_t s_lo = swapped ? right.at[1 + ATTR_S] : left.at[1 + ATTR_S];
+            uint32_t s_hi = swapped ? left.at[1 + ATTR_S] : right.at[1 + ATTR_S];
+            const uint32_t d_lo = swapped ? right.step[1 + ATTR_S] : left.step[1 + ATTR_S];
+            const uint32_t d_hi = swapped ? left.step[1 + ATTR_S] : right.step[1 + ATTR_S];
             for (int32_t y = y0; y <= y1; y++) {
-                // Spelled out: sharing shaded_dither_lanes_row's tail measured 15% slower here.
-                const int32_t s0 = static_cast<int32_t>(lo->at[1 + ATTR_S]);
                 if (n == 0)
-                    g.template one_pixel<true>(g.rows[y] + x, x, y, static_cast<uint32_t>(s0));
+                    g.template one_pixel<true>(g.rows[y] + x, x, y, s_lo);
                 else
-                    g.template shaded_dither_row<true>(y, x, n, s0,
-                                                       static_cast<int32_t>(hi->at[1 + ATTR_S]));
-                left.next();
-                right.next();
+                    g.template shaded_dither_row<true>(y, x, n, static_cast<int32_t>(s_lo),
+                                                       static_cast<int32_t>(s_hi));
+                s_lo += d_lo;
+                s_hi += d_hi;
             }
             f = g;
             return;

@@ -204,6 +204,9 @@ TEST(PolySpans, ShadedDitherRowsTakeEachPixelsColumn) {
         {320, 0, 0x7fffffff},           // steeper than a column a pixel
         {9, 0x7fffffff, 0},
         {4, 0x30000000, 0x30a00000},
+        {1, 0x30000000, 0x30000000},  // one pixel
+        {2, 0x30000000, 0x30800000},  // two, the column changing at the last
+        {5, 0x30000000, 0x30800000},  // odd, the column changing at the last
     };
     for (int rows : {1, 40}) {
         for (const auto& c : cases) {
