@@ -25,7 +25,7 @@ constexpr int COMBAT_BUTTON[2] = {500, 215}, TWO_PLAYER_BUTTON[2] = {500, 360}, 
               MODEM_CHOICE[2] = {160, 84}, ANSWER_PLUS[2] = {297, 307}, NUMBER_BUTTON[2] = {49, 255},
               DIAL_BUTTON[2] = {80, 335}, POSITION_PLUS[2] = {297, 143}, GAME_MODE_PLUS[2] = {297, 117},
               TWO_SHIP_MISSION[2] = {60, 144}, LOAD_MISSION[2] = {580, 410}, TAKEOFF[2] = {600, 28},
-              DEBRIEF_EXIT[2] = {612, 472};
+              DEBRIEF_EXIT[2] = {612, 472}, NETWORK_CHOICE[2] = {257, 84}, CHANNEL_PLUS[2] = {297, 255};
 
 // The relay between the copies' COM2 ports.
 struct relay {
@@ -270,6 +270,78 @@ TEST(TwoPlayerCable, CooperativePlayerOneChoosesTheMissionAndTakesOffForBoth) {
     int calls = 0;
     for (const std::string& l : events_of(rig.copies[1], "pair_received")) calls += l.find("\"canned\":1,") != std::string::npos;
     EXPECT_EQ(calls, 1) << "the call goes with one record";
+}
+
+// Two copies on the two-player screen's network channel 3: each finds the other, Start Game on
+// one starts both in a head-to-head flight as Red and Blue, each leaves it and is back on the
+// channel; a third copy that comes to the channel then finds more than one other player.
+TEST(TwoPlayerNetwork, TwoCopiesOnChannelThreeFlyHeadToHeadAndAThirdFindsTooMany) {
+    instance_rig rig(3);
+    ASSERT_TRUE(give_both_demo_data(rig));
+    std::filesystem::copy(rig.copies[0].dir / "data", rig.copies[2].dir / "data",
+                          std::filesystem::copy_options::recursive);
+    auto to_channel_three = [](int at) {
+        return script_click(at, COMBAT_BUTTON[0], COMBAT_BUTTON[1]) +
+               script_click(at + 100, TWO_PLAYER_BUTTON[0], TWO_PLAYER_BUTTON[1]) +
+               script_click(at + 200, NETWORK_CHOICE[0], NETWORK_CHOICE[1]) +
+               script_click(at + 250, CHANNEL_PLUS[0], CHANNEL_PLUS[1]) +
+               script_click(at + 300, CHANNEL_PLUS[0], CHANNEL_PLUS[1]);
+    };
+    // Copy 0 starts the game and ends its flight; both wait on the channel, stopped by the test.
+    std::string intro = script_skip_intro(100, 1200);
+    start_copy(rig, 0, intro + to_channel_three(1400) + script_click(1900, START_GAME[0], START_GAME[1]) +
+                           script_end_flight(2800), "unused0");
+    start_copy(rig, 1, intro + to_channel_three(1400) + script_end_flight(2850), "unused1");
+    // The third comes once both are back on the channel after their flight.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((count_lines(rig.copies[0], "Network installed on channel 3") < 2 ||
+            count_lines(rig.copies[1], "Network installed on channel 3") < 2) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(milliseconds(20));
+    start_copy(rig, 2, intro + to_channel_three(1400) + script_ctrl_q(2000), "unused2");
+    auto all_found_too_many = [&rig] {
+        for (const rig_copy& c : rig.copies)
+            if (count_lines(c, "Found more than one other player. Select another channel") == 0) return false;
+        return true;
+    };
+    while (!all_found_too_many() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(milliseconds(20));
+    rig.signal_copy(0, SIGTERM);
+    rig.signal_copy(1, SIGTERM);
+    ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
+    const char* const own_names[2] = {"Red", "Blue"};
+    for (int i = 0; i < 2; i++) {
+        const rig_copy& c = rig.copies[static_cast<size_t>(i)];
+        SCOPED_TRACE(c.dir.string());
+        EXPECT_EQ(c.status, 143) << c.stderr_text;  // stopped by the test, through the quit path
+        EXPECT_GE(count_lines(c, "Network installed on channel 3"), 2) << "again after the flight";
+        EXPECT_GE(count_lines(c, "Found one other player"), 1);
+        EXPECT_EQ(count_lines(c, "Taking off"), 1) << "copy 1 by copy 0's press";
+        EXPECT_EQ(count_lines(c, "Your score"), 1);
+        EXPECT_GE(count_lines(c, "Found more than one other player. Select another channel"), 1);
+        // Client-server, copy 0 the server, each copy showing its own name in its slot.
+        std::vector<std::string> frames = events_of(c, "frame");
+        ASSERT_GT(frames.size(), 50u);
+        const std::string& f = frames[50];
+        EXPECT_NE(f.find("\"server\":0,"), std::string::npos) << f;
+        size_t own = f.find("{\"slot\":" + std::to_string(i) + ",");
+        ASSERT_NE(own, std::string::npos) << f;
+        EXPECT_NE(f.substr(own, f.find('}', own) - own).find(std::string("\"name\":\"") + own_names[i] + "\""),
+                  std::string::npos)
+            << f;
+    }
+    int snapshots = 0;
+    for (const std::string& l : events_of(rig.copies[1], "message_received"))
+        snapshots += l.find("\"type\":30,") != std::string::npos;
+    EXPECT_GT(snapshots, 50) << "the server's snapshots reached the client";
+    int setups = 0;
+    for (const std::string& l : events_of(rig.copies[1], "message_received"))
+        setups += l.find("\"type\":40,") != std::string::npos;
+    EXPECT_EQ(setups, 1) << "copy 0's Start Game set copy 1 up";
+    const rig_copy& third = rig.copies[2];
+    EXPECT_EQ(third.status, 16) << third.stderr_text;
+    EXPECT_EQ(count_lines(third, "Found more than one other player. Select another channel"), 1);
+    EXPECT_EQ(count_lines(third, "Found one other player"), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "game/menus/gameflow.h"
 #include "game/menus/logs.h"
 #include "game/menus/missions.h"
+#include "game/menus/modemprf/pairmenu.h"
 #include "game/menus/topten.h"
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
@@ -39,11 +40,14 @@ bool linked_flight() {
 }
 
 void debrief_linked() {
+    // A two-player game over the network goes back to its channel.
+    if (connection_type == 3 && game_mode != 4 && game_mode != 5) pairmenu_reopen_network();
     netmenu_show_result();
     if (game_mode == 1) modemprf_link_lost();
     if (end_reason == END_LINK_TIMEOUT || end_reason == END_LINK_FAILURE ||
         end_reason == END_MODEM_LOST)
         netmenu_show_two_player();
+    pairmenu_start_pickable();
 }
 
 void debrief_by_mode() {

@@ -43,9 +43,11 @@ void restart_exchange() {
     modem_start_game_pressed();
 }
 
+void no_setup(const int32_t*) {}
+
 constexpr modem_screen_calls DEFAULT_SCREEN = {
     nothing, nothing, nothing, nothing, nothing, nothing, restart_exchange, nothing,
-    nothing_code, nothing, nothing_code, nothing, nothing, nothing, nothing,
+    nothing_code, nothing, nothing_code, nothing, nothing, nothing, nothing, no_setup,
 };
 
 pair_modem game_modem;
@@ -271,6 +273,12 @@ int32_t& modem_networked() {
 }
 
 // ---- message lines ----
+
+void modemprf_message_line_once(const char* text) {
+    const pair_modem& m = M();
+    if (m.line_count > 0 && std::strncmp(m.lines[m.line_count - 1], text, MODEM_LINE_LENGTH) == 0) return;
+    modemprf_message_line(text);
+}
 
 void modemprf_message_line(const char* text) {
     pair_modem& m = M();

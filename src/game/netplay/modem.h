@@ -97,6 +97,9 @@ struct modem_screen_calls {
     void (*start_checks)();
     // The exchange merged the partner's settings into this machine's.
     void (*settings_changed)();
+    // Over the network: the partner pressed Start Game with these settings (game type,
+    // player-2 flag, weather, night, crashing), already checked.
+    void (*network_setup)(const int32_t setup[5]);
 };
 extern modem_screen_calls modem_screen;
 void modem_screen_use_defaults();
@@ -156,6 +159,8 @@ void modem_thread();
 void modem_thread_pass();
 
 void modemprf_message_line(const char* text);
+// The line unless it is the last one shown already.
+void modemprf_message_line_once(const char* text);
 void modemprf_clear_messages();
 
 void modem_initialise();

@@ -7,6 +7,8 @@
 #include "game/netplay/killpass.h"
 #include "game/netplay/link.h"
 #include "game/netplay/links.h"
+#include "game/netplay/modem.h"
+#include "game/netplay/netplay.h"
 #include "game/netplay/msgarea.h"
 #include "library/maths/maths.h"
 #include "library/network/net.h"
@@ -173,6 +175,13 @@ void apply(const net_message& m, int32_t node, int32_t time) {
         netplay.set_node_name(node, s.name);
         netplay.redraw_players();
         net_other_count = netplay.count_remote();
+        // The two-player screen's channel holds two players, no more.
+        if (game_mode == 1 || game_mode == 2 || game_mode == 3 || game_mode == 6) {
+            if (net_other_count == 1)
+                modemprf_message_line_once("Found one other player");
+            else if (net_other_count > 1)
+                modemprf_message_line_once("Found more than one other player. Select another channel");
+        }
         return;
     case NET_OPTIONS:
         std::memcpy(net_options, m.options, sizeof net_options);
@@ -181,6 +190,10 @@ void apply(const net_message& m, int32_t node, int32_t time) {
     case NET_MENU_CHOICE:
         // The partner's "Start Game" is pressed only over a link.
         if (m.action != 12) netplay.menu_choice(m.action, m.event);
+        return;
+    case NET_GAME_SETUP:
+        net_setup_game_type();
+        modem_screen.network_setup(m.setup);
         return;
     case NET_WIND:
         wind_speed = m.wind_speed;

@@ -163,6 +163,7 @@ TEST_F(TwoPlayerScreen, ANetworkStartIsRefusedUntilBothPlayersAreLoggedIn) {
         {"a player without a name", 0, "alpha", "alpha", "bravo", "", "You must have another player"},
         {"a name that is not the node's", 0, "alpha", "alpha", "bravo", "charlie",
          "Not logged in properly. Try another channel"},
+        {"the own entry shows a display name", 1, "alpha", "alpha", "bravo", "Player 2", nullptr},
         {"both logged in", 0, "alpha", "alpha", "bravo", "bravo", nullptr},
     };
     for (const row& c : rows) {

@@ -214,6 +214,28 @@ void press_start() {
 void settings_changed() {
     show_rows();
 }
+// The partner's Start Game over the network: its settings, this machine the other player, and
+// this machine's Start Game pressed as the partner's replay, which sends nothing back.
+void network_setup(const int32_t setup[5]) {
+    pair_menu_settings& s = S();
+    s.game_type = setup[0];
+    s.player_two = setup[1] ? 0 : 1;
+    s.weather = setup[2];
+    s.night = setup[3];
+    s.crashing = setup[4];
+    two_player_number = s.player_two ? 2 : 1;
+    show_own_name(s.player_two ? "Player 2" : "Player 1");
+    show_areas();
+    show_rows();
+    event ev{};
+    ev.type = EV_SELECT;
+    ev.a = -1;
+    pairmenu_start_game(start_toggle, &ev);
+    if (start_toggle) {
+        ui_set_on(start_toggle, 1);
+        ui_set_pickable(start_toggle, 0);
+    }
+}
 
 // ---- rows ----
 
@@ -667,6 +689,15 @@ void pairmenu_open_network() {
     }
 }
 
+void pairmenu_reopen_network() {
+    modemprf_clear_messages();
+    pairmenu_open_network();
+}
+
+void pairmenu_start_pickable() {
+    if (start_toggle) ui_set_pickable(start_toggle, 1);
+}
+
 void pairmenu_start_game(ui_object*, event* ev) {
     if (!selected(ev)) return;
     pair_menu_settings& s = S();
@@ -677,7 +708,8 @@ void pairmenu_start_game(ui_object*, event* ev) {
             return;
         }
         sync_link_setup();
-        net_send_game_setup(link_setup);
+        // The partner's press replayed here answers a set-up already sent.
+        if (ev->a != -1) net_send_game_setup(link_setup);
         const char* names[2][2] = {{"Red", "Blue"}, {"Leader", "Wingman"}};
         show_own_name(names[s.game_type == 2 ? 1 : 0][s.player_two ? 1 : 0]);
         modem_current().job = JOB_IDLE;
@@ -696,6 +728,9 @@ void pairmenu_start_game(ui_object*, event* ev) {
 const char* pairmenu_network_refusal(const char* (*node_name)(int32_t node)) {
     if (net_own_index < 0) return "Not Connected to Network. Try another channel";
     for (int32_t n = 0; n < NET_PLAYERS; n++) {
+        // This machine's own entry shows the screen's display name ("Player 2", "Red"), not
+        // the name it logged in with.
+        if (n == net_own_index) continue;
         const net_player& p = net_player_table[n];
         const char* node = node_name(n);
         if (!node && p.slot >= NET_PLAYERS) continue;
@@ -911,6 +946,7 @@ void pairmenu_create() {
     modem_screen.press_start_game = press_start;
     modem_screen.settings_changed = settings_changed;
     modem_screen.start_checks = start_checks;
+    modem_screen.network_setup = network_setup;
     pairmenu_follow_install();
     netplay.menu_choice = pairmenu_menu_choice;
 

@@ -25,6 +25,11 @@ void pairmenu_exit();
 // The program's exit handler: the port closed.
 void pairmenu_exit_handler();
 void pairmenu_leave();
+// After a two-player flight over the network: the message lines cleared and the network opened
+// again on the chosen channel.
+void pairmenu_reopen_network();
+// After a linked flight: "Start Game" can be pressed again.
+void pairmenu_start_pickable();
 // A setting or press of the partner relayed over the network (actions 1 to 19 but 12).
 void pairmenu_menu_choice(int32_t action, const int32_t event[5]);
 
