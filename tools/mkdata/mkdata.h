@@ -64,6 +64,7 @@ obj3d::def mkdata_boxes(const char* name, const char* long_name,
 void mkdata_drone_objects(obj3d::object_file& f);
 // The missions' fighters, armour, air-defence vehicles, train and warships.
 void mkdata_vehicle_objects(obj3d::object_file& f);
+obj3d::def mkdata_player_aircraft();
 void mkdata_soldier_objects(obj3d::object_file& f);
 // The 74 soldiers' movement files "3DDATA\<name>.ROT".
 bool mkdata_movement_files(const fs::path& dir);

@@ -282,31 +282,6 @@ def sampler() {
     return d;
 }
 
-// The player's aircraft: a dart with a tail fin.
-def aircraft() {
-    def d;
-    obj3d::set_points(d, {{0, 640, 0},
-                          {-400, -480, 0},
-                          {400, -480, 0},
-                          {0, -480, 96},
-                          {0, -480, -64},
-                          {0, -400, 300},
-                          {0, -200, 40}});
-    d.normals = {0, 0, 127, 0, 0, -127, -90, 0, 90, 90, 0, 90, 127, 0, 0};
-    d.face_normals = 5;
-    d.list.poly({11, 3, 16, 2, 0, 3, 1})
-        .poly({11, 3, 16, 3, 0, 2, 3})
-        .poly({11, 3, 12, 1, 0, 1, 4})
-        .poly({11, 3, 12, 1, 0, 4, 2})
-        .poly({11, 3, 48, 4, 6, 5, 3})
-        .poly({11, 3, 48, 4, 3, 5, 6})
-        .end();
-    d.name = "JET";
-    d.long_name = "Player aircraft";
-    d.flags = 5;
-    return d;
-}
-
 // The theatres' scenery: rotatable shapes of lit boxes in object units (1/16 ft), each box
 // above the ones before it so that the face order needs no splitting planes.
 using part = mkdata_box;
@@ -464,7 +439,7 @@ std::vector<uint8_t> mkdata_objects3d_file() {
     small.long_name = "Block";
     f.defs = {{1, c1},       {2, lod_cube()},  {3, textured_box()}, {4, parent_hull()},
               {5, turret()}, {6, building()},  {12, marker()},      {8, sampler()},
-              {10, small},   {606, aircraft()}};
+              {10, small},   {606, mkdata_player_aircraft()}};
     for (auto& s : scenery()) f.defs.push_back(s);
     mkdata_scoring_objects(f);
     mkdata_aircraft_stations(f);

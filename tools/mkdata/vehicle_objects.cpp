@@ -74,12 +74,39 @@ struct fighter_look {
     int colour, tail_colour, nose_colour;
 };
 
+// The canopy, a bubble above the top face of a fuselage of length L and radius r.
+faces with_canopy(shape& s, faces body, double L, double r) {
+    const double rc = r * 0.55, top = r * 0.92388;
+    const size_t first = s.p.size();
+    faces glass = lathe(s,
+                        {{L * 0.02, 0, BLUE},
+                         {L * 0.08, rc, BLUE},
+                         {L * 0.16, rc * 0.8, BLUE},
+                         {L * 0.24, 0, BLUE}},
+                        8);
+    for (size_t i = first; i < s.p.size(); i++) s.p[i].z += top + rc * 0.93;
+    return above(s, top, std::move(body), std::move(glass));
+}
+
 // The fuselage tail first; the wing on the forward half, the tailplane and the fin on the rear
 // half, the two halves kept apart across the plane between the wing and the fin.
 def fighter(const char* name, const char* long_name, const fighter_look& k) {
     shape s;
     const double L = k.length * FT, r = k.radius * FT;
     auto at = [L](double f) { return f * L; };
+    if (k.stab_span <= 0) {
+        // A tailless delta: one fuselage, the fin standing over the wing's root.
+        std::vector<station> body = {{at(-0.5), r * 0.7, k.colour}, {at(-0.42), r, k.colour},
+                                     {at(0.18), r, k.colour},       {at(0.36), r * 0.7, k.colour},
+                                     {at(0.46), r * 0.3, k.nose_colour},
+                                     {at(0.5), 0, k.nose_colour}};
+        faces f = finned(s, lathe(s, body, 8), body,
+                         {{2, 0, at(k.wing_rear), at(k.wing_front), k.wing_span * FT,
+                           k.wing_sweep * FT, k.colour},
+                          {1, PI / 2, at(k.fin_rear), at(k.fin_front), k.fin_height * FT,
+                           k.fin_sweep * FT, k.tail_colour}});
+        return finish(s, name, long_name, with_canopy(s, std::move(f), L, r));
+    }
     const double cut = at(k.fin_front) + (at(k.wing_rear) - at(k.fin_front)) / 2;
     std::vector<station> rear = {{at(-0.5), r * 0.7, k.colour}, {at(-0.42), r, k.colour},
                                  {cut, r, k.colour}};
@@ -96,17 +123,7 @@ def fighter(const char* name, const char* long_name, const fighter_look& k) {
     faces fore = finned(s, lathe(s, front, 8), front,
                         {{2, 0, at(k.wing_rear), at(k.wing_front), k.wing_span * FT,
                           k.wing_sweep * FT, k.colour}});
-    // The canopy, a bubble above the top face of the fuselage.
-    const double rc = r * 0.55, top = r * 0.92388;
-    const size_t first = s.p.size();
-    faces glass = lathe(s,
-                        {{at(0.02), 0, BLUE},
-                         {at(0.08), rc, BLUE},
-                         {at(0.16), rc * 0.8, BLUE},
-                         {at(0.24), 0, BLUE}},
-                        8);
-    for (size_t i = first; i < s.p.size(); i++) s.p[i].z += top + rc * 0.93;
-    fore = above(s, top, std::move(fore), std::move(glass));
+    fore = with_canopy(s, std::move(fore), L, r);
     return finish(s, name, long_name,
                   s.split({0, cut, 0}, {0, -1, 0}, std::move(fore), std::move(aft)));
 }
@@ -406,6 +423,15 @@ def light_car(const char* name, const char* long_name, double width, double leng
 }
 
 }  // namespace
+
+// The player's aircraft: a tailless delta with its fin, as long and as wide as the places of its
+// stores and gear set it (nose 40 ft ahead of the centre, the wing tips 25 ft out, 28 ft back).
+obj3d::def mkdata_player_aircraft() {
+    def d = fighter("JET", "Player aircraft",
+                    {70, 3, -0.44, 0.08, 22, 33.5, 0, 0, 0, 0, -0.5, -0.3, 11, 9, GREY,
+                     DARK_GREY, DARK_GREY});
+    return d;
+}
 
 void mkdata_vehicle_objects(obj3d::object_file& f) {
     auto add = [&f](int32_t n, def d) { f.defs.push_back({n, std::move(d)}); };
