@@ -2,6 +2,7 @@
 // together and the server's departure, read from each copy's network log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "support/demo_data.h"
 #include "support/instance_rig.h"
+#include "support/png_read.h"
 #include "support/run_vyr.h"
 
 using std::chrono::milliseconds;
@@ -54,12 +56,18 @@ std::string player_in(const std::string& frame, int slot) {
     return frame.substr(at, frame.find('}', at) - at);
 }
 
-struct NetworkGame : ::testing::Test {
-    instance_rig rig{2};
+// Copies of the game on this machine, each in a fresh copy of the demo data.
+template <int copies>
+struct linked_copies : ::testing::Test {
+    instance_rig rig{copies};
+    std::filesystem::path data_of(int i) const {
+        return rig.copies[static_cast<size_t>(i)].dir / "data";
+    }
+    void prepare(int i) { ASSERT_TRUE(demo_data_write(data_of(i))); }
     void start(int i, const std::string& script) {
         const rig_copy& c = rig.copies[static_cast<size_t>(i)];
-        std::filesystem::path data = c.dir / "data";
-        ASSERT_TRUE(demo_data_write(data));
+        std::filesystem::path data = data_of(i);
+        if (!std::filesystem::exists(data)) prepare(i);
         std::filesystem::path file = c.dir / "script.txt";
         std::ofstream(file) << script;
         rig.start(i, VYR_BINARY, {},
@@ -68,6 +76,7 @@ struct NetworkGame : ::testing::Test {
                   data);
     }
 };
+using NetworkGame = linked_copies<2>;
 
 TEST_F(NetworkGame, TwoCopiesMeetTakeOffTogetherAndTheServerHandsOver) {
     // Copy 1 types its name; copy 0, the lowest address and so the server, takes off for both and
@@ -133,3 +142,191 @@ TEST_F(NetworkGame, TwoCopiesMeetTakeOffTogetherAndTheServerHandsOver) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int FT = 256;
+
+// The deathmatch as the three-copy test flies it: the three jets start in the air heading east
+// over the field, player 1 ahead, player 2 at its height 1,600 ft behind it (far enough that the
+// first rounds of a gun burst, which leave a burst's spacing ahead of the gun, pass through
+// player 1), and player 0 600 ft behind player 2 and 100 ft below it, so that it sees player 2
+// against the sky. Each route's points after the first two are the restart points.
+struct air_stand {
+    int x, y, z;  // feet
+};
+const air_stand AIR_STANDS[3] = {
+    {510800, 529500, 2000}, {513000, 529500, 2100}, {511400, 529500, 2100}};
+const int LOWLAND[5][2] = {
+    {500000, 532000}, {505000, 541000}, {516000, 545000}, {528000, 541000}, {532000, 532000}};
+
+// Route point k of player n's jet (feet): its stand, a point due east, then the lowland.
+std::pair<int, int> route_point(int n, int k) {
+    if (k == 0) return {AIR_STANDS[n].x, AIR_STANDS[n].y};
+    if (k == 1) return {560000, AIR_STANDS[n].y};
+    return {LOWLAND[k - 2][0], LOWLAND[k - 2][1]};
+}
+
+std::string airborne_deathmatch() {
+    std::ostringstream s;
+    s << ":Task\n:User Task\n:Side\n1\n:Task Type\n6\n";
+    for (int n = 0; n < 3; n++) {
+        s << ":Drone\n:Drone Type\n231\n:Waypoint\n";
+        for (int k = 0; k < 7; k++) {
+            auto [x, y] = route_point(n, k);
+            int z = k < 2 ? AIR_STANDS[n].z : 2500;
+            s << (k == 0 ? 1 : 2) << "," << x * FT << "," << y * FT << "," << z * FT << ",-1,"
+              << 420 * 432 << ",-1,0,0,0,0,0,0,0,0,0,0,0\n";
+        }
+    }
+    s << ":Time\n12:00\n:Wind Direction\n0\n:Wind Speed\n0\n:Weather Condition\n0\n"
+         ":Failure Count\n0\n:Success Count\n0\n:Outstanding Count\n0\n"
+         ":Humans Loaded Count\n0\n:Humans Deployed Count\n0\n";
+    return s.str();
+}
+
+// One player's x, y (feet) in a frame line.
+std::pair<long, long> place_of(const std::string& frame, int slot) {
+    std::string p = player_in(frame, slot);
+    return {number_after(p, "x") / FT, number_after(p, "y") / FT};
+}
+
+// The sky above the nose, where player 0 sees player 2 flying ahead of it and above: the jet's
+// dark underside against the blue.
+struct sky_box {
+    int dark = 0, sky = 0;
+};
+sky_box ahead_and_above(const png_frame& f) {
+    sky_box b;
+    for (int y = 20; y < 100; y++)
+        for (int x = 260; x < 380; x++) {
+            const uint8_t* rgb = &f.palette[3 * f.pixels[static_cast<size_t>(y) * f.width + x]];
+            b.dark += std::max({rgb[0], rgb[1], rgb[2]}) < 60;
+            b.sky += rgb[2] > 180 && rgb[2] > rgb[0] + 30;
+        }
+    return b;
+}
+
+}  // namespace
+
+using NetworkGameOfThree = linked_copies<3>;
+
+TEST_F(NetworkGameOfThree, OneShootsAnotherDownTheScoresAgreeAndTheVictimStartsAgain) {
+    // Copy 0, the server, flies straight on behind the others; copy 2 selects the gun, its
+    // manual sight, fires at player 1 ahead of it and leaves the game; copy 1 is shot down and
+    // starts again at a route point. Copy 0 leaves next and player 1 takes the server's place;
+    // all end in the lobby.
+    for (int i = 0; i < 3; i++) {
+        prepare(i);
+        std::ofstream(data_of(i) / "missdata" / "KOREAM01.dta", std::ios::binary)
+            << airborne_deathmatch();
+        std::ofstream(data_of(i) / "prefs.cfg", std::ios::app | std::ios::binary) << "Clouds=0\r\n";
+    }
+    std::string fire = key_press(1500, "0x1c") + key_press(1530, "0x1c") +
+                       "1580 key 0x39 down\n1700 key 0x39 up\n";
+    start(0, to_lobby() + script_click(1000, 577, 405) + leave_flight(2550) + script_ctrl_q(2850));
+    start(1, to_lobby() + leave_flight(2650) + script_ctrl_q(2850));
+    start(2, to_lobby() + fire + leave_flight(1900) + script_ctrl_q(2850));
+    ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
+    std::vector<std::vector<std::string>> frames(3);
+    for (int i = 0; i < 3; i++) {
+        const rig_copy& c = rig.copies[static_cast<size_t>(i)];
+        SCOPED_TRACE("copy " + std::to_string(i));
+        EXPECT_EQ(c.status, 16) << c.stderr_text;
+        EXPECT_EQ(c.stderr_text.find("FATAL"), std::string::npos) << c.stderr_text;
+        EXPECT_EQ(lines_with(c, "\"result\":\"take off\"").size(), 1u);
+        frames[static_cast<size_t>(i)] = lines_with(c, "\"event\":\"frame\"");
+        ASSERT_FALSE(frames[static_cast<size_t>(i)].empty());
+        // The kill credited once, to the shooter, on every machine.
+        std::vector<std::string> scores = lines_with(c, "\"event\":\"scores\"");
+        ASSERT_FALSE(scores.empty());
+        EXPECT_NE(scores.back().find("\"scores\":[0,0,1,0,"), std::string::npos) << scores.back();
+        // Back in the lobby after the flight, the lowest machine its server again.
+        std::vector<std::string> lines = c.log_lines();
+        size_t last_frame = 0;
+        for (size_t k = 0; k < lines.size(); k++)
+            if (lines[k].find("\"event\":\"frame\"") != std::string::npos) last_frame = k;
+        std::string row0, row2;
+        for (size_t k = last_frame; k < lines.size(); k++) {
+            if (lines[k].find("\"event\":\"lobby_row\",\"row\":0,") != std::string::npos)
+                row0 = lines[k];
+            if (lines[k].find("\"event\":\"lobby_row\",\"row\":2,") != std::string::npos)
+                row2 = lines[k];
+        }
+        EXPECT_NE(row0.find("\"server\":1"), std::string::npos) << row0;
+        EXPECT_NE(row2.find("\"server\":0"), std::string::npos) << row2;
+    }
+    // The shooter's report names player 1; the victim's own report of its death scores nothing.
+    const rig_copy &server = rig.copies[0], &victim = rig.copies[1], &shooter = rig.copies[2];
+    EXPECT_FALSE(lines_with(shooter, "\"event\":\"message_sent\",\"type\":16,").empty());
+    EXPECT_FALSE(
+        lines_with(victim, "\"event\":\"message_received\",\"type\":16,\"sender\":2,").empty());
+    // The victim starts again at one of its route's first seven points, on the ground, and the
+    // others see it there.
+    // The frame of copy i a little after its first line holding `message`.
+    auto frame_after = [&](int i, const std::string& message, long delay) {
+        std::vector<std::string> m = lines_with(rig.copies[static_cast<size_t>(i)], message);
+        long at = m.empty() ? 1L << 40 : number_after(m[0], "time") + delay;
+        for (const std::string& l : frames[static_cast<size_t>(i)])
+            if (number_after(l, "time") > at) return l;
+        return std::string();
+    };
+    // The server sees the victim start again at one of its route's first seven points, on the
+    // ground, and the victim's own table agrees once the server's next snapshots are in.
+    std::string seen =
+        frame_after(0, "\"event\":\"message_received\",\"type\":20,\"sender\":1,", 0);
+    ASSERT_FALSE(seen.empty()) << "no restart";
+    auto [rx, ry] = place_of(seen, 1);
+    int point = -1;
+    for (int k = 0; k < 7; k++) {
+        auto [px, py] = route_point(1, k);
+        if (std::labs(rx - px) < 50 && std::labs(ry - py) < 50) point = k;
+    }
+    EXPECT_GE(point, 0) << "restarted at " << rx << ", " << ry;
+    EXPECT_LT(number_after(player_in(seen, 1), "z"), 1000 * FT)
+        << "on the ground, not where it was shot down";
+    std::string own = frame_after(1, "\"event\":\"message_sent\",\"type\":20,", 40);
+    ASSERT_FALSE(own.empty());
+    auto [vx, vy] = place_of(own, 1);
+    EXPECT_LT(std::labs(vx - rx) + std::labs(vy - ry), 1000) << own;
+    // When the server leaves, player 1 takes its place (player 2, whose machine is still heard
+    // from the lobby, left before).
+    bool took_over = false;
+    for (const std::string& l : frames[1])
+        took_over = took_over || l.find("\"own\":1,\"server\":1,") != std::string::npos;
+    EXPECT_TRUE(took_over);
+    // What player 0 saw: player 2 ahead and above from the flight's first frame until player 2
+    // left the game, then the same view without it: the sky where it had been.
+    long heard = -1;
+    for (const std::string& l :
+         lines_with(server, "\"event\":\"message_received\",\"type\":33,\"sender\":2,"))
+        heard = number_after(l, "time");
+    ASSERT_GE(heard, 0);
+    size_t frames_before = 0;
+    for (const std::string& l : frames[0]) frames_before += number_after(l, "time") <= heard;
+    std::vector<std::filesystem::path> dumps;
+    for (const auto& e : std::filesystem::directory_iterator(server.frames()))
+        dumps.push_back(e.path());
+    std::sort(dumps.begin(), dumps.end());
+    auto look = [&](size_t k) {
+        png_frame f;
+        sky_box b;
+        if (k < dumps.size() && png_read_indexed(dumps[k], f)) b = ahead_and_above(f);
+        return b;
+    };
+    auto player_2_there = [](const sky_box& b) { return b.dark >= 20 && b.sky >= 4000; };
+    // Every frame is dumped, so the flight's first frame is followed by one dump a frame.
+    size_t first = dumps.size();
+    for (size_t k = 0; k < dumps.size(); k += 10)
+        if (player_2_there(look(k))) {
+            first = k;
+            break;
+        }
+    ASSERT_LT(first, dumps.size()) << "player 2 never seen ahead";
+    while (first > 0 && player_2_there(look(first - 1))) first--;
+    size_t vanished = first + frames_before;
+    sky_box with = look(vanished - 15), without = look(vanished + 15);
+    EXPECT_TRUE(player_2_there(with)) << with.dark << " dark, " << with.sky << " sky";
+    EXPECT_EQ(without.dark, 0);
+    EXPECT_GE(without.sky, 9000) << "the sky where player 2 was";
+}

@@ -1,5 +1,6 @@
 #include "game/netplay/players.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "game/avionics/avionics.h"
@@ -146,7 +147,9 @@ int32_t net_next_active_player(int32_t index) {
     if (index < 0 || index >= NET_PLAYERS) return net_own_index;
     for (int32_t step = 1; step < NET_PLAYERS; step++) {
         int32_t n = (index + step) % NET_PLAYERS;
-        if (netplay.node_used(n) && net_player_table[n].slot != NET_SLOT_NONE) return n;
+        // A player who left stays out though its machine is heard again from the lobby.
+        uint8_t slot = net_player_table[n].slot;
+        if (netplay.node_used(n) && slot != NET_SLOT_NONE && slot != NET_SLOT_LEFT) return n;
     }
     return net_own_index;
 }
@@ -157,6 +160,17 @@ bool net_credit_kill(int32_t sender, int32_t victim) {
     death_credited[victim] = 1;
     net_scores[sender]++;
     return true;
+}
+
+void net_log_scores() {
+    char fields[160];
+    int32_t at = std::snprintf(fields, sizeof fields, "\"scores\":[");
+    for (int32_t i = 0; i < NET_PLAYERS && at < static_cast<int32_t>(sizeof fields); i++)
+        at += std::snprintf(fields + at, sizeof fields - static_cast<size_t>(at), "%s%d",
+                            i ? "," : "", net_scores[i]);
+    if (at < static_cast<int32_t>(sizeof fields))
+        std::snprintf(fields + at, sizeof fields - static_cast<size_t>(at), "]");
+    netplay.log("scores", fields);
 }
 
 void net_player_restored(int32_t player) {

@@ -118,4 +118,7 @@ int32_t net_next_active_player(int32_t index);
 // until that player is restored. True when a score rose.
 bool net_credit_kill(int32_t sender, int32_t victim);
 void net_player_restored(int32_t player);
+// The score table into the network log (on the server when a score rises, elsewhere when the
+// table arrives).
+void net_log_scores();
 void net_clear_kill_credit();

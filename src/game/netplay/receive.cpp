@@ -85,12 +85,7 @@ void apply_scores(const net_message& m) {
     for (int32_t i = 0; i < NET_PLAYERS; i++)
         if (m.scores[i] != net_scores[i]) news("%s Scored", net_player_table[i].name, 4, 200);
     std::memcpy(net_scores, m.scores, sizeof net_scores);
-    char fields[160];
-    int32_t at = std::snprintf(fields, sizeof fields, "\"scores\":[");
-    for (int32_t i = 0; i < NET_PLAYERS && at < static_cast<int32_t>(sizeof fields); i++)
-        at += std::snprintf(fields + at, sizeof fields - static_cast<size_t>(at), "%s%d", i ? "," : "", net_scores[i]);
-    if (at < static_cast<int32_t>(sizeof fields)) std::snprintf(fields + at, sizeof fields - static_cast<size_t>(at), "]");
-    netplay.log("scores", fields);
+    net_log_scores();
 }
 
 void apply_kill(const net_message& m, const char* sender_name) {
@@ -262,6 +257,11 @@ void apply(const net_message& m, int32_t node, int32_t time) {
             if (!s.player_drone->dead) netplay.drone_killed(s.player_drone);
             netplay.restore_drone(s.player_drone, m.state, m.vehicle);
         }
+        // The drone is moved from the table each step: it starts again from the restart point,
+        // not from where it died, until the player says more.
+        s.state = m.state;
+        s.speed = 0;
+        s.last_update = time;
         net_player_restored(node);
         news("%s restored", s.name, 3, 200);
         quack("%s is ALIVE once more.", s.name);

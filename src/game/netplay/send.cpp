@@ -323,6 +323,7 @@ void server_send_scores() {
     net_message m = from_me(NET_SCORES);
     std::memcpy(m.scores, net_scores, sizeof m.scores);
     emit(m, TO_ALL, true);
+    net_log_scores();
 }
 
 void net_send_client_ready() {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/drone/drone.h"
 #include "game/menus/menus_fixture.h"
 #include "game/menus/missions.h"
 #include "game/menus/objects.h"
@@ -11,6 +12,7 @@
 #include "game/netplay/netplay.h"
 #include "library/network/net.h"
 #include "library/system/timer.h"
+#include "support/fake_hub.h"
 
 namespace {
 
@@ -135,6 +137,53 @@ TEST_F(Lobby, OnlyTheServerTakesOffAndOnlyWhenEveryNameAgrees) {
     EXPECT_NE(std::find(sent.begin(), sent.end(), NET_LAUNCH), sent.end());
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_NE(checks[0].find("\"result\":\"no other players\""), std::string::npos) << checks[0];
+}
+
+TEST_F(Lobby, AfterAFlightHandedOverTheLowestMachineServesAndTheNextStartWaitsAfresh) {
+    join(0, "ACE");
+    join(1, "BARON");
+    join(2, "CAT", true);
+    game_mode = 4;
+    net_server_index = 2;  // players 0 and 1 left the flight before this machine
+    net_cs.started = 1;
+    netmenu_show_result();
+    EXPECT_EQ(net_server_index, 0);
+    EXPECT_EQ(net_cs.started, 0) << "the next flight's client waits for its start";
+    EXPECT_TRUE(visible(netmenu_rows[0].server));
+    EXPECT_FALSE(visible(netmenu_rows[2].server));
+    netmenu_take_off();
+    EXPECT_TRUE(sent.empty()) << "only the lowest machine takes off";
+}
+
+TEST_F(Lobby, OpeningTheNetworkClearsAnEarlierGamesScoresComingBackKeepsThem) {
+    fake_hub hub;
+    fake_endpoint* end = hub.add({0x7F000001, 0x1300});
+    struct row {
+        const char* what;
+        bool network_open;
+        int32_t score_after;
+    } rows[] = {
+        {"the lobby opens the network after a two-player game", false, 0},
+        {"back to the lobby on the open network after a deathmatch", true, 3},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        net_use(nullptr);
+        net_layer_release(&layer);
+        net_layer_init(&layer, end);
+        net_use(&layer);
+        if (r.network_open) {
+            net_set_socket(0);
+            net_init();
+        }
+        std::memset(net_scores, 0, sizeof net_scores);
+        net_scores[1] = 3;
+        multidr_bound = 1;
+        netmenu_activate();
+        EXPECT_EQ(net_network_type(), NET_TYPE_IPX);
+        EXPECT_EQ(net_scores[1], r.score_after);
+        if (!r.network_open) EXPECT_EQ(multidr_bound, 0) << "the earlier game's drones let go";
+    }
 }
 
 TEST_F(Lobby, StartChecksByConnectionModeAndOthers) {

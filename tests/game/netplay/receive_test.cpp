@@ -10,6 +10,7 @@
 #include "game/netplay/killpass.h"
 #include "game/netplay/link.h"
 #include "game/netplay/msgarea.h"
+#include "game/netplay/netplay.h"
 #include "game/netplay/players.h"
 
 namespace {
@@ -282,6 +283,28 @@ TEST_F(NetMachine, KillListsCarryWhatOneMessageCannotHold) {
     EXPECT_EQ(destroyed[0].second, 1);
 }
 
+TEST_F(NetMachine, ARestoredPlayerIsCarriedOnFromItsRestartPointNotFromWhereItDied) {
+    // BRAVO died at 400 knots far to the east and starts again on the ground to the west: the
+    // server's dead reckoning and the drone's moves from the table start at the restart.
+    net_player& p = net_player_table[2];
+    p.state.position = {90000000, 2000, 500000};
+    matrix_identity(p.state.orientation);
+    p.speed = 400;
+    p.last_update = 0;
+    net_message m = from(NET_RESTORED, 2);
+    m.state.position = {1000, 2000, 300};
+    matrix_identity(m.state.orientation);
+    m.vehicle = 606;
+    deliver(m, 2, 1000);
+    EXPECT_EQ(p.state.position.x, 1000);
+    EXPECT_EQ(p.state.position.z, 300);
+    EXPECT_EQ(p.speed, 0);
+    netplay.now = [] { return 1200; };
+    net_dead_reckon_players();
+    EXPECT_EQ(p.state.position.x, 1000) << "standing at its restart point until it says more";
+    EXPECT_EQ(p.state.position.y, 2000);
+}
+
 TEST_F(NetMachine, ChatFromAPeerIsShownAsTyped) {
     net_message m = from(NET_CHAT, 1);
     std::strcpy(m.chat, "%s%n%x");
@@ -300,6 +323,19 @@ TEST_F(NetMachine, NextActivePlayerWrapsAndSkipsTheUnconnected) {
     for (int32_t i = 0; i < NET_PLAYERS; i++) net_player_table[i].slot = NET_SLOT_NONE;
     EXPECT_EQ(net_next_active_player(0), net_own_index) << "nobody else: this machine";
     EXPECT_EQ(net_next_active_player(99), net_own_index);
+}
+
+TEST_F(NetMachine, APlayerWhoLeftIsNeverTheNextServerThoughItsMachineIsHeardAgain) {
+    // Player 0 handed over and went back to the lobby, whose announcements bring its node back;
+    // player 1 then leaves too: the role comes to this machine, not to the lobby.
+    netplay.node_used = [](int32_t n) { return static_cast<int32_t>(n <= 2); };
+    net_own_index = 2;
+    for (int32_t i = 3; i < NET_PLAYERS; i++) net_player_table[i].slot = NET_SLOT_NONE;
+    net_player_table[0].slot = NET_SLOT_LEFT;
+    EXPECT_EQ(net_next_active_player(0), 1);
+    net_player_table[1].slot = NET_SLOT_LEFT;
+    EXPECT_EQ(net_next_active_player(1), 2);
+    EXPECT_EQ(net_next_active_player(2), 2);
 }
 
 }  // namespace

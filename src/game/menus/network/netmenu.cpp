@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/core/state.h"
+#include "game/drone/drone.h"
 #include "game/menus/debrief.h"
 #include "game/menus/fonts.h"
 #include "game/menus/frontend.h"
@@ -359,6 +360,8 @@ void netmenu_activate() {
         net_set_socket(0);
         net_init();
         if (net_network_type() == NET_TYPE_IPX) {
+            // Drones and scores of an earlier linked game (a two-player one) are not this one's.
+            multidr_reset();
             net_game_init();
             net_send_announce();
         }
@@ -547,6 +550,10 @@ void netmenu_show_result() {
         dbrecord_restore_destroyed();
         for (net_player& p : net_player_table)
             p.flags &= static_cast<uint8_t>(~(NET_FLAG_READY | NET_FLAG_CLIENT_READY));
+        // In the lobby the lowest machine serves again, and the next take-off starts afresh: a
+        // hand-over in flight moved the role on and kept the started flag.
+        net_server_index = 0;
+        net_clear_start_flags();
         netmenu_draw_players();
         return;
     case 0:
