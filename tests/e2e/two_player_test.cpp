@@ -23,7 +23,8 @@ using std::chrono::milliseconds;
 // Where the two-player screen's controls stand.
 constexpr int COMBAT_BUTTON[2] = {500, 215}, TWO_PLAYER_BUTTON[2] = {500, 360}, START_GAME[2] = {480, 406},
               MODEM_CHOICE[2] = {160, 84}, ANSWER_PLUS[2] = {297, 307}, NUMBER_BUTTON[2] = {49, 255},
-              DIAL_BUTTON[2] = {80, 335}, POSITION_PLUS[2] = {297, 143}, GAME_MODE_PLUS[2] = {297, 117},
+              DIAL_BUTTON[2] = {80, 335}, HANG_UP_BUTTON[2] = {230, 335}, POSITION_PLUS[2] = {297, 143},
+              GAME_MODE_PLUS[2] = {297, 117},
               TWO_SHIP_MISSION[2] = {60, 144}, LOAD_MISSION[2] = {580, 410}, TAKEOFF[2] = {600, 28},
               DEBRIEF_EXIT[2] = {612, 472}, NETWORK_CHOICE[2] = {257, 84}, CHANNEL_PLUS[2] = {297, 255};
 
@@ -49,13 +50,15 @@ struct relay {
     }
 };
 
-// Simulated modems on ptys in the folder; number "555" reaches modem 1, "666" is busy.
+// Simulated modems on ptys in the folder; number "555" reaches modem 1, "666" is busy, "777"
+// does not answer and "888" has no dial tone.
 struct modems {
     FILE* tool = nullptr;
     std::filesystem::path dir;
-    explicit modems(const std::filesystem::path& folder) : dir(folder) {
-        std::string cmd = std::string(HAYES_MODEM_BINARY) + " '" + dir.string() +
-                          "' 2 --number 555 1 --number 666 BUSY > '" + (dir / "modems.txt").string() + "'";
+    explicit modems(const std::filesystem::path& folder, int count = 2) : dir(folder) {
+        std::string cmd = std::string(HAYES_MODEM_BINARY) + " '" + dir.string() + "' " + std::to_string(count) +
+                          " --number 555 1 --number 666 BUSY --number 777 'NO ANSWER' --number 888 'NO DIALTONE' > '" +
+                          (dir / "modems.txt").string() + "'";
         tool = popen(cmd.c_str(), "w");
         for (int i = 0; i < 200 && !std::filesystem::exists(dir / "modem1"); i++)
             std::this_thread::sleep_for(milliseconds(10));
@@ -124,7 +127,7 @@ TEST(TwoPlayerCable, BothMachinesLinkAndShowAClashOfPositions) {
     }
 }
 
-TEST(TwoPlayerModem, OneCopyDialsTheOtherWhichAnswersAndTheyLink) {
+TEST(TwoPlayerModem, OneCopyDialsTheOtherWhichAnswersTheyLinkAndAHangUpDropsTheOther) {
     instance_rig rig(2);
     ASSERT_TRUE(give_both_demo_data(rig));
     modems line(rig.root.path);
@@ -140,8 +143,10 @@ TEST(TwoPlayerModem, OneCopyDialsTheOtherWhichAnswersAndTheyLink) {
             s << script_click(2500, NUMBER_BUTTON[0], NUMBER_BUTTON[1]);
             for (int k = 0; k < 3; k++) s << 2550 + 10 * k << " key 0x06 down\n" << 2555 + 10 * k << " key 0x06 up\n";
             s << "2600 key 0x1c down\n2605 key 0x1c up\n" << script_click(2650, DIAL_BUTTON[0], DIAL_BUTTON[1]);
+            // Once linked, copy 0 hangs up: copy 1's carrier drops.
+            s << script_click(2800, HANG_UP_BUTTON[0], HANG_UP_BUTTON[1]);
         }
-        s << script_ctrl_q(4200);
+        s << script_ctrl_q(3600);
         start_copy(rig, i, s.str(), "modem" + std::to_string(i));
     }
     ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
@@ -153,11 +158,56 @@ TEST(TwoPlayerModem, OneCopyDialsTheOtherWhichAnswersAndTheyLink) {
     for (const rig_copy& c : rig.copies) {
         SCOPED_TRACE(c.dir.string());
         EXPECT_EQ(c.status, 16) << c.stderr_text;
-        EXPECT_EQ(count_lines(c, "Initialise Modem"), 1);
         EXPECT_EQ(count_lines(c, "CONNECT 9600"), 1);
         EXPECT_EQ(count_lines(c, "Machines Linked"), 1);
         EXPECT_EQ(count_lines(c, "Error, both players set to Red Leader!"), 1);
     }
+    // The hang-up: "+++" and ATH0 from copy 0 after its dial; copy 1 sees its carrier go and sets
+    // its modem up again.
+    size_t dialled = commands.find("modem0 \"ATDT 555\\r\"");
+    EXPECT_NE(commands.find("modem0 \"+++\"", dialled), std::string::npos) << commands;
+    EXPECT_NE(commands.find("modem0 \"ATH0\\r\"", dialled), std::string::npos) << commands;
+    EXPECT_EQ(count_lines(rig.copies[0], "Initialise Modem"), 1);
+    EXPECT_EQ(count_lines(rig.copies[1], "NO CARRIER"), 1);
+    EXPECT_EQ(count_lines(rig.copies[1], "Initialise Modem"), 2);
+    size_t again = commands.find("modem1 \"AT&FE0&C1%C0\\r\"", commands.find("modem1 \"ATS0=1\\r\""));
+    EXPECT_NE(again, std::string::npos) << "copy 1's profile sent again\n" << commands;
+}
+
+// Dials that fail, one after another on one copy: each shows the modem's word and ends the dial,
+// so the next can start.
+TEST(TwoPlayerModem, BusyNoAnswerAndNoDialToneEachEndADial) {
+    instance_rig rig(1);
+    ASSERT_TRUE(demo_data_write(rig.copies[0].dir / "data"));
+    modems line(rig.root.path, 1);
+    ASSERT_TRUE(std::filesystem::exists(rig.root.path / "modem0"));
+    std::ostringstream s;
+    s << script_skip_intro(100, 1200) << script_click(1400, COMBAT_BUTTON[0], COMBAT_BUTTON[1])
+      << script_click(1500, TWO_PLAYER_BUTTON[0], TWO_PLAYER_BUTTON[1])
+      << script_click(1600, MODEM_CHOICE[0], MODEM_CHOICE[1]);
+    // Each number typed after Esc has emptied the field, then dialled.
+    const char* digits[3] = {"0x07", "0x08", "0x09"};  // 6, 7, 8
+    for (int n = 0; n < 3; n++) {
+        int at = 2100 + 200 * n;
+        s << script_click(at, NUMBER_BUTTON[0], NUMBER_BUTTON[1]) << at + 20 << " key 0x01 down\n"
+          << at + 25 << " key 0x01 up\n";
+        for (int k = 0; k < 3; k++)
+            s << at + 50 + 10 * k << " key " << digits[n] << " down\n"
+              << at + 55 + 10 * k << " key " << digits[n] << " up\n";
+        s << at + 100 << " key 0x1c down\n"
+          << at + 105 << " key 0x1c up\n"
+          << script_click(at + 150, DIAL_BUTTON[0], DIAL_BUTTON[1]);
+    }
+    s << script_ctrl_q(2800);
+    start_copy(rig, 0, s.str(), "modem0");
+    ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
+    const rig_copy& c = rig.copies[0];
+    EXPECT_EQ(c.status, 16) << c.stderr_text;
+    std::string commands = line.log();
+    for (const char* dialled : {"ATDT 666\\r", "ATDT 777\\r", "ATDT 888\\r"})
+        EXPECT_NE(commands.find(dialled), std::string::npos) << dialled << "\n" << commands;
+    for (const char* word : {"BUSY", "NO ANSWER", "NO DIALTONE"}) EXPECT_EQ(count_lines(c, word), 1) << word;
+    EXPECT_EQ(count_lines(c, "Dialing phone number"), 3) << "each dial ended, so the next could start";
 }
 
 // The frame counts and flight times of a copy's seed lines.

@@ -5,8 +5,8 @@
 // to another modem or to BUSY, NO ANSWER or NO DIALTONE. A call rings every 2 s and is answered
 // after S0 rings or on ATA; both sides get "CONNECT 9600" and the bytes flow between them until
 // "+++" (a second's quiet after it) returns the caller to commands. ATH0 drops the partner's
-// carrier: its pty hangs up and a new one takes its link. Every command line is logged to
-// "modems.log" with its exact bytes.
+// carrier: its pty hangs up and a new one takes its link. Every command line, and the escape to
+// commands as "+++", is logged to "modems.log" with its exact bytes.
 //
 //   hayes_modem <folder> <count> [--number <digits> <modem index|BUSY|NO ANSWER|NO DIALTONE>]...
 #include <poll.h>
@@ -219,6 +219,7 @@ void tick(modem& m) {
     if (m.online && m.pluses == 3 && now - m.last_byte > std::chrono::milliseconds(500)) {
         m.online = false;
         m.pluses = 0;
+        log_command(m, "+++");
         reply(m, OK);
     }
     if (m.ringing && now >= m.next_ring) {

@@ -82,7 +82,10 @@ void reset_link(pair_modem& m, const char* cause) {
     m.receiving = false;
     m.link_step = 0;
     m.echo_byte = 0;
-    m.job = modem ? JOB_INITIALISE : JOB_IDLE;
+    m.job = JOB_IDLE;
+    // The modem is set up again on a port opened afresh: a line that hung up may be a new
+    // device by now.
+    if (modem) modem_initialise();
     connection_type = 0;
 }
 

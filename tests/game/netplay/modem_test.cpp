@@ -550,7 +550,9 @@ TEST_F(LinkedMachines, ASilentPartnerTimesOut) {
         int32_t job;
     } rows[] = {
         {CONNECT_DIRECT, {"No response - Timed out", "Data link lost - Resetting modem"}, JOB_IDLE},
-        {CONNECT_MODEM, {"No response - Timed out", "Data link lost - Resetting modem", "Hangup Phone"}, JOB_INITIALISE},
+        {CONNECT_MODEM,
+         {"No response - Timed out", "Data link lost - Resetting modem", "Hangup Phone", "Initialise Modem"},
+         JOB_INITIALISE},
     };
     for (const row& c : rows) {
         SCOPED_TRACE(c.connection);
@@ -599,11 +601,12 @@ TEST_F(LinkedMachines, AFlightEndedByTheLinkResetsItOnceAndShowsWhy) {
             EXPECT_EQ(one.job, JOB_LINK);
             continue;
         }
-        ASSERT_GE(l.size(), 3u) << c.reason;
+        ASSERT_GE(l.size(), 4u) << c.reason;
         EXPECT_EQ(l[0], c.first_line);
         EXPECT_EQ(l[1], "Data link lost - Resetting modem");
         EXPECT_EQ(l[2], "Hangup Phone");
-        EXPECT_EQ(l.size(), 3u) << "once a flight";
+        EXPECT_EQ(l[3], "Initialise Modem");
+        EXPECT_EQ(l.size(), 4u) << "once a flight";
         EXPECT_EQ(one.job, JOB_INITIALISE);
     }
     // A cable: nothing to hang up.
