@@ -15,19 +15,22 @@
 namespace {
 
 constexpr int END_AT = 2000;  // the script's own quit, long after the flight has ended
+// Frames from the first on the runway: the climb-out over the field, and the first site near.
+constexpr size_t CLIMB_FRAMES = 150, SITES_FRAMES = 250;
 
 // From the runway at 16x: the wingmen home, full throttle, lift off, climb, level off near
-// 2,700 ft, throttle back, then east along the runway's centre line over the sites.
-std::string east_over_the_sites() {
+// 2,700 ft or, low, near 1,250 ft, throttle back (low: further, to under 350 kn), then east
+// along the runway's centre line over the sites.
+std::string east_over_the_sites(bool low) {
     std::string s = script_to_flight();
     s += "700 key 0x2a down\n" + script_press(701, "0x0f") + "710 key 0x2a up\n";  // Shift+Tab
     s += "705 key 0x2a down\n" + script_press(706, "0x02") + "712 key 0x2a up\n";  // Shift+1
-    s += script_press(720, "0x0d", 150);    // = : full throttle
-    s += script_press(850, "0xe050", 60);   // back stick: off the runway
-    s += script_press(1000, "0x22");        // G: gear up
-    s += script_press(1010, "0xe050", 25);  // into the climb
-    s += script_press(1180, "0xe048", 30);  // level off
-    s += script_press(1230, "0x0c", 60);    // - : some throttle off
+    s += script_press(720, "0x0d", 150);                           // = : full throttle
+    s += script_press(850, "0xe050", 60);                          // back stick: off the runway
+    s += script_press(1000, "0x22");                               // G: gear up
+    s += script_press(1010, "0xe050", 25);                         // into the climb
+    s += script_press(low ? 1100 : 1180, "0xe048", 30);            // level off
+    s += script_press(low ? 1150 : 1230, "0x0c", low ? 100 : 60);  // - : throttle off
     return s + script_end_flight(END_AT) + script_ctrl_q(END_AT + 300);
 }
 bool is_cockpit(const png_frame& p) {
@@ -59,12 +62,10 @@ int count_of(const std::string& text, const std::string& what) {
     return n;
 }
 
-}  // namespace
-
-TEST(WarFlight, EastOverTheSitesAt2700FeetTheirRoundsRiseAndTheAircraftIsShotDown) {
+void shot_down_over_the_sites(bool low) {
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());
-    vyr_run r = f.run_clear_sky(east_over_the_sites());
+    vyr_run r = f.run_clear_sky(east_over_the_sites(low));
     EXPECT_EQ(r.stderr_text.find("FATAL"), std::string::npos) << r.stderr_text;
     ASSERT_EQ(r.status, 16) << r.stderr_text;
     EXPECT_NE(r.stderr_text.find("comms: GRP:Going Home"), std::string::npos);
@@ -85,15 +86,15 @@ TEST(WarFlight, EastOverTheSitesAt2700FeetTheirRoundsRiseAndTheAircraftIsShotDow
             last_cockpit = i;
             int n = specks_in_the_sky(p);
             // Climbing out over the field little shows ahead; over the sites their rounds do.
-            if (i < flight_frame_at(first, 1150)) climb_specks = std::max(climb_specks, n);
-            if (i > flight_frame_at(first, 1300)) pass_specks = std::max(pass_specks, n);
+            if (i < first + CLIMB_FRAMES) climb_specks = std::max(climb_specks, n);
+            if (i > first + SITES_FRAMES) pass_specks = std::max(pass_specks, n);
         } else if (is_black(p)) {
             black = i;
         } else if (last_cockpit) {
             end_camera++;
         }
     }
-    ASSERT_GT(last_cockpit, flight_frame_at(first, 1300)) << "over the sites";
+    ASSERT_GT(last_cockpit, first + SITES_FRAMES) << "over the sites";
     EXPECT_GT(pass_specks, climb_specks + 3) << "rounds in the sky ahead";
     // Shot down in the air, not flown into the ground: sky above the nose to the last.
     ASSERT_TRUE(png_read_indexed(names[last_cockpit], p));
@@ -101,4 +102,14 @@ TEST(WarFlight, EastOverTheSitesAt2700FeetTheirRoundsRiseAndTheAircraftIsShotDow
     EXPECT_GT(end_camera, 100u) << "the end camera watches the wreck";
     // A quit from the prompt shows no end camera: the flight ended by itself.
     EXPECT_GT(black, last_cockpit) << "and the flight ends";
+}
+
+}  // namespace
+
+TEST(WarFlight, EastOverTheSitesAt2700FeetTheirRoundsRiseAndTheAircraftIsShotDown) {
+    shot_down_over_the_sites(false);
+}
+
+TEST(WarFlight, ALowSlowPassOverTheSitesIsShotDown) {
+    shot_down_over_the_sites(true);
 }
