@@ -240,6 +240,17 @@ struct int_attrs {
         }
     }
     void end(int, const poly_vertex*) const {}
+    // The attributes after k pixel steps, with x, into out: the sum of k adds.
+    static constexpr bool indexed = true;
+    void store_at(row_end* out, uint32_t k, int32_t x) const {
+        if constexpr (A1 > A0) {
+            lanes4 v = cur + step * k;
+            v[0] = static_cast<uint32_t>(x);
+            memcpy(out, &v, sizeof v);
+        } else {
+            out->x = x;
+        }
+    }
 };
 
 struct persp_attrs {
@@ -278,6 +289,9 @@ struct persp_attrs {
     }
     // The end vertex's row takes its exact values, whatever the stepping reached.
     void end(int side, const poly_vertex* b) const { set_values(side, b->sy, b); }
+    // Sums of doubles: only a pixel at a time gives the same ones.
+    static constexpr bool indexed = false;
+    void store_at(row_end*, uint32_t, int32_t) const {}
 };
 
 // A steep edge's quotient sum, acc stepped by dacc, made to hold x itself in its high word: a's
@@ -326,6 +340,30 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
             acc += dacc;
             at.add();
         }
+    } else if (Attrs::indexed && adx < RECIPROCALS) {
+        // A flat edge a row at a time: row j keeps the pixel k = floor((j * adx + c) / ady) steps
+        // from a, the quotient stepped in 32.32 as on steep edges, exact by the same bound (both
+        // deltas under 1024). Where x and y rise together the row's last pixel of the run is
+        // kept and b's row takes b; otherwise its first, and a's row takes a.
+        const bool last_of_run = (dy > 0) == (dx > 0);
+        int32_t j = 0;
+        if (!last_of_run) {
+            at.store_at(out, 0, x);
+            j = 1;
+            out += step_y;
+        }
+        const int32_t c = last_of_run ? err - 1 : err + ady - 1 - adx;
+        const uint64_t r = reciprocals.wide[ady];
+        const uint64_t slope = (uint64_t(adx) * r + 1023) >> 10;
+        uint64_t acc = (uint64_t(j * adx + c) * r + 1023) >> 10;
+        const int32_t j_last = last_of_run ? ady - 1 : ady;
+        for (; j <= j_last; j++) {
+            const uint32_t k = static_cast<uint32_t>(acc >> 32);
+            at.store_at(out, k, x + (step_x < 0 ? -static_cast<int32_t>(k) : static_cast<int32_t>(k)));
+            out += step_y;
+            acc += slope;
+        }
+        if (last_of_run) at.store_at(out, static_cast<uint32_t>(adx), x_end);
     } else if ((dy > 0) == (dx > 0)) {
         // The run's last pixel is the outermost one.
         while (x != x_end) {

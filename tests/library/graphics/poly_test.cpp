@@ -875,6 +875,60 @@ TEST(PolyEdges, SteepEdgesGiveTheErrorTermsPixels) {
     }
 }
 
+// A flat edge keeps one pixel of each row's run, stepped by the error term along x: the run's
+// last where x and y rise together, else its first. Both ways, from one row to the height of the
+// reciprocal tables and wider than them.
+TEST(PolyEdges, FlatEdgesGiveTheErrorTermsPixels) {
+    guarded_screen g(1100, 480);
+    // Row j's x of a flat edge from x0 by (dx, dy), j = 0 .. |dy|.
+    auto error_term_rows = [](int x0, int dx, int dy) {
+        const int adx = std::abs(dx), ady = std::abs(dy), step_x = dx < 0 ? -1 : 1;
+        int err = (adx + 1) >> 1, x = x0, j = 0;
+        std::vector<int> xs(static_cast<size_t>(ady) + 1, -1);
+        if ((dy > 0) == (dx > 0)) {
+            for (; x != x0 + dx; x += step_x) {
+                err -= ady;
+                if (err <= 0) {
+                    err += adx;
+                    xs[j++] = x;
+                }
+            }
+            xs[j] = x;
+        } else {
+            xs[0] = x;
+            while (x != x0 + dx) {
+                x += step_x;
+                err -= ady;
+                if (err <= 0) {
+                    err += adx;
+                    xs[++j] = x;
+                }
+            }
+        }
+        return xs;
+    };
+    struct flat_case {
+        int adx, ady;
+    };
+    std::vector<flat_case> cases;
+    for (int adx : {2, 3, 5, 8, 11, 17, 40, 101, 333, 639, 1023, 1024, 1099})
+        for (int ady : {1, 2, 3, adx / 3, adx / 2, adx - 1, 477})
+            if (ady >= 1 && ady < adx && ady < 480) cases.push_back({adx, ady});
+    for (const flat_case& c : cases) {
+        for (int sign : {1, -1}) {
+            const int dx = sign * c.adx, dy = c.ady, x0 = sign > 0 ? 0 : c.adx;
+            poly_list l({{x0, 0}, {x0 + dx, dy}});
+            ASSERT_EQ(poly_edges(l.head()), 1);
+            const std::vector<int> down = error_term_rows(x0, dx, dy);
+            const std::vector<int> up = error_term_rows(x0 + dx, -dx, -dy);
+            for (int y = 0; y <= dy; y++) {
+                ASSERT_EQ(poly_span_row(y).right_x, down[y]) << dx << "," << dy << " row " << y;
+                ASSERT_EQ(poly_span_row(y).left_x, up[dy - y]) << dx << "," << dy << " row " << y;
+            }
+        }
+    }
+}
+
 // An edge's attributes step by the truncated quotient of their difference over its major delta,
 // whatever the values (negative, past 2^31 apart) and however wide the edge: each row holds
 // those reached at its pixel.
