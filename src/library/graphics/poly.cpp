@@ -191,13 +191,20 @@ struct persp_point {
     int32_t u, v, s;
 };
 
-int32_t persp_int(double v, bool round) {
+// Rounded half away from zero, or truncated. Inside int32 the fraction v - trunc(v) is exact, so
+// the comparison with a half gives round's answer without its library call.
+ALWAYS_INLINE int32_t persp_int(double v, bool round) {
     if (!(v > -2147483648.0)) return INT32_MIN;
     if (!(v < 2147483647.0)) return INT32_MAX;
-    return static_cast<int32_t>(round ? std::round(v) : std::trunc(v));
+    int32_t i = static_cast<int32_t>(v);
+    if (round) {
+        const double f = v - static_cast<double>(i);
+        i += (f >= 0.5) - (f <= -0.5);
+    }
+    return i;
 }
 
-persp_point persp_at(const double* val, bool round) {
+ALWAYS_INLINE persp_point persp_at(const double* val, bool round) {
     double inv = 1.0 / val[PQ];
     return {persp_int(val[PU] * inv, round), persp_int(val[PV] * inv, round),
             persp_int(val[PS] * inv, round)};
@@ -214,22 +221,18 @@ inline uint32_t block_step(int32_t a, int32_t b) {
     return static_cast<uint32_t>(static_cast<int32_t>((int64_t(b) - a) / 16));
 }
 
-// count pixels from p by the given steps.
-inline void persp_run(uint8_t* d, int32_t count, const uint8_t* tex, const uint8_t* shade,
-                      persp_point p, uint32_t du, uint32_t dv, uint32_t ds) {
-    uint32_t u = static_cast<uint32_t>(p.u), v = static_cast<uint32_t>(p.v),
-             s = static_cast<uint32_t>(p.s);
-    for (int32_t i = 0; i < count; i++, u += du, v += dv, s += ds) {
-        uint32_t at = ((v >> 16) << 6) + (u >> 16);
-        d[i] = shade[(uint32_t(tex[at]) << 8) | shade_column(s)];
-    }
+// count pixels (one or more) from p by the given steps: the affine textured Gouraud span's
+// pixels, whose texel address and column are the same sums.
+template <bool Wide>
+ALWAYS_INLINE void persp_run(uint8_t* d, int32_t count, const uint8_t* tex, const uint8_t* shade,
+                             persp_point p, uint32_t du, uint32_t dv, uint32_t ds) {
+    texture_span<ST_TEXTURE_GOURAUD, 6, false, Wide>(
+        d, count, static_cast<uint32_t>(p.u), static_cast<uint32_t>(p.v),
+        static_cast<uint32_t>(p.s), du, dv, ds, tex, shade, nullptr, 0);
 }
 
-}  // namespace
-
-void persp_spans(const poly_texture* texture) {
-    if (!texture || !texture->texels) return;
-    const uint8_t* tex = texture->texels;
+template <bool Wide>
+ALWAYS_INLINE void persp_rows_of(const uint8_t* tex) {
     const uint8_t* shade = &shade_table[0][0];
     for (int32_t y = row_min; y <= row_max; y++) {
         int sl = SIDE_LEFT, sr = SIDE_RIGHT;
@@ -259,24 +262,53 @@ void persp_spans(const poly_texture* texture) {
             // 1/depth may pass zero and the coordinates leave the texture.
             double inc[PERSP_VALUES];
             for (int i = 0; i < PERSP_VALUES; i++) inc[i] = (right[i] - val[i]) * 16 / (n - 1);
-            for (; left_over > 16; left_over -= 16, x += 16) {
-                for (int i = 0; i < PERSP_VALUES; i++) val[i] += inc[i];
-                persp_point p1 = persp_at(val, true);
-                // Truncating steps keep every pixel of the block between its two ends, so the
-                // texture is never read outside the corners' coordinates.
-                persp_run(row + x, 16, tex, shade, p0, block_step(p0.u, p1.u),
-                          block_step(p0.v, p1.v), block_step(p0.s, p1.s));
-                p0 = p1;
+            // The blocks' ends first, a batch at a time, then their pixels: the divisions then
+            // overlap each other instead of each waiting for the block before it.
+            constexpr int BATCH = 32;
+            persp_point ends[BATCH];
+            while (left_over > 16) {
+                int blocks = 0;
+                for (int32_t rest = left_over; rest > 16 && blocks < BATCH; rest -= 16) {
+                    for (int i = 0; i < PERSP_VALUES; i++) val[i] += inc[i];
+                    ends[blocks++] = persp_at(val, true);
+                }
+                for (int k = 0; k < blocks; k++, left_over -= 16, x += 16) {
+                    const persp_point p1 = ends[k];
+                    // Truncating steps keep every pixel of the block between its two ends, so
+                    // the texture is never read outside the corners' coordinates.
+                    persp_run<Wide>(row + x, 16, tex, shade, p0, block_step(p0.u, p1.u),
+                                    block_step(p0.v, p1.v), block_step(p0.s, p1.s));
+                    p0 = p1;
+                }
             }
         }
         if (left_over > 0) {
             persp_point p1 = persp_at(right, true);
             // The run reaches the span's right end on its last pixel, as the affine fill does.
             int32_t steps = left_over > 1 ? left_over - 1 : 1;
-            persp_run(row + x, left_over, tex, shade, p0, span_step(p0.u, p1.u, steps),
-                      span_step(p0.v, p1.v, steps), span_step(p0.s, p1.s, steps));
+            persp_run<Wide>(row + x, left_over, tex, shade, p0, span_step(p0.u, p1.u, steps),
+                            span_step(p0.v, p1.v, steps), span_step(p0.s, p1.s, steps));
         }
     }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"), flatten)) void persp_rows_wide(const uint8_t* tex) {
+    persp_rows_of<true>(tex);
+}
+#endif
+
+}  // namespace
+
+void persp_spans(const poly_texture* texture) {
+    if (!texture || !texture->texels) return;
+#if defined(__x86_64__)
+    if (wide_pixels) {
+        persp_rows_wide(texture->texels);
+        return;
+    }
+#endif
+    persp_rows_of<false>(texture->texels);
 }
 
 void poly_textured_perspective(poly_vertex* list, const poly_texture* texture) {

@@ -359,7 +359,8 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
         const int32_t j_last = last_of_run ? ady - 1 : ady;
         for (; j <= j_last; j++) {
             const uint32_t k = static_cast<uint32_t>(acc >> 32);
-            at.store_at(out, k, x + (step_x < 0 ? -static_cast<int32_t>(k) : static_cast<int32_t>(k)));
+            at.store_at(out, k,
+                        x + (step_x < 0 ? -static_cast<int32_t>(k) : static_cast<int32_t>(k)));
             out += step_y;
             acc += slope;
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -41,16 +42,20 @@ int32_t rounded(double v) {
 }  // namespace
 
 // One span from depth d0 to d1: the pixels run linearly between corrected points every 16
-// pixels, and the last run between the point reached and the span's right end.
+// pixels, and the last run between the point reached and the span's right end, over spans of
+// more blocks than are worked out at once.
 TEST(PerspSpans, CorrectionPointsEverySixteenPixels) {
     identity_shades();
     coord_texture tex(false);
+    // In {33, 2, 2} the first correction point lies half way between two coordinates.
     const struct {
         int n;
         int32_t d0, d1;
-    } cases[] = {{2, 1, 8}, {16, 1, 8}, {17, 1, 8}, {32, 1, 8}, {33, 8, 1}, {40, 3, 5}, {64, 1, 1}};
+    } cases[] = {{2, 1, 8},   {16, 1, 8},  {17, 1, 8},   {32, 1, 8},  {33, 8, 1},
+                 {40, 3, 5},  {64, 1, 1},  {48, 2, 2},   {513, 1, 8}, {529, 8, 1},
+                 {530, 2, 7}, {700, 5, 3}, {1023, 1, 9}, {33, 2, 2}};
     for (const auto& c : cases) {
-        guarded_screen g(100, 3);
+        guarded_screen g(std::max(100, c.n + 4), 3);
         int32_t u1 = (64 << 16) - 1;
         auto list = make_list({{0, 1, c.d0, 0, 0}, {c.n - 1, 1, c.d1, u1, 0}});
         poly_textured_perspective(list.head(), &tex.tex);
