@@ -82,7 +82,7 @@ bool wait_until(const std::function<bool()>& done, milliseconds limit) {
     return false;
 }
 
-TEST(NetworkGameLobby, ACopyKilledLeavesTheOthersListsWithinSixSeconds) {
+TEST(NetworkGameLobby, ACopyKilledLeavesTheOthersListsOnceSilentForFiveSeconds) {
     instance_rig rig(3);
     ASSERT_TRUE(lobby_data_write(rig));
     for (int i = 0; i < 3; i++) lobby_copy_start(rig, i, script_to_lobby() + script_ctrl_q(2400));
@@ -104,7 +104,7 @@ TEST(NetworkGameLobby, ACopyKilledLeavesTheOthersListsWithinSixSeconds) {
     auto gone = std::chrono::steady_clock::now() - killed;
     // Its last word came up to a second (its announcement's interval) before the kill.
     EXPECT_GE(gone, milliseconds(3800)) << "a machine silent for less than 5 s stays";
-    EXPECT_LE(gone, milliseconds(7500));
+    EXPECT_LE(gone, milliseconds(8000)) << "5 s, the lobby pass of a second and the next drawing";
     ASSERT_TRUE(rig.wait_all(milliseconds(30000)));
     EXPECT_EQ(rig.copies[1].signal, SIGKILL);
     for (int i : {0, 2}) {
