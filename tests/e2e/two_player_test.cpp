@@ -24,7 +24,7 @@ using std::chrono::milliseconds;
 constexpr int COMBAT_BUTTON[2] = {500, 215}, TWO_PLAYER_BUTTON[2] = {500, 360}, START_GAME[2] = {480, 406},
               MODEM_CHOICE[2] = {160, 84}, ANSWER_PLUS[2] = {297, 307}, NUMBER_BUTTON[2] = {49, 255},
               DIAL_BUTTON[2] = {80, 335}, HANG_UP_BUTTON[2] = {230, 335}, POSITION_PLUS[2] = {297, 143},
-              GAME_MODE_PLUS[2] = {297, 117},
+              GAME_MODE_PLUS[2] = {297, 117}, WEATHER_PLUS[2] = {297, 171},
               TWO_SHIP_MISSION[2] = {60, 144}, LOAD_MISSION[2] = {580, 410}, TAKEOFF[2] = {600, 28},
               DEBRIEF_EXIT[2] = {612, 472}, NETWORK_CHOICE[2] = {257, 84}, CHANNEL_PLUS[2] = {297, 255};
 
@@ -339,9 +339,11 @@ TEST(TwoPlayerNetwork, TwoCopiesOnChannelThreeFlyHeadToHeadAndAThirdFindsTooMany
     };
     // Copy 0 starts the game and ends its flight; both wait on the channel, stopped by the test.
     std::string intro = script_skip_intro(100, 1200);
-    start_copy(rig, 0, intro + to_channel_three(1400) + script_click(1900, START_GAME[0], START_GAME[1]) +
+    start_copy(rig, 0, intro + to_channel_three(1400) + script_click(2000, START_GAME[0], START_GAME[1]) +
                            script_end_flight(2800), "unused0");
-    start_copy(rig, 1, intro + to_channel_three(1400) + script_end_flight(2850), "unused1");
+    // Copy 1 changes the weather first, which goes to copy 0 at once.
+    start_copy(rig, 1, intro + to_channel_three(1400) + script_click(1780, WEATHER_PLUS[0], WEATHER_PLUS[1]) +
+                           script_end_flight(2850), "unused1");
     // The third comes once both are back on the channel after their flight.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while ((count_lines(rig.copies[0], "Network installed on channel 3") < 2 ||
@@ -384,6 +386,13 @@ TEST(TwoPlayerNetwork, TwoCopiesOnChannelThreeFlyHeadToHeadAndAThirdFindsTooMany
     for (const std::string& l : events_of(rig.copies[1], "message_received"))
         snapshots += l.find("\"type\":30,") != std::string::npos;
     EXPECT_GT(snapshots, 50) << "the server's snapshots reached the client";
+    // The weather's change reached copy 0 before its Start Game, on the channel.
+    bool relayed = false;
+    for (const std::string& l : rig.copies[0].log_lines()) {
+        if (l.find("\"modem_line\",\"text\":\"Taking off\"") != std::string::npos) break;
+        relayed = relayed || (l.find("\"message_received\",\"type\":7,\"sender\":1,") != std::string::npos);
+    }
+    EXPECT_TRUE(relayed);
     int setups = 0;
     for (const std::string& l : events_of(rig.copies[1], "message_received"))
         setups += l.find("\"type\":40,") != std::string::npos;
