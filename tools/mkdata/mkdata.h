@@ -129,6 +129,14 @@ extern const char* const mkdata_theatre_folders[4];
 // Where a theatre's enemy early-warning radar stands (feet), 10 to 15 nm east of the airfield
 // on open land; false when the sea leaves no place.
 bool mkdata_enemy_radar_site(int theatre, double* x, double* y);
+// The ground objects of capture the flag in a theatre (feet; flags hold the side in bits 1-2).
+struct mkdata_placed_object {
+    int object;
+    double x, y;
+    int heading_deg;
+    int flags;
+};
+std::vector<mkdata_placed_object> mkdata_network_ground_objects(int theatre);
 // Each theatre's "GNDOBJS.BIN", "FEATURES.BIN", "FEATURE1.LYR", "SUPER.BIN" and "SUPER1.LYR".
 bool mkdata_theatre_world(const fs::path& dir);
 // "menuscrn\pylon.dat" and "menuscrn\wpn.dat": the hardpoints and the payload weapons.

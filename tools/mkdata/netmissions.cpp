@@ -2,7 +2,8 @@
 // players. Each team's 16 jets stand on the demo airfield's apron and parallel taxiway; their
 // routes run over the lowland around the field, and a player shot down starts again at one of
 // those points. Capture the flag adds the route of its restart points and the red side's four
-// flag fields, each with four objectives, and the objects the games show.
+// flag fields, each with four objectives (Korea's ground objects hold a supply pallet at each,
+// with a red flag beside it), and the objects the games show.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,6 +25,13 @@ const point LOWLAND[7] = {{500000, 532000}, {505000, 541000}, {516000, 545000}, 
                           {532000, 532000}, {527000, 521000}, {512000, 520000}};
 // Capture the flag: the four flag fields east of the river, each in a red map sector of its own.
 const point FLAG_FIELDS[4] = {{565000, 516000}, {581000, 516000}, {565000, 548500}, {581000, 548500}};
+constexpr int KOREA = 1;
+constexpr int PALLETS = 473, RED_FLAG = 994, BLUE_FLAG = 995;
+
+// Objective k (0..3) of a flag field: the corners of a square 600 ft on a side.
+point objective(const point& field, int k) {
+    return {field.x + 600 * (k % 2), field.y + 600 * (k / 2)};
+}
 
 void waypoint(std::string& s, int type, point p, int height_ft, int knots) {
     char b[160];
@@ -74,8 +82,10 @@ std::string capture_the_flag() {
             s += std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(x <= 32 ? 1 : 2) + "\n";
     s += ":Gameplay Keep\n";
     for (const point& f : FLAG_FIELDS)
-        for (int k = 0; k < 4; k++)
-            s += std::to_string((f.x + 600 * (k % 2)) * FT) + "," + std::to_string((f.y + 600 * (k / 2)) * FT) + "\n";
+        for (int k = 0; k < 4; k++) {
+            point o = objective(f, k);
+            s += std::to_string(o.x * FT) + "," + std::to_string(o.y * FT) + "\n";
+        }
     return s + common_tail();
 }
 
@@ -84,6 +94,19 @@ bool write_text(const fs::path& dir, const std::string& name, const std::string&
 }
 
 }  // namespace
+
+std::vector<mkdata_placed_object> mkdata_network_ground_objects(int theatre) {
+    std::vector<mkdata_placed_object> g;
+    if (theatre != KOREA) return g;
+    // Each objective is the red side's supply pallets, a red flag planted beside them.
+    for (const point& f : FLAG_FIELDS)
+        for (int k = 0; k < 4; k++) {
+            point o = objective(f, k);
+            g.push_back({PALLETS, double(o.x), double(o.y), 90 * k, 4});
+            g.push_back({RED_FLAG, double(o.x + 40), double(o.y + 40), 0, 4});
+        }
+    return g;
+}
 
 bool mkdata_network_missions(const fs::path& dir) {
     return write_text(dir, "KOREAM01.dta", deathmatch()) && write_text(dir, "KOREAMC2.dta", capture_the_flag());
@@ -100,9 +123,15 @@ void mkdata_network_objects(obj3d::object_file& f) {
             break;
         }
     // A flag on a pole: a grey pole 20 ft high and a 8 x 5 ft cloth at its top.
-    f.defs.push_back({994, mkdata_boxes("FLAGB", "Blue flag", {{-8, 8, -8, 8, 0, 320, 56}, {8, 136, -4, 4, 232, 312, 40}})});
-    f.defs.push_back({995, mkdata_boxes("FLAGR", "Red flag", {{-8, 8, -8, 8, 0, 320, 56}, {8, 136, -4, 4, 232, 312, 16}})});
+    f.defs.push_back(
+        {RED_FLAG, mkdata_boxes("FLAGR", "Red flag",
+                                {{-8, 8, -8, 8, 0, 320, 56}, {8, 136, -4, 4, 232, 312, 16}})});
+    f.defs.push_back(
+        {BLUE_FLAG, mkdata_boxes("FLAGB", "Blue flag",
+                                 {{-8, 8, -8, 8, 0, 320, 56}, {8, 136, -4, 4, 232, 312, 40}})});
     // A supply pallet: a low wooden base and a stack of crates.
-    f.defs.push_back({473, mkdata_boxes("PALLET", "Supply pallet",
-                                        {{-48, 48, -40, 40, 0, 8, 44}, {-40, 0, -32, 32, 8, 56, 46}, {4, 40, -32, 16, 8, 40, 46}})});
+    f.defs.push_back({PALLETS, mkdata_boxes("PALLET", "Supply pallet",
+                                            {{-48, 48, -40, 40, 0, 8, 44},
+                                             {-40, 0, -32, 32, 8, 56, 46},
+                                             {4, 40, -32, 16, 8, 40, 46}})});
 }

@@ -416,6 +416,8 @@ bool mkdata_theatre_world(const fs::path& dir) {
         std::vector<ground_object> objects = theatre_objects(road);
         double ex, ey;
         if (mkdata_enemy_radar_site(t, &ex, &ey)) objects.push_back({RADAR, ex, ey, 0, 4});
+        for (const mkdata_placed_object& o : mkdata_network_ground_objects(t))
+            objects.push_back({o.object, o.x, o.y, o.heading_deg, o.flags});
         ok = ok && mkdata_write(dir, folder + "/GNDOBJS.BIN", gndobjs_file(objects));
     }
     return ok;
