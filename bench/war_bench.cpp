@@ -2,8 +2,9 @@
 // nine war sectors so that every list overflows, a patrol of 20 on each side, two battles of
 // sixteen tanks a side, 20 radars, 500 ground sites and a full round pool. One step of
 // war_update and weapons_update_frame at acceleration 1 and sixteen at 16, with the mean, p99
-// and max, the heap allocations per step and war_init's time, beside a plain loop over the same
-// 400 drones and the 640 x 480 clear and palette conversion, all measured in the same run.
+// and max, the heap allocations, line-of-sight tests and ring searches per step and war_init's
+// time, beside a plain loop over the same 400 drones and the 640 x 480 clear and palette
+// conversion, all measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "game/gameplay/gameplay.h"
 #include "game/warmodel/war.h"
 #include "game/weapons/rounds.h"
+#include "game/weapons/targets.h"
 #include "game/weapons/weapons.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/mobobjs.h"
@@ -79,20 +81,45 @@ task* new_task(int32_t side, int32_t type, int32_t cell = 0) {
 }
 
 double war_init_ms = 0;
+std::vector<drone*> gunners;
+
+// Shells fired from all over the cluster in every direction, a quarter of them low over the
+// sites, the rest among the aircraft; each fired by one of the guns, by turns.
+void fill_round_pool() {
+    static uint32_t shot = 0;
+    while (rounds_live < ROUND_POOL_SIZE - 8) {
+        uint32_t k = shot++;
+        uint32_t h = k * 2654435761u;
+        int32_t x = static_cast<int32_t>(h % SPREAD_FT) - SPREAD_FT / 2;
+        int32_t y = static_cast<int32_t>((h >> 7) % SPREAD_FT) - SPREAD_FT / 2;
+        int32_t z_ft = k % 4 == 0 ? 20 + static_cast<int32_t>(h % 200)
+                                  : 500 + static_cast<int32_t>((h >> 3) % 7500);
+        viewpoint vp{MID + x * FT, MID + y * FT, z_ft * FT, {}};
+        matrix_from_angles(h, static_cast<binary_angle>((h >> 11) % 0x08000000) - 0x04000000, 0,
+                           vp.m);
+        drone* gun = gunners[k % gunners.size()];
+        if (!round_activate(round_launch_ballistic(21, vp, drone_own_target_handle(gun), gun)))
+            break;
+    }
+}
 
 void set_up_war() {
     static bool done = false;
     if (done) return;
     maths_init();
     winfo_init();
-    // Every object a plain 10-ft block, so rounds and drones have their instances.
+    // Every object a plain block of 30 ft radius that rounds collide with, so rounds and drones
+    // have their instances and every round's step is tested against them.
     defs.assign(WINFO_OBJECTS + 1, object_3d{});
     table.assign(WINFO_OBJECTS + 1, nullptr);
     for (int n = 1; n <= WINFO_OBJECTS; n++) {
         defs[n].number = n;
-        defs[n].height = 10 * FT;
+        defs[n].height = 40 * FT;
+        defs[n].radius = 30 * FT;
+        defs[n].flags = OBJ_CASTS_SHADOW | OBJ_COLLIDABLE;
         table[n] = &defs[n];
     }
+    objects3d_max_height = 40 * FT;
     objects3d_table = table.data();
     objects3d_count = WINFO_OBJECTS + 1;
     drone_types_init();
@@ -129,7 +156,7 @@ void set_up_war() {
         task* radars = new_task(side, 19);
         for (int i = 0; i < 10; i++) placed(radars, 77, n++, 0, 0, false);
         task* guns = new_task(side, 19);
-        for (int i = 0; i < 12; i++) placed(guns, 99, n++, 0, 0, false);
+        for (int i = 0; i < 12; i++) gunners.push_back(placed(guns, 99, n++, 0, 0, false));
         for (int cell = 1; cell <= 2; cell++) {
             task* tanks = new_task(side, 8, cell);
             for (int i = 0; i < 16; i++) placed(tanks, side == 1 ? 244 : 90, n++, 0, 12, true);
@@ -146,10 +173,8 @@ void set_up_war() {
         d.flags &= ~(DF_ADVANCING | DF_EVADING);
     }
     // A full round pool: shells on their way across the cluster.
-    viewpoint vp{MID, MID, 3000 * FT, {}};
-    matrix_identity(vp.m);
-    while (rounds_live < ROUND_POOL_SIZE - 8)
-        if (!round_activate(round_launch_ballistic(21, vp, nullptr, nullptr))) break;
+    player_invulnerable = 1;
+    fill_round_pool();
     global_time = 1000;
     done = true;
 }
@@ -157,14 +182,14 @@ void set_up_war() {
 struct stats {
     double mean, p99, max;
 };
+double ms_since(clock_type::time_point t0) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
+}
+// fn runs one frame and answers the milliseconds it measured.
 template <class Fn>
 stats measure(Fn&& fn, int runs) {
     std::vector<double> ms;
-    for (int i = 0; i < runs; i++) {
-        auto t0 = clock_type::now();
-        fn();
-        ms.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - t0).count());
-    }
+    for (int i = 0; i < runs; i++) ms.push_back(fn());
     std::sort(ms.begin(), ms.end());
     double sum = 0;
     for (double v : ms) sum += v;
@@ -175,32 +200,48 @@ void war_step(benchmark::State& state, int steps) {
     set_up_war();
     const baselines& base = baseline();
     stats war{}, weapons{}, both{}, plain{};
-    long allocations = 0;
+    // Per frame of `steps` steps, over the frames of the war-only and weapons-only runs.
+    long war_allocations = 0, weapons_allocations = 0;
+    int64_t war_segment_tests = 0, weapons_segment_tests = 0, ring_searches = 0;
+    constexpr int FRAMES = 200;
     for (auto _ : state) {
         // The four decision phases each count: frame_count walks them, fixed over the steps.
-        auto one_frame = [&](bool do_war, bool do_weapons) {
+        // The refill of the round pool between steps is not timed.
+        auto one_frame = [&](bool do_war, bool do_weapons, bool count) {
+            double ms = 0;
             for (int i = 0; i < steps; i++) {
+                long a0 = heap_allocations.load();
+                int64_t s0 = target_segment_tests, r0 = war_ring_searches;
+                auto t0 = clock_type::now();
                 if (do_weapons) weapons_update_frame();
+                long a1 = heap_allocations.load();
+                int64_t s1 = target_segment_tests;
                 if (do_war) war_update();
+                ms += ms_since(t0);
+                if (count) {
+                    weapons_allocations += a1 - a0;
+                    war_allocations += heap_allocations.load() - a1;
+                    weapons_segment_tests += s1 - s0;
+                    war_segment_tests += target_segment_tests - s1;
+                    ring_searches += war_ring_searches - r0;
+                }
                 global_time += 1;
                 // Keep the pool full as rounds end.
-                while (do_weapons && rounds_live < ROUND_POOL_SIZE - 8) {
-                    viewpoint vp{MID, MID, 3000 * FT, {}};
-                    matrix_identity(vp.m);
-                    if (!round_activate(round_launch_ballistic(21, vp, nullptr, nullptr))) break;
-                }
+                if (do_weapons) fill_round_pool();
             }
             frame_count++;
+            return ms;
         };
-        long before = heap_allocations.load();
-        war = measure([&] { one_frame(true, false); }, 200);
-        allocations = heap_allocations.load() - before;
-        weapons = measure([&] { one_frame(false, true); }, 200);
-        both = measure([&] { one_frame(true, true); }, 200);
+        war = measure([&] { return one_frame(true, false, true); }, FRAMES);
+        weapons = measure([&] { return one_frame(false, true, true); }, FRAMES);
+        both = measure([&] { return one_frame(true, true, false); }, FRAMES);
         plain = measure([&] {
+            auto t0 = clock_type::now();
             for (int i = 0; i < steps; i++) drone_plain_loop();
-        }, 200);
+            return ms_since(t0);
+        }, FRAMES);
     }
+    auto per_step = [&](double total) { return total / (FRAMES * steps); };
     state.counters["drones"] = drone_pool_used();
     state.counters["rounds"] = rounds_live;
     state.counters["records_peak"] = war_allied_peak + war_enemy_peak;
@@ -210,12 +251,18 @@ void war_step(benchmark::State& state, int steps) {
     state.counters["weapons_mean_ms"] = weapons.mean;
     state.counters["weapons_p99_ms"] = weapons.p99;
     state.counters["weapons_max_ms"] = weapons.max;
+    state.counters["both_mean_ms"] = both.mean;
+    state.counters["both_p99_ms"] = both.p99;
     state.counters["both_max_ms"] = both.max;
     state.counters["plain_mean_ms"] = plain.mean;
     state.counters["palconv_ms"] = base.convert.median_ms;
     state.counters["memset_ms"] = base.memset.median_ms;
     state.counters["x_palconv_worst"] = both.max / base.convert.median_ms;
-    state.counters["war_heap_allocs"] = static_cast<double>(allocations) / 200;
+    state.counters["war_heap_allocs"] = per_step(static_cast<double>(war_allocations));
+    state.counters["weapons_heap_allocs"] = per_step(static_cast<double>(weapons_allocations));
+    state.counters["war_los_tests"] = per_step(static_cast<double>(war_segment_tests));
+    state.counters["weapons_los_tests"] = per_step(static_cast<double>(weapons_segment_tests));
+    state.counters["ring_searches"] = per_step(static_cast<double>(ring_searches));
     state.counters["war_init_ms"] = war_init_ms;
 }
 

@@ -252,6 +252,7 @@ int32_t view_walk(drone* (*step)(drone*)) {
 }  // namespace
 
 void drone_make_instance(drone* d, int32_t object, const int32_t* list, int32_t count) {
+    if (d->inst.tile_slot) mobobj_index_dirty();  // its radius may change
     free_instance(d);
     if (objects3d_get(object)) {
         inst3d_create(object, &d->inst, &d->vp, list, count);

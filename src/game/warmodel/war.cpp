@@ -397,8 +397,11 @@ int32_t war_enemy_radar_down(int32_t x, int32_t y) {
 
 // Searching.
 
+int64_t war_ring_searches = 0;
+
 target_handle* war_ring_search(war_selector select, const int32_t* position, int32_t side,
                                int32_t minimum, int32_t maximum) {
+    war_ring_searches++;
     int32_t cx = position[0] >> SECTOR_SHIFT, cy = position[1] >> SECTOR_SHIFT;
     auto rings = [](int32_t distance) {
         int32_t r = std::max(distance, 0) >> SECTOR_SHIFT;
@@ -540,6 +543,8 @@ void war_init() {
 }
 
 void war_update() {
+    // Many line-of-sight tests in a row, and nothing moves meanwhile.
+    mobobj_index_scope indexed;
     drone_war_update();
     gndwar_scan();
     battle_update();

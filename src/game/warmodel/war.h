@@ -38,6 +38,8 @@ extern sector_record sector_record_pool[SECTOR_RECORD_POOL];
 extern int32_t sector_records_used;
 // The debug watches: records in use by side and their peaks since war_init.
 extern int32_t war_allied_used, war_enemy_used, war_allied_peak, war_enemy_peak;
+// Ring searches made since start; the benchmarks read it.
+extern int64_t war_ring_searches;
 
 // Life cycle and stepping.
 void war_init();

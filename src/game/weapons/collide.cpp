@@ -46,7 +46,7 @@ bool minefield(weapon_round* r, bool terrain) {
     int64_t n = k * k / std::max(1, r->mine.charges);
     n = std::clamp<int64_t>(n, 1, 0x7ffffffe);
     if (lib_rand() % n % 10 == 1) {
-        round_damage.hit_mobile(found, r, &found->vp->x);
+        round_damage_call(round_damage.hit_mobile, found, r, &found->vp->x);
         if (--r->mine.charges <= 0) rounds_free(r);
     }
     return false;
@@ -113,7 +113,7 @@ bool round_check_collision(weapon_round* r, const int32_t* d) {
         return true;
     };
     if (!in_world(end_point[0]) || !in_world(end_point[1])) {
-        round_damage.impact_effect(r);
+        round_damage_call(round_damage.impact_effect, r);
         return end_with();
     }
     const object_instance* own = r->launcher && r->launcher->kind == TARGET_MOBILE
@@ -121,7 +121,7 @@ bool round_check_collision(weapon_round* r, const int32_t* d) {
                                      : nullptr;
     object_instance* h = mobobj_segment_hit(start, end_point, own, &r->inst);
     if (h && !(h->flags & 1)) {
-        round_damage.hit_mobile(h, r, &h->vp->x);
+        round_damage_call(round_damage.hit_mobile, h, r, &h->vp->x);
         return end_with();
     }
     const gndobj_entry* own_site = r->launcher && r->launcher->kind == TARGET_STATIC
@@ -130,16 +130,16 @@ bool round_check_collision(weapon_round* r, const int32_t* d) {
     int32_t hit[3];
     gndobj_entry* g = gndobj_segment_hit(start, end_point, hit, own_site);
     if (g && !(g->flags & 1)) {
-        round_damage.hit_static(g, hit, r, hit);
+        round_damage_call(round_damage.hit_static, g, hit, r, hit);
         return end_with();
     }
     if ((r->speed < w.min_speed && !(r->flags & ROUND_MOTOR)) ||
         double(r->distance) > double(w.max_range) * 1.5) {
-        round_damage.impact_effect(r);
+        round_damage_call(round_damage.impact_effect, r);
         return end_with();
     }
     if (terrain) {
-        round_damage.blast(collision_hit, r);
+        round_damage_call(round_damage.blast, collision_hit, r);
         return end_with();
     }
     return false;
@@ -147,7 +147,7 @@ bool round_check_collision(weapon_round* r, const int32_t* d) {
 
 bool round_timed_impact(weapon_round* r) {
     if (global_time < r->shell.impact_time) return false;
-    round_damage.blast(r->shell.impact, r);
+    round_damage_call(round_damage.blast, r->shell.impact, r);
     rounds_free(r);
     return true;
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "library/3dvisual/mobobjs.h"
+
 struct gndobj_entry;
 struct object_instance;
 struct weapon_round;
@@ -15,6 +17,14 @@ struct round_damage_calls {
 };
 extern round_damage_calls round_damage;
 void round_damage_use_default();
+// Makes one of the damage calls. The segment tests damage makes on its way (who retaliates,
+// who sees whom) walk the mobile lists as they always did.
+template <class Call, class... Args>
+void round_damage_call(Call call, Args... args) {
+    bool was = mobobj_index_rest(true);
+    call(args...);
+    mobobj_index_rest(was);
+}
 
 // True when the round has ended (been freed) on the step d.
 bool round_check_collision(weapon_round* r, const int32_t* d);

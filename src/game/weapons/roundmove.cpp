@@ -222,7 +222,7 @@ void move_missile(weapon_round* r, int32_t* d) {
             int32_t miss = segment_closest_point(a, b, p, near);
             if (int64_t(miss) <= int64_t(3) * w.blast_radius) {
                 mobobj_move_to(&r->inst, near.x, near.y, near.z);
-                round_damage.blast(&r->vp.x, r);
+                round_damage_call(round_damage.blast, &r->vp.x, r);
                 r->flags &= static_cast<uint8_t>(~ROUND_ACTIVE);
                 return;
             }

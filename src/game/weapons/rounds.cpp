@@ -132,6 +132,7 @@ weapon_round* launch(int32_t type, const viewpoint& launch, target_handle* launc
 }  // namespace
 
 void round_set_object(weapon_round* r, int32_t object, const int32_t* variables, int count) {
+    if (r->inst.tile_slot) mobobj_index_dirty();  // its radius may change
     inst3d_free(&r->inst);
     inst3d_create(object, &r->inst, &r->vp, variables, count);
     r->inst.user_type = 2;
@@ -434,8 +435,12 @@ int32_t sound_pan_from_position(const int32_t* p) {
     return static_cast<int32_t>(b < 0 ? 0x8000 - shift : 0x8000 + shift);
 }
 
-void rounds_update() {
-    if (rounds_live == 0) return;
+namespace {
+
+// Below this many live rounds the plain walk of the lists is as quick.
+constexpr int32_t ROUNDS_INDEXED = 16;
+
+void rounds_step() {
     int32_t left = rounds_live;
     for (int i = 0; i < ROUND_POOL_SIZE && left > 0; i++) {
         weapon_round* r = &round_pool[i];
@@ -480,6 +485,15 @@ void rounds_update() {
         r->previous[2] = r->vp.z;
         mobobj_move_by(&r->inst, d[0], d[1], d[2]);
     }
+}
+
+}  // namespace
+
+void rounds_update() {
+    if (rounds_live == 0) return;
+    // Many rounds test their steps against the mobile objects: a finer index pays for itself.
+    mobobj_index_scope indexed(rounds_live >= ROUNDS_INDEXED);
+    rounds_step();
 }
 
 void mines_reset() {

@@ -450,8 +450,11 @@ bool target_line_of_sight(const target_handle* a, const target_handle* b) {
     return target_segment_clear(pa, pb, a, b);
 }
 
+int64_t target_segment_tests = 0;
+
 bool target_segment_clear(const int32_t* a, const int32_t* b, const target_handle* ha,
                           const target_handle* hb) {
+    target_segment_tests++;
     if (!terrain_line_of_sight(vector3{a[0], a[1], a[2]}, vector3{b[0], b[1], b[2]}, 3))
         return false;
     const object_instance* excluded = ha && ha->kind == TARGET_MOBILE ? mobile(ha) : nullptr;

@@ -56,6 +56,8 @@ bool target_equal(const target_handle* a, const target_handle* b);
 const char* target_get_name(const target_handle* h, int long_name);
 bool target_near_sector(const target_handle* h, const int32_t* point, int32_t distance);
 bool target_line_of_sight(const target_handle* a, const target_handle* b);
+// Segment tests made by target_segment_clear since start; the benchmarks read it.
+extern int64_t target_segment_tests;
 bool target_segment_clear(const int32_t* a, const int32_t* b, const target_handle* ha,
                           const target_handle* hb);
 void target_drone_waypoint_state(const target_handle* h);

@@ -23,6 +23,7 @@ struct object_instance {
     int32_t user_type;  // 1 drone, 2 weapon round, 0 sub-instance
     void* owner;
     uint8_t flags;
+    int32_t index_slot;  // 1 + its entry in the mobile lists' segment index; 0 when none
 };
 
 // v x s for an 8.24 scale factor, rounded half up.

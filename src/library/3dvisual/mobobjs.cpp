@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 
 #include "library/3dvisual/inst3d.h"
 #include "library/3dvisual/objbuf.h"
@@ -69,6 +70,22 @@ bool within(int32_t v, int32_t a, int32_t b, int32_t r) {
     return v >= lo - r && v <= hi + r;
 }
 
+// The instance's distance from the segment a-b when it is collidable, not excluded and within
+// its radius of it; -1 otherwise.
+int32_t hit_distance(const object_instance* inst, const int32_t* a, const int32_t* b,
+                     const vector3& va, const vector3& vb, const object_instance* exclude_a,
+                     const object_instance* exclude_b) {
+    const object_3d* def = collidable(inst, exclude_a, exclude_b);
+    if (!def) return -1;
+    const viewpoint& vp = *inst->vp;
+    int32_t r = def->radius;
+    if (!within(vp.x, a[0], b[0], r) || !within(vp.y, a[1], b[1], r) ||
+        !within(vp.z, a[2], b[2], r))
+        return -1;
+    int32_t d = point_segment_distance(va, vb, vector3{vp.x, vp.y, vp.z});
+    return d < r ? d : -1;
+}
+
 // The offset of a point in the instance's frame: one rounded dot product per matrix row.
 void local_offset(const object_instance* inst, const int32_t* p, int32_t out[3]) {
     const viewpoint& vp = *inst->vp;
@@ -79,10 +96,228 @@ void local_offset(const object_instance* inst, const int32_t* p, int32_t out[3])
 
 }  // namespace
 
+// The segment index. Cells of 1024 ft hashed into buckets; instances larger than a cell, with
+// no definition, or standing outside the tile whose list holds them are on one list tested
+// always. Each entry keeps its place in the tile lists' order, so equal distances resolve as the
+// walk of the lists resolves them.
+namespace {
+
+constexpr int CELL_SHIFT = 18;
+constexpr int32_t CELL_SIZE = 1 << CELL_SHIFT;
+constexpr int CELLS_PER_TILE_SHIFT = 22 - CELL_SHIFT;
+constexpr int INDEX_BUCKETS = 4096;
+constexpr int INDEX_CAPACITY = 4096;
+constexpr int32_t ALWAYS = -1;
+// A segment covering more cells than this is tested by the walk of the lists.
+constexpr int64_t MAX_QUERY_CELLS = 256;
+
+struct index_entry {
+    object_instance* inst;  // null when free
+    int32_t cell;           // cx << 10 | cy, or ALWAYS
+    int32_t prev, next;     // in its bucket or the always list; -1 at the ends
+    int64_t rank;           // order within its tile list: smaller is nearer the head
+};
+
+struct segment_index {
+    bool on, built, failed;
+    bool resting;  // kept up, but the tests walk the lists
+    int32_t heads[INDEX_BUCKETS];
+    int32_t always;
+    int32_t free_head;  // entries given back; -1 when none
+    int32_t unused;     // entries from here on were never handed out since the build
+    int32_t reach;   // the largest radius of an entry filed in a cell
+    int64_t newest;  // the rank of the next instance linked, which goes to its list's head
+    index_entry entries[INDEX_CAPACITY];
+};
+segment_index seg_index;
+
+int32_t& list_head(int32_t cell) {
+    if (cell == ALWAYS) return seg_index.always;
+    int32_t cx = cell >> 10, cy = cell & 1023;
+    return seg_index.heads[((cx & 63) << 6) | (cy & 63)];
+}
+
+index_entry* entry_of(const object_instance* inst) {
+    int32_t k = inst->index_slot - 1;
+    if (k < 0 || k >= seg_index.unused || seg_index.entries[k].inst != inst) return nullptr;
+    return &seg_index.entries[k];
+}
+
+int32_t cell_of(const object_instance* inst) {
+    const viewpoint& vp = *inst->vp;
+    int32_t slot = inst->tile_slot - 1;
+    if (!in_world(vp.x, vp.y) || slot != (vp.x >> 22) * MOBOBJ_TILES + (vp.y >> 22))
+        return ALWAYS;
+    const object_3d* def = objects3d_get(inst->object);
+    if (!def || def->radius > CELL_SIZE) return ALWAYS;
+    seg_index.reach = std::max(seg_index.reach, def->radius);
+    return (vp.x >> CELL_SHIFT) << 10 | (vp.y >> CELL_SHIFT);
+}
+
+void chain(int32_t k) {
+    index_entry& e = seg_index.entries[k];
+    int32_t& head = list_head(e.cell);
+    e.prev = -1;
+    e.next = head;
+    if (head >= 0) seg_index.entries[head].prev = k;
+    head = k;
+}
+
+void unchain(int32_t k) {
+    index_entry& e = seg_index.entries[k];
+    if (e.prev >= 0)
+        seg_index.entries[e.prev].next = e.next;
+    else
+        list_head(e.cell) = e.next;
+    if (e.next >= 0) seg_index.entries[e.next].prev = e.prev;
+}
+
+void index_file(object_instance* inst, int64_t rank) {
+    int32_t k = seg_index.free_head;
+    if (k >= 0) {
+        seg_index.free_head = seg_index.entries[k].next;
+    } else if (seg_index.unused < INDEX_CAPACITY) {
+        k = seg_index.unused++;
+    } else {
+        seg_index.failed = true;
+        return;
+    }
+    index_entry& e = seg_index.entries[k];
+    e.inst = inst;
+    e.rank = rank;
+    e.cell = cell_of(inst);
+    chain(k);
+    inst->index_slot = k + 1;
+}
+
+void index_unfile(object_instance* inst) {
+    index_entry* e = entry_of(inst);
+    if (!e) return;
+    int32_t k = static_cast<int32_t>(e - seg_index.entries);
+    unchain(k);
+    e->inst = nullptr;
+    e->next = seg_index.free_head;
+    seg_index.free_head = k;
+    inst->index_slot = 0;
+}
+
+void index_refile(object_instance* inst) {
+    index_entry* e = entry_of(inst);
+    if (!e) return;
+    int32_t cell = cell_of(inst);
+    if (cell == e->cell) return;
+    int32_t k = static_cast<int32_t>(e - seg_index.entries);
+    unchain(k);
+    e->cell = cell;
+    chain(k);
+}
+
+bool index_usable() {
+    return seg_index.on && seg_index.built && !seg_index.failed;
+}
+
+void index_build() {
+    segment_index& x = seg_index;
+    x.built = true;
+    x.failed = false;
+    x.reach = 0;
+    x.always = -1;
+    std::fill(std::begin(x.heads), std::end(x.heads), -1);
+    x.free_head = -1;
+    x.unused = 0;
+    x.newest = -1;
+    int64_t rank = 0;
+    for (int tx = 0; tx < MOBOBJ_TILES && !x.failed; tx++)
+        for (int ty = 0; ty < MOBOBJ_TILES && !x.failed; ty++)
+            for (object_instance* inst = mobobj_tiles[tx][ty]; inst && !x.failed;
+                 inst = inst->tile_next)
+                index_file(inst, rank++);
+}
+
+// The best hit so far, compared as the walk of the lists compares: the smaller distance, then
+// the earlier tile, then the earlier place in the tile's list.
+struct segment_best {
+    object_instance* inst = nullptr;
+    int32_t distance = 0x7fffffff;
+    int32_t tile = 0;
+    int64_t rank = 0;
+};
+
+struct segment_query {
+    const int32_t *a, *b;
+    const object_instance *exclude_a, *exclude_b;
+    int32_t x0, x1, y0, y1;  // the tiles
+    vector3 va, vb;
+    segment_best best;
+
+    void consider(const index_entry& e) {
+        object_instance* inst = e.inst;
+        int32_t slot = inst->tile_slot - 1;
+        int32_t tx = slot / MOBOBJ_TILES, ty = slot % MOBOBJ_TILES;
+        if (tx < x0 || tx > x1 || ty < y0 || ty > y1) return;
+        int32_t d = hit_distance(inst, a, b, va, vb, exclude_a, exclude_b);
+        if (d < 0 || d > best.distance) return;
+        if (d == best.distance && best.inst &&
+            (slot > best.tile || (slot == best.tile && e.rank > best.rank)))
+            return;
+        best = {inst, d, slot, e.rank};
+    }
+};
+
+}  // namespace
+
+void mobobj_index_begin() {
+    seg_index.on = true;
+    seg_index.built = false;
+    seg_index.resting = false;
+}
+
+void mobobj_index_end() {
+    assert(mobobj_index_consistent() && "an instance moved or changed behind the index's back");
+    seg_index.on = false;
+    seg_index.built = false;
+}
+
+bool mobobj_index_on() {
+    return seg_index.on;
+}
+
+bool mobobj_index_rest(bool resting) {
+    bool was = seg_index.resting;
+    seg_index.resting = resting;
+    return was;
+}
+
+void mobobj_index_dirty() {
+    seg_index.built = false;
+}
+
+
+
+bool mobobj_index_consistent() {
+    if (!index_usable()) return true;
+    int32_t filed = 0, reach = seg_index.reach;
+    for (int tx = 0; tx < MOBOBJ_TILES; tx++)
+        for (int ty = 0; ty < MOBOBJ_TILES; ty++)
+            for (object_instance* inst = mobobj_tiles[tx][ty]; inst; inst = inst->tile_next) {
+                const index_entry* e = entry_of(inst);
+                int32_t cell = cell_of(inst);
+                seg_index.reach = reach;
+                // Filed where it stands, and no larger than the tests' reach.
+                if (!e || e->cell != cell) return false;
+                if (cell != ALWAYS && objects3d_get(inst->object)->radius > reach) return false;
+                filed++;
+            }
+    int32_t held = 0;
+    for (int32_t k = 0; k < seg_index.unused; k++) held += seg_index.entries[k].inst != nullptr;
+    return held == filed;
+}
+
 void mobobj_reset() {
     for (auto& row : mobobj_tiles)
         for (auto& head : row) head = nullptr;
     mobobj_clear_callbacks();
+    mobobj_index_end();
 }
 
 void mobobj_clear_callbacks() {
@@ -108,6 +343,7 @@ void mobobj_link(object_instance* inst) {
     if (head) head->tile_prev = inst;
     head = inst;
     inst->tile_slot = 1 + (x >> 22) * MOBOBJ_TILES + (y >> 22);
+    if (index_usable()) index_file(inst, seg_index.newest--);
     if (link_callback) link_callback(inst);
 }
 
@@ -122,6 +358,7 @@ void mobobj_unlink(object_instance* inst) {
         mobobj_tiles[slot / MOBOBJ_TILES][slot % MOBOBJ_TILES] = inst->tile_next;
     if (inst->tile_next) inst->tile_next->tile_prev = inst->tile_prev;
     inst->tile_slot = 0;
+    if (index_usable()) index_unfile(inst);
     if (unlink_callback) unlink_callback(inst);
 }
 
@@ -129,6 +366,7 @@ void mobobj_move_to(object_instance* inst, int32_t x, int32_t y, int32_t z) {
     viewpoint& vp = *inst->vp;
     if ((vp.x >> 22) == (x >> 22) && (vp.y >> 22) == (y >> 22)) {
         vp.x = x, vp.y = y, vp.z = z;
+        if (inst->tile_slot && index_usable()) index_refile(inst);
         return;
     }
     mobobj_unlink(inst);
@@ -209,9 +447,9 @@ object_instance* mobobj_near_point(const int32_t* point, const object_instance* 
     return nullptr;
 }
 
-object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
-                                    const object_instance* exclude_a,
-                                    const object_instance* exclude_b) {
+object_instance* mobobj_segment_hit_lists(const int32_t* a, const int32_t* b,
+                                          const object_instance* exclude_a,
+                                          const object_instance* exclude_b) {
     if (!in_world(a[0], a[1]) || !in_world(b[0], b[1])) return nullptr;
     int32_t x0 = a[0] >> 22, x1 = b[0] >> 22, y0 = a[1] >> 22, y1 = b[1] >> 22;
     if (x0 > x1) std::swap(x0, x1);
@@ -222,20 +460,52 @@ object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
     for (int32_t tx = x0; tx <= x1; tx++)
         for (int32_t ty = y0; ty <= y1; ty++)
             for (object_instance* inst = mobobj_tiles[tx][ty]; inst; inst = inst->tile_next) {
-                const object_3d* def = collidable(inst, exclude_a, exclude_b);
-                if (!def) continue;
-                const viewpoint& vp = *inst->vp;
-                int32_t r = def->radius;
-                if (!within(vp.x, a[0], b[0], r) || !within(vp.y, a[1], b[1], r) ||
-                    !within(vp.z, a[2], b[2], r))
-                    continue;
-                int32_t d = point_segment_distance(va, vb, vector3{vp.x, vp.y, vp.z});
-                if (d < r && d < best_distance) {
+                int32_t d = hit_distance(inst, a, b, va, vb, exclude_a, exclude_b);
+                if (d >= 0 && d < best_distance) {
                     best = inst;
                     best_distance = d;
                 }
             }
     return best;
+}
+
+object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
+                                    const object_instance* exclude_a,
+                                    const object_instance* exclude_b) {
+    if (!seg_index.on || seg_index.resting)
+        return mobobj_segment_hit_lists(a, b, exclude_a, exclude_b);
+    if (!in_world(a[0], a[1]) || !in_world(b[0], b[1])) return nullptr;
+    if (!seg_index.built) index_build();
+    if (seg_index.failed) return mobobj_segment_hit_lists(a, b, exclude_a, exclude_b);
+    segment_query q{a, b, exclude_a, exclude_b, 0, 0, 0, 0, {a[0], a[1], a[2]}, {b[0], b[1], b[2]},
+                    {}};
+    q.x0 = std::min(a[0], b[0]) >> 22, q.x1 = std::max(a[0], b[0]) >> 22;
+    q.y0 = std::min(a[1], b[1]) >> 22, q.y1 = std::max(a[1], b[1]) >> 22;
+    // Cells the box of the segment widened by the largest radius touches, within the tiles.
+    int64_t reach = seg_index.reach;
+    auto cells = [&](int32_t u, int32_t v, int32_t t0, int32_t t1, int32_t* c0, int32_t* c1) {
+        int64_t lo = std::max<int64_t>(std::min(u, v) - reach, 0);
+        int64_t hi = std::min<int64_t>(std::max<int64_t>(u, v) + reach, WORLD_MAX);
+        *c0 = std::max(static_cast<int32_t>(lo >> CELL_SHIFT), t0 << CELLS_PER_TILE_SHIFT);
+        *c1 = std::min(static_cast<int32_t>(hi >> CELL_SHIFT),
+                       ((t1 + 1) << CELLS_PER_TILE_SHIFT) - 1);
+    };
+    int32_t cx0, cx1, cy0, cy1;
+    cells(a[0], b[0], q.x0, q.x1, &cx0, &cx1);
+    cells(a[1], b[1], q.y0, q.y1, &cy0, &cy1);
+    if (int64_t(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > MAX_QUERY_CELLS)
+        return mobobj_segment_hit_lists(a, b, exclude_a, exclude_b);
+    for (int32_t cx = cx0; cx <= cx1; cx++)
+        for (int32_t cy = cy0; cy <= cy1; cy++) {
+            int32_t cell = cx << 10 | cy;
+            for (int32_t k = list_head(cell); k >= 0; k = seg_index.entries[k].next)
+                if (seg_index.entries[k].cell == cell) q.consider(seg_index.entries[k]);
+        }
+    for (int32_t k = seg_index.always; k >= 0; k = seg_index.entries[k].next)
+        q.consider(seg_index.entries[k]);
+    assert(q.best.inst == mobobj_segment_hit_lists(a, b, exclude_a, exclude_b) &&
+           "the index and the lists disagree");
+    return q.best.inst;
 }
 
 object_instance* mobobj_search(const int32_t* centre, int32_t radius, int resume) {

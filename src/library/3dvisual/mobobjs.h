@@ -35,9 +35,41 @@ void mobobj_draw(const display_entry* e);
 // Points are three int32 world coordinates; the excluded instances may be null.
 object_instance* mobobj_near_point(const int32_t* point, const object_instance* exclude_a,
                                    const object_instance* exclude_b);
+// The nearest collidable instance within its radius of the segment, among those filed in the
+// tiles the segment's box covers; on equal distances the first in tile and list order.
 object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
                                     const object_instance* exclude_a,
                                     const object_instance* exclude_b);
+// The same answer found by walking the tile lists whole, index or not.
+object_instance* mobobj_segment_hit_lists(const int32_t* a, const int32_t* b,
+                                          const object_instance* exclude_a,
+                                          const object_instance* exclude_b);
+// A finer index of the linked instances (1024-ft cells) for many segment tests in a row, such as
+// a step of the weapon rounds. Built at the first test after begin or after mobobj_index_dirty,
+// kept up by link, unlink and move, dropped at end. While it is on, a linked instance moves only
+// through mobobj_move_to or mobobj_move_by, and whoever changes a linked instance's object calls
+// mobobj_index_dirty. Builds with assertions check every answer against the lists.
+void mobobj_index_begin();
+void mobobj_index_end();
+void mobobj_index_dirty();
+// While resting the index is kept up but the segment tests walk the lists: for code that
+// moves and changes objects at will and tests segments in between. Answers the previous state.
+bool mobobj_index_rest(bool resting);
+bool mobobj_index_on();
+// True when the index is off, or every linked instance is filed in it where it now is.
+bool mobobj_index_consistent();
+// The index on for a scope, unless it is on already.
+struct mobobj_index_scope {
+    bool owner;
+    explicit mobobj_index_scope(bool wanted = true) : owner(wanted && !mobobj_index_on()) {
+        if (owner) mobobj_index_begin();
+    }
+    ~mobobj_index_scope() {
+        if (owner) mobobj_index_end();
+    }
+    mobobj_index_scope(const mobobj_index_scope&) = delete;
+    mobobj_index_scope& operator=(const mobobj_index_scope&) = delete;
+};
 // Started with resume 0, continued with 1 until it answers null. The next instance is held by
 // the search itself, so the caller may unlink or free what it was given before continuing.
 object_instance* mobobj_search(const int32_t* centre, int32_t radius, int resume);

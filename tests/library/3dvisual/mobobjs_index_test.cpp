@@ -1,0 +1,246 @@
+// The segment index must give the answer the walk of the tile lists gives: the same instance,
+// ties resolved the same way, after moves, links and unlinks made while it is on.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/3dvisual/inst3d.h"
+#include "library/3dvisual/mobobjs.h"
+#include "support/obj3d_fixture.h"
+
+namespace {
+
+constexpr int32_t TILE = 1 << 22;
+constexpr int32_t CELL = 1 << 18;  // 1024 ft
+constexpr int32_t EDGE = 0x0fffffff;
+constexpr int32_t FT = 256;
+
+// Radii: 1 a fighter, 2 a shell, 3 a ship larger than a cell, 4 exactly a cell; 5 is not
+// collidable; 6 has no radius at all.
+constexpr int32_t RADII[] = {0, 40 * FT, 1 * FT, 3000 * FT, CELL, 40 * FT, 0};
+
+struct thing {
+    viewpoint vp{};
+    object_instance inst{};
+};
+
+// A small generator of its own, so the layouts are the same on every run.
+struct lcg {
+    uint32_t s;
+    uint32_t next() {
+        s = s * 1664525u + 1013904223u;
+        return s >> 8;
+    }
+    int32_t below(int32_t n) { return static_cast<int32_t>(next() % static_cast<uint32_t>(n)); }
+};
+
+struct SegmentIndex : obj3d_fixture {
+    std::vector<std::unique_ptr<thing>> things;
+
+    void SetUp() override {
+        obj3d_fixture::SetUp();
+        obj3d::object_file f;
+        f.count = 7;
+        for (int n = 1; n <= 6; n++) {
+            obj3d::def d = facing_square();
+            d.list.end();
+            d.flags = n == 5 ? 0 : OBJ_COLLIDABLE;
+            d.radius = RADII[n];
+            f.defs.push_back({n, d});
+        }
+        ASSERT_EQ(install(f), "");
+        mobobj_reset();
+    }
+    void TearDown() override {
+        mobobj_reset();
+        for (auto& t : things)
+            if (t->inst.tile_slot) mobobj_unlink(&t->inst);
+        obj3d_fixture::TearDown();
+    }
+
+    thing* add(int32_t x, int32_t y, int32_t z, int32_t object) {
+        things.push_back(std::make_unique<thing>());
+        thing* t = things.back().get();
+        t->vp = {x, y, z, {}};
+        matrix_identity(t->vp.m);
+        t->inst.object = object;
+        t->inst.vp = &t->vp;
+        mobobj_link(&t->inst);
+        return t;
+    }
+
+    // A coordinate near where the index could go wrong: a cell's border, a tile's border, the
+    // world's two edges, or anywhere in the block of tiles 20 to 22.
+    static int32_t spot(lcg& g) {
+        int32_t near = g.below(3 * FT) - 3 * FT / 2;
+        switch (g.below(5)) {
+            case 0:
+                return 20 * TILE + g.below(48) * CELL + near;
+            case 1:
+                return (20 + g.below(3)) * TILE + near;
+            case 2:
+                return std::max(0, near + 2 * FT);
+            case 3:
+                return std::min(EDGE, EDGE - 2 * FT + near);
+            default:
+                return 20 * TILE + g.below(3 * TILE);
+        }
+    }
+
+    void scatter(lcg& g, int count) {
+        for (int i = 0; i < count; i++) {
+            int32_t x = spot(g), y = spot(g), z = g.below(4000 * FT);
+            thing* t = add(x, y, z, 1 + g.below(6));
+            // Twins at the same place tie on distance.
+            if (g.below(8) == 0) add(x, y, z, t->inst.object);
+            // A stray stands across a tile border from the list that holds it.
+            if (g.below(16) == 0) {
+                thing* stray = add(x, y, z, 1);
+                stray->vp.x = x >= TILE ? x - TILE : x + TILE;
+            }
+        }
+    }
+
+    // Segments: a shell's step, a fast round's step across several cells, a long one across
+    // tiles, one standing still, and ones from just off the world.
+    struct segment {
+        int32_t a[3], b[3];
+        const object_instance* exclude;
+    };
+    segment make_segment(lcg& g) {
+        segment s{};
+        const thing* from = things[g.below(static_cast<int32_t>(things.size()))].get();
+        int32_t reach[] = {30 * FT, 8 * CELL, 3 * TILE / 2, 0, 600 * FT};
+        int32_t r = reach[g.below(5)];
+        for (int i = 0; i < 3; i++) {
+            int32_t jitter = g.below(200 * FT) - 100 * FT;
+            s.a[i] = from->vp.x * (i == 0) + from->vp.y * (i == 1) + from->vp.z * (i == 2) + jitter;
+            s.b[i] = s.a[i] + (r ? g.below(2 * r + 1) - r : 0);
+        }
+        if (g.below(20) == 0) s.a[0] = -1;
+        s.exclude = g.below(3) == 0 ? &from->inst : nullptr;
+        return s;
+    }
+
+    // Every segment's answer with the index against the walk of the lists.
+    void expect_same_answers(lcg& g, int count, const char* stage) {
+        for (int i = 0; i < count; i++) {
+            segment s = make_segment(g);
+            const object_instance* want = mobobj_segment_hit_lists(s.a, s.b, s.exclude, nullptr);
+            const object_instance* got = mobobj_segment_hit(s.a, s.b, s.exclude, nullptr);
+            if (got != want) {
+                std::ostringstream o;
+                o << stage << " segment " << i << " (" << s.a[0] << "," << s.a[1] << "," << s.a[2]
+                  << ")-(" << s.b[0] << "," << s.b[1] << "," << s.b[2] << ")";
+                ADD_FAILURE() << o.str();
+                return;
+            }
+        }
+    }
+};
+
+TEST_F(SegmentIndex, answers_as_the_walk_of_the_lists_over_generated_layouts) {
+    for (uint32_t seed : {1u, 7u, 2024u, 99991u}) {
+        SCOPED_TRACE(seed);
+        mobobj_reset();
+        for (auto& t : things)
+            if (t->inst.tile_slot) mobobj_unlink(&t->inst);
+        things.clear();
+        lcg g{seed};
+        scatter(g, 400);
+        mobobj_index_begin();
+        expect_same_answers(g, 3000, "fresh");
+        EXPECT_TRUE(mobobj_index_consistent());
+        // While it is on: moves within a cell, across cells and across tiles, new links at the
+        // heads of their lists, unlinks.
+        for (int i = 0; i < 300; i++) {
+            thing* t = things[g.below(static_cast<int32_t>(things.size()))].get();
+            int32_t step[] = {FT, CELL, TILE};
+            int32_t s = step[g.below(3)];
+            mobobj_move_by(&t->inst, g.below(2 * s) - s, g.below(2 * s) - s, g.below(20 * FT));
+            if (i % 7 == 0) add(spot(g), spot(g), g.below(4000 * FT), 1 + g.below(6));
+            if (i % 11 == 0) mobobj_unlink(&things[g.below(static_cast<int32_t>(things.size()))]->inst);
+        }
+        EXPECT_TRUE(mobobj_index_consistent());
+        expect_same_answers(g, 3000, "after moves");
+        // A changed object is told, and the rebuilt index follows it.
+        for (int i = 0; i < 40; i++) things[g.below(static_cast<int32_t>(things.size()))]->inst.object = 3;
+        mobobj_index_dirty();
+        expect_same_answers(g, 2000, "after object changes");
+        mobobj_index_end();
+        expect_same_answers(g, 200, "off");
+    }
+}
+
+TEST_F(SegmentIndex, ties_and_borders) {
+    // Two twins in one list, two across the border of tiles 20 and 21, a ship whose radius
+    // reaches across a cell into the segment, a shell just inside its radius at a cell border.
+    thing* older = add(20 * TILE + 5 * CELL, 20 * TILE + 100, 1000, 1);
+    thing* newer = add(20 * TILE + 5 * CELL, 20 * TILE + 100, 1000, 1);
+    thing* west = add(21 * TILE - 1, 21 * TILE + 100, 1000, 1);
+    thing* east = add(21 * TILE + 1, 21 * TILE + 100, 1000, 1);
+    thing* ship = add(22 * TILE + 8 * CELL, 22 * TILE + 8 * CELL, 0, 3);
+    thing* shell = add(23 * TILE + CELL, 23 * TILE + 4 * FT, 1000, 2);
+    struct row {
+        const char* name;
+        int32_t a[3], b[3];
+        const object_instance* want;  // null: one of the two, as the lists answer
+    };
+    const row rows[] = {
+        {"twins: the one nearer the list's head",
+         {20 * TILE + 5 * CELL - 50 * FT, 20 * TILE, 1000},
+         {20 * TILE + 5 * CELL + 50 * FT, 20 * TILE, 1000},
+         &newer->inst},
+        {"either side of a tile border",
+         {21 * TILE - 50 * FT, 21 * TILE, 1000},
+         {21 * TILE + 50 * FT, 21 * TILE, 1000},
+         nullptr},
+        {"a large radius two cells away",
+         {22 * TILE + 8 * CELL + 2500 * FT, 22 * TILE + 8 * CELL - 100 * FT, 0},
+         {22 * TILE + 8 * CELL + 2500 * FT, 22 * TILE + 8 * CELL + 100 * FT, 0},
+         &ship->inst},
+        {"a fast round across cells",
+         {23 * TILE + CELL - 6 * CELL, 23 * TILE + 4 * FT + 200, 1000},
+         {23 * TILE + CELL + 6 * CELL, 23 * TILE + 4 * FT + 200, 1000},
+         &shell->inst},
+    };
+    mobobj_index_begin();
+    for (const row& r : rows) {
+        const object_instance* lists = mobobj_segment_hit_lists(r.a, r.b, nullptr, nullptr);
+        EXPECT_EQ(mobobj_segment_hit(r.a, r.b, nullptr, nullptr), lists) << r.name;
+        if (r.want)
+            EXPECT_EQ(lists, r.want) << r.name;
+        else
+            EXPECT_TRUE(lists == &west->inst || lists == &east->inst) << r.name;
+    }
+    // Relinked, the older twin goes to its list's head and now wins the tie.
+    mobobj_unlink(&older->inst);
+    mobobj_link(&older->inst);
+    EXPECT_EQ(mobobj_segment_hit(rows[0].a, rows[0].b, nullptr, nullptr), &older->inst);
+    // Moved across the border, the eastern one is now in the lower tile's list, at its head.
+    mobobj_move_by(&east->inst, -2, 0, 0);
+    EXPECT_EQ(mobobj_segment_hit(rows[1].a, rows[1].b, nullptr, nullptr),
+              mobobj_segment_hit_lists(rows[1].a, rows[1].b, nullptr, nullptr));
+    EXPECT_TRUE(mobobj_index_consistent());
+    mobobj_index_end();
+}
+
+TEST_F(SegmentIndex, a_move_behind_its_back_shows_as_inconsistent) {
+    thing* t = add(20 * TILE, 20 * TILE, 0, 1);
+    add(20 * TILE + CELL * 3, 20 * TILE, 0, 1);
+    mobobj_index_begin();
+    int32_t a[3] = {20 * TILE, 20 * TILE, 0}, b[3] = {20 * TILE + 10, 20 * TILE, 0};
+    EXPECT_EQ(mobobj_segment_hit(a, b, nullptr, nullptr), &t->inst);
+    EXPECT_TRUE(mobobj_index_consistent());
+    t->vp.x += 2 * CELL;  // not through mobobj_move_to
+    EXPECT_FALSE(mobobj_index_consistent());
+    mobobj_index_dirty();
+    EXPECT_EQ(mobobj_segment_hit(a, b, nullptr, nullptr), nullptr);
+    EXPECT_TRUE(mobobj_index_consistent());
+    mobobj_index_end();
+}
+
+}  // namespace
