@@ -203,16 +203,25 @@ binary_angle fix_atan2(int32_t x, int32_t y) {
     return atan2_wide(x, y);
 }
 
-int32_t point_segment_distance(const vector3& a, const vector3& b, const vector3& c) {
-    vector3 u, w;
-    vector_sub(b, a, u);
-    int32_t l1 = vector_normalise(u);
-    vector_sub(c, a, w);
+segment_probe segment_probe_of(const vector3& a, const vector3& b) {
+    segment_probe s{a, {}, 0};
+    vector_sub(b, a, s.u);
+    s.length = vector_normalise(s.u);
+    return s;
+}
+
+int32_t point_segment_distance(const segment_probe& s, const vector3& c) {
+    vector3 w;
+    vector_sub(c, s.a, w);
     int32_t l2 = vector_normalise(w);
-    int32_t k = vector_dot(u, w);
+    int32_t k = vector_dot(s.u, w);
     if (k < 0) return SEGMENT_OUTSIDE;
-    if (fix_mul(l2, k) > l1) return SEGMENT_OUTSIDE;
+    if (fix_mul(l2, k) > s.length) return SEGMENT_OUTSIDE;
     return fix_mul(l2, fix_sin(fix_acos(k)));
+}
+
+int32_t point_segment_distance(const vector3& a, const vector3& b, const vector3& c) {
+    return point_segment_distance(segment_probe_of(a, b), c);
 }
 
 int32_t segment_closest_point(const vector3& a, const vector3& b, const vector3& c, vector3& out) {

@@ -87,6 +87,13 @@ void vector_heading_pitch(const vector3& v, binary_angle* heading, binary_angle*
 binary_angle fix_atan2(int32_t x, int32_t y);
 // Distance of c from the segment a-b, or SEGMENT_OUTSIDE when c projects before a or beyond b.
 int32_t point_segment_distance(const vector3& a, const vector3& b, const vector3& c);
+// The segment a-b made ready for many point_segment_distance tests: the same answers.
+struct segment_probe {
+    vector3 a, u;  // start, unit direction
+    int32_t length;
+};
+segment_probe segment_probe_of(const vector3& a, const vector3& b);
+int32_t point_segment_distance(const segment_probe& s, const vector3& c);
 // As point_segment_distance; out = the point of the segment nearest to c (b when outside).
 int32_t segment_closest_point(const vector3& a, const vector3& b, const vector3& c, vector3& out);
 
