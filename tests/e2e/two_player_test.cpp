@@ -106,24 +106,53 @@ void start_copy(instance_rig& rig, int i, const std::string& script_text, const 
     rig.start(i, VYR_BINARY, {}, env, c.dir / "data");
 }
 
-TEST(TwoPlayerCable, BothMachinesLinkAndShowAClashOfPositions) {
+// The lines of a kind in a copy's network log.
+std::vector<std::string> events_of(const rig_copy& c, const std::string& kind) {
+    std::vector<std::string> out;
+    for (const std::string& l : c.log_lines())
+        if (l.find("\"" + kind + "\"") != std::string::npos) out.push_back(l);
+    return out;
+}
+
+// The index of the first of a copy's message lines holding the text, -1 when none does.
+int line_index(const rig_copy& c, const std::string& text) {
+    int n = 0;
+    for (const std::string& l : c.log_lines()) {
+        if (l.find("\"modem_line\"") == std::string::npos) continue;
+        if (l.find(text) != std::string::npos) return n;
+        n++;
+    }
+    return -1;
+}
+
+TEST(TwoPlayerCable, BothMachinesLinkShowAClashOfPositionsAndStartAfterItsChange) {
     instance_rig rig(2);
     ASSERT_TRUE(give_both_demo_data(rig));
     relay cable(rig.root.path);
     ASSERT_TRUE(std::filesystem::exists(rig.root.path / "com_b"));
     for (int i = 0; i < 2; i++) {
-        // Both stay player 1 ("Red Leader"), so the exchange ends in a clash and no flight starts.
-        start_copy(rig, i, script_to_start_game(false) + script_ctrl_q(2600), i == 0 ? "com_a" : "com_b");
+        // Both start as player 1 ("Red Leader"), so the exchange ends in a clash; copy 1 then takes
+        // player 2 and presses Start Game again, which both exchange and fly; copy 0 ends it.
+        std::string s = script_to_start_game(false);
+        if (i == 1)
+            s += script_click(1800, POSITION_PLUS[0], POSITION_PLUS[1]) +
+                 script_click(1850, START_GAME[0], START_GAME[1]);
+        else
+            s += script_end_flight(2400);
+        start_copy(rig, i, s + script_ctrl_q(3000), i == 0 ? "com_a" : "com_b");
     }
     ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
     for (const rig_copy& c : rig.copies) {
         SCOPED_TRACE(c.dir.string());
         EXPECT_EQ(c.status, 16) << c.stderr_text;
         EXPECT_EQ(count_lines(c, "Testing Link"), 1);
-        EXPECT_EQ(count_lines(c, "Machines Linked"), 1);
-        EXPECT_EQ(count_lines(c, "Received other machine's menu data"), 1);
+        EXPECT_EQ(count_lines(c, "Machines Linked"), 2);
+        EXPECT_EQ(count_lines(c, "Received other machine's menu data"), 2);
         EXPECT_EQ(count_lines(c, "Error, both players set to Red Leader!"), 1);
-        EXPECT_EQ(count_lines(c, "Updating Menu Buttons"), 0) << "a clash merges nothing";
+        // A clash merges nothing; the exchange after it does.
+        EXPECT_EQ(count_lines(c, "Updating Menu Buttons"), 1);
+        EXPECT_LT(line_index(c, "Error, both players set to Red Leader!"), line_index(c, "Updating Menu Buttons"));
+        EXPECT_GT(events_of(c, "pair_received").size(), 10u) << "the game after the change was flown";
     }
 }
 
@@ -222,13 +251,6 @@ std::vector<std::string> seed_times(const rig_copy& c) {
     return out;
 }
 
-// The lines of a kind in a copy's network log.
-std::vector<std::string> events_of(const rig_copy& c, const std::string& kind) {
-    std::vector<std::string> out;
-    for (const std::string& l : c.log_lines())
-        if (l.find("\"" + kind + "\"") != std::string::npos) out.push_back(l);
-    return out;
-}
 
 // The records a copy received in its n-th flight (from 1).
 int records_in_flight(const rig_copy& c, int n) {
@@ -318,7 +340,8 @@ TEST(TwoPlayerCable, CooperativePlayerOneChoosesTheMissionAndTakesOffForBoth) {
     for (const std::string& l : events_of(rig.copies[0], "link_step"))
         EXPECT_EQ(l.find("\"received\":20"), std::string::npos) << l;
     int calls = 0;
-    for (const std::string& l : events_of(rig.copies[1], "pair_received")) calls += l.find("\"canned\":1,") != std::string::npos;
+    for (const std::string& l : events_of(rig.copies[1], "pair_received"))
+        calls += l.find("\"canned\":1,") != std::string::npos;
     EXPECT_EQ(calls, 1) << "the call goes with one record";
 }
 
