@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int END_AT = 2000;  // the script's own quit, long after the flight has ended
+constexpr int END_AT = 2600;  // the script's own quit, long after the flight has ended
 // Frames from the first on the runway: the climb-out over the field, and the first site near.
 constexpr size_t CLIMB_FRAMES = 150, SITES_FRAMES = 250;
 

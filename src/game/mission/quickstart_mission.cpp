@@ -85,8 +85,8 @@ std::vector<std::string> quickstart_dta_lines(int32_t zone,
     for (int32_t k = 0; k < 2; k++) {
         w.drone(453);
         w.route({{1, 514000, 529000, 3000, 300, 0},
-                 {3, 528000, 529000, 3000, 300, 180000},
-                 {2, 528000, 537000, 3000, 300, 0},
+                 {3, 521000, 529000, 3000, 300, 180000},
+                 {2, 521000, 537000, 3000, 300, 0},
                  {2, 506000, 537000, 3000, 300, 0},
                  {8, 498000, RW_Y, 1500, 250, 0},
                  {7, RW_X, RW_Y, 0, 150, 0},
@@ -226,14 +226,15 @@ std::vector<std::string> quickstart_dta_lines(int32_t zone,
     w.route({{1, fx, fy, 0, 25, 0}, {2, fx + 5000, fy + 5000, 0, 25, 0}});
     w.drone(320);
     w.route({{1, fx - 3000, fy + 2000, 0, 20, 0}, {2, fx - 8000, fy - 3000, 0, 20, 0}});
-    // The gameplay map: allied over the airfield, enemy from the supply column east over a
-    // band around the road, with guns and a missile site in three sectors along it.
+    // The gameplay map: allied over the airfield and on to the river, enemy beyond it over a
+    // band around the road, with guns and a missile site in two sectors along it; the nearest
+    // missile site stands out of reach of the airfield and its patrol.
     w.tag("Gameplay");
     w.tag("Gameplay Sides");
     for (int32_t y = 31; y <= 33; y++) {
         for (int32_t x = 30; x <= 35; x++) {
             char b[32];
-            snprintf(b, sizeof b, "%d,%d %d", x, y, x <= 31 ? 1 : 2);
+            snprintf(b, sizeof b, "%d,%d %d", x, y, x <= 32 ? 1 : 2);
             w.lines.emplace_back(b);
         }
     }
@@ -241,11 +242,9 @@ std::vector<std::string> quickstart_dta_lines(int32_t zone,
         const char* tag;
         int32_t x, y;
     } SITES[] = {
-        {"Gameplay AAA", 530000, 531000}, {"Gameplay AAA", 534000, 530000},
-        {"Gameplay SAM", 532000, 534500}, {"Gameplay AAA", 547000, 531500},
-        {"Gameplay AAA", 551000, 528000}, {"Gameplay SAM", 549000, 534000},
-        {"Gameplay AAA", 558000, 535000}, {"Gameplay AAA", 565000, 529000},
-        {"Gameplay SAM", 561000, 537000},
+        {"Gameplay AAA", 547000, 531500}, {"Gameplay AAA", 551000, 528000},
+        {"Gameplay SAM", 549000, 534000}, {"Gameplay AAA", 558000, 535000},
+        {"Gameplay AAA", 565000, 529000}, {"Gameplay SAM", 561000, 537000},
     };
     for (const auto& s : SITES) {
         w.tag(s.tag);
