@@ -1,8 +1,8 @@
 // The quick start flown east over the enemy's ground sites at 16x time, the wingmen sent home
-// first (Shift+1), so that the sites, which keep the first aircraft they find while it stays in
-// their reach, are free for the player's. The guns' and missiles' rounds show in the sky ahead,
-// the hits fail the aircraft's systems one by one, and it is shot down: the end camera watches
-// the wreck until the flight ends by itself.
+// first (Shift+1), so that nothing but the player's aircraft comes near the sites, which keep the
+// first aircraft they find while it stays in their reach. The guns' and missiles' rounds show in
+// the sky ahead, the hits fail the aircraft's systems one by one, and it is shot down: the end
+// camera watches the wreck until the flight ends by itself.
 #include <gtest/gtest.h>
 
 #include <algorithm>
