@@ -2,8 +2,9 @@
 # Many copies of the game on this machine fly one network deathmatch together, headless on the
 # real clock over the loopback interface, as players on one machine would. Once every copy
 # flies, over a stretch of real time, for each copy: frames a second, its CPU as a share of one
-# core, datagrams sent and received a second, and the longest frame (from its network log's
-# frame lines). Goal: every copy at 60 frames a second or more, no frame longer than about two.
+# core, datagrams sent and received a second, the longest frame and the longest wait for the
+# server's snapshot (from its network log's frame lines). Goal: every copy at 60 frames a second
+# or more, none waiting on the link for longer than one frame.
 # usage: bench/net_scale.sh [build folder] [seconds] [copies]    e.g. bench/net_scale.sh build 30 16
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -77,7 +78,8 @@ for i in $(seq 0 $((copies - 1))); do
     lines0[i]=$(wc -l <"$work/$i/net.log")
 done
 sleep "$seconds"
-printf '%-5s %8s %8s %10s %10s %12s %8s\n' copy "frames/s" "cpu %" "sent/s" "recv/s" "longest ms" "server"
+printf '%-5s %8s %8s %10s %10s %12s %12s %8s\n' copy "frames/s" "cpu %" "sent/s" "recv/s" "longest ms" "link wait ms" \
+    "server"
 for i in $(seq 0 $((copies - 1))); do
     ticks=$(($(cpu "${pids[i]}") - cpu0[i]))
     alive=yes
@@ -87,6 +89,8 @@ for i in $(seq 0 $((copies - 1))); do
         /"event":"frame"/ {
             match($0, /"time":[0-9]+/); now = substr($0, RSTART + 7, RLENGTH - 7) + 0
             match($0, /"server":-?[0-9]+/); server = substr($0, RSTART + 9, RLENGTH - 9)
+            match($0, /"link_wait":-?[0-9]+/); wait = substr($0, RSTART + 12, RLENGTH - 12) + 0
+            if (wait > waited) waited = wait
             if (frames == 0) first = now
             else if (now - last > longest) longest = now - last
             last = now; frames++
@@ -96,9 +100,10 @@ for i in $(seq 0 $((copies - 1))); do
         END {
             span = (last - first) / 200.0
             fps = span > 0 ? (frames - 1) / span : 0
-            printf "%-5d %8.1f %8.1f %10.0f %10.0f %12d %8s%s\n", i, fps, 100 * t / hz / s, sent / s, received / s,
-                   longest * 5, server, alive == "yes" ? "" : "  (ended)"
+            printf "%-5d %8.1f %8.1f %10.0f %10.0f %12d %12d %8s%s\n", i, fps, 100 * t / hz / s, sent / s,
+                   received / s, longest * 5, waited * 5, server, alive == "yes" ? "" : "  (ended)"
         }'
 done | tee "$work/table.txt"
-awk 'NR > 0 { if (min == "" || $2 < min) min = $2; if ($6 > most) most = $6 }
-     END { printf "slowest copy %.1f frames/s, longest frame %d ms\n", min, most }' "$work/table.txt"
+awk '{ if (min == "" || $2 < min) min = $2; if ($6 > most) most = $6; if ($7 > wait) wait = $7 }
+     END { printf "slowest copy %.1f frames/s, longest frame %d ms, longest link wait %d ms\n", min, most, wait }' \
+    "$work/table.txt"

@@ -50,14 +50,16 @@ void log_seeds() {
     netplay.log("seeds", fields);
 }
 
-// One line a frame of a linked flight: the clock, the roles and every connected player.
+// One line a frame of a linked flight: the clock, the roles, how long the last frame waited for
+// the server's snapshot (ticks), and every connected player.
 void log_frame() {
     char fields[2400];
     size_t at = static_cast<size_t>(std::snprintf(
         fields, sizeof fields,
         "\"frame_count\":%d,\"global_time\":%d,\"frame_ticks\":%d,\"game_mode\":%d,\"own\":%d,\"server\":%d,"
-        "\"end_reason\":%d,\"players\":[",
-        frame_count, global_time, frame_ticks, game_mode, net_own_index, net_server_index, end_reason));
+        "\"end_reason\":%d,\"link_wait\":%d,\"players\":[",
+        frame_count, global_time, frame_ticks, game_mode, net_own_index, net_server_index, end_reason,
+        net_cs.waited_ticks));
     bool first = true;
     for (int32_t i = 0; i < NET_PLAYERS && at < sizeof fields; i++) {
         const net_player& p = net_player_table[i];
