@@ -4,11 +4,15 @@
 
 #include <cstring>
 
+#include "game/core/state.h"
 #include "game/menus/brief.h"
 #include "game/menus/fonts.h"
 #include "game/menus/gameflow.h"
 #include "game/menus/menus_fixture.h"
+#include "game/menus/modemprf/pairfollow.h"
+#include "game/menus/netscreens.h"
 #include "game/mission/logbook.h"
+#include "game/netplay/netplay.h"
 #include "library/graphics/font.h"
 
 namespace {
@@ -158,6 +162,46 @@ TEST_F(MissionSelectTest, BackIsSwallowedOnceAfterTheOpenMissionChanged) {
         EXPECT_EQ(back_hook(), c.allowed) << c.loaded << c.dirty;
         EXPECT_EQ(back_hook, nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Player 2 of a cooperative link: the partner's mission line is selected here, spoken and
+// shown; only player 2 of a two-player game follows.
+TEST_F(MissionSelectTest, PlayerTwoFollowsTheRelayedMissionLine) {
+    struct row {
+        const char* what;
+        int32_t networked, mode, player;
+        bool follows;
+    } rows[] = {
+        {"cooperative player 2 over a cable", 1, 2, 2, true},
+        {"cooperative player 1", 1, 2, 1, false},
+        {"head-to-head player 2", 1, 1, 2, false},
+        {"alone", 0, 0, 2, false},
+    };
+    for (const row& c : rows) {
+        SCOPED_TRACE(c.what);
+        networked = c.networked;
+        game_mode = c.mode;
+        two_player_number = c.player;
+        EXPECT_EQ(links_player_two(), c.follows ? 1 : 0);
+    }
+    networked = 1;
+    game_mode = 2;
+    two_player_number = 2;
+    ui_screen_show(missions_select_screen);
+    brief_speech_number = 0;
+    const int32_t relayed[5] = {EV_SELECT, -1, 2, 0, 0};
+    pairmenu_follow_choice(17, relayed);
+    ASSERT_NE(mission_selected(), nullptr);
+    EXPECT_EQ(mission_selected()->number, 5);
+    EXPECT_EQ(ui_get_selected_line(mission_list_column), 2);
+    EXPECT_EQ(brief_speech_number, 3);
+    EXPECT_EQ(txt(mission_info_text), "Destroy the bridge.");
+    networked = game_mode = 0;
+    two_player_number = 1;
 }
 
 }  // namespace
