@@ -362,11 +362,12 @@ TEST(TwoPlayerNetwork, TwoCopiesOnChannelThreeFlyHeadToHeadAndAThirdFindsTooMany
     };
     // Copy 0 starts the game and ends its flight; both wait on the channel, stopped by the test.
     std::string intro = script_skip_intro(100, 1200);
-    start_copy(rig, 0, intro + to_channel_three(1400) + script_click(2000, START_GAME[0], START_GAME[1]) +
-                           script_end_flight(2800), "unused0");
-    // Copy 1 changes the weather first, which goes to copy 0 at once.
-    start_copy(rig, 1, intro + to_channel_three(1400) + script_click(1780, WEATHER_PLUS[0], WEATHER_PLUS[1]) +
-                           script_end_flight(2850), "unused1");
+    start_copy(rig, 0, intro + to_channel_three(1400) + script_click(2200, START_GAME[0], START_GAME[1]) +
+                           script_end_flight(3000), "unused0");
+    // Once the two know each other (about a second on the channel) copy 1 changes the weather,
+    // which goes to copy 0 at once.
+    start_copy(rig, 1, intro + to_channel_three(1400) + script_click(2050, WEATHER_PLUS[0], WEATHER_PLUS[1]) +
+                           script_end_flight(3050), "unused1");
     // The third comes once both are back on the channel after their flight.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while ((count_lines(rig.copies[0], "Network installed on channel 3") < 2 ||
