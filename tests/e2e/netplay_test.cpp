@@ -330,3 +330,98 @@ TEST_F(NetworkGameOfThree, OneShootsAnotherDownTheScoresAgreeAndTheVictimStartsA
     EXPECT_EQ(without.dark, 0);
     EXPECT_GE(without.sky, 9000) << "the sky where player 2 was";
 }
+
+namespace {
+
+// Where the two-player screen's controls stand, and the cooperative mission's.
+constexpr int COMBAT[2] = {500, 215}, TWO_PLAYER[2] = {500, 360}, NETWORK_CHOICE[2] = {257, 84},
+              CHANNEL_PLUS[2] = {297, 255}, GAME_MODE_PLUS[2] = {297, 117},
+              START_GAME[2] = {480, 406}, TWO_SHIP_MISSION[2] = {60, 144},
+              LOAD_MISSION[2] = {580, 410}, TAKEOFF[2] = {600, 28}, DEBRIEF_EXIT[2] = {612, 472};
+
+int modem_lines(const rig_copy& c, const std::string& text) {
+    int n = 0;
+    for (const std::string& l : lines_with(c, "\"event\":\"modem_line\""))
+        n += l.find(text) != std::string::npos;
+    return n;
+}
+
+// A frame line's fields without its time.
+std::string without_time(const std::string& line) {
+    size_t at = line.find(",\"event\"");
+    return at == std::string::npos ? line : line.substr(at);
+}
+
+}  // namespace
+
+using NetworkGamePeerToPeer = linked_copies<2>;
+
+TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionInStepOneWithoutSoundEffects) {
+    // Both come to the two-player screen's network channel 3; copy 0 chooses Single Missions,
+    // starts the game, picks the two-ship patrol, takes off for both and ends the flight; copy 1,
+    // player 2, flies with its sound effects off. Each frame both fly with the same clock, and
+    // every seed line of the one equals the other's.
+    for (int i = 0; i < 2; i++) prepare(i);
+    {
+        std::filesystem::path prefs = data_of(1) / "prefs.cfg";
+        std::string text = text_of(prefs);
+        size_t at = text.find("Sound effects=1");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 15, "Sound effects=0");
+        std::ofstream(prefs, std::ios::binary) << text;
+    }
+    auto to_channel_three = [](int at) {
+        return script_click(at, COMBAT[0], COMBAT[1]) +
+               script_click(at + 100, TWO_PLAYER[0], TWO_PLAYER[1]) +
+               script_click(at + 200, NETWORK_CHOICE[0], NETWORK_CHOICE[1]) +
+               script_click(at + 250, CHANNEL_PLUS[0], CHANNEL_PLUS[1]) +
+               script_click(at + 300, CHANNEL_PLUS[0], CHANNEL_PLUS[1]);
+    };
+    std::string intro = script_skip_intro() + to_channel_three(550);
+    start(0, intro + script_click(900, GAME_MODE_PLUS[0], GAME_MODE_PLUS[1]) +
+                 script_click(1200, START_GAME[0], START_GAME[1]) +
+                 script_click(1400, TWO_SHIP_MISSION[0], TWO_SHIP_MISSION[1]) +
+                 script_click(1500, LOAD_MISSION[0], LOAD_MISSION[1]) +
+                 script_click(1700, TAKEOFF[0], TAKEOFF[1]) + leave_flight(2300) +
+                 script_click(2600, DEBRIEF_EXIT[0], DEBRIEF_EXIT[1]));
+    start(1, intro + leave_flight(2350));
+    // Both are back on the channel after the flight; the test stops them there.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while ((modem_lines(rig.copies[0], "Network installed on channel 3") < 2 ||
+            modem_lines(rig.copies[1], "Network installed on channel 3") < 2) &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(milliseconds(20));
+    rig.signal_copy(0, SIGTERM);
+    rig.signal_copy(1, SIGTERM);
+    ASSERT_TRUE(rig.wait_all(milliseconds(20000)));
+    std::map<long, std::string> frames_of_0, seeds_of_0;
+    for (const std::string& l : lines_with(rig.copies[0], "\"event\":\"frame\""))
+        frames_of_0[number_after(l, "frame_count")] = l;
+    for (const std::string& l : lines_with(rig.copies[0], "\"event\":\"seeds\""))
+        seeds_of_0[number_after(l, "frame_count")] = without_time(l);
+    for (int i = 0; i < 2; i++) {
+        const rig_copy& c = rig.copies[static_cast<size_t>(i)];
+        SCOPED_TRACE("copy " + std::to_string(i));
+        EXPECT_EQ(c.status, 143) << c.stderr_text;  // stopped by the test, through the quit path
+        EXPECT_EQ(c.stderr_text.find("FATAL"), std::string::npos) << c.stderr_text;
+        EXPECT_GE(modem_lines(c, "Network installed on channel 3"), 2) << "again after the flight";
+    }
+    // Peer-to-peer: nobody serves, and each frame both clocks agree.
+    int compared = 0;
+    for (const std::string& l : lines_with(rig.copies[1], "\"event\":\"frame\"")) {
+        EXPECT_NE(l.find("\"game_mode\":2,"), std::string::npos) << l;
+        auto it = frames_of_0.find(number_after(l, "frame_count"));
+        if (it == frames_of_0.end()) continue;
+        EXPECT_EQ(number_after(l, "global_time"), number_after(it->second, "global_time")) << l;
+        compared++;
+    }
+    EXPECT_GE(compared, 200);
+    int seeds = 0;
+    for (const std::string& l : lines_with(rig.copies[1], "\"event\":\"seeds\"")) {
+        auto it = seeds_of_0.find(number_after(l, "frame_count"));
+        ASSERT_NE(it, seeds_of_0.end()) << l;
+        EXPECT_EQ(without_time(l), it->second);
+        seeds++;
+    }
+    EXPECT_GE(seeds, 4);
+}

@@ -132,6 +132,20 @@ TEST(FlightClock, TicksFromTheLinkAreClampedSoTimeNeverRunsBackwards) {
     two_player_number = 1;
 }
 
+TEST(FlightClock, APeerToPeerNetworkGameFliesPlayerOnesTimeAClientServerOneItsOwn) {
+    connection_type = 3;
+    net_game_active = 1;
+    two_player_number = 2;
+    for (int32_t client_server : {0, 1}) {
+        net_client_server = client_server;
+        link_frame_ticks = 57;  // player 1's, from its last state
+        gameloop_frame_time();
+        EXPECT_EQ(frame_ticks == 57, client_server == 0) << client_server;
+    }
+    connection_type = net_game_active = net_client_server = link_frame_ticks = 0;
+    two_player_number = 1;
+}
+
 TEST(FlightClock, PlayerOneAppliesItsMeasurementOneFrameLaterOrThreeOverAModem) {
     networked = 1;
     two_player_number = 1;

@@ -203,8 +203,16 @@ void gameloop_derive_clock() {
     frame_count += 1;
 }
 
+namespace {
+// Both machines of a serial link or of a peer-to-peer network game fly each frame with player
+// 1's frame time.
+bool shares_frame_time() {
+    return networked || (connection_type == 3 && net_game_active && !net_client_server);
+}
+}  // namespace
+
 void gameloop_frame_time() {
-    if (!networked) {
+    if (!shares_frame_time()) {
         frame_ticks = frame_time_delta();
     } else {
         int32_t local = frame_time_delta();
@@ -218,7 +226,7 @@ void gameloop_frame_time() {
 
 void gameloop_zero_time() {
     frame_ticks = 0;
-    if (networked) {
+    if (shares_frame_time()) {
         link_local_ticks = 0;
         link_hand_over(0);
     }

@@ -115,6 +115,7 @@ net_drop check_fields(const net_guard_state& g, int32_t node, const net_message&
         return NET_TAKE;
     case NET_OWN_STATE:
         if (!position_ok(m.state.position)) return NET_DROP_POSITION;
+        if (m.ticks < 0 || m.ticks > 200) return NET_DROP_VALUE;
         if (m.target_kind < 0 || m.target_kind > 2) return NET_DROP_TARGET_KIND;
         if (m.target_kind == 1 && !position_ok({m.target[0], m.target[1], m.target[2]})) return NET_DROP_POSITION;
         return g.has_drone[node] ? NET_TAKE : NET_DROP_NO_DRONE;

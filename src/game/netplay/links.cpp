@@ -87,7 +87,8 @@ void log_frame() {
 
 void net_wait_state_sync() {
     if (net_client_server) fatal_error("client server games when should be peer-peer (%d)", __FILE__, __LINE__, 19);
-    if (!net_link_given_up) {
+    // A flight that is ending takes no more states: waiting for them would only stall it.
+    if (!net_link_given_up && game_running) {
         int32_t retries = 0;
         int32_t deadline = netplay.now() + 200;
         for (int32_t turn = 0; net_state_count < net_other_count && turn < WAIT_TURNS_MAX; turn++) {
@@ -256,12 +257,12 @@ void links_send_frame() {
     default:
         fatal_error("connection mode unknown", __FILE__, __LINE__);
     }
-    // Both machines of a lock-step game draw the same library numbers in the same frame; a
-    // flight alone keeps its own sequence of rand.
+    // What the last frame drew, before both machines of a lock-step game start this one from
+    // the same library numbers; a flight alone keeps its own sequence of rand.
+    if (connection_type != 0) log_seeds();
     lib_random_seed = 1;
     if (connection_type != 0) {
         lib_srand(1);
-        log_seeds();
         log_frame();
     }
 }

@@ -24,6 +24,7 @@ enum : int32_t {
     AT_TEAM = 68,
     AT_VEHICLE = 72,
     AT_CLOCK = 76,
+    AT_TICKS = 72,
     AT_OPTIONS = 20,
     AT_ACTION = 40,
     AT_EVENT = 44,
@@ -151,11 +152,13 @@ void read_target(const uint8_t* d, int32_t len, net_message* m) {
 void write_own_state(const net_message& m, byte_writer& w) {
     write_state(w, m.state);
     write_word(w, AT_SPEED, m.speed);
+    write_word(w, AT_TICKS, m.ticks);
     write_target(m, w);
 }
 void read_own_state(const uint8_t* d, int32_t len, net_message* m) {
     read_state(d, len, &m->state);
     m->speed = read_word(d, len, AT_SPEED);
+    m->ticks = read_word(d, len, AT_TICKS);
     read_target(d, len, m);
 }
 

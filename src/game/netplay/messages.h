@@ -96,6 +96,9 @@ struct net_message {
 
     net_state state{};     // 10, 12, 20, 29
     int32_t speed = 0;     // 12, 29
+    // 12: the frame time in ticks that both machines of a peer-to-peer game fly their next
+    // frame with (the one of player 1 counts).
+    int32_t ticks = 0;
     int32_t team = 0;      // 2: 1 own index unknown, -1 blue, 0 red
     int32_t vehicle = 0;   // 2, 20, 39
     int32_t options[5] = {};

@@ -4,12 +4,13 @@
 #include "game/core/random.h"
 #include "game/core/state.h"
 #include "game/drone/drone.h"
+#include "game/mission/missfile.h"
 #include "game/netplay/killpass.h"
 #include "game/netplay/link.h"
 #include "game/netplay/links.h"
 #include "game/netplay/modem.h"
-#include "game/netplay/netplay.h"
 #include "game/netplay/msgarea.h"
+#include "game/netplay/netplay.h"
 #include "library/maths/maths.h"
 #include "library/network/net.h"
 
@@ -218,6 +219,8 @@ void apply(const net_message& m, int32_t node, int32_t time) {
         net_state_count++;
         s.state = m.state;
         s.speed = m.speed;
+        // Player 2 flies its next frame with player 1's time, so both clocks stay alike.
+        if (two_player_number == 2) link_frame_ticks = m.ticks;
         s.target_kind = m.target_kind;
         std::memcpy(s.target, m.target, sizeof s.target);
         return;
@@ -366,6 +369,12 @@ net_guard_state net_guard_now() {
     g.game_mode = game_mode;
     g.game_flow = game_flow;
     g.remote_count = netplay.count_remote();
+    // The lines of the mission list, which a partner's choice of a line must lie in (only the
+    // lobby's menus relay one).
+    if (!game_running)
+        for (const mission* m = mission_first(); m && g.mission_lines < 100000;
+             m = mission_next(const_cast<mission*>(m)))
+            g.mission_lines++;
     for (int32_t i = 0; i < NET_PLAYERS; i++) {
         g.slot[i] = net_player_table[i].slot;
         g.has_drone[i] = net_player_table[i].player_drone != nullptr;

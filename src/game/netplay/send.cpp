@@ -135,6 +135,7 @@ void net_send_enter_game() {
 void net_send_own_state() {
     net_message m = from_me(NET_OWN_STATE);
     own_state(m);
+    m.ticks = link_frame_ticks;
     net_player* own = own_entry();
     if (own) {
         m.target_kind = own->target_kind;

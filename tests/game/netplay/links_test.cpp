@@ -77,6 +77,16 @@ TEST_F(LinkFrames, TheStateWaitWithNoOthersReturnsAtOnce) {
     EXPECT_TRUE(sent.empty());
 }
 
+TEST_F(LinkFrames, AFlightThatIsEndingDoesNotWaitForStatesItNoLongerTakes) {
+    // The player quit in this frame: the partner's states are refused from now on, so a wait
+    // would only run through its five resends.
+    game_running = 0;
+    net_wait_state_sync();
+    EXPECT_EQ(clock, 10000);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(comms.empty());
+}
+
 TEST_F(LinkFrames, TheStateWaitResendsAt200ThenEvery400AndGivesUpAfterTheFifth) {
     net_wait_state_sync();
     EXPECT_EQ(send_times(NET_OWN_STATE, 10000), (std::vector<int32_t>{201, 602, 1003, 1404}));

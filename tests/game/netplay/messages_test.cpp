@@ -85,12 +85,20 @@ std::vector<golden_case> golden_cases() {
     m = header(12);
     m.state = sample_state();
     m.speed = 450;
+    m.ticks = 3;
     m.target_kind = 2;
     m.target[0] = 7;
     m.target[1] = 1;
     m.target[2] = 0x55;
-    // The state's last orientation word sits at 64; the speed at 68 follows it.
-    add("own state", m, with_header(12, join(state_at20(), {{68, 4, 450}, {460, 4, 2}, {464, 4, 7}, {468, 4, 1}, {472, 4, 0x55}})));
+    // The state's last orientation word sits at 64; the speed at 68 follows it, then the frame
+    // time.
+    add("own state", m,
+        with_header(12, join(state_at20(), {{68, 4, 450},
+                                            {72, 4, 3},
+                                            {460, 4, 2},
+                                            {464, 4, 7},
+                                            {468, 4, 1},
+                                            {472, 4, 0x55}})));
 
     m = header(13);
     m.weapon_type = 19;
@@ -368,6 +376,8 @@ TEST(NetGuard, EachTypeIsTakenOnlyWhereItBelongsAndOnlyWithSoundFields) {
         {"state outside the world", 12, F, P, 0, 0, 1, state_far, NET_DROP_POSITION},
         {"state west of the world", 12, F, P, 0, 0, 1, state_negative, NET_DROP_POSITION},
         {"state with target kind 3", 12, F, P, 0, 0, 1, kind_three, NET_DROP_TARGET_KIND},
+        {"state with a frame of 201 ticks", 12, F, P, 0, 0, 1, [](net_message& m) { m.ticks = 201; }, NET_DROP_VALUE},
+        {"state with a frame of -1 ticks", 12, F, P, 0, 0, 1, [](net_message& m) { m.ticks = -1; }, NET_DROP_VALUE},
         {"enter game far away", 10, F, P, 0, 0, 1, state_far, NET_DROP_POSITION},
         {"player left in client-server play", 18, F, C, 0, 0, 1, none, NET_DROP_PEER_ONLY},
         // Weapons, kills and lists.

@@ -7,6 +7,7 @@
 #include "game/core/random.h"
 #include "game/core/state.h"
 #include "game/drone/drone.h"
+#include "game/mission/missfile.h"
 #include "game/netplay/killpass.h"
 #include "game/netplay/link.h"
 #include "game/netplay/msgarea.h"
@@ -229,6 +230,36 @@ TEST_F(NetMachine, PeerToPeerEnterAndStateMessagesCountOncePerPlayer) {
     EXPECT_NE(logs.back().find("\"drop\":\"no drone\""), std::string::npos) << logs.back();
 }
 
+TEST_F(NetMachine, PlayerTwoOfAPeerToPeerGameFliesItsNextFrameWithPlayerOnesTime) {
+    net_client_server = 0;
+    game_mode = 2;
+    remote = 1;
+    struct row {
+        int32_t own_number;  // two_player_number of this machine
+        int32_t ticks_after;
+    } rows[] = {{2, 3}, {1, 7}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.own_number);
+        two_player_number = r.own_number;
+        net_own_index = r.own_number - 1;
+        link_frame_ticks = 7;
+        std::memset(net_state_seen, 0, sizeof net_state_seen);
+        net_state_count = 0;
+        int32_t partner = 2 - r.own_number;
+        net_message m = from(NET_OWN_STATE, partner);
+        m.ticks = 3;
+        deliver(m, partner);
+        EXPECT_EQ(link_frame_ticks, r.ticks_after);
+        // Its own state carries the time it flies its next frame with.
+        sent.clear();
+        net_send_own_state();
+        ASSERT_EQ(sent_of(NET_OWN_STATE), 1);
+        EXPECT_EQ(sent.back().m.ticks, r.ticks_after);
+    }
+    two_player_number = 1;
+    link_frame_ticks = 0;
+}
+
 TEST_F(NetMachine, AHandOverInFlightKeepsTheGameGoingUnderTheNextPlayer) {
     net_own_index = 2;
     net_cs.started = 1;
@@ -303,6 +334,30 @@ TEST_F(NetMachine, ARestoredPlayerIsCarriedOnFromItsRestartPointNotFromWhereItDi
     net_dead_reckon_players();
     EXPECT_EQ(p.state.position.x, 1000) << "standing at its restart point until it says more";
     EXPECT_EQ(p.state.position.y, 2000);
+}
+
+TEST_F(NetMachine, APartnersMissionLineIsTakenWhenThisMachinesListHoldsIt) {
+    // Player 1 of a cooperative game picks the second line of the three in both lists.
+    static std::vector<int32_t> lines;
+    lines.clear();
+    netplay.menu_choice = [](int32_t action, const int32_t event[5]) {
+        if (action == 17) lines.push_back(event[2]);
+    };
+    game_running = 0;
+    game_mode = 2;
+    game_flow = 3;
+    net_client_server = 0;
+    remote = 1;
+    mission_filter_clear();
+    mission* added[3] = {mission_new(), mission_new(), mission_new()};
+    for (int32_t line : {1, 2, 3, -1}) {
+        net_message m = from(NET_MENU_CHOICE, 1);
+        m.action = 17;
+        m.event[2] = line;
+        deliver(m, 1);
+    }
+    for (mission* a : added) mission_delete(a);
+    EXPECT_EQ(lines, (std::vector<int32_t>{1, 2})) << "lines 3 and -1 are not in the list";
 }
 
 TEST_F(NetMachine, ChatFromAPeerIsShownAsTyped) {
