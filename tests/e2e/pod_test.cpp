@@ -1,9 +1,10 @@
 // The targeting pod on the ground-attack quick start's runway, as a player uses it: with the
-// radar off the pod finds the demo world's vehicles itself, and Backspace and Shift+Backspace
-// step its lock through them, past either end; its second picture of the world stays inside
-// the display's rectangle.
+// radar off the pod finds the demo world's vehicles itself, Backspace walks its lock round them
+// all and Shift+Backspace walks it back; its second picture of the world stays inside the
+// display's rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -39,19 +40,33 @@ int pod_range(const png_frame& f) {
     return -1;
 }
 
+// Where the heading scale's mark stands (the pod line's bearing from the nose) in pixels from
+// the display's left edge; -1 for none.
+int heading_mark(const png_frame& f) {
+    const int row = POD_Y0 + 133;  // the mark's foot on the scale along the bottom
+    for (int x = POD_X0 + 10; x < POD_X1 - 10; x++)
+        if (f.pixels[static_cast<size_t>(row) * f.width + x] == POD_TEXT) return x - POD_X0;
+    return -1;
+}
+
 }  // namespace
 
-TEST(PodCandidates, BackspaceStepsTheLockThroughTheVehiclesAndShiftBackspaceRetracesPastTheFirst) {
+// With the radar off the pod's candidates are the demo world's enemy vehicles ahead within 10
+// miles that the radar knows (the column's tanks and APCs, the guns and the SAM launchers; the
+// trucks have no radar class), and D locks one of them. Backspace walks the lock to the next
+// weaker one, round past the weakest to the strongest and on until it is back where it began;
+// Shift+Backspace walks the same way back.
+TEST(PodCandidates, BackspaceWalksTheLockRoundTheDemoWorldsVehiclesAndShiftBackspaceBack) {
+    constexpr int FORWARD = 26, STEP = 30, FROM = 1150;
     std::string s = to_ground_attack();
     s += script_press(900, "0x1b") + script_press(950, "0x1e");  // ']' the pod's page, A
     s += script_press(1000, "0x13");                              // R: the radar off
     s += script_press(1050, "0x20");                              // D: the pod tracks
-    std::vector<int> reads = {1125};
-    for (int t = 1150; t < 1350; t += 50) s += script_press(t, "0x0e"), reads.push_back(t + 25);
-    for (int t = 1350; t < 1600; t += 50) s += shift_backspace(t), reads.push_back(t + 25);
-    s += script_press(1600, "0x0e");
-    reads.push_back(1625);
-    s += script_end_flight(1700) + script_ctrl_q(1900);
+    std::vector<int> reads = {FROM - STEP / 2};
+    int t = FROM;
+    for (int k = 0; k < FORWARD; k++, t += STEP) s += script_press(t, "0x0e"), reads.push_back(t + STEP / 2);
+    for (int k = 0; k < FORWARD; k++, t += STEP) s += shift_backspace(t), reads.push_back(t + STEP / 2);
+    s += script_end_flight(t + 100) + script_ctrl_q(t + 300);
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());
     vyr_run r = f.run_clear_sky(s);
@@ -62,25 +77,38 @@ TEST(PodCandidates, BackspaceStepsTheLockThroughTheVehiclesAndShiftBackspaceRetr
     ASSERT_GT(first, 0u);
 
     // Each step's range, read halfway to the next.
-    std::vector<int> range;
-    for (int t : reads) {
+    std::vector<int> range, mark;
+    for (int at : reads) {
         png_frame p;
-        ASSERT_TRUE(png_read_indexed(names.at(first + static_cast<size_t>(t - FLIGHT_START) / 2), p));
-        EXPECT_TRUE(find_text(p, "LTG AUTO CUR", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1)) << t;
-        EXPECT_TRUE(find_text(p, "LOCKED", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1)) << t;
+        ASSERT_TRUE(png_read_indexed(names.at(first + static_cast<size_t>(at - FLIGHT_START) / 2), p));
+        EXPECT_TRUE(find_text(p, "LTG AUTO CUR", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1)) << at;
+        EXPECT_TRUE(find_text(p, "LOCKED", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1)) << at;
         range.push_back(pod_range(p));
-        EXPECT_GT(range.back(), 0) << t;
+        mark.push_back(heading_mark(p));
+        EXPECT_GT(range.back(), 0) << at;
         EXPECT_LE(range.back(), 100) << "within the pod's ten miles";
+        EXPECT_GE(mark.back(), 0) << at;
     }
-    // Four steps on, four back over the same vehicles (the column moves slowly: a tenth either
-    // way), one more back past the strongest to the weakest, and on again to the strongest.
-    ASSERT_EQ(range.size(), 11u);
-    bool moved = false;
-    for (int k = 1; k <= 4; k++) moved = moved || range[k] != range[0];
-    EXPECT_TRUE(moved) << "Backspace changes the lock";
-    for (int k = 0; k < 4; k++) EXPECT_NEAR(range[8 - k], range[k], 1) << "step " << k;
-    EXPECT_NE(range[9], range[0]) << "the weakest, at the list's far end";
-    EXPECT_NEAR(range[10], range[0], 1) << "after the weakest, the strongest again";
+    ASSERT_EQ(range.size(), static_cast<size_t>(2 * FORWARD + 1));
+    // The walk is back at its start after one step per candidate (the column moves slowly: a
+    // tenth either way).
+    int n = 0;
+    for (int k = 2; k < FORWARD && n == 0; k++)
+        if (range[k] == range[0] && range[k + 1] == range[1]) n = k;
+    ASSERT_GE(n, 10) << "the demo world's vehicles ahead, once each, before the lock comes round";
+    int distinct = 0;
+    for (int k = 1; k < n; k++) distinct += range[k] != range[k - 1];
+    EXPECT_GE(distinct, 5) << "near and far ones";
+    // The pod turns to each: they lie at different bearings.
+    auto [left, right] = std::minmax_element(mark.begin(), mark.begin() + n);
+    EXPECT_GE(*right - *left, 2) << "the pod's line follows the lock";
+    // Back: the same candidates in the opposite order.
+    const int back = FORWARD;  // the reading before the first Shift+Backspace
+    for (int k = 1; k <= FORWARD; k++) {
+        int forward_at = ((back - k) % n + n) % n;
+        EXPECT_NEAR(range[back + k], range[forward_at], 1) << "back step " << k;
+        EXPECT_NEAR(mark[back + k], mark[forward_at], 1) << "back step " << k;
+    }
 }
 
 namespace {
