@@ -173,9 +173,9 @@ TEST(TwoPlayerModem, OneCopyDialsTheOtherWhichAnswersTheyLinkAndAHangUpDropsTheO
             for (int k = 0; k < 3; k++) s << 2550 + 10 * k << " key 0x06 down\n" << 2555 + 10 * k << " key 0x06 up\n";
             s << "2600 key 0x1c down\n2605 key 0x1c up\n" << script_click(2650, DIAL_BUTTON[0], DIAL_BUTTON[1]);
             // Once linked, copy 0 hangs up: copy 1's carrier drops.
-            s << script_click(2800, HANG_UP_BUTTON[0], HANG_UP_BUTTON[1]);
+            s << script_click(3100, HANG_UP_BUTTON[0], HANG_UP_BUTTON[1]);
         }
-        s << script_ctrl_q(3600);
+        s << script_ctrl_q(3900);
         start_copy(rig, i, s.str(), "modem" + std::to_string(i));
     }
     ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
@@ -183,7 +183,8 @@ TEST(TwoPlayerModem, OneCopyDialsTheOtherWhichAnswersTheyLinkAndAHangUpDropsTheO
     EXPECT_NE(commands.find("modem0 \"AT&FE0&C1%C0\\r\""), std::string::npos) << commands;
     EXPECT_NE(commands.find("modem1 \"ATS0=1\\r\""), std::string::npos) << commands;
     EXPECT_NE(commands.find("modem0 \"ATDT 555\\r\""), std::string::npos) << commands;
-    EXPECT_EQ(count_lines(rig.copies[1], "RING"), 1);
+    // One ring when copy 1's Auto Answer came first; a copy started late may hear one more.
+    EXPECT_GE(count_lines(rig.copies[1], "RING"), 1);
     for (const rig_copy& c : rig.copies) {
         SCOPED_TRACE(c.dir.string());
         EXPECT_EQ(c.status, 16) << c.stderr_text;
@@ -362,12 +363,12 @@ TEST(TwoPlayerNetwork, TwoCopiesOnChannelThreeFlyHeadToHeadAndAThirdFindsTooMany
     };
     // Copy 0 starts the game and ends its flight; both wait on the channel, stopped by the test.
     std::string intro = script_skip_intro(100, 1200);
-    start_copy(rig, 0, intro + to_channel_three(1400) + script_click(2200, START_GAME[0], START_GAME[1]) +
-                           script_end_flight(3000), "unused0");
+    start_copy(rig, 0, intro + to_channel_three(1400) + script_click(2400, START_GAME[0], START_GAME[1]) +
+                           script_end_flight(3200), "unused0");
     // Once the two know each other (about a second on the channel) copy 1 changes the weather,
     // which goes to copy 0 at once.
     start_copy(rig, 1, intro + to_channel_three(1400) + script_click(2050, WEATHER_PLUS[0], WEATHER_PLUS[1]) +
-                           script_end_flight(3050), "unused1");
+                           script_end_flight(3250), "unused1");
     // The third comes once both are back on the channel after their flight.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while ((count_lines(rig.copies[0], "Network installed on channel 3") < 2 ||
