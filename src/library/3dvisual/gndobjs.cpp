@@ -263,7 +263,9 @@ gndobj_entry* gndobj_segment_hit(const int32_t* a, const int32_t* b, int32_t* ou
     if (a[2] > objects3d_max_height && b[2] > objects3d_max_height) return nullptr;
     int32_t x0 = std::min(a[0], b[0]) >> 22, x1 = std::max(a[0], b[0]) >> 22;
     int32_t y0 = std::min(a[1], b[1]) >> 22, y1 = std::max(a[1], b[1]) >> 22;
-    segment_probe probe = segment_probe_of({a[0], a[1], a[2]}, {b[0], b[1], b[2]});
+    // Made ready at the first candidate: most segments have none.
+    segment_probe probe{};
+    bool probe_ready = false;
     gndobj_entry* best = nullptr;
     int32_t best_distance = 0x7fffffff;
     for (int kind = 0; kind < 2; kind++)
@@ -274,6 +276,9 @@ gndobj_entry* gndobj_segment_hit(const int32_t* a, const int32_t* b, int32_t* ou
                     if (!def || (a[2] > def->height && b[2] > def->height)) return false;
                     int32_t r = def->radius;
                     if (!within(at.x, a[0], b[0], r) || !within(at.y, a[1], b[1], r)) return false;
+                    if (!probe_ready)
+                        probe = segment_probe_of({a[0], a[1], a[2]}, {b[0], b[1], b[2]}),
+                        probe_ready = true;
                     int32_t d = point_segment_distance(probe, vector3{at.x, at.y, 0});
                     if (d < r && d < best_distance) {
                         best = &e;

@@ -70,10 +70,21 @@ bool within(int32_t v, int32_t a, int32_t b, int32_t r) {
     return v >= lo - r && v <= hi + r;
 }
 
+// The segment a-b made ready at its first candidate: most segments have none.
+struct lazy_probe {
+    const int32_t *a, *b;
+    bool ready = false;
+    segment_probe probe{};
+    const segment_probe& get() {
+        if (!ready) probe = segment_probe_of({a[0], a[1], a[2]}, {b[0], b[1], b[2]}), ready = true;
+        return probe;
+    }
+};
+
 // The instance's distance from the segment a-b when it is collidable, not excluded and within
 // its radius of it; -1 otherwise.
 int32_t hit_distance(const object_instance* inst, const int32_t* a, const int32_t* b,
-                     const segment_probe& probe, const object_instance* exclude_a,
+                     lazy_probe& probe, const object_instance* exclude_a,
                      const object_instance* exclude_b) {
     const object_3d* def = collidable(inst, exclude_a, exclude_b);
     if (!def) return -1;
@@ -82,7 +93,7 @@ int32_t hit_distance(const object_instance* inst, const int32_t* a, const int32_
     if (!within(vp.x, a[0], b[0], r) || !within(vp.y, a[1], b[1], r) ||
         !within(vp.z, a[2], b[2], r))
         return -1;
-    int32_t d = point_segment_distance(probe, vector3{vp.x, vp.y, vp.z});
+    int32_t d = point_segment_distance(probe.get(), vector3{vp.x, vp.y, vp.z});
     return d < r ? d : -1;
 }
 
@@ -247,7 +258,7 @@ struct segment_query {
     const int32_t *a, *b;
     const object_instance *exclude_a, *exclude_b;
     int32_t x0, x1, y0, y1;  // the tiles
-    segment_probe probe;
+    lazy_probe probe;
     segment_best best;
 
     void consider(const index_entry& e) {
@@ -454,7 +465,7 @@ object_instance* mobobj_segment_hit_lists(const int32_t* a, const int32_t* b,
     int32_t x0 = a[0] >> 22, x1 = b[0] >> 22, y0 = a[1] >> 22, y1 = b[1] >> 22;
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
-    segment_probe probe = segment_probe_of({a[0], a[1], a[2]}, {b[0], b[1], b[2]});
+    lazy_probe probe{a, b};
     object_instance* best = nullptr;
     int32_t best_distance = 0x7fffffff;
     for (int32_t tx = x0; tx <= x1; tx++)
@@ -477,9 +488,7 @@ object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
     if (!in_world(a[0], a[1]) || !in_world(b[0], b[1])) return nullptr;
     if (!seg_index.built) index_build();
     if (seg_index.failed) return mobobj_segment_hit_lists(a, b, exclude_a, exclude_b);
-    segment_query q{a,  b,  exclude_a, exclude_b,
-                    0,  0,  0,         0,
-                    segment_probe_of({a[0], a[1], a[2]}, {b[0], b[1], b[2]}), {}};
+    segment_query q{a, b, exclude_a, exclude_b, 0, 0, 0, 0, lazy_probe{a, b}, {}};
     q.x0 = std::min(a[0], b[0]) >> 22, q.x1 = std::max(a[0], b[0]) >> 22;
     q.y0 = std::min(a[1], b[1]) >> 22, q.y1 = std::max(a[1], b[1]) >> 22;
     // Cells the box of the segment widened by the largest radius touches, within the tiles.
