@@ -1,44 +1,50 @@
 // A quick-start attack on the supply column east of the field: take off, level off, dive along
 // the runway's extended centre line, fire the gun, an AMRAAM and a ripple of MK-82, pull out.
-// The kills are read from the debriefing stand-in's log; the missile's trail, its explosion and
-// its crater are looked for in the dumped frames, in the view ahead where the column stands.
+// The kills are read from the debriefing stand-in's log; each weapon's name on the head-up
+// display, the missile's trail, its explosion and its crater are looked for in the dumped
+// frames, in the view ahead where the column stands.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <tuple>
 #include <vector>
 
 #include "support/flight_frames.h"
+#include "support/frame_text.h"
 #include "support/run_vyr.h"
 
 namespace {
 
-constexpr int MISSILE_AT = 9450;  // script time of the AMRAAM's launch
-constexpr int BOMBS_AT = 9800;
+constexpr int GUN_AT = 9300;  // script time of the burst
+constexpr int MISSILE_AT = 9750;  // of the AMRAAM's launch
+constexpr int BOMBS_AT = 10100;
 
 std::string combat_script() {
     std::string s = script_to_flight();
     s += script_press(1400, "0x0d", 400);    // = : full throttle
-    s += script_press(3400, "0xe050", 500);  // back stick: off the runway
+    // Back stick: off the runway, held for the stores and the fuel that the quick start keeps
+    // aboard.
+    s += script_press(3400, "0xe050", 600);
     s += script_press(4300, "0x22");         // G: gear up
-    // Forward stick: level near 2,000 ft (shorter with the tank's fuel aboard, which climbs less).
+    // Forward stick: level near 1,500 ft.
     s += script_press(7700, "0xe048", 420);
     // The quick start selects the AMRAAM; Enter: the AIM-9L, the gun with the automatic sight,
     // the gun with the manual sight.
     for (int t : {8100, 8200, 8300}) s += script_press(t, "0x1c");
-    s += script_press(8400, "0xe048", 200);       // into a shallow dive at the column
-    s += script_press(9000, "0x39", 200);         // a burst
+    s += script_press(8660, "0xe048", 268);       // into a shallow dive at the column
+    s += script_press(GUN_AT, "0x39", 200);       // a burst
     s += script_press(MISSILE_AT - 100, "0x1c");  // Enter: on to the AMRAAM
     s += script_press(MISSILE_AT, "0x39");
     // R: the radar off, so that it designates nothing and the bombs fall where the dive aims.
     s += script_press(BOMBS_AT - 300, "0x13");
     s += script_press(BOMBS_AT - 250, "0x51");         // Page Down: ground mode
-    s += script_press(BOMBS_AT - 170, "0x1c");         // Enter: the rocket pods
+    s += script_press(BOMBS_AT - 170, "0x1c");         // Enter: the IR Maverick
     s += script_press(BOMBS_AT - 90, "0x1c");          // Enter: the MK-82
     s += script_press(BOMBS_AT, "0x39");               // a ripple of two
-    s += script_press(BOMBS_AT + 100, "0xe050", 500);  // pull out
-    return s + script_end_flight(10600) + script_ctrl_q(10900);
+    s += script_press(BOMBS_AT + 100, "0xe050", 600);  // pull out
+    return s + script_end_flight(10900) + script_ctrl_q(11200);
 }
 
 // A crater's bare earth: yellow-brown, where grass and vehicles are green and fire is red.
@@ -112,6 +118,17 @@ TEST(Combat, AnAttackOnTheSupplyColumnDestroysItsTrucksAndLeavesItsMarks) {
         }
         return m;
     };
+    // The gun for the burst, the AMRAAM for the launch, past the Maverick the MK-82 for the
+    // ripple.
+    const std::tuple<int, int, const char*> labels[] = {
+        {GUN_AT, GUN_AT + 200, "GUN"},
+        {MISSILE_AT - 90, MISSILE_AT, "AMRAAM"},
+        {BOMBS_AT - 160, BOMBS_AT - 90, "AGM-65G"},
+        {BOMBS_AT - 80, BOMBS_AT, "MK-82"}};
+    for (const auto& [from, to, label] : labels)
+        EXPECT_TRUE(hud_shows_weapon_in(names, flight_frame_at(first, from),
+                                        flight_frame_at(first, to), label))
+            << label;
     const size_t launch = flight_frame_at(first, MISSILE_AT);
     ASSERT_LT(launch + 450, names.size());
     // In the dive, with the gun firing, grass alone lies ahead.

@@ -1,7 +1,8 @@
 // A quick start over Korea as a player flies it, the displays read off the dumped frames: the
 // radar page switched off and on, the ground scope with its contacts and the designated one, the
-// frozen picture while the aircraft rolls, the stores page and the situation map on the right,
-// then the right display off; the same run twice gives the same frames.
+// frozen picture while the aircraft rolls, the stores page and, past the targeting pod's page,
+// the situation map on the right, then the right display off; the same run twice gives the same
+// frames.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,8 +28,9 @@ std::string displays_script() {
     s += script_press(1150, "0xe051");        // Page Down: ground mode
     s += script_press(1700, "0x0e");          // Backspace: the next contact
     s += script_press(2000, "0x23");          // H: freeze while rolling
-    s += script_press(3300, "0x1b");          // ]: the right display steps on: the caution lights
-    s += script_press(3450, "0x1b");          // ]: the flight data
+    s += script_press(3300, "0x1b");          // ]: the right display steps on: the pod's page
+    s += script_press(3400, "0x1b");          // ]: the caution lights
+    s += script_press(3500, "0x1b");          // ]: the flight data
     s += script_press(3600, "0x1b");          // ]: and on to the situation map
     // Ctrl+]: the right display off (lines in time order: each is applied once reached).
     s += "3750 key 0x1d down\n3760 key 0x1b down\n3765 key 0x1b up\n3790 key 0x1d up\n";

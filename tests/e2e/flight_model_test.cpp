@@ -21,7 +21,7 @@ std::string take_off_and_crash_script() {
     std::string s = script_to_flight();
     s += hold(1400, 1800, "0x0d");    // = : the throttle to full
     s += hold(3400, 4100, "0xe050");  // down arrow: back stick, held longer for the stores and their fuel
-    s += hold(4400, 4480, "0xe04d");  // right arrow: a bank to the right
+    s += hold(4400, 4530, "0xe04d");  // right arrow: a bank to the right, away from the runway
     s += hold(5200, 5500, "0xe048");  // up arrow: the nose down
     s += hold(6000, 7000, "0xe048");
     return s + script_ctrl_q(9600);  // on the Main screen after the crash

@@ -1,13 +1,16 @@
 // The player's weapons in a quick-start flight: take off, raise the gear, step the selection
-// with Enter to the gun and fire a burst, then an AMRAAM, then ground mode and a pair of MK-82.
-// The missile's smoke trail is looked for in the clear sky of the dumped frames.
+// with Enter to the gun and fire a burst, then an AMRAAM, then ground mode and, past the
+// Maverick, a pair of MK-82. The head-up display names each choice; the missile's smoke trail is
+// looked for in the clear sky of the dumped frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <tuple>
 #include <vector>
 
 #include "support/flight_frames.h"
+#include "support/frame_text.h"
 #include "support/run_vyr.h"
 
 namespace {
@@ -26,7 +29,7 @@ std::string weapons_script() {
     s += script_press(5300, "0x1c");        // Enter: on to the AMRAAM
     s += script_press(MISSILE_AT, "0x39");  // one missile
     s += script_press(5700, "0x51");        // Page Down: ground mode
-    s += script_press(5800, "0x1c");        // Enter: the rocket pods
+    s += script_press(5800, "0x1c");        // Enter: the IR Maverick
     s += script_press(5900, "0x1c");        // Enter: the MK-82
     s += script_press(6000, "0x39");        // a ripple of two
     return s + script_end_flight(7400) + script_ctrl_q(7700);
@@ -67,6 +70,14 @@ TEST(Weapons, AQuickStartFlightFiresTheGunAMissileAndBombs) {
         ASSERT_TRUE(png_read_indexed(names[i], p));
         after = std::max(after, smoke_in_sky(p));
     }
+    // Each choice is named on the head-up display until the next (the AMRAAM's launch circle
+    // crosses its name): ground mode starts from the gun, and Enter steps on through the
+    // Maverick to the bombs.
+    const std::tuple<int, int, const char*> labels[] = {
+        {4910, 5100, "GUN"}, {5310, MISSILE_AT, "AMRAAM"}, {5810, 5900, "AGM-65G"},
+        {5910, 6000, "MK-82"}};
+    for (const auto& [from, to, label] : labels)
+        EXPECT_TRUE(hud_shows_weapon_in(names, frame_at(from), frame_at(to), label)) << label;
     // A grey wingman far off covers a few pixels; the trail covers hundreds.
     EXPECT_LT(before, 30) << "a clear sky while the gun fires";
     EXPECT_GT(after, 200) << "the missile's trail";

@@ -2,6 +2,7 @@
 // in that colour and none of the cells' other pixels.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,4 +31,38 @@ inline text_spot find_text(const png_frame& f, const std::string& text, uint8_t 
             if (match) return {x, y};
         }
     return {};
+}
+
+// The selected weapon's name on the head-up display, low on the left of the glass in its
+// daylight green, as in "6 MK-82": every pixel of its glyphs lit, and of the rest of its cells
+// no more than a line crossing them (the AMRAAM's launch circle runs through its name).
+inline bool hud_shows_weapon(const png_frame& f, const std::string& name) {
+    constexpr uint8_t DAY_GREEN = 208;
+    constexpr int X0 = 208, Y0 = 140, X1 = 330, Y1 = 203, CROSSING = 8;
+    const int w = 6 * static_cast<int>(name.size()), h = 9;
+    std::vector<uint8_t> glyphs(static_cast<size_t>(w) * h, 0);
+    font_5x9_text_into(glyphs.data(), w, h, w, 0, 0, name.c_str(), 1);
+    for (int y = Y0; y + h <= Y1 && y + h <= f.height; y++)
+        for (int x = X0; x + w <= X1 && x + w <= f.width; x++) {
+            int stray = 0;
+            bool all_lit = true;
+            for (int gy = 0; gy < h && all_lit && stray <= CROSSING; gy++)
+                for (int gx = 0; gx < w - 1; gx++) {
+                    bool on = glyphs[static_cast<size_t>(gy) * w + gx] != 0;
+                    bool lit = f.pixels[static_cast<size_t>(y + gy) * f.width + x + gx] == DAY_GREEN;
+                    if (on && !lit) all_lit = false;
+                    stray += !on && lit;
+                }
+            if (all_lit && stray <= CROSSING) return true;
+        }
+    return false;
+}
+
+// Whether any of the frames from..to - 1 shows that name.
+inline bool hud_shows_weapon_in(const std::vector<std::filesystem::path>& frames, size_t from,
+                                size_t to, const std::string& name) {
+    png_frame f;
+    for (size_t i = from; i < to && i < frames.size(); i++)
+        if (png_read_indexed(frames[i], f) && hud_shows_weapon(f, name)) return true;
+    return false;
 }

@@ -73,10 +73,15 @@ struct mission_plan {
 };
 
 // Hardpoints 0..10: wingtips, outer pylons, mid racks, inner racks, pod stations, centre line.
-// The air load is the one the quick-start flights were flown with: Sidewinders, AMRAAMs, three
-// MK-82 on each mid rack and a rocket pod on each inner rack.
+// The air load: Sidewinders, AMRAAMs, three MK-82 on each mid rack and a rocket pod on each
+// inner rack.
 const char* const AIR_LOAD =
     "0,1,1\n1,2,1\n2,9,3\n3,3,1\n4,26,0\n5,1,1\n6,2,1\n7,9,3\n8,3,1\n9,26,0\n10,26,0\n";
+// The air-combat quick start's: as the air load, with an IR Maverick and its navigation and
+// targeting pods in place of the rocket pods, since the cockpit's quick-start set-up selects
+// the AMRAAM and the Maverick. The ground load below carries them too.
+const char* const QUICK_AIR_LOAD =
+    "0,1,1\n1,2,1\n2,9,3\n3,6,1\n4,21,1\n5,1,1\n6,2,1\n7,9,3\n8,6,1\n9,22,1\n10,26,0\n";
 const char* const GROUND_LOAD =
     "0,1,1\n1,2,1\n2,9,3\n3,6,1\n4,21,1\n5,1,1\n6,2,1\n7,9,3\n8,6,1\n9,22,1\n10,11,2\n";
 const char* const TRAINING_LOAD =
@@ -240,7 +245,7 @@ std::string two(int n) {
 
 bool quick_starts(const fs::path& dir, int zone) {
     const zone_words& z = ZONES[zone - 1];
-    mission_plan air{patrol_route(), {}, 32, {}, {}, 0, 0, 0, AIR_LOAD};
+    mission_plan air{patrol_route(), {}, 32, {}, {}, 0, 0, 0, QUICK_AIR_LOAD};
     mission_plan ground{
         strike_route({SUPPLY_TRUCKS[1]}, TRUCKS), {}, 32, {}, {}, 0, 0, 0, GROUND_LOAD};
     return write_text(dir, std::string(z.word) + "Q01.dta",

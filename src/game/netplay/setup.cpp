@@ -62,7 +62,12 @@ void play_alone() {
     forces_from_prefs();
     collisions_off = 0;
     cheats_by_level();
-    if (game_flow == FLOW_TRAINING) {
+    if (game_flow == FLOW_QUICK_START) {
+        // A quick start is for shooting: the stores and the fuel last, and Invincible takes no
+        // damage either.
+        if (quickstart_mode == 1 || quickstart_mode == 3) unlimited_weapons = unlimited_fuel = 1;
+        if (quickstart_mode == 3) player_invulnerable = 1;
+    } else if (game_flow == FLOW_TRAINING) {
         collisions_off = training_no_crashes;
         unlimited_weapons = training_free_weapons;
     }
