@@ -200,10 +200,14 @@ TEST(HudAirborne, TheIrMaverickShowsEoItsCueSitsOnThePodsTankAndTheMissileDestro
     EXPECT_GT(loaded, 150) << "two of them";
     EXPECT_GT(tracking, 70) << "D: the pod tracks its target";
     EXPECT_GT(on_target, 5) << "the cue on the target in the dive";
-    int fired = 0;
-    for (const png_frame& p : frames.between(FIRE_AT + 50, 11000))
-        fired += static_cast<bool>(find_text(p, "1 AGM-65G", GREEN, GLASS_X0, 150, 320, GLASS_Y1));
-    EXPECT_GT(fired, 20) << "one gone";
+    // A quick start's stores last: after the launch the count still reads two.
+    int fired = 0, one = 0;
+    for (const png_frame& p : frames.between(FIRE_AT + 50, 11000)) {
+        fired += static_cast<bool>(find_text(p, "2 AGM-65G", GREEN, GLASS_X0, 150, 320, GLASS_Y1));
+        one += static_cast<bool>(find_text(p, "1 AGM-65G", GREEN, GLASS_X0, 150, 320, GLASS_Y1));
+    }
+    EXPECT_GT(fired, 20) << "still two";
+    EXPECT_EQ(one, 0) << "none used up";
     // Each launch steps the designation on (and turns the automatic targeting off); the kill
     // comes after it.
     size_t launch = r.stderr_text.find("AUTO TARGET OFF");
