@@ -26,10 +26,10 @@ std::string east_over_the_sites(bool low) {
     s += "700 key 0x2a down\n" + script_press(701, "0x0f") + "710 key 0x2a up\n";  // Shift+Tab
     s += "705 key 0x2a down\n" + script_press(706, "0x02") + "712 key 0x2a up\n";  // Shift+1
     s += script_press(720, "0x0d", 150);                           // = : full throttle
-    s += script_press(850, "0xe050", 60);                          // back stick: off the runway
+    s += script_press(850, "0xe050", 66);  // back stick: off the runway with the stores and fuel
     s += script_press(1000, "0x22");                               // G: gear up
     s += script_press(1010, "0xe050", 25);                         // into the climb
-    s += script_press(low ? 1100 : 1180, "0xe048", 30);            // level off
+    s += script_press(low ? 1100 : 1180, "0xe048", low ? 30 : 40);  // level off
     s += script_press(low ? 1150 : 1230, "0x0c", low ? 100 : 60);  // - : throttle off
     return s + script_end_flight(END_AT) + script_ctrl_q(END_AT + 300);
 }
