@@ -348,15 +348,16 @@ TEST_F(NetMachine, APartnersMissionLineIsTakenWhenThisMachinesListHoldsIt) {
     game_flow = 3;
     net_client_server = 0;
     remote = 1;
+    mission_list_free();
     mission_filter_clear();
-    mission* added[3] = {mission_new(), mission_new(), mission_new()};
+    for (int i = 0; i < 3; i++) mission_new();
     for (int32_t line : {1, 2, 3, -1}) {
         net_message m = from(NET_MENU_CHOICE, 1);
         m.action = 17;
         m.event[2] = line;
         deliver(m, 1);
     }
-    for (mission* a : added) mission_delete(a);
+    mission_list_free();
     EXPECT_EQ(lines, (std::vector<int32_t>{1, 2})) << "lines 3 and -1 are not in the list";
 }
 
