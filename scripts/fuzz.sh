@@ -16,6 +16,8 @@ jobs="$(nproc)"
 CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVYR_FUZZ=ON -DVYR_TESTS=OFF \
     -DVYR_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzz_targets >/dev/null
+# The targets built and nothing run: the test script builds them while its other tests run.
+[ "${VYR_FUZZ_BUILD_ONLY:-0}" = 1 ] && exit 0
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

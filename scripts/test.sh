@@ -15,8 +15,14 @@ cmake --build build -j "$jobs"
 
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVYR_SANITIZE=ON -DVYR_BENCH=OFF
 cmake --build build-asan -j "$jobs"
+# The fuzz targets' clang build runs beside the sanitizer tests at the lowest priority: much of
+# those tests' time is linked copies of the game waiting on each other, which it then fills.
+mkdir -p build-fuzz
+VYR_FUZZ_BUILD_ONLY=1 nice -n 19 scripts/fuzz.sh >build-fuzz/build.log 2>&1 &
+fuzz_build=$!
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j "$jobs")
+wait "$fuzz_build" || { echo "The fuzz targets' build failed:"; cat build-fuzz/build.log; exit 1; }
 # Every reader of outside data takes any bytes for a few seconds, with leak detection on.
 scripts/fuzz.sh 4
 echo "All tests passed."
