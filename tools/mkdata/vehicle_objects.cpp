@@ -56,6 +56,19 @@ faces beside(shape& s, double x, bool left, faces rest, faces side) {
     return s.split({x, 0, 0}, {left ? -1.0 : 1.0, 0, 0}, std::move(rest), std::move(side));
 }
 
+// Raises every point made since `first` by dz, as a part built about the axis is lifted into place.
+void lift_points(shape& s, size_t first, double dz) {
+    for (size_t i = first; i < s.p.size(); i++) s.p[i].z += dz;
+}
+
+// A truck's cab ahead of its bed: the cab from `cab_y` forward, the bed up to `bed_y`, both
+// standing on the wheels' 1.5 ft.
+faces truck_body(shape& s, double w, double l, double cab_y, double bed_y, double bed_top) {
+    faces cab = box(s, -w, w, cab_y, l, FT * 1.5, 9 * FT, MID_GREEN);
+    faces bed = box(s, -w, w, -l, bed_y, FT * 1.5, bed_top, MID_GREEN);
+    return forward_of(s, (cab_y + bed_y) / 2, std::move(bed), std::move(cab));
+}
+
 def finish(shape& s, const char* name, const char* long_name, faces f) {
     def d = s.finish(name, long_name, std::move(f));
     d.flags = 5;
@@ -84,7 +97,7 @@ faces with_canopy(shape& s, faces body, double L, double r) {
                          {L * 0.16, rc * 0.8, BLUE},
                          {L * 0.24, 0, BLUE}},
                         8);
-    for (size_t i = first; i < s.p.size(); i++) s.p[i].z += top + rc * 0.93;
+    lift_points(s, first, top + rc * 0.93);
     return above(s, top, std::move(body), std::move(glass));
 }
 
@@ -239,9 +252,7 @@ def radar_truck(const char* name, const char* long_name, double mast_ft) {
     shape s;
     const double m = mast_ft * FT;
     const double w = 8 * FT / 2, l = 26 * FT / 2;
-    faces cab = box(s, -w, w, l * 0.55, l, FT * 1.5, 9 * FT, MID_GREEN);
-    faces bed = box(s, -w, w, -l, l * 0.5, FT * 1.5, 8 * FT, MID_GREEN);
-    faces truck = forward_of(s, l * 0.52, std::move(bed), std::move(cab));
+    faces truck = truck_body(s, w, l, l * 0.55, l * 0.5, 8 * FT);
     faces mast = box(s, -FT * 0.5, FT * 0.5, -l * 0.4, -l * 0.4 + FT, 8 * FT, m, DARK_GREY);
     faces head = box(s, -FT * 3, FT * 3, -l * 0.4 - FT * 0.5, -l * 0.4 + FT * 1.5, m,
                      m + 3 * FT, GREY);
@@ -397,16 +408,14 @@ def towed_gun(const char* name, const char* long_name) {
 def rocket_truck(const char* name, const char* long_name, double length_ft, bool missile) {
     shape s;
     const double w = 9 * FT / 2, l = length_ft * FT / 2;
-    faces cab = box(s, -w, w, l * 0.62, l, FT * 1.5, 9 * FT, MID_GREEN);
-    faces bed = box(s, -w, w, -l, l * 0.58, FT * 1.5, 5 * FT, MID_GREEN);
-    faces truck = forward_of(s, l * 0.6, std::move(bed), std::move(cab));
+    faces truck = truck_body(s, w, l, l * 0.62, l * 0.58, 5 * FT);
     faces load;
     if (missile) {
         const size_t first = s.p.size();
         std::vector<station> m = {{-l * 0.95, FT * 1.6, WHITE}, {l * 0.35, FT * 1.6, WHITE},
                                   {l * 0.55, 0, GREY}};
         load = lathe(s, m, 8);
-        for (size_t i = first; i < s.p.size(); i++) s.p[i].z += 5 * FT + FT * 1.6;
+        lift_points(s, first, 5 * FT + FT * 1.6);
     } else {
         load = box(s, -w * 0.9, w * 0.9, -l * 0.9, l * 0.4, 5 * FT, 9 * FT, DARK_GREY);
     }
@@ -427,10 +436,9 @@ def light_car(const char* name, const char* long_name, double width, double leng
 // The player's aircraft: a tailless delta with its fin, as long and as wide as the places of its
 // stores and gear set it (nose 40 ft ahead of the centre, the wing tips 25 ft out, 28 ft back).
 obj3d::def mkdata_player_aircraft() {
-    def d = fighter("JET", "Player aircraft",
-                    {70, 3, -0.44, 0.08, 22, 33.5, 0, 0, 0, 0, -0.5, -0.3, 11, 9, GREY,
-                     DARK_GREY, DARK_GREY});
-    return d;
+    return fighter("JET", "Player aircraft",
+                   {70, 3, -0.44, 0.08, 22, 33.5, 0, 0, 0, 0, -0.5, -0.3, 11, 9, GREY, DARK_GREY,
+                    DARK_GREY});
 }
 
 void mkdata_vehicle_objects(obj3d::object_file& f) {
