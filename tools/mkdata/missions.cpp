@@ -69,7 +69,7 @@ struct mission_plan {
     std::vector<pt> destroyed;
     int failure_count, success_count, outstanding_count;
     const char* loadout;  // the eleven ":Weapon" lines
-    std::vector<wp> wingman_route;  // a second aircraft of the player's flight, when not empty
+    std::vector<wp> wingman_route{};  // a second aircraft of the player's flight, when not empty
 };
 
 // Hardpoints 0..10: wingtips, outer pylons, mid racks, inner racks, pod stations, centre line.

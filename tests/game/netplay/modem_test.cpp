@@ -169,7 +169,9 @@ TEST_F(ModemDialogue, InitialisingSendsTheHangUpThenTheProfileExactly) {
         EXPECT_EQ(written(), std::string("+++ATH0\r") + expected[type]) << type;
         EXPECT_EQ(m.job, JOB_IDLE);
         EXPECT_TRUE(has_line(m, "Initialise Modem"));
-        if (type == 2) EXPECT_TRUE(has_line(m, "AT%LCD=\"Quorin\"")) << "a command with '%' is shown as it is";
+        if (type == 2) {
+            EXPECT_TRUE(has_line(m, "AT%LCD=\"Quorin\"")) << "a command with '%' is shown as it is";
+        }
     }
 }
 
