@@ -108,10 +108,11 @@ bool mkdata_mission_screens(const fs::path& dir) {
         std::snprintf(name, sizeof name, "menuscrn/promo%03d.lbm", i + 1);
         ok = ok && menus::write(dir, name, bg);
     }
-    // The Missions Select screen before any war zone restyles it.
+    // The Missions Select screen before any war zone restyles it; network games show it so, in
+    // any zone, so it names none.
     canvas select(640, 480);
     menus::background(select, false);
-    menus::title(select, "MISSIONS", "Cyprus", false);
+    menus::title(select, "MISSIONS", "", false);
     menus::frame(select, {330, 70, 625, 370}, false);
     menus::bar_strip(select, false);
     static const char* const bar[6] = {"HELP", "PREFS", "LOG", "RECOG", "BACK", "QUIT"};
