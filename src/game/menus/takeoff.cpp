@@ -42,6 +42,8 @@ bool linked_flight() {
 void debrief_linked() {
     // A two-player game over the network goes back to its channel.
     if (connection_type == 3 && game_mode != 4 && game_mode != 5) pairmenu_reopen_network();
+    // Back in a lobby the players are numbered by address again.
+    netplay.set_node_sorting(1);
     netmenu_show_result();
     if (game_mode == 1) modemprf_link_lost();
     if (end_reason == END_LINK_TIMEOUT || end_reason == END_LINK_FAILURE ||

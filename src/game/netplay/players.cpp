@@ -85,7 +85,7 @@ int32_t ticks_now() {
 constexpr netplay_calls DEFAULT_CALLS = {
     net_send,        net_send_all,     net_broadcast,    net_poll,         net_dispatch_received,
     ticks_now,       wait_for_network, net_self_index,   net_count_remote, net_node_used,
-    net_set_node_name, net_remove_node, multidr_assign_all, drone_find_by_number, multidr_drone_killed,
+    net_set_node_name, net_remove_node, net_set_node_sorting, multidr_assign_all, drone_find_by_number, multidr_drone_killed,
     restore_drone,   drone_leaves,     drone_drop_chaff, drone_drop_flare, the_user_drone,
     gameloop_end_flight, destroy_mobile, destroy_ground_object_at, comms_add_message, links_user_killed,
     current_war_seed, take_war_seed,  nothing,          nothing,          nothing,

@@ -68,6 +68,8 @@ struct netplay_calls {
     int32_t (*node_used)(int32_t node);
     void (*set_node_name)(int32_t node, const char* name);
     void (*remove_node)(int32_t node);
+    // Whether the node table keeps itself in address order (so player indices can move).
+    void (*set_node_sorting)(int32_t on);
     // The remote players' drones.
     void (*assign_all)();
     drone* (*find_drone)(int32_t task, int32_t number);

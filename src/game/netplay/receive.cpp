@@ -317,9 +317,11 @@ void apply(const net_message& m, int32_t node, int32_t time) {
     case NET_ALL_READY:
         net_cs.started = 1;
         net_cs.client_deadline = time + CLIENT_DEADLINE;
+        netplay.set_node_sorting(0);
         return;
     case NET_START:
         net_cs.start_received = 1;
+        netplay.set_node_sorting(0);
         return;
     case NET_SERVER_HANDOVER:
         apply_handover(node, time);

@@ -304,6 +304,8 @@ void server_announce(int32_t type) {
     if (net_own_index != net_server_index) return;
     header_only(type, TO_ALL, true);
     net_cs.started = 1;
+    // From now on a machine joining with a lower address must not renumber the players.
+    netplay.set_node_sorting(0);
 }
 }  // namespace
 

@@ -33,6 +33,7 @@ struct NetMachine : ::testing::Test {
     drone ai;  // a computer's aircraft of task 2
     drone* user = nullptr;
     int32_t remote = 0;
+    int32_t sorting = -1;  // the last setting of the node table's sorting, -1 none
 
     static void record(int32_t to, const void* data, int32_t length) {
         net_message m;
@@ -52,6 +53,7 @@ struct NetMachine : ::testing::Test {
         netplay.node_used = [](int32_t n) { return static_cast<int32_t>(net_player_table[n].slot == n); };
         netplay.set_node_name = [](int32_t, const char*) {};
         netplay.remove_node = [](int32_t) {};
+        netplay.set_node_sorting = [](int32_t on) { self->sorting = on; };
         netplay.find_drone = [](int32_t task, int32_t number) -> drone* {
             if (task == 2 && number == 40) return &self->ai;
             if (task != 0 || number < 0 || number >= NET_PLAYERS) return nullptr;
@@ -286,6 +288,39 @@ TEST_F(NetMachine, AHandOverInFlightKeepsTheGameGoingUnderTheNextPlayer) {
     deliver(from(NET_SERVER_HANDOVER, 1), 1);
     EXPECT_EQ(net_cs.started, 0);
     EXPECT_EQ(net_server_index, 1);
+}
+
+// Once a client-server flight starts, a machine joining with a lower address must not renumber
+// the players whose drones and scores the game holds by index.
+TEST_F(NetMachine, AClientServerStartFreezesThePlayersNumbering) {
+    struct step {
+        const char* what;
+        int32_t own;
+        int32_t type;  // received from the server, or 0: this machine sends the start
+        int32_t sorting;
+    };
+    const step steps[] = {
+        {"the server sends the start", 0, 0, 0},
+        {"a client sends no start", 2, 0, -1},
+        {"a client hears the start", 2, NET_START, 0},
+        {"a client hears all ready", 2, NET_ALL_READY, 0},
+        {"a client hears the server's state", 2, NET_CLIENT_STATE, -1},
+    };
+    for (const step& c : steps) {
+        sorting = -1;
+        sent.clear();
+        net_own_index = c.own;
+        if (c.type)
+            deliver(from(c.type, 0), 0);
+        else
+            net_send_start();
+        EXPECT_EQ(sorting, c.sorting) << c.what;
+        EXPECT_EQ(sent_of(NET_START), c.type == 0 && c.own == 0 ? 1 : 0) << c.what;
+    }
+    sorting = -1;
+    net_own_index = 0;
+    net_send_server_handover();
+    EXPECT_EQ(sorting, 0) << "the hand-over goes through the same sender";
 }
 
 TEST_F(NetMachine, KillListsCarryWhatOneMessageCannotHold) {
