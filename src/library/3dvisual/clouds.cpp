@@ -94,7 +94,16 @@ bool in_grid(int i, int j, int span) {
     return i >= 0 && j >= 0 && i + span <= 255 && j + span <= 255;
 }
 
+// A cell whose corners all lie beyond one side of the view draws nothing: it only takes its
+// pool entry, so that what is filed after it fares as before when the pool runs full.
 void file_cell(int i, int j, int type, int32_t depth) {
+    const cell_shape& s = SHAPES[type];
+    int32_t outside = ~0;
+    for (int k = 0; k < s.count; k++) outside &= post(i + s.corner[k][0], j + s.corner[k][1]).outcode;
+    if (outside) {
+        objbuf_take_unused();
+        return;
+    }
     display_entry* e = objbuf_alloc();
     if (!e) return;
     e->type = DISPLAY_CLOUD;

@@ -72,6 +72,13 @@ display_entry* objbuf_alloc() {
     return e;
 }
 
+void objbuf_take_unused() {
+    if (objbuf_counts.used >= OBJBUF_ENTRIES)
+        objbuf_counts.dropped++;
+    else
+        objbuf_counts.used++;
+}
+
 int objbuf_bucket(int32_t d) {
     if (d < 0x100000) return d >> 12;
     if (d < 0x1000000) return 256 + (d >> 16);

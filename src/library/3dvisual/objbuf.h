@@ -40,6 +40,8 @@ using objbuf_drawer = void (*)(const display_entry* e);
 void objbuf_reset();
 display_entry* objbuf_alloc();
 void objbuf_insert(display_entry* e);
+// Takes a pool entry as objbuf_alloc does but files nothing, for an entry known to draw nothing.
+void objbuf_take_unused();
 // Returns false after the fatal error of an unknown type.
 bool objbuf_draw();
 int objbuf_bucket(int32_t depth);

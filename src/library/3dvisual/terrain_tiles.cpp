@@ -37,9 +37,11 @@ uint32_t dither(uint8_t a, uint8_t b) {
 // view, the screen position. A sheet at one height (sheet_feet not null) takes that height for
 // every post.
 void transform_row(int i, int j, int n, int stride, const int32_t* sheet_feet, poly_vertex* out) {
-    int32_t z[TERRAIN_POSTS] = {};
-    vector3 view[TERRAIN_POSTS];
     n = std::min(n, TERRAIN_POSTS);
+    if (n <= 0) return;
+    // Only the first n entries are used: clearing whole arrays cost more than the short rows.
+    int32_t z[TERRAIN_POSTS];
+    vector3 view[TERRAIN_POSTS];
     const terrain_post* p = &terrain_post_at(i, j);
     for (int k = 0; k < n; k++) {
         int32_t feet = sheet_feet ? *sheet_feet : p[k * stride].height;

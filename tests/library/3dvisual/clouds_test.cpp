@@ -105,6 +105,66 @@ TEST_F(Clouds, FarTilesFadeIntoTheHazeAndEndAtEighteenTiles) {
     }
 }
 
+// A cell with every corner beyond one side of the view is not filed, but takes its pool entry,
+// so that the entries filed after it are dropped when the pool runs full as they were before.
+TEST_F(Clouds, CellsWhollyBeyondOneSideTakeAnEntryButAreNotFiled) {
+    const int i = 42 * 4, j = 32 * 4;  // one far tile; a half-tile cell of the camera's tile
+    const int32_t L = CLIP_LEFT, R = CLIP_RIGHT, T = CLIP_TOP, B = CLIP_BOTTOM, N = CLIP_NEAR;
+    const struct {
+        const char* what;
+        int32_t at_00, at_04, at_44, at_40;  // corner outcodes (post offsets along x, y)
+        bool is_filed;
+    } cases[] = {
+        {"inside", 0, 0, 0, 0, true},
+        {"all left", L, L, L, L, false},
+        {"all behind", N | L, N, N | R, N | T, false},
+        {"left with top and bottom", L | T, L, L | B, L, false},
+        {"one corner inside", L, L, 0, L, true},
+        {"across the view", L, R, L, R, true},
+        {"above and to the left", T, L, T, L, true},
+    };
+    for (bool near : {false, true}) {
+        for (const auto& c : cases) {
+            camera_at_feet(0);
+            int span = near ? 2 : 4, ci = near ? 32 * 4 : i;
+            if (near)
+                range(0, 0, 0, 0);
+            else
+                range(10, 10, 0, 0);
+            posts_at(9 * TILE, 40);
+            // A half-tile cell's corners are (0, 0), (0, 2), (2, 2), (2, 0); the others of the
+            // camera's tile stay inside.
+            cloud_vertex_grid[ci][j].outcode = c.at_00;
+            cloud_vertex_grid[ci][j + span].outcode = c.at_04;
+            cloud_vertex_grid[ci + span][j + span].outcode = c.at_44;
+            cloud_vertex_grid[ci + span][j].outcode = c.at_40;
+            objbuf_reset();
+            filed.clear();
+            collect();
+            bool got = false;
+            for (const auto& e : filed)
+                got |= e.data[CLOUD_POST_X] == ci && e.data[CLOUD_POST_Y] == j;
+            EXPECT_EQ(got, c.is_filed) << c.what << (near ? " near" : " far");
+            EXPECT_EQ(static_cast<int>(filed.size()), (near ? 4 : 1) - (c.is_filed ? 0 : 1))
+                << c.what;
+            EXPECT_EQ(objbuf_counts.used, near ? 4 : 1) << c.what;
+        }
+    }
+    // With the pool full, the cell that draws nothing counts as dropped, as a filed one would.
+    camera_at_feet(0);
+    range(10, 10, 0, 0);
+    posts_at(9 * TILE, 40);
+    for (int k : {0, 4}) cloud_vertex_grid[i + k][j].outcode = cloud_vertex_grid[i + k][j + 4].outcode = L;
+    objbuf_reset();
+    while (objbuf_counts.used < OBJBUF_ENTRIES - 1) objbuf_alloc();
+    collect();
+    EXPECT_EQ(objbuf_counts.used, OBJBUF_ENTRIES);
+    EXPECT_EQ(objbuf_counts.dropped, 0);
+    objbuf_take_unused();
+    EXPECT_EQ(objbuf_counts.used, OBJBUF_ENTRIES);
+    EXPECT_EQ(objbuf_counts.dropped, 1);
+}
+
 // The near layout: half tiles over the inner 5 x 5 tiles, whole tiles with a midpoint on the
 // side facing them in the ring at 3, whole tiles in the ring at 4.
 TEST_F(Clouds, TheNearLayoutsCells) {
