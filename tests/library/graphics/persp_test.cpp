@@ -7,6 +7,7 @@
 #include "library/graphics/guarded_screen.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/poly.h"
+#include "library/graphics/poly_fill.h"
 #include "library/graphics/raster_support.h"
 
 namespace {
@@ -216,5 +217,97 @@ TEST(PerspSpans, SteepDepthsStayInsideTheTexture) {
             last = t;
         }
         EXPECT_EQ(last, 63) << "n " << c.n;
+    }
+}
+
+// The loops chosen for this processor against the portable ones, byte for byte: rows of many
+// batches of correction points, coordinates out at both ends of int32 (where the points' values
+// are held at the limits) and shades over their whole range. The texels lie in a buffer that
+// every texel address reaches, so no coordinate reads outside it.
+TEST(PerspSpans, TheProcessorsLoopsDrawThePortablePixels) {
+    for (int c = 0; c < 256; c++) {
+        for (int k = 0; k < 256; k++) shade_table[c][k] = static_cast<uint8_t>(c * 7 + k * 13);
+    }
+    std::vector<uint8_t> memory((size_t{1} << 22) + (1 << 16) + 64);
+    for (size_t i = 0; i < memory.size(); i++) memory[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+    poly_texture tex{2, 0, memory.data()};
+    constexpr int32_t LO = INT32_MIN, HI = INT32_MAX;
+    const struct {
+        std::vector<vtx> poly;
+        int32_t shade0, shade1;
+    } cases[] = {
+        // Long rows: more blocks than one batch, from near to far and back.
+        {{{0, 0, 1, 0, 0}, {1020, 4, 900, (64 << 16) - 1, 0}, {10, 60, 40, 0, (64 << 16) - 1}}, 0, 255 << 23},
+        {{{3, 0, 700, 0, 0}, {900, 30, 1, (64 << 16) - 1, 5 << 16}, {500, 90, 2, 9 << 16, (64 << 16) - 1}}, 255 << 23, 0},
+        // Coordinates at the ends of int32: sums and roundings that reach past them.
+        {{{0, 0, 3, LO, HI}, {800, 10, 5000, HI, LO}, {100, 50, 7, HI, HI}}, LO, HI},
+        {{{0, 0, 9000, HI, 0}, {640, 20, 2, LO, HI}, {30, 70, 60, 0, LO}}, HI, LO},
+        {{{5, 0, 1, HI - 3, HI - 3}, {700, 40, 1, HI, HI}, {6, 45, 1, HI - 1, HI}}, HI - 5, HI},
+        // Equal depths and spans that end a batch exactly.
+        {{{0, 0, 50, 0, 0}, {512, 0, 50, 40 << 16, 3 << 16}, {0, 30, 50, 0, 60 << 16}}, 1 << 23, 200 << 23},
+        {{{0, 0, 4, 0, 0}, {528, 2, 400, 63 << 16, 63 << 16}, {0, 20, 4, 0, 63 << 16}}, 0, 100 << 23},
+    };
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const auto& c = cases[i];
+        std::vector<uint8_t> drawn[2];
+        for (bool portable : {false, true}) {
+            poly_portable_pixels(portable);
+            guarded_screen g(1030, 100);
+            auto list = make_list(c.poly);
+            list.v[0].shade = c.shade0;
+            list.v[1].shade = c.shade1;
+            list.v[2].shade = c.shade0 / 2 + c.shade1 / 2;
+            poly_textured_perspective(list.head(), &tex);
+            EXPECT_TRUE(g.guards_intact()) << "case " << i;
+            for (int y = 0; y < 100; y++)
+                for (int x = 0; x < 1030; x++) drawn[portable].push_back(g.at(x, y));
+        }
+        poly_portable_pixels(false);
+        size_t marked = 0;
+        for (size_t k = 0; k < drawn[0].size(); k++) marked += drawn[1][k] != 0;
+        EXPECT_GT(marked, 1000u) << "case " << i;
+        for (size_t k = 0; k < drawn[0].size(); k++)
+            ASSERT_EQ(drawn[0][k], drawn[1][k]) << "case " << i << " pixel " << k % 1030 << ","
+                                                << k / 1030;
+    }
+    identity_shades();
+}
+
+// Rows handed to the span stage directly with values no polygon's corners give (their points lie
+// between the corners'): beyond int32 either way, and 1/depth zero at one end, where a point's
+// values are held at the limits. Both loops must hold them the same way.
+TEST(PerspSpans, PointsPastTheLimitsAreHeldAlikeOnBothLoops) {
+    identity_shades();
+    std::vector<uint8_t> memory((size_t{1} << 22) + (1 << 16) + 64);
+    for (size_t i = 0; i < memory.size(); i++) memory[i] = static_cast<uint8_t>(i * 2654435761u >> 11);
+    poly_texture tex{2, 0, memory.data()};
+    using namespace poly_fill;
+    const struct {
+        double left[PERSP_VALUES], right[PERSP_VALUES];
+    } rows[] = {
+        {{1, -3e9, 5e9, -1e10}, {1, 3e9, -5e9, 1e10}},
+        {{1, 2147483647.0, -2147483648.0, 2147483647.6}, {1, 2147483700.0, -2147483700.0, 4e9}},
+        {{0, 0, 1e6, -1e6}, {1, 3e6, 3e6, 3e6}},
+        {{1e-9, 9, -9, 1}, {2e-9, 1e3, 4e3, -2e3}},
+    };
+    const int n = 700;
+    for (size_t i = 0; i < std::size(rows); i++) {
+        std::vector<uint8_t> drawn[2];
+        for (bool portable : {false, true}) {
+            poly_portable_pixels(portable);
+            guarded_screen g(n + 10, 3);
+            row_min = row_max = 1;
+            sides[SIDE_LEFT][1].x = 2;
+            sides[SIDE_RIGHT][1].x = n + 1;
+            for (int k = 0; k < PERSP_VALUES; k++) {
+                persp_rows[SIDE_LEFT][k][1] = rows[i].left[k];
+                persp_rows[SIDE_RIGHT][k][1] = rows[i].right[k];
+            }
+            persp_spans(&tex);
+            EXPECT_TRUE(g.guards_intact()) << "row " << i;
+            for (int x = 0; x < n + 10; x++) drawn[portable].push_back(g.at(x, 1));
+        }
+        poly_portable_pixels(false);
+        for (int x = 0; x < n + 10; x++) ASSERT_EQ(drawn[0][x], drawn[1][x]) << "row " << i << " pixel " << x;
     }
 }
