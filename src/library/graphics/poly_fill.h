@@ -1131,22 +1131,123 @@ struct row_filler {
     template <bool Narrow>
     ALWAYS_INLINE void shaded_dither_row(int32_t y, int32_t l, int32_t n, int32_t s0,
                                          int32_t s1) const {
-        uint8_t* const d = rows[y] + l;
-        uint32_t s = static_cast<uint32_t>(s0), ds = 0;
+        uint32_t ds = 0;
         if (n) ds = step<Narrow>(s0, s1, n);
         // The two pattern bytes alternate along the row, from the one of its first pixel: each
         // pixel reads the shade table's row of its byte, indexed by the column alone.
         const uint32_t parity = static_cast<uint32_t>(l + y) & 1u;
-        const uint8_t* const t0 = pattern_rows[parity];
-        const uint8_t* const t1 = pattern_rows[parity ^ 1u];
-        int32_t i = 0;
-        for (; i < n; i += 2) {
-            d[i] = t0[shade_column<Narrow>(s)];
-            s += ds;
-            d[i + 1] = t1[shade_column<Narrow>(s)];
-            s += ds;
+        shaded_dither_run<Narrow>(rows[y] + l, n, static_cast<uint32_t>(s0), ds,
+                                  pattern_rows[parity], pattern_rows[parity ^ 1u]);
+    }
+    // n + 1 pixels from d, shade s stepped by ds, through the shade-table rows of the first
+    // pixel's pattern byte and the other's.
+    // Long: rows of 16 pixels or more, taken four pixels a turn (fewer turns beside the pixels;
+    // shorter rows lost more to the set-up than they gained).
+    template <bool Narrow, bool Long = false>
+    ALWAYS_INLINE static void shaded_dither_run(uint8_t* d, int32_t n, uint32_t s, uint32_t ds,
+                                                const uint8_t* t0, const uint8_t* t1) {
+        // Even and odd pixels' shades stepped apart, two steps at a time: one chain of adds
+        // through the row held it to a pixel a cycle.
+        const uint32_t ds2 = ds * 2;
+        uint32_t s1 = s + ds;
+        const uint8_t* const end = d + n;
+        if constexpr (Long) {
+            const uint32_t ds4 = ds * 4;
+            uint32_t s2 = s + ds2, s3 = s1 + ds2;
+            for (; d + 3 <= end; d += 4) {
+                d[0] = t0[shade_column<Narrow>(s)];
+                d[1] = t1[shade_column<Narrow>(s1)];
+                d[2] = t0[shade_column<Narrow>(s2)];
+                d[3] = t1[shade_column<Narrow>(s3)];
+                s += ds4;
+                s1 += ds4;
+                s2 += ds4;
+                s3 += ds4;
+            }
         }
-        if (i == n) d[i] = t0[shade_column<Narrow>(s)];
+        for (; d < end; d += 2) {
+            d[0] = t0[shade_column<Narrow>(s)];
+            d[1] = t1[shade_column<Narrow>(s1)];
+            s += ds2;
+            s1 += ds2;
+        }
+        if (d == end) *d = t0[shade_column<Narrow>(s)];
+    }
+    // Rows y0 .. y1 of n + 1 pixels from x whose first pixel's shade is s and steps by down a
+    // row: both ends step alike, so the step along the row, ds, is every row's.
+    // Out of line, with locals only: inlined in the band, the row's state went through the
+    // stack beside the filler's fields.
+    __attribute__((noinline)) void shaded_dither_upright(int32_t y0, int32_t y1, int32_t x,
+                                                         int32_t n, uint32_t s, uint32_t down,
+                                                         uint32_t ds) const {
+        uint8_t* const* const rows_at = rows;
+        const uint32_t parity = static_cast<uint32_t>(x + y0) & 1u;
+        const uint8_t* t0 = pattern_rows[parity];
+        const uint8_t* t1 = pattern_rows[parity ^ 1u];
+        // Two rows a turn, so that each row's pattern byte order is fixed.
+        auto rows_of = [&](auto long_rows) __attribute__((always_inline)) {
+            constexpr bool Long = decltype(long_rows)::value;
+            uint8_t* const* row = rows_at + y0;
+            uint8_t* const* const last = rows_at + y1;
+            for (; row < last; row += 2) {
+                shaded_dither_run<true, Long>(row[0] + x, n, s, ds, t0, t1);
+                s += down;
+                shaded_dither_run<true, Long>(row[1] + x, n, s, ds, t1, t0);
+                s += down;
+            }
+            if (row == last) shaded_dither_run<true, Long>(*row + x, n, s, ds, t0, t1);
+        };
+        if (n == 0) {
+            // A column one pixel wide.
+            for (int32_t y = y0; y <= y1; y++, s += down) {
+                rows_at[y][x] = t0[shade_column<true>(s)];
+                std::swap(t0, t1);
+            }
+        } else if (n >= 15)
+            rows_of(std::true_type{});
+        else
+            rows_of(std::false_type{});
+    }
+    // Textured rows y0 .. y1 of n + 1 pixels from x, the left end lo and the right end hi on the
+    // first row, both stepping by down a row: the steps along the row are every row's, and each
+    // row's lanes are the row above's moved on by down.
+    ALWAYS_INLINE void textured_upright(int32_t y0, int32_t y1, int32_t x, int32_t n, lanes4 lo,
+                                        lanes4 hi, lanes4 down) const {
+        using V = std::conditional_t<Wide, lanes8, lanes4>;
+        constexpr uint32_t N = sizeof(V) / sizeof(uint32_t);
+        // Locals: the pixel stores may alias the filler's fields, which were reloaded each row.
+        uint8_t* const* const rows_at = rows;
+        const uint8_t* const tx = tex;
+        const uint8_t* const tb = table;
+        const uint8_t* const tb2 = table_b;
+        const int32_t size = texels_size;
+        uint32_t step[ATTRS] = {};
+        if (n) {
+            const double inverse = narrow.inverse[n];
+            const int4 total = reinterpret_cast<int4>(hi - lo);
+            for (int t = 0; t < ATTRS; t++)
+                step[t] = static_cast<uint32_t>(static_cast<int32_t>(total[1 + t] * inverse));
+        }
+        V ramp, turn, ones;
+        for (uint32_t j = 0; j < N; j++) {
+            ramp[j] = j;
+            turn[j] = N;
+            ones[j] = 1;
+        }
+        lane_points<V> p = {lo[1 + ATTR_U] + ramp * step[ATTR_U],
+                            lo[1 + ATTR_V] + ramp * step[ATTR_V],
+                            lo[1 + ATTR_S] + ramp * step[ATTR_S],
+                            turn * step[ATTR_U],
+                            turn * step[ATTR_V],
+                            turn * step[ATTR_S]};
+        const V down_u = ones * down[1 + ATTR_U], down_v = ones * down[1 + ATTR_V],
+                down_s = ones * down[1 + ATTR_S];
+        for (int32_t y = y0; y <= y1; y++) {
+            texture_turns<Style, LogW, V, true>(rows_at[y] + x, n + 1, p, tx, tb, tb2, size);
+            p.u += down_u;
+            p.v += down_v;
+            p.s += down_s;
+        }
     }
     // The same for a band row of the one pass from its ends' x and lanes.
     ALWAYS_INLINE void shaded_dither_lanes_row(int32_t y, int32_t xa, lanes4 la, int32_t xb,
@@ -1530,15 +1631,36 @@ ALWAYS_INLINE void steep_band_lanes(Filler& f, const sloped_edge& l, const slope
             uint32_t s_hi = swapped ? left.at[1 + ATTR_S] : right.at[1 + ATTR_S];
             const uint32_t d_lo = swapped ? right.step[1 + ATTR_S] : left.step[1 + ATTR_S];
             const uint32_t d_hi = swapped ? left.step[1 + ATTR_S] : right.step[1 + ATTR_S];
+            if (n == 0 || d_lo == d_hi) {
+                // Both ends step alike (or are one): the difference, and so the step along the
+                // row, is the same on every row.
+                const uint32_t ds =
+                    n ? narrow_step(static_cast<int32_t>(s_lo), static_cast<int32_t>(s_hi), n) : 0;
+                g.shaded_dither_upright(y0, y1, x, n, s_lo, d_lo, ds);
+                f = g;
+                return;
+            }
             for (int32_t y = y0; y <= y1; y++) {
-                if (n == 0)
-                    g.template one_pixel<true>(g.rows[y] + x, x, y, s_lo);
-                else
-                    g.template shaded_dither_row<true>(y, x, n, static_cast<int32_t>(s_lo),
-                                                       static_cast<int32_t>(s_hi));
+                g.template shaded_dither_row<true>(y, x, n, static_cast<int32_t>(s_lo),
+                                                   static_cast<int32_t>(s_hi));
                 s_lo += d_lo;
                 s_hi += d_hi;
             }
+            f = g;
+            return;
+        }
+    }
+    // Upright edges whose values step alike: the steps along the row are every row's.
+    if constexpr (textured(Filler::style)) {
+        const lanes4 apart = left.step ^ right.step;
+        if (l.adx == 0 && r.adx == 0 && (apart[1] | apart[2] | apart[3]) == 0 &&
+            left.x() != right.x()) {
+            if (right.x() < left.x())
+                g.textured_upright(y0, y1, right.x(), left.x() - right.x(), right.at, left.at,
+                                   right.step);
+            else
+                g.textured_upright(y0, y1, left.x(), right.x() - left.x(), left.at, right.at,
+                                   left.step);
             f = g;
             return;
         }

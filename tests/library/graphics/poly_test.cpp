@@ -977,6 +977,51 @@ TEST(PolyEdges, EdgeAttributesStepByTheTruncatedQuotientForAnyValues) {
 // stage's rows and the span rule give, whatever vertex the list starts at and either way round:
 // the start decides which edge's value a shared row keeps. The shaded dither takes that path with
 // flat edges too, where a textured polygon takes the tables.
+namespace {
+enum fill_kind { FILL_GOURAUD, FILL_GOURAUD_HOLES, FILL_TEXTURED, FILL_SHADED_DITHER };
+
+// What the plain loop draws over the edge stage's rows of list on a w x h screen of zeros: each
+// row's steps the truncated quotients of its ends' differences, the texture 64 texels wide.
+std::vector<uint8_t> edge_stage_pixels(const poly_vertex* list, fill_kind k,
+                                       const std::vector<uint8_t>& texels, const uint8_t pattern[2],
+                                       int w, int h) {
+    std::vector<uint8_t> want(static_cast<size_t>(w * h), 0);
+    EXPECT_EQ(poly_edges(list), 1);
+    int32_t ymin, ymax;
+    poly_span_range(&ymin, &ymax);
+    for (int32_t y = ymin; y <= ymax; y++) {
+        const poly_row row = poly_span_row(y);
+        int32_t lx = row.left_x, rx = row.right_x;
+        uint32_t u = row.left_u, v = row.left_v, s = row.left_shade;
+        uint32_t ru = row.right_u, rv = row.right_v, rs = row.right_shade;
+        if (rx < lx) {
+            std::swap(lx, rx);
+            std::swap(u, ru);
+            std::swap(v, rv);
+            std::swap(s, rs);
+        }
+        const int32_t n = rx - lx;
+        auto step = [n](uint32_t a, uint32_t b) {
+            const int64_t d = int64_t{static_cast<int32_t>(b)} - static_cast<int32_t>(a);
+            return static_cast<uint32_t>(n ? d / n : 0);
+        };
+        const uint32_t du = step(u, ru), dv = step(v, rv), ds = step(s, rs);
+        for (int32_t x = lx; x <= rx; x++, u += du, v += dv, s += ds) {
+            const uint8_t t = texels[(v >> 16) * 64 + (u >> 16)];
+            const uint8_t column = static_cast<uint8_t>(s >> 23);
+            uint8_t& out = want[static_cast<size_t>(y * w + x)];
+            if (k == FILL_GOURAUD || (k == FILL_GOURAUD_HOLES && t))
+                out = shade_table[t][column];
+            else if (k == FILL_TEXTURED)
+                out = t;
+            else if (k == FILL_SHADED_DITHER)
+                out = shade_table[pattern[(x + y) & 1]][column];
+        }
+    }
+    return want;
+}
+}  // namespace
+
 TEST(PolyEdges, OnePassFillMatchesTheEdgeStageRows) {
     constexpr int W = 320, H = 200;
     std::vector<uint8_t> texels(64 * 64);
@@ -1018,30 +1063,9 @@ TEST(PolyEdges, OnePassFillMatchesTheEdgeStageRows) {
                     else
                         poly_gouraud(l.head(), pattern[1] << 8 | pattern[0]);
                     ASSERT_TRUE(g.guards_intact()) << sh.name;
-                    std::vector<uint8_t> want(W * H, 0);
-                    ASSERT_EQ(poly_edges(l.head()), 1);
-                    int32_t ymin, ymax;
-                    poly_span_range(&ymin, &ymax);
-                    for (int32_t y = ymin; y <= ymax; y++) {
-                        poly_row r = poly_span_row(y);
-                        int32_t lx = r.left_x, rx = r.right_x;
-                        int64_t u = r.left_u, v = r.left_v, s = r.left_shade;
-                        int64_t ru = r.right_u, rv = r.right_v, rs = r.right_shade;
-                        if (rx < lx) {
-                            std::swap(lx, rx);
-                            std::swap(u, ru);
-                            std::swap(v, rv);
-                            std::swap(s, rs);
-                        }
-                        const int32_t n = rx - lx;
-                        const int64_t du = n ? (ru - u) / n : 0, dv = n ? (rv - v) / n : 0,
-                                      ds = n ? (rs - s) / n : 0;
-                        for (int32_t x = lx; x <= rx; x++, u += du, v += dv, s += ds) {
-                            uint8_t t = textured ? texels[(v >> 16) * 64 + (u >> 16)]
-                                                 : pattern[(x + y) & 1];
-                            want[y * W + x] = shade_table[t][(s >> 23) & 0xff];
-                        }
-                    }
+                    const std::vector<uint8_t> want =
+                        edge_stage_pixels(l.head(), textured ? FILL_GOURAUD : FILL_SHADED_DITHER,
+                                          texels, pattern, W, H);
                     for (int y = 0; y < H; y++) {
                         for (int x = 0; x < W; x++)
                             ASSERT_EQ(g.at(x, y), want[y * W + x])
@@ -1053,4 +1077,110 @@ TEST(PolyEdges, OnePassFillMatchesTheEdgeStageRows) {
             }
         }
     }
+}
+
+TEST(PolyEdges, UprightBandsDrawWhatTheEdgeStageRowsGive) {
+    // Rectangles tall enough for the one pass, their sides upright: where both sides' values
+    // step alike the rows share one set of steps, where they step apart by as little as one
+    // unit they do not. Either way every pixel is the plain loop's over the edge stage's rows.
+    constexpr int W = 80, H = 48;
+    std::vector<uint8_t> texels(64 * 64);
+    for (size_t i = 0; i < texels.size(); i++)
+        texels[i] = i % 7 == 3 ? 0 : static_cast<uint8_t>(1 + i * 37 % 251);
+    const poly_texture tex{2, static_cast<int32_t>(texels.size()), texels.data()};
+    shade_table_from([](int c, int k) { return static_cast<uint8_t>(c * 31 + k * 17 + (k >> 3)); });
+    const uint8_t pattern[2] = {0x21, 0x9c};
+    struct values {
+        int32_t u, v, shade;
+    };
+    const struct {
+        const char* name;
+        values left_top, right_top, left_down, right_down;  // down: bottom minus top
+    } cases[] = {
+        {"alike",
+         {1 << 16, 2 << 16, 0x01000000},
+         {40 << 16, 9 << 16, 0x7e000000},
+         {0, 50 << 16, 0x00400000},
+         {0, 50 << 16, 0x00400000}},
+        {"alike, falling",
+         {60 << 16, 61 << 16, 0x7f000000},
+         {30 << 16, 55 << 16, 0x10800000},
+         {-(20 << 16), -(50 << 16), -0x10000000},
+         {-(20 << 16), -(50 << 16), -0x10000000}},
+        {"alike, constant down the sides",
+         {0, 0, 0},
+         {63 << 16, 0, 0x7fffffff},
+         {0, 0, 0},
+         {0, 0, 0}},
+        {"shade one unit apart",
+         {1 << 16, 2 << 16, 0x01000000},
+         {40 << 16, 9 << 16, 0x7e000000},
+         {0, 50 << 16, 0x00400000},
+         {0, 50 << 16, 0x00400001}},
+        {"u one unit apart",
+         {1 << 16, 2 << 16, 0x01000000},
+         {40 << 16, 9 << 16, 0x7e000000},
+         {5 << 16, 50 << 16, 0x00400000},
+         {(5 << 16) + 1, 50 << 16, 0x00400000}},
+        {"v apart",
+         {1 << 16, 2 << 16, 0x01000000},
+         {40 << 16, 9 << 16, 0x7e000000},
+         {0, 50 << 16, 0},
+         {0, 20 << 16, 0}},
+        {"shade apart",
+         {1 << 16, 2 << 16, 0x01000000},
+         {40 << 16, 9 << 16, 0x7e000000},
+         {0, 50 << 16, 0x30000000},
+         {0, 50 << 16, -0x30000000}},
+    };
+    const int top = 3, bottom = top + 39;
+    for (const auto& c : cases) {
+        for (int width : {2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33}) {
+            const int l = 6, r = l + width - 1;
+            auto corner = [&](int x, int y, values at, values down) {
+                pt p{x, y};
+                const bool low = y == bottom;
+                p.u = at.u + (low ? down.u : 0);
+                p.v = at.v + (low ? down.v : 0);
+                p.shade = at.shade + (low ? down.shade : 0);
+                return p;
+            };
+            const std::vector<pt> clockwise = {corner(l, top, c.left_top, c.left_down),
+                                               corner(r, top, c.right_top, c.right_down),
+                                               corner(r, bottom, c.right_top, c.right_down),
+                                               corner(l, bottom, c.left_top, c.left_down)};
+            for (fill_kind k :
+                 {FILL_GOURAUD, FILL_GOURAUD_HOLES, FILL_TEXTURED, FILL_SHADED_DITHER}) {
+                for (bool portable : {false, true}) {
+                    for (bool reversed : {false, true}) {
+                        poly_portable_pixels(portable);
+                        std::vector<pt> pts = clockwise;
+                        if (reversed) std::reverse(pts.begin(), pts.end());
+                        guarded_screen g(W, H);
+                        poly_list list(pts);
+                        if (k == FILL_GOURAUD)
+                            poly_textured_gouraud(list.head(), &tex);
+                        else if (k == FILL_GOURAUD_HOLES)
+                            poly_textured_gouraud_transparent(list.head(), &tex);
+                        else if (k == FILL_TEXTURED)
+                            poly_textured(list.head(), &tex);
+                        else
+                            poly_gouraud(list.head(), pattern[1] << 8 | pattern[0]);
+                        ASSERT_TRUE(g.guards_intact()) << c.name;
+                        const std::vector<uint8_t> want =
+                            edge_stage_pixels(list.head(), k, texels, pattern, W, H);
+                        for (int y = 0; y < H; y++) {
+                            for (int x = 0; x < W; x++)
+                                ASSERT_EQ(g.at(x, y), want[y * W + x])
+                                    << c.name << ", width " << width << ", kind " << k
+                                    << (portable ? ", portable" : "")
+                                    << (reversed ? ", reversed" : "") << " at " << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    poly_portable_pixels(false);
+    identity_shades();
 }
