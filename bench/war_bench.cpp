@@ -20,6 +20,7 @@
 #include "game/drone/drone.h"
 #include "game/drone/ship.h"
 #include "game/drone/userdr.h"
+#include "game/flight/gameloop.h"
 #include "game/gameplay/gameplay.h"
 #include "game/warmodel/war.h"
 #include "game/weapons/rounds.h"
@@ -213,10 +214,16 @@ void war_step(benchmark::State& state, int steps) {
                 long a0 = heap_allocations.load();
                 int64_t s0 = target_segment_tests, r0 = war_ring_searches;
                 auto t0 = clock_type::now();
-                if (do_weapons) weapons_update_frame();
-                long a1 = heap_allocations.load();
-                int64_t s1 = target_segment_tests;
-                if (do_war) war_update();
+                long a1 = a0;
+                int64_t s1 = s0;
+                if (do_war && do_weapons) {
+                    gameloop_weapons_and_war();
+                } else {
+                    if (do_weapons) weapons_update_frame();
+                    a1 = heap_allocations.load();
+                    s1 = target_segment_tests;
+                    if (do_war) war_update();
+                }
                 ms += ms_since(t0);
                 if (count) {
                     weapons_allocations += a1 - a0;

@@ -19,7 +19,9 @@
 #include "game/sound/sound.h"
 #include "game/sound/speech.h"
 #include "game/warmodel/war.h"
+#include "game/weapons/rounds.h"
 #include "game/weapons/weapons.h"
+#include "library/3dvisual/mobobjs.h"
 #include "library/3dvisual/objbuf.h"
 #include "library/3dvisual/view3d.h"
 #include "library/3dvisual/world3d.h"
@@ -92,6 +94,18 @@ int32_t clamp_ticks(int32_t t) {
     return t < 0 ? 0 : t > 200 ? 200 : t;
 }
 
+}  // namespace
+
+void gameloop_weapons_and_war() {
+    bool war = game_mode == 0 || game_mode == 2 || game_mode == 3 || game_mode == 6;
+    // Nothing moves between the two but through the mobile lists.
+    mobobj_index_scope indexed(war || rounds_live >= ROUNDS_INDEXED);
+    weapons_update_frame();
+    if (war) war_update();
+}
+
+namespace {
+
 void simulation_step(const gameloop_substeps& sub) {
     gameloop_advance_clock();
     if (!chat_line_open && !(warning_flags & WARN_NO_CONTROLS)) control_update();
@@ -115,8 +129,7 @@ void simulation_step(const gameloop_substeps& sub) {
         selected_weapon = 0;
         selected_station = -1;
     }
-    weapons_update_frame();
-    if (game_mode == 0 || game_mode == 2 || game_mode == 3 || game_mode == 6) war_update();
+    gameloop_weapons_and_war();
     avionics_update();
     userdr_touchdown_effects();
     comms_tick();

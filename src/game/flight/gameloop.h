@@ -35,6 +35,8 @@ bool gameloop_keys_restricted();
 // Before the first frame, one frame, after the last frame: game_loop is these three.
 void gameloop_begin();
 void gameloop_frame();
+// The rounds' step and then the war's, their segment tests sharing one index of the mobile lists.
+void gameloop_weapons_and_war();
 // The frame's simulation: acceleration, visual range, sub-steps, then the steps themselves.
 void gameloop_simulate();
 void gameloop_finish();

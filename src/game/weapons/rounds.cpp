@@ -437,9 +437,6 @@ int32_t sound_pan_from_position(const int32_t* p) {
 
 namespace {
 
-// Below this many live rounds the plain walk of the lists is as quick.
-constexpr int32_t ROUNDS_INDEXED = 16;
-
 void rounds_step() {
     int32_t left = rounds_live;
     for (int i = 0; i < ROUND_POOL_SIZE && left > 0; i++) {

@@ -94,6 +94,8 @@ weapon_round* round_activate(weapon_round* r);
 int32_t sound_volume_from_distance(const int32_t* position);
 int32_t sound_pan_from_position(const int32_t* position);
 void rounds_update();
+// Below this many live rounds the plain walk of the mobile lists is as quick as an index.
+constexpr int32_t ROUNDS_INDEXED = 16;
 void mines_reset();
 void mines_report();
 // The 9M114's side offset, drawn at each launch of one.

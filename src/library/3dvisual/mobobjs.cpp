@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <iterator>
 
 #include "library/3dvisual/inst3d.h"
@@ -70,14 +71,25 @@ bool within(int32_t v, int32_t a, int32_t b, int32_t r) {
     return v >= lo - r && v <= hi + r;
 }
 
-// The segment a-b made ready at its first candidate: most segments have none.
+// The segment a-b made ready at its first candidate: most segments have none. A quick probe
+// first passes over candidates that the floating-point bound shows far from the segment.
 struct lazy_probe {
     const int32_t *a, *b;
-    bool ready = false;
+    bool quick;
+    bool ready = false, bound_ready = false;
     segment_probe probe{};
+    segment_bound bound{};
     const segment_probe& get() {
         if (!ready) probe = segment_probe_of({a[0], a[1], a[2]}, {b[0], b[1], b[2]}), ready = true;
         return probe;
+    }
+    const segment_bound& get_bound() {
+        if (!bound_ready)
+            bound = segment_bound_of({a[0], a[1], a[2]}, {b[0], b[1], b[2]}), bound_ready = true;
+        return bound;
+    }
+    bool beyond(const viewpoint& vp, int32_t r) {
+        return quick && segment_bound_beyond(get_bound(), vector3{vp.x, vp.y, vp.z}, r);
     }
 };
 
@@ -91,10 +103,32 @@ int32_t hit_distance(const object_instance* inst, const int32_t* a, const int32_
     const viewpoint& vp = *inst->vp;
     int32_t r = def->radius;
     if (!within(vp.x, a[0], b[0], r) || !within(vp.y, a[1], b[1], r) ||
-        !within(vp.z, a[2], b[2], r))
+        !within(vp.z, a[2], b[2], r) || probe.beyond(vp, r))
         return -1;
     int32_t d = point_segment_distance(probe.get(), vector3{vp.x, vp.y, vp.z});
     return d < r ? d : -1;
+}
+
+// The walk of the tile lists the segment's box covers; quick passes over far candidates early.
+object_instance* walk_lists(const int32_t* a, const int32_t* b, const object_instance* exclude_a,
+                            const object_instance* exclude_b, bool quick) {
+    if (!in_world(a[0], a[1]) || !in_world(b[0], b[1])) return nullptr;
+    int32_t x0 = a[0] >> 22, x1 = b[0] >> 22, y0 = a[1] >> 22, y1 = b[1] >> 22;
+    if (x0 > x1) std::swap(x0, x1);
+    if (y0 > y1) std::swap(y0, y1);
+    lazy_probe probe{a, b, quick};
+    object_instance* best = nullptr;
+    int32_t best_distance = 0x7fffffff;
+    for (int32_t tx = x0; tx <= x1; tx++)
+        for (int32_t ty = y0; ty <= y1; ty++)
+            for (object_instance* inst = mobobj_tiles[tx][ty]; inst; inst = inst->tile_next) {
+                int32_t d = hit_distance(inst, a, b, probe, exclude_a, exclude_b);
+                if (d >= 0 && d < best_distance) {
+                    best = inst;
+                    best_distance = d;
+                }
+            }
+    return best;
 }
 
 // The offset of a point in the instance's frame: one rounded dot product per matrix row.
@@ -121,6 +155,8 @@ constexpr int INDEX_CAPACITY = 4096;
 constexpr int32_t ALWAYS = -1;
 // A segment covering more cells than this is tested by the walk of the lists.
 constexpr int64_t MAX_QUERY_CELLS = 256;
+// A segment whose box covers more cells than this looks only at the strip along its line.
+constexpr int64_t STRIP_FROM_CELLS = 8;
 
 struct index_entry {
     object_instance* inst;  // null when free
@@ -274,6 +310,31 @@ struct segment_query {
         best = {inst, d, slot, e.rank};
     }
 };
+
+// Visits the cells of the box [cx0, cx1] x [cy0, cy1] that come within the bound's reach of the
+// segment's line, seen from above (no nearer in three dimensions): column by column along the
+// axis it runs more along, the band of the line's rows in each column widened by the reach.
+template <class Visit>
+void visit_strip(const segment_bound& line, int64_t reach, int32_t cx0, int32_t cx1, int32_t cy0,
+                 int32_t cy1, Visit&& visit) {
+    bool along_x = std::abs(line.dx) >= std::abs(line.dy);
+    double au = along_x ? line.ax : line.ay, av = along_x ? line.ay : line.ax;
+    double slope = along_x ? line.dy / line.dx : line.dx / line.dy;
+    // A perpendicular reach is this much across the columns; a little more for the rounding.
+    double half = (segment_bound_reach(line, static_cast<int32_t>(reach)) + 16) *
+                  std::sqrt(1 + slope * slope);
+    int32_t m0 = along_x ? cx0 : cy0, m1 = along_x ? cx1 : cy1;
+    int32_t n0 = along_x ? cy0 : cx0, n1 = along_x ? cy1 : cx1;
+    for (int32_t m = m0; m <= m1; m++) {
+        double v1 = av + (double(m) * CELL_SIZE - au) * slope;
+        double v2 = av + (double(m + 1) * CELL_SIZE - au) * slope;
+        double lo = std::min(v1, v2) - half, hi = std::max(v1, v2) + half;
+        double first = std::clamp(std::floor(lo / CELL_SIZE), double(n0), double(n1) + 1);
+        double last = std::clamp(std::floor(hi / CELL_SIZE), double(n0) - 1, double(n1));
+        for (int32_t n = static_cast<int32_t>(first); n <= static_cast<int32_t>(last); n++)
+            along_x ? visit(m, n) : visit(n, m);
+    }
+}
 
 }  // namespace
 
@@ -461,34 +522,17 @@ object_instance* mobobj_near_point(const int32_t* point, const object_instance* 
 object_instance* mobobj_segment_hit_lists(const int32_t* a, const int32_t* b,
                                           const object_instance* exclude_a,
                                           const object_instance* exclude_b) {
-    if (!in_world(a[0], a[1]) || !in_world(b[0], b[1])) return nullptr;
-    int32_t x0 = a[0] >> 22, x1 = b[0] >> 22, y0 = a[1] >> 22, y1 = b[1] >> 22;
-    if (x0 > x1) std::swap(x0, x1);
-    if (y0 > y1) std::swap(y0, y1);
-    lazy_probe probe{a, b};
-    object_instance* best = nullptr;
-    int32_t best_distance = 0x7fffffff;
-    for (int32_t tx = x0; tx <= x1; tx++)
-        for (int32_t ty = y0; ty <= y1; ty++)
-            for (object_instance* inst = mobobj_tiles[tx][ty]; inst; inst = inst->tile_next) {
-                int32_t d = hit_distance(inst, a, b, probe, exclude_a, exclude_b);
-                if (d >= 0 && d < best_distance) {
-                    best = inst;
-                    best_distance = d;
-                }
-            }
-    return best;
+    return walk_lists(a, b, exclude_a, exclude_b, false);
 }
 
 object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
                                     const object_instance* exclude_a,
                                     const object_instance* exclude_b) {
-    if (!seg_index.on || seg_index.resting)
-        return mobobj_segment_hit_lists(a, b, exclude_a, exclude_b);
+    if (!seg_index.on || seg_index.resting) return walk_lists(a, b, exclude_a, exclude_b, true);
     if (!in_world(a[0], a[1]) || !in_world(b[0], b[1])) return nullptr;
     if (!seg_index.built) index_build();
-    if (seg_index.failed) return mobobj_segment_hit_lists(a, b, exclude_a, exclude_b);
-    segment_query q{a, b, exclude_a, exclude_b, 0, 0, 0, 0, lazy_probe{a, b}, {}};
+    if (seg_index.failed) return walk_lists(a, b, exclude_a, exclude_b, true);
+    segment_query q{a, b, exclude_a, exclude_b, 0, 0, 0, 0, lazy_probe{a, b, true}, {}};
     q.x0 = std::min(a[0], b[0]) >> 22, q.x1 = std::max(a[0], b[0]) >> 22;
     q.y0 = std::min(a[1], b[1]) >> 22, q.y1 = std::max(a[1], b[1]) >> 22;
     // Cells the box of the segment widened by the largest radius touches, within the tiles.
@@ -503,14 +547,22 @@ object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
     int32_t cx0, cx1, cy0, cy1;
     cells(a[0], b[0], q.x0, q.x1, &cx0, &cx1);
     cells(a[1], b[1], q.y0, q.y1, &cy0, &cy1);
-    if (int64_t(cx1 - cx0 + 1) * (cy1 - cy0 + 1) > MAX_QUERY_CELLS)
-        return mobobj_segment_hit_lists(a, b, exclude_a, exclude_b);
-    for (int32_t cx = cx0; cx <= cx1; cx++)
-        for (int32_t cy = cy0; cy <= cy1; cy++) {
-            int32_t cell = cx << 10 | cy;
-            for (int32_t k = list_head(cell); k >= 0; k = seg_index.entries[k].next)
-                if (seg_index.entries[k].cell == cell) q.consider(seg_index.entries[k]);
-        }
+    auto visit = [&](int32_t cx, int32_t cy) {
+        int32_t cell = cx << 10 | cy;
+        for (int32_t k = list_head(cell); k >= 0; k = seg_index.entries[k].next)
+            if (seg_index.entries[k].cell == cell) q.consider(seg_index.entries[k]);
+    };
+    int64_t box_cells = int64_t(cx1 - cx0 + 1) * (cy1 - cy0 + 1);
+    const segment_bound* line = box_cells > STRIP_FROM_CELLS ? &q.probe.get_bound() : nullptr;
+    if (line && line->usable && (line->dx != 0 || line->dy != 0)) {
+        if (std::max(cx1 - cx0, cy1 - cy0) >= MAX_QUERY_CELLS)
+            return walk_lists(a, b, exclude_a, exclude_b, true);
+        visit_strip(*line, reach, cx0, cx1, cy0, cy1, visit);
+    } else {
+        if (box_cells > MAX_QUERY_CELLS) return walk_lists(a, b, exclude_a, exclude_b, true);
+        for (int32_t cx = cx0; cx <= cx1; cx++)
+            for (int32_t cy = cy0; cy <= cy1; cy++) visit(cx, cy);
+    }
     for (int32_t k = seg_index.always; k >= 0; k = seg_index.entries[k].next)
         q.consider(seg_index.entries[k]);
     assert(q.best.inst == mobobj_segment_hit_lists(a, b, exclude_a, exclude_b) &&

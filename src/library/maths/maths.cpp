@@ -80,22 +80,6 @@ binary_angle fix_acos(int32_t v) {
     return v < 0 ? ANGLE_180 - a : a;
 }
 
-int32_t fix_mul(int32_t a, int32_t b) {
-    return round31(prod(a, b));
-}
-
-int32_t fix_mul_sum2(int32_t a, int32_t b, int32_t c, int32_t d) {
-    return round31(prod(a, b) + prod(c, d));
-}
-
-int32_t fix_mul_sum3(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
-    return round31(prod(a, b) + prod(c, d) + prod(e, f));
-}
-
-int32_t vector_dot(const vector3& a, const vector3& b) {
-    return fix_mul_sum3(a.x, b.x, a.y, b.y, a.z, b.z);
-}
-
 uint32_t isqrt(uint32_t v) {
     if (v == 0) return 0;
     uint32_t bit = 0x8000;
@@ -218,6 +202,51 @@ int32_t point_segment_distance(const segment_probe& s, const vector3& c) {
     if (k < 0) return SEGMENT_OUTSIDE;
     if (fix_mul(l2, k) > s.length) return SEGMENT_OUTSIDE;
     return fix_mul(l2, fix_sin(fix_acos(k)));
+}
+
+namespace {
+
+// Sides from here on might be halved by vector_normalise or wrap in vector_sub.
+constexpr double BOUND_SIDE_LIMIT = 536870912.0;  // 2^29
+// The arc cosine of the rounded cosine can make the sine up to 0.0111 + 0.0004 short of the true
+// one, times the length (which is at least the true one); 1/64 covers it with room to spare.
+constexpr double TABLE_SHORTFALL = 1.0 / 64;
+// Rounding of the products and the lengths' + 1, in units.
+constexpr double ROUNDING_SLACK = 4;
+
+bool bound_side_ok(double v) {
+    return v > -BOUND_SIDE_LIMIT && v < BOUND_SIDE_LIMIT;
+}
+
+}  // namespace
+
+segment_bound segment_bound_of(const vector3& a, const vector3& b) {
+    segment_bound s{};
+    s.ax = a.x, s.ay = a.y, s.az = a.z;
+    s.dx = double(b.x) - a.x, s.dy = double(b.y) - a.y, s.dz = double(b.z) - a.z;
+    s.length_sq = s.dx * s.dx + s.dy * s.dy + s.dz * s.dz;
+    s.usable = bound_side_ok(s.dx) && bound_side_ok(s.dy) && bound_side_ok(s.dz) &&
+               s.length_sq >= 256.0 * 256.0;
+    return s;
+}
+
+bool segment_bound_beyond(const segment_bound& s, const vector3& c, int32_t r) {
+    if (!s.usable) return false;
+    double wx = c.x - s.ax, wy = c.y - s.ay, wz = c.z - s.az;
+    if (!bound_side_ok(wx) || !bound_side_ok(wy) || !bound_side_ok(wz)) return false;
+    double w_sq = wx * wx + wy * wy + wz * wz;
+    // The distance from the line, squared: |w x d|^2 / |d|^2.
+    double cx = wy * s.dz - wz * s.dy, cy = wz * s.dx - wx * s.dz, cz = wx * s.dy - wy * s.dx;
+    double line_sq = (cx * cx + cy * cy + cz * cz) / s.length_sq;
+    double need = double(r) + std::sqrt(w_sq) * TABLE_SHORTFALL + ROUNDING_SLACK;
+    return line_sq >= need * need;
+}
+
+double segment_bound_reach(const segment_bound& s, int32_t r) {
+    // A point within r by the tables lies at most the shortfall of its distance from a beyond
+    // r, and its foot at most a few units past b, so that distance is under length + 2 reach.
+    double length = std::sqrt(s.length_sq);
+    return (double(r) + ROUNDING_SLACK) * 1.05 + (length + 8) * TABLE_SHORTFALL * 1.05;
 }
 
 int32_t point_segment_distance(const vector3& a, const vector3& b, const vector3& c) {

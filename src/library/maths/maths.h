@@ -60,12 +60,20 @@ inline int32_t fix_round31(uint64_t p) {
                                 static_cast<uint32_t>((p >> 30) & 1u));
 }
 // a x b / 2^31 from the exact 64-bit product, rounded by bit 30 (the 1.31 product).
-int32_t fix_mul(int32_t a, int32_t b);
+inline int32_t fix_mul(int32_t a, int32_t b) {
+    return fix_round31(fix_prod(a, b));
+}
 // The exact sums a x b + c x d (+ e x f), rounded once like fix_mul.
-int32_t fix_mul_sum2(int32_t a, int32_t b, int32_t c, int32_t d);
-int32_t fix_mul_sum3(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f);
+inline int32_t fix_mul_sum2(int32_t a, int32_t b, int32_t c, int32_t d) {
+    return fix_round31(fix_prod(a, b) + fix_prod(c, d));
+}
+inline int32_t fix_mul_sum3(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f) {
+    return fix_round31(fix_prod(a, b) + fix_prod(c, d) + fix_prod(e, f));
+}
 // Dot product of two vectors, rounded once.
-int32_t vector_dot(const vector3& a, const vector3& b);
+inline int32_t vector_dot(const vector3& a, const vector3& b) {
+    return fix_mul_sum3(a.x, b.x, a.y, b.y, a.z, b.z);
+}
 
 uint32_t isqrt(uint32_t v);
 uint32_t isqrt64(uint64_t v);
@@ -94,6 +102,21 @@ struct segment_probe {
 };
 segment_probe segment_probe_of(const vector3& a, const vector3& b);
 int32_t point_segment_distance(const segment_probe& s, const vector3& c);
+// A quick bound for point_segment_distance in floating point, for passing over points far from a
+// segment: beyond is true only when that distance is SEGMENT_OUTSIDE or at least r, allowing for
+// the arc cosine table's rounding (up to about 1.2% of the point's distance from a); false when
+// unsure. Unusable (always unsure) for segments under a foot or with sides of 2^29 or more.
+struct segment_bound {
+    double ax, ay, az;  // start
+    double dx, dy, dz;  // b - a
+    double length_sq;
+    bool usable;
+};
+segment_bound segment_bound_of(const vector3& a, const vector3& b);
+bool segment_bound_beyond(const segment_bound& s, const vector3& c, int32_t r);
+// The most the distance from the line of a-b of a point that point_segment_distance finds
+// within r of the segment can be: r plus the table's rounding over the segment's length.
+double segment_bound_reach(const segment_bound& s, int32_t r);
 // As point_segment_distance; out = the point of the segment nearest to c (b when outside).
 int32_t segment_closest_point(const vector3& a, const vector3& b, const vector3& c, vector3& out);
 

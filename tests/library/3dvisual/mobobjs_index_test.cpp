@@ -2,6 +2,7 @@
 // ties resolved the same way, after moves, links and unlinks made while it is on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -225,6 +226,77 @@ TEST_F(SegmentIndex, ties_and_borders) {
     EXPECT_EQ(mobobj_segment_hit(rows[1].a, rows[1].b, nullptr, nullptr),
               mobobj_segment_hit_lists(rows[1].a, rows[1].b, nullptr, nullptr));
     EXPECT_TRUE(mobobj_index_consistent());
+    mobobj_index_end();
+}
+
+TEST_F(SegmentIndex, long_lines_of_sight_look_only_along_their_strip_and_answer_as_the_lists) {
+    // Long segments in several directions (along an axis, diagonal, shallow, steep, nearly
+    // vertical), most running 100 or 300 ft from a cell border, with fighters and shells set
+    // about them: a foot or two either side of their radius, and at 1.04% and 1.08% of their
+    // distance from the start, which the arc cosine table rounds onto the line (hits however far
+    // out, so the strip must reach them across the border), and at 1.25% and 1.6%, which it does
+    // not; before, at and past both ends. Others are scattered over the cells the boxes cover.
+    struct line {
+        int32_t a[3], dx, dy, dz;
+    };
+    const int32_t x0 = 20 * TILE + 3 * CELL + 77, y0 = 20 * TILE + 3 * CELL;
+    const line lines[] = {
+        {{x0, y0 + 100 * FT, 2000 * FT}, 20 * CELL, 0, 0},
+        {{x0, y0 + 300 * FT, 2000 * FT}, 20 * CELL, 0, 0},
+        {{x0 + 100 * FT, y0 + 19 * CELL, 2000 * FT}, 0, -19 * CELL, 500 * FT},
+        {{x0, y0 + 100 * FT, 2000 * FT}, 15 * CELL, 15 * CELL, 0},
+        {{x0, y0 + 100 * FT, 2000 * FT}, 22 * CELL, 3 * CELL + 5, -1000 * FT},
+        {{x0 + 300 * FT, y0, 2000 * FT}, -2 * CELL, 18 * CELL, 3000 * FT},
+        {{x0 + 9 * CELL, y0 + 9 * CELL, 100 * FT}, 3 * CELL / 2, -CELL, 9000 * FT},
+        {{x0, y0 + TILE - 4 * CELL, 2000 * FT}, 11 * CELL, 9 * CELL, 0},
+    };
+    // Nothing larger than a fighter, so the strip is as narrow as it gets.
+    lcg g{31337};
+    const int small[] = {1, 2, 5, 6};
+    for (int i = 0; i < 600; i++)
+        add(20 * TILE + g.below(40 * CELL), 20 * TILE + g.below(40 * CELL), g.below(4000 * FT),
+            small[g.below(4)]);
+    mobobj_index_begin();
+    // Each placed on its own among the scattered ones, so that no tie hides a miss.
+    int hits = 0;
+    auto expect_same = [&](const line& l, const char* what) {
+        int32_t b[3] = {l.a[0] + l.dx, l.a[1] + l.dy, l.a[2] + l.dz};
+        for (int way = 0; way < 2; way++) {
+            const int32_t* from = way ? b : l.a;
+            const int32_t* to = way ? l.a : b;
+            const object_instance* lists = mobobj_segment_hit_lists(from, to, nullptr, nullptr);
+            EXPECT_EQ(mobobj_segment_hit(from, to, nullptr, nullptr), lists)
+                << what << ": line from " << from[0] << "," << from[1] << "," << from[2]
+                << " to " << to[0] << "," << to[1] << "," << to[2];
+            hits += lists != nullptr;
+        }
+    };
+    for (const line& l : lines) {
+        expect_same(l, "scattered only");
+        double len = std::sqrt(double(l.dx) * l.dx + double(l.dy) * l.dy + double(l.dz) * l.dz);
+        double u[3] = {l.dx / len, l.dy / len, l.dz / len};
+        // Across the line, flat where it can be.
+        double p[3] = {-u[1], u[0], 0};
+        double pn = std::sqrt(p[0] * p[0] + p[1] * p[1]);
+        if (pn < 1e-6) p[0] = 1, p[1] = 0, pn = 1;
+        for (double& v : p) v /= pn;
+        for (double t : {-0.002, 0.0, 0.01, 0.5, 0.6, 0.8, 0.95, 1.0, 1.0005})
+            for (int object : {1, 2})
+                for (double over : {-2.0, -1.0, 1.0, 2.0, 0.0104, 0.0108, 0.0125, 0.016})
+                    for (double side : {1.0, -1.0}) {
+                        double r = RADII[object];
+                        double w = std::abs(t) * len;
+                        double off = over < 0.5 && over > 0 ? over * w : r + over * FT;
+                        int32_t at[3];
+                        for (int i = 0; i < 3; i++)
+                            at[i] = static_cast<int32_t>(std::lround(l.a[i] + u[i] * t * len +
+                                                                     side * off * p[i]));
+                        thing* placed = add(at[0], at[1], at[2], object);
+                        expect_same(l, "placed");
+                        mobobj_unlink(&placed->inst);
+                    }
+    }
+    EXPECT_GT(hits, 500);
     mobobj_index_end();
 }
 

@@ -570,3 +570,83 @@ TEST(TrigTables, MathsInitSeedsBothGenerators) {
     EXPECT_EQ(lib_random_seed, 0u);
     EXPECT_EQ(lib_rand(), 38);
 }
+
+// The floating-point bound may pass over a point only when the tables' distance is outside the
+// segment or at least the radius, and every point the tables find within the radius lies within
+// the bound's reach of the line. Swept around the radius plus the arc cosine table's shortfall,
+// where the tables' answer falls furthest below the true distance.
+TEST_F(MathsTest, SegmentBoundPassesOverOnlyWhatTheTablesMiss) {
+    const double lengths[] = {256, 300, 7680, 262144, 4.0e6, 1.0e8, 5.3e8};
+    const double dirs[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {3, -7, 2}, {-1, 2, 9}};
+    const double along[] = {-0.01, 0, 0.001, 0.37, 0.999, 1, 1.00002};
+    const int32_t radii[] = {0, 1, 256, 7680, 262144};
+    uint32_t seed = 12345;
+    auto unit = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0;
+    };
+    double worst_shortfall = 0;  // of the tables' distance under the line's, per unit of w
+    for (double length : lengths)
+        for (const auto& dir : dirs) {
+            double n = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+            double u[3] = {dir[0] / n, dir[1] / n, dir[2] / n};
+            // Two directions across the segment.
+            double p[3] = {u[1] - u[2], u[2] - u[0], u[0] - u[1]};
+            if (std::abs(p[0]) + std::abs(p[1]) + std::abs(p[2]) < 1e-9) p[0] = 1, p[1] = -1;
+            double pn = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            for (double& v : p) v /= pn;
+            double q[3] = {u[1] * p[2] - u[2] * p[1], u[2] * p[0] - u[0] * p[2],
+                           u[0] * p[1] - u[1] * p[0]};
+            vector3 a{1 << 27, 1 << 27, 1 << 26};
+            vector3 b{a.x + static_cast<int32_t>(std::lround(u[0] * length)),
+                      a.y + static_cast<int32_t>(std::lround(u[1] * length)),
+                      a.z + static_cast<int32_t>(std::lround(u[2] * length))};
+            segment_bound s = segment_bound_of(a, b);
+            segment_probe probe = segment_probe_of(a, b);
+            double real = std::sqrt(s.length_sq);
+            for (double t : along)
+                for (int32_t r : radii)
+                    for (int step = 0; step <= 80; step++) {
+                        double angle = unit() * 6.283185307179586;
+                        double w_along = t * real;
+                        double f = step * 0.0004;  // 0 to 3.2% of the distance from a
+                        double off = r + f * std::abs(w_along) + (step % 3) * 2.0;
+                        double c3[3];
+                        for (int i = 0; i < 3; i++)
+                            c3[i] = (&a.x)[i] + u[i] * w_along +
+                                    off * (std::cos(angle) * p[i] + std::sin(angle) * q[i]);
+                        vector3 c{static_cast<int32_t>(std::lround(c3[0])),
+                                  static_cast<int32_t>(std::lround(c3[1])),
+                                  static_cast<int32_t>(std::lround(c3[2]))};
+                        int32_t d = point_segment_distance(probe, c);
+                        double wx = c.x - s.ax, wy = c.y - s.ay, wz = c.z - s.az;
+                        double cx = wy * s.dz - wz * s.dy, cy = wz * s.dx - wx * s.dz,
+                               cz = wx * s.dy - wy * s.dx;
+                        double line = std::sqrt(cx * cx + cy * cy + cz * cz) / real;
+                        double w = std::sqrt(wx * wx + wy * wy + wz * wz);
+                        if (d != SEGMENT_OUTSIDE && w > 1e5)
+                            worst_shortfall = std::max(worst_shortfall, (line - d) / w);
+                        if (segment_bound_beyond(s, c, r)) {
+                            ASSERT_TRUE(d == SEGMENT_OUTSIDE || d >= r)
+                                << "length " << length << " t " << t << " r " << r << " f " << f
+                                << " d " << d;
+                        } else if (s.usable && line > 1.1 * (r + w / 64 + 4)) {
+                            ADD_FAILURE() << "a far point not passed over: length " << length
+                                          << " r " << r << " f " << f;
+                        }
+                        if (d != SEGMENT_OUTSIDE && d < r)
+                            ASSERT_LT(line, segment_bound_reach(s, r))
+                                << "length " << length << " t " << t << " r " << r << " f " << f;
+                    }
+        }
+    // The sweep reaches where the tables fall short the most (sqrt(2 x 0.5 / 8192) = 1.1%).
+    EXPECT_GT(worst_shortfall, 0.0105);
+    // Unusable: under a foot, or a side of 2^29; a point 2^29 or more from the start.
+    vector3 a{1000, 1000, 0};
+    EXPECT_FALSE(segment_bound_of(a, {1255, 1000, 0}).usable);
+    EXPECT_TRUE(segment_bound_of(a, {1256, 1000, 0}).usable);
+    EXPECT_FALSE(segment_bound_of(a, {1000, 1000, 1000 + (1 << 29)}).usable);
+    segment_bound far = segment_bound_of(a, {200000, 1000, 0});
+    EXPECT_TRUE(segment_bound_beyond(far, {100000, 100000, 0}, 256));
+    EXPECT_FALSE(segment_bound_beyond(far, {100000, 100000, 1000 + (1 << 29)}, 256));
+}
