@@ -4,7 +4,8 @@
 # flies, over a stretch of real time, for each copy: frames a second, its CPU as a share of one
 # core, datagrams sent and received a second, the longest frame and the longest wait for the
 # server's snapshot (from its network log's frame lines). Goal: every copy at 60 frames a second
-# or more, none waiting on the link for longer than one frame.
+# or more, none waiting on the link for longer than one frame. Set NET_SCALE_KEEP=1 to keep the
+# copies' folders and logs (the path goes to stderr).
 # usage: bench/net_scale.sh [build folder] [seconds] [copies]    e.g. bench/net_scale.sh build 30 16
 set -euo pipefail
 build="$(cd "${1:-build}" && pwd)"
@@ -16,7 +17,7 @@ pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
     wait 2>/dev/null || true
-    rm -rf "$work"
+    if [ -n "${NET_SCALE_KEEP:-}" ]; then echo "net_scale: kept $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -77,6 +78,7 @@ for i in $(seq 0 $((copies - 1))); do
     cpu0[i]=$(cpu "${pids[i]}")
     lines0[i]=$(wc -l <"$work/$i/net.log")
 done
+load0="$(cut -d' ' -f1 /proc/loadavg)"
 sleep "$seconds"
 printf '%-5s %8s %8s %10s %10s %12s %12s %8s\n' copy "frames/s" "cpu %" "sent/s" "recv/s" "longest ms" "link wait ms" \
     "server"
@@ -84,26 +86,36 @@ for i in $(seq 0 $((copies - 1))); do
     ticks=$(($(cpu "${pids[i]}") - cpu0[i]))
     alive=yes
     kill -0 "${pids[i]}" 2>/dev/null || alive=no
-    # The log's times are 5 ms ticks of the copy's own clock.
+    # The frame lines carry the machine's real time in microseconds and the real time of each
+    # frame's wait for the snapshot (older builds only the copy's 5 ms ticks).
     tail -n +$((lines0[i] + 1)) "$work/$i/net.log" | awk -v i="$i" -v t="$ticks" -v hz="$hz" -v s="$seconds" -v alive="$alive" '
+        function field(name,    at) {
+            if (!match($0, "\"" name "\":-?[0-9]+")) return ""
+            at = substr($0, RSTART, RLENGTH); sub(/^[^:]*:/, "", at); return at
+        }
         /"event":"frame"/ {
-            match($0, /"time":[0-9]+/); now = substr($0, RSTART + 7, RLENGTH - 7) + 0
-            match($0, /"server":-?[0-9]+/); server = substr($0, RSTART + 9, RLENGTH - 9)
-            match($0, /"link_wait":-?[0-9]+/); wait = substr($0, RSTART + 12, RLENGTH - 12) + 0
+            now = field("time") + 0
+            server = field("server")
+            us = field("link_wait_us")
+            wait = us != "" ? us / 1000.0 : field("link_wait") * 5
             if (wait > waited) waited = wait
+            us = field("real_us")
+            real = us != "" ? us / 1000.0 : now * 5
+            if (frames > 0 && real - last_real > longest) longest = real - last_real
             if (frames == 0) first = now
-            else if (now - last > longest) longest = now - last
-            last = now; frames++
+            last = now; last_real = real; frames++
         }
         /"event":"sent"/ { sent++ }
         /"event":"received"/ { received++ }
         END {
             span = (last - first) / 200.0
             fps = span > 0 ? (frames - 1) / span : 0
-            printf "%-5d %8.1f %8.1f %10.0f %10.0f %12d %12d %8s%s\n", i, fps, 100 * t / hz / s, sent / s,
-                   received / s, longest * 5, waited * 5, server, alive == "yes" ? "" : "  (ended)"
+            printf "%-5d %8.1f %8.1f %10.0f %10.0f %12.1f %12.1f %8s%s\n", i, fps, 100 * t / hz / s, sent / s,
+                   received / s, longest, waited, server, alive == "yes" ? "" : "  (ended)"
         }'
 done | tee "$work/table.txt"
-awk '{ if (min == "" || $2 < min) min = $2; if ($6 > most) most = $6; if ($7 > wait) wait = $7 }
-     END { printf "slowest copy %.1f frames/s, longest frame %d ms, longest link wait %d ms\n", min, most, wait }' \
+awk 'NR > 1 { if (min == "" || $2 < min) min = $2; if ($6 > most) most = $6; if ($7 > wait) wait = $7 }
+     END { printf "slowest copy %.1f frames/s, longest frame %.1f ms, longest link wait %.1f ms\n", min, most, wait }' \
     "$work/table.txt"
+# The machine's load (these copies included): other work on it shows in the figures.
+echo "load average $load0 at the start, $(cut -d' ' -f1 /proc/loadavg) at the end, on $(nproc) cores"

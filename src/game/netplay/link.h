@@ -19,6 +19,7 @@ struct net_cs_state {
     int32_t started, start_received, all_ready_sent, snapshot_pending;
     int32_t client_deadline;
     int32_t waited_ticks;
+    int64_t waited_us;  // the same in real time
 };
 extern net_cs_state net_cs;
 void net_clear_start_flags();

@@ -12,6 +12,7 @@
 #include "game/netplay/netplay.h"
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
+#include "library/system/timer.h"
 
 int32_t net_last_heard[NET_PLAYERS] = {};
 int32_t net_link_given_up = 0;
@@ -51,15 +52,16 @@ void log_seeds() {
 }
 
 // One line a frame of a linked flight: the clock, the roles, how long the last frame waited for
-// the server's snapshot (ticks), and every connected player.
+// the server's snapshot (ticks, and microseconds of real time), the machine's real time, which
+// all copies on it share, and every connected player.
 void log_frame() {
     char fields[2400];
     size_t at = static_cast<size_t>(std::snprintf(
         fields, sizeof fields,
         "\"frame_count\":%d,\"global_time\":%d,\"frame_ticks\":%d,\"game_mode\":%d,\"own\":%d,\"server\":%d,"
-        "\"end_reason\":%d,\"link_wait\":%d,\"players\":[",
+        "\"end_reason\":%d,\"link_wait\":%d,\"link_wait_us\":%lld,\"real_us\":%llu,\"players\":[",
         frame_count, global_time, frame_ticks, game_mode, net_own_index, net_server_index, end_reason,
-        net_cs.waited_ticks));
+        net_cs.waited_ticks, static_cast<long long>(net_cs.waited_us), static_cast<unsigned long long>(timer_real_microseconds())));
     bool first = true;
     for (int32_t i = 0; i < NET_PLAYERS && at < sizeof fields; i++) {
         const net_player& p = net_player_table[i];
@@ -289,6 +291,7 @@ void links_sync_frame() {
         }
         if (!net_cs.started) return;
         int32_t start = now;
+        uint64_t start_us = timer_real_microseconds();
         for (int32_t turn = 0; !net_cs.snapshot_pending && turn < WAIT_TURNS_MAX; turn++) {
             if (netplay.now() >= net_cs.client_deadline) {
                 // The server fell silent: the next player takes its place.
@@ -300,6 +303,7 @@ void links_sync_frame() {
             poll_and_dispatch();
         }
         net_cs.waited_ticks = netplay.now() - start;
+        net_cs.waited_us = static_cast<int64_t>(timer_real_microseconds() - start_us);
         return;
     }
     switch (connection_type) {

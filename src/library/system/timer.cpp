@@ -256,6 +256,11 @@ uint32_t timer_elapsed_units() {
     return static_cast<uint32_t>(us.count() / HALF_TICK_US);
 }
 
+uint64_t timer_real_microseconds() {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(clock::now().time_since_epoch()).count());
+}
+
 uint32_t timer_virtual_elapsed() {
     return virtual_periods;
 }

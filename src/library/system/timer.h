@@ -46,6 +46,9 @@ bool timer_link_pacing();
 bool timer_period_due();
 // Under pacing: milliseconds until the next period is due (0 when it is).
 int32_t timer_ms_to_period();
+// Microseconds of real time on the machine's steady clock, whichever clock the game runs on:
+// the same count in every process on the machine.
+uint64_t timer_real_microseconds();
 // Virtual periods so far (0 under the real clock).
 uint32_t timer_virtual_elapsed();
 // Tests only: the microsecond clock behind the half tick (null: the steady clock).
