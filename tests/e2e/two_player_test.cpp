@@ -175,7 +175,9 @@ TEST(TwoPlayerModem, OneCopyDialsTheOtherWhichAnswersTheyLinkAndAHangUpDropsTheO
             // Once linked, copy 0 hangs up: copy 1's carrier drops.
             s << script_click(3100, HANG_UP_BUTTON[0], HANG_UP_BUTTON[1]);
         }
-        s << script_ctrl_q(3900);
+        // Copy 1 sets its modem up again about 1.3 s after the carrier drops; a copy started
+        // late under load does so later by as much, so it stays longer.
+        s << script_ctrl_q(i == 1 ? 4300 : 3900);
         start_copy(rig, i, s.str(), "modem" + std::to_string(i));
     }
     ASSERT_TRUE(rig.wait_all(milliseconds(60000)));

@@ -2,7 +2,8 @@
 // own with its own network settings on the loopback interface: one network id and port range
 // drawn for the run (so that parallel runs never hear each other), node port base + 100 + i (so
 // that copy i is player i), and its own stderr, network log, event log and frame folder. Waits
-// for all with a limit, kills what is left by process id, and hands back what each saw.
+// for all with a limit, kills what is left by process id, and hands back what each saw. A rig
+// holds port base + 99 while it lives, so rigs of tests running at once never draw one range.
 #pragma once
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -52,10 +53,12 @@ struct instance_rig {
     explicit instance_rig(int count) {
         std::random_device rd;
         network_id = rd() | 1u;
-        // A block of ports below the ephemeral range whose node ports are free now.
-        for (int tries = 0; tries < 50; tries++) {
+        // A block of ports below the ephemeral range that no other rig holds and whose node
+        // ports are free now.
+        for (int tries = 0; tries < 200; tries++) {
             port_base = 20000 + static_cast<int>(rd() % 90) * 128;
-            if (ports_free(port_base + 100, count)) break;
+            if (claim_block() && ports_free(port_base + 100, count)) break;
+            release_block();
         }
         for (int i = 0; i < count; i++) {
             rig_copy c;
@@ -64,7 +67,12 @@ struct instance_rig {
             copies.push_back(c);
         }
     }
-    ~instance_rig() { kill_all(); }
+    instance_rig(const instance_rig&) = delete;
+    instance_rig& operator=(const instance_rig&) = delete;
+    ~instance_rig() {
+        kill_all();
+        release_block();
+    }
 
     int node_port(int i) const { return port_base + 100 + i; }
 
@@ -169,6 +177,19 @@ struct instance_rig {
     }
 
   private:
+    int claim_ = -1;
+    bool claim_block() {
+        claim_ = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(0x7F000001);
+        a.sin_port = htons(static_cast<uint16_t>(port_base + 99));
+        return claim_ >= 0 && bind(claim_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    void release_block() {
+        if (claim_ >= 0) close(claim_);
+        claim_ = -1;
+    }
     static bool ports_free(int first, int count) {
         for (int p = first; p < first + count + 1; p++) {
             int fd = socket(AF_INET, SOCK_DGRAM, 0);
