@@ -66,3 +66,37 @@ inline bool hud_shows_weapon_in(const std::vector<std::filesystem::path>& frames
         if (png_read_indexed(frames[i], f) && hud_shows_weapon(f, name)) return true;
     return false;
 }
+
+// The first run of characters of `chars` written in that colour in the rectangle, read cell by
+// cell (6 pixels a character) from its top-left; "" when none is there.
+inline std::string read_text(const png_frame& f, const std::string& chars, uint8_t colour, int x0,
+                             int y0, int x1, int y1) {
+    std::vector<std::vector<uint8_t>> glyphs;
+    for (char c : chars) {
+        glyphs.emplace_back(6 * 9, 0);
+        const char text[2] = {c, 0};
+        font_5x9_text_into(glyphs.back().data(), 6, 9, 6, 0, 0, text, 1);
+    }
+    auto glyph_at = [&](int x, int y) -> char {
+        for (size_t k = 0; k < glyphs.size(); k++) {
+            bool match = true;
+            for (int gy = 0; gy < 9 && match; gy++)
+                for (int gx = 0; gx < 5 && match; gx++)
+                    match = (glyphs[k][static_cast<size_t>(gy) * 6 + gx] != 0) ==
+                            (f.pixels[static_cast<size_t>(y + gy) * f.width + x + gx] == colour);
+            if (match) return chars[k];
+        }
+        return 0;
+    };
+    for (int y = y0; y + 9 <= y1 && y + 9 <= f.height; y++)
+        for (int x = x0; x + 5 <= x1 && x + 5 <= f.width; x++) {
+            std::string s;
+            for (int cx = x; cx + 5 <= x1 && cx + 5 <= f.width; cx += 6) {
+                char c = glyph_at(cx, y);
+                if (!c) break;
+                s += c;
+            }
+            if (!s.empty()) return s;
+        }
+    return "";
+}
