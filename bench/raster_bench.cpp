@@ -1,6 +1,6 @@
 // The rasterizer's hot path: fill rate per span style and texture width at several span
-// lengths (per-span against per-pixel cost), triangles per second by size for the affine and
-// the perspective fill, and one synthetic 640 x 480 frame of textured Gouraud triangles.
+// lengths (per-span against per-pixel cost), triangles per second by size for the affine, the
+// perspective and the flat fill, and one synthetic 640 x 480 frame of textured Gouraud triangles.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -338,7 +338,9 @@ std::vector<poly_vertex> random_triangles(int count, int size, uint32_t seed) {
     return v;
 }
 
-void triangles(benchmark::State& state, bool perspective) {
+enum triangle_style { TRI_AFFINE_GOURAUD, TRI_PERSPECTIVE, TRI_FLAT };
+
+void triangles(benchmark::State& state, triangle_style style) {
     raster_setup& r = setup();
     poly_texture tex{2, static_cast<int32_t>(r.texels.size()), r.texels.data()};
     int size = static_cast<int>(state.range(0));
@@ -346,8 +348,10 @@ void triangles(benchmark::State& state, bool perspective) {
     size_t next = 0;
     for (auto _ : state) {
         poly_vertex* t = &tris[(next++ % 256) * 3];
-        if (perspective)
+        if (style == TRI_PERSPECTIVE)
             poly_textured_perspective(t, &tex);
+        else if (style == TRI_FLAT)
+            poly_flat(t, 0x04030403u);
         else
             poly_textured_gouraud(t, &tex);
         benchmark::ClobberMemory();
@@ -425,9 +429,13 @@ const bool registered = [] {
             }
         }
     }
-    for (bool persp : {false, true}) {
-        benchmark::RegisterBenchmark(persp ? "triangles/perspective" : "triangles/affine_gouraud",
-                                     triangles, persp)
+    const std::pair<const char*, triangle_style> triangle_styles[] = {
+        {"triangles/affine_gouraud", TRI_AFFINE_GOURAUD},
+        {"triangles/perspective", TRI_PERSPECTIVE},
+        {"triangles/flat", TRI_FLAT},
+    };
+    for (const auto& [name, style] : triangle_styles) {
+        benchmark::RegisterBenchmark(name, triangles, style)
             ->Arg(10)
             ->Arg(20)
             ->Arg(30)

@@ -412,7 +412,8 @@ bool screen_ready() {
 struct polygon_shape {
     bool drawable;
     bool narrow;
-    int32_t rows;  // bottom row - top row
+    int32_t rows;      // bottom row - top row
+    int32_t vertices;  // in the list
 };
 
 template <int A0, int A1>
@@ -439,7 +440,7 @@ polygon_shape shape_of(const poly_vertex* list) {
         int_attrs<A0, A1>::vertex_values(p, val);
         for (int t = A0; t < A1; t++) values |= static_cast<uint32_t>(val[t]);
     }
-    return {true, right - left < RECIPROCALS && !(values >> 31), bottom - top};
+    return {true, right - left < RECIPROCALS && !(values >> 31), bottom - top, count};
 }
 
 template <class Attrs>
@@ -1911,6 +1912,103 @@ bool one_pass(const poly_vertex* list, Filler& f) {
     return true;
 }
 
+// ---- small triangles ----
+//
+// A triangle with its three vertices on three rows, filled row by row from its edges without the
+// span tables, to the rows the edge stage would have stored. One side holds the long edge from
+// the top vertex to the bottom one, the other the two short edges, which meet on the middle
+// vertex's row: there the edge walked later keeps its pixel, as in the tables. Each edge's x is
+// its quotient sum (see edge_rows) stepped a row at a time from its top row; a flat edge's end
+// row whose pixel the quotient misses takes the vertex's x.
+
+struct small_edge {
+    uint64_t acc, dacc;  // x in the high word, at the edge's top row; a row's step down
+    int32_t fixed_y;     // the row that takes fixed_x instead, or -1
+    int32_t fixed_x;
+    ALWAYS_INLINE int32_t x_at(int32_t y) const {
+        return y == fixed_y ? fixed_x : static_cast<int32_t>(acc >> 32);
+    }
+    ALWAYS_INLINE int32_t x() const { return static_cast<int32_t>(acc >> 32); }
+    ALWAYS_INLINE void next() { acc += dacc; }
+};
+
+// The edge from a to b, which lie on different rows less than 1024 apart, as is its width.
+ALWAYS_INLINE small_edge make_small_edge(const poly_vertex* a, const poly_vertex* b) {
+    const int32_t dx = b->sx - a->sx, dy = b->sy - a->sy;
+    const int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const int32_t e0 = (std::max(adx, ady) + 1) >> 1;
+    small_edge e;
+    e.fixed_y = -1;
+    e.fixed_x = 0;
+    int32_t c, jmin = 0;
+    if (ady >= adx) {
+        c = ady - e0;
+    } else if ((dy > 0) == (dx > 0)) {
+        // The run's last pixel; the row of b takes b's.
+        c = e0 - 1;
+        e.fixed_y = b->sy;
+        e.fixed_x = b->sx;
+    } else {
+        // The run's first pixel; the row of a takes a's, and the quotient starts a row on.
+        c = e0 + ady - 1 - adx;
+        jmin = 1;
+        e.fixed_y = a->sy;
+        e.fixed_x = a->sx;
+    }
+    const uint64_t r = reciprocals.wide[ady];
+    const uint64_t slope = (uint64_t(adx) * r + 1023) >> 10;
+    // The top row is a's (j = 0) on a down edge, b's (j = ady) on an up one; a start before
+    // jmin only wraps back on the first step.
+    const int32_t j_top = dy > 0 ? 0 : ady;
+    e.acc = ((uint64_t(jmin * adx + c) * r + 1023) >> 10) + uint64_t(int64_t(j_top - jmin)) * slope;
+    e.dacc = dy > 0 ? slope : 0 - slope;
+    x_in_high_word(e.acc, e.dacc, a->sx, dx < 0);
+    return e;
+}
+
+// False, with nothing drawn, when two vertices share a row. Styles without attributes only:
+// their rows take their two ends either way round.
+template <class Filler>
+bool small_triangle(const poly_vertex* list, Filler& f) {
+    const poly_vertex* const v[3] = {list, list->next, list->next->next};
+    const int32_t y0 = v[0]->sy, y1 = v[1]->sy, y2 = v[2]->sy;
+    if (y0 == y1 || y1 == y2 || y2 == y0) return false;
+    // The middle vertex k; the edge from it (k) and the one into it (k - 1) run the same way.
+    const int k = (y0 < y1) == (y1 < y2) ? 1 : (y1 < y2) == (y2 < y0) ? 2 : 0;
+    const int into = k == 0 ? 2 : k - 1, along = k == 2 ? 0 : k + 1;
+    const small_edge in_e = make_small_edge(v[into], v[k]);
+    const small_edge out_e = make_small_edge(v[k], v[along]);
+    small_edge long_e = make_small_edge(v[along], v[into]);
+    const bool down = v[along]->sy > v[k]->sy;
+    // The short edges above and below the middle row; the later one walked keeps that row.
+    small_edge upper = down ? in_e : out_e, lower = down ? out_e : in_e;
+    const bool upper_keeps = (k != 0) != down;
+    const int32_t mid = v[k]->sy;
+    const int32_t top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
+    row_min = top;
+    row_max = bottom;
+    auto row = [&](int32_t y, int32_t a, int32_t b) __attribute__((always_inline)) {
+        f.template row<true>(y, row_end{a, {}}, row_end{b, {}});
+    };
+    // The rows strictly between a and b, the short edge s beside the long one; both are left at
+    // row b.
+    auto rows_between = [&](small_edge& s, int32_t a, int32_t b) __attribute__((always_inline)) {
+        for (int32_t y = a + 1; y < b; y++) {
+            s.next();
+            long_e.next();
+            row(y, s.x(), long_e.x());
+        }
+        s.next();
+        long_e.next();
+    };
+    row(top, upper.x_at(top), long_e.x_at(top));
+    rows_between(upper, top, mid);
+    row(mid, upper_keeps ? upper.x_at(mid) : lower.x_at(mid), long_e.x());
+    rows_between(lower, mid, bottom);
+    row(bottom, lower.x_at(bottom), long_e.x_at(bottom));
+    return true;
+}
+
 constexpr int attrs_from(int style) {
     return style == ST_SHADED_DITHER ? ATTR_S : ATTR_U;
 }
@@ -1936,6 +2034,12 @@ void draw(const poly_vertex* list, const fill_args& fa) {
     constexpr int A0 = attrs_from(Style), A1 = attrs_to(Style);
     const polygon_shape shape = shape_of<A0, A1>(list);
     if (!shape.drawable) return;
+    if constexpr (A0 == A1) {
+        if (shape.vertices == 3 && shape.narrow && shape.rows < ONE_PASS_ROWS) {
+            row_filler<Style, LogW, Wide> f(fa);
+            if (small_triangle(list, f)) return;
+        }
+    }
     if (shape.narrow && shape.rows >= ONE_PASS_ROWS && !(textured(Style) && has_flat_edge(list))) {
         row_filler<Style, LogW, Wide> f(fa);
         if (one_pass<A0, A1>(list, f)) return;

@@ -1184,3 +1184,85 @@ TEST(PolyEdges, UprightBandsDrawWhatTheEdgeStageRowsGive) {
     poly_portable_pixels(false);
     identity_shades();
 }
+
+// Triangles under 32 rows are filled from their edges row by row, without the span tables; each
+// pixel must still be the one the edge stage's rows give, whatever vertex the list starts at and
+// either way round (the start decides which edge keeps the middle vertex's row). Cases: one
+// pixel, vertices sharing a row (the tables' path), points on one line, slivers under a pixel
+// wide, corners on the screen's edges, flat edges of either run, and the tallest and the
+// shortest that take the path.
+TEST(PolyEdges, SmallTrianglesFillTheEdgeStageRows) {
+    constexpr int W = 64, H = 40;
+    std::vector<std::vector<pt>> shapes = {
+        {{5, 5}, {5, 5}, {5, 5}},
+        {{7, 3}, {8, 3}, {7, 4}},
+        {{10, 10}, {12, 11}, {11, 12}},
+        {{3, 3}, {9, 6}, {15, 9}},
+        {{3, 3}, {15, 9}, {9, 6}},
+        {{0, 0}, {40, 1}, {1, 2}},
+        {{0, 0}, {1, 20}, {0, 31}},
+        {{2, 1}, {60, 3}, {30, 2}},
+        {{0, 0}, {63, 5}, {20, 31}},
+        {{63, 39}, {0, 30}, {50, 8}},
+        {{0, 39}, {63, 38}, {0, 37}},
+        {{20, 0}, {63, 31}, {0, 16}},
+        {{20, 0}, {63, 32}, {0, 16}},
+        {{10, 4}, {30, 4}, {18, 15}},
+        {{10, 4}, {30, 15}, {18, 15}},
+        {{5, 5}, {50, 6}, {6, 7}},
+        {{50, 2}, {5, 9}, {49, 16}},
+        {{31, 0}, {33, 30}, {32, 15}},
+    };
+    std::mt19937 rng(42);
+    for (int i = 0; i < 300; i++) {
+        const int size = 1 + static_cast<int>(rng() % 24);
+        std::vector<pt> t;
+        for (int k = 0; k < 3; k++)
+            t.push_back({static_cast<int32_t>(rng() % (W - size)) + static_cast<int32_t>(rng() % size),
+                         static_cast<int32_t>(rng() % (H - size)) + static_cast<int32_t>(rng() % size)});
+        shapes.push_back(t);
+    }
+    const uint8_t pattern[2] = {0x21, 0x9c};
+    for (const std::vector<pt>& sh : shapes) {
+        for (int reversed = 0; reversed < 2; reversed++) {
+            for (size_t start = 0; start < 3; start++) {
+                std::vector<pt> pts = sh;
+                if (reversed) std::reverse(pts.begin(), pts.end());
+                std::rotate(pts.begin(), pts.begin() + start, pts.end());
+                poly_list l(pts);
+                guarded_screen g(W, H);
+                ASSERT_EQ(poly_edges(l.head()), 1);
+                int32_t ymin, ymax;
+                poly_span_range(&ymin, &ymax);
+                std::vector<poly_row> rows;
+                for (int32_t y = ymin; y <= ymax; y++) rows.push_back(poly_span_row(y));
+                for (bool checker : {false, true}) {
+                    g.fill(0);
+                    if (checker)
+                        poly_stipple_50(l.head(), 0x5a);
+                    else
+                        poly_flat(l.head(), pattern[1] << 8 | pattern[0]);
+                    ASSERT_TRUE(g.guards_intact());
+                    std::vector<uint8_t> want(W * H, 0);
+                    for (int32_t y = ymin; y <= ymax; y++) {
+                        const poly_row& r = rows[static_cast<size_t>(y - ymin)];
+                        for (int32_t x = std::min(r.left_x, r.right_x);
+                             x <= std::max(r.left_x, r.right_x); x++) {
+                            if (!checker)
+                                want[y * W + x] = pattern[(x + y) & 1];
+                            else if (!((x + y) & 1))
+                                want[y * W + x] = 0x5a;
+                        }
+                    }
+                    for (int y = 0; y < H; y++) {
+                        for (int x = 0; x < W; x++)
+                            ASSERT_EQ(g.at(x, y), want[y * W + x])
+                                << "(" << pts[0].x << "," << pts[0].y << ") (" << pts[1].x << ","
+                                << pts[1].y << ") (" << pts[2].x << "," << pts[2].y << ")"
+                                << (checker ? " checker" : " dither") << " at " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
