@@ -1,5 +1,8 @@
 #include "library/3dvisual/objbuf.h"
 
+#include <bit>
+#include <iterator>
+
 #include "library/3dvisual/objects3d.h"
 #include "library/debug/debug.h"
 
@@ -10,16 +13,23 @@ constexpr const char* SOURCE = "\\library\\3dvisual\\3dobjbuf";
 
 namespace {
 display_entry pool[OBJBUF_ENTRIES];
-// The deepest bucket takes everything from 2^26 on, where a whole ring of cloud cells lands, and
-// its sorted insert would walk them all: past 2^26 its entries go into lists 2^20 deep each.
-// Every list is sorted and the lists follow depth, so the drawing order stays the buckets'.
-constexpr int32_t FAR_FROM = 0x4000000;
+// Entries are filed into sorted lists each holding a span of depths, deepest list drawn first.
+// Entries of different depths keep the order of depth wherever they are filed, and equal depths
+// always share a list, so the lists can be finer than the buckets: short lists keep the sorted
+// insert short. 2^12 deep lists up to 2^20, 2^14 deep up to 2^26, 2^20 deep beyond.
+constexpr int32_t MID_FROM = 0x100000, FAR_FROM = 0x4000000;
+constexpr int NEAR_LISTS = MID_FROM >> 12;
+constexpr int MID_LISTS = (FAR_FROM - MID_FROM) >> 14;
 constexpr int FAR_LISTS = ((INT32_MAX - FAR_FROM) >> 20) + 1;
-display_entry* buckets[OBJBUF_BUCKETS + FAR_LISTS];
+constexpr int LISTS = NEAR_LISTS + MID_LISTS + FAR_LISTS;
+display_entry* lists[LISTS];
+// A list is in use only when its bit is set, so a reset clears the bits alone.
+uint64_t in_use[(LISTS + 63) / 64];
 
 int list_of(int32_t depth) {
-    if (depth < FAR_FROM) return objbuf_bucket(depth);
-    return OBJBUF_BUCKETS + ((depth - FAR_FROM) >> 20);
+    if (depth < MID_FROM) return depth >> 12;
+    if (depth < FAR_FROM) return NEAR_LISTS + ((depth - MID_FROM) >> 14);
+    return NEAR_LISTS + MID_LISTS + ((depth - FAR_FROM) >> 20);
 }
 display_entry* pre_list = nullptr;
 display_entry* near_list = nullptr;
@@ -58,7 +68,7 @@ void objbuf_set_drawer(int32_t type, objbuf_drawer fn) {
 
 void objbuf_reset() {
     objbuf_counts = {};
-    for (auto& b : buckets) b = nullptr;
+    for (auto& w : in_use) w = 0;
     pre_list = near_list = nullptr;
 }
 
@@ -100,7 +110,13 @@ void objbuf_insert(display_entry* e) {
     }
     // Deepest first; equal depths keep filing order, but terrain triangles of equal depth go
     // by descending tie key.
-    display_entry** link = &buckets[list_of(e->depth)];
+    int list = list_of(e->depth);
+    uint64_t bit = uint64_t{1} << (list & 63);
+    if (!(in_use[list >> 6] & bit)) {
+        in_use[list >> 6] |= bit;
+        lists[list] = nullptr;
+    }
+    display_entry** link = &lists[list];
     for (display_entry* o = *link; o; link = &o->next, o = o->next) {
         if (o->depth < e->depth) break;
         if (o->depth == e->depth && e->type == DISPLAY_TERRAIN && o->type == DISPLAY_TERRAIN &&
@@ -113,7 +129,11 @@ void objbuf_insert(display_entry* e) {
 
 bool objbuf_draw() {
     if (!draw_list(pre_list)) return false;
-    for (int b = OBJBUF_BUCKETS + FAR_LISTS - 1; b >= 0; b--)
-        if (!draw_list(buckets[b])) return false;
+    for (int w = static_cast<int>(std::size(in_use)) - 1; w >= 0; w--)
+        for (uint64_t bits = in_use[w]; bits;) {
+            int top = 63 - std::countl_zero(bits);
+            bits &= ~(uint64_t{1} << top);
+            if (!draw_list(lists[w * 64 + top])) return false;
+        }
     return draw_list(near_list);
 }

@@ -86,30 +86,54 @@ TEST_F(DisplayList, DrawsFarToNearWithItsTieRules) {
     EXPECT_EQ(objbuf_counts.near_count, 2);
 }
 
-// Many deep entries, as a ring of cloud cells and far terrain files them: drawn deepest first,
-// equal depths in filing order but terrain by descending tie key, as one sorted list has them.
-TEST_F(DisplayList, ManyDeepEntriesDrawInTheOrderOfOneSortedList) {
-    std::mt19937 rng(42);
-    const int32_t depths[] = {0x3fc0000, 0x3ffffff, 0x4000000, 0x40fffff, 0x4100000, 0x4a00000,
-                              0x4a00001, 0x7fffffff, 0x7ff00000, 0x5000000};
-    std::vector<display_entry*> sorted;
-    for (int k = 0; k < 600; k++) {
-        int32_t depth = k % 3 ? static_cast<int32_t>(0x3fc0000 + rng() % 0x7c040000u)
-                              : depths[rng() % std::size(depths)];
-        int32_t type = rng() % 2 ? DISPLAY_TERRAIN : DISPLAY_CLOUD;
-        display_entry* e = file(type, depth, 0, static_cast<int32_t>(rng() % 4));
-        auto at = sorted.begin();
-        for (; at != sorted.end(); ++at) {
-            const display_entry* o = *at;
-            if (o->depth < e->depth) break;
-            if (o->depth == e->depth && e->type == DISPLAY_TERRAIN && o->type == DISPLAY_TERRAIN &&
-                e->data[4] > o->data[4])
-                break;
+// Many entries, as terrain from the camera out to the draw limit and a ring of cloud cells file
+// them: drawn deepest first, equal depths in filing order but terrain by descending tie key, as
+// one sorted list has them. Depths cluster at the borders of the spans the lists hold.
+TEST_F(DisplayList, ManyEntriesDrawInTheOrderOfOneSortedList) {
+    const struct {
+        const char* what;
+        int32_t from;
+        uint32_t spread;
+        std::vector<int32_t> depths;  // every third entry takes one of these
+    } cases[] = {
+        {"deep", 0x3fc0000, 0x7c040000u,
+         {0x3fc0000, 0x3ffffff, 0x4000000, 0x40fffff, 0x4100000, 0x4a00000, 0x4a00001, 0x7fffffff,
+          0x7ff00000, 0x5000000}},
+        {"terrain", 0, 0x1c00000u,
+         {0, 0xfff, 0x1000, 0xfffff, 0x100000, 0x103fff, 0x104000, 0x13ffff, 0xffffff, 0x1000000,
+          0x1003fff, 0x1004000, 0x1bfffff}},
+        {"all", 0, 0x7fffffffu,
+         {0, 0xfffff, 0x100000, 0x3ffffff, 0x4000000, 0x40fffff, 0x4100000, 0x7fffffff}},
+    };
+    for (const auto& c : cases) {
+        objbuf_reset();
+        drawn.clear();
+        std::mt19937 rng(42);
+        std::vector<display_entry*> sorted;
+        for (int k = 0; k < 1200; k++) {
+            int32_t depth = k % 3 ? static_cast<int32_t>(c.from + rng() % c.spread)
+                                  : c.depths[rng() % c.depths.size()];
+            int32_t type = rng() % 2 ? DISPLAY_TERRAIN : DISPLAY_CLOUD;
+            display_entry* e = file(type, depth, 0, static_cast<int32_t>(rng() % 4));
+            auto at = sorted.begin();
+            for (; at != sorted.end(); ++at) {
+                const display_entry* o = *at;
+                if (o->depth < e->depth) break;
+                if (o->depth == e->depth && e->type == DISPLAY_TERRAIN &&
+                    o->type == DISPLAY_TERRAIN && e->data[4] > o->data[4])
+                    break;
+            }
+            sorted.insert(at, e);
         }
-        sorted.insert(at, e);
+        ASSERT_TRUE(objbuf_draw());
+        EXPECT_EQ(drawn, std::vector<const display_entry*>(sorted.begin(), sorted.end())) << c.what;
+        // Drawn again after a reset, nothing filed before it is left in any list.
+        objbuf_reset();
+        drawn.clear();
+        display_entry* one = file(DISPLAY_CLOUD, c.depths[0]);
+        ASSERT_TRUE(objbuf_draw());
+        EXPECT_EQ(drawn, std::vector<const display_entry*>{one}) << c.what;
     }
-    ASSERT_TRUE(objbuf_draw());
-    EXPECT_EQ(drawn, std::vector<const display_entry*>(sorted.begin(), sorted.end()));
 }
 
 TEST_F(DisplayList, PoolHoldsExactlyItsEntriesUntilReset) {
