@@ -411,20 +411,23 @@ void cloudgrid_prepare() {
     int j0 = std::max((s.tile_y + r.y_first) * 4, 0),
         j1 = std::min((s.tile_y + r.y_last) * 4 + 4, 255);
     // Cells beyond the near tiles are whole tiles, which use only the posts on tile corners; the
-    // near tiles' cells are cut in halves and quarters, whose corners may be any post.
+    // near tiles' cells are halves and quarters of tiles, whose corners are the even posts.
     int n0 = (s.tile_x - 4) * 4, n1 = (s.tile_x + 5) * 4;
     int m0 = std::clamp((s.tile_y - 4) * 4, j0, j1 + 1), m1 = std::clamp((s.tile_y + 5) * 4, j0, j1 + 1);
-    auto corners = [&](int i, int from, int to) {  // posts from .. to - 1 on tile corners
-        from += (4 - (from & 3)) & 3;
-        if (from < to) transform_row(i, from, (to - from + 3) / 4, 4, &g, &cloud_vertex_grid[i][from]);
+    // Posts from .. to - 1 that are multiples of step (4 or 2).
+    auto every = [&](int i, int from, int to, int step) {
+        from += (step - (from & (step - 1))) & (step - 1);
+        if (from < to)
+            transform_row(i, from, (to - from + step - 1) / step, step, &g, &cloud_vertex_grid[i][from]);
     };
     for (int i = i0; i <= i1; i++) {
         if (i < n0 || i > n1) {
-            if ((i & 3) == 0) corners(i, j0, j1 + 1);
+            if ((i & 3) == 0) every(i, j0, j1 + 1, 4);
             continue;
         }
-        if ((i & 3) == 0) corners(i, j0, m0);
-        transform_row(i, m0, m1 - m0 + (m1 <= j1), 1, &g, &cloud_vertex_grid[i][m0]);
-        if ((i & 3) == 0) corners(i, m1 + 1, j1 + 1);
+        if (i & 1) continue;
+        if ((i & 3) == 0) every(i, j0, m0, 4);
+        every(i, m0, m1 + (m1 <= j1), 2);
+        if ((i & 3) == 0) every(i, m1 + 1, j1 + 1, 4);
     }
 }

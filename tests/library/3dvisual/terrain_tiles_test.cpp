@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/3dvisual/clip3d.h"
+#include "library/3dvisual/clouds.h"
 #include "support/expect_fatal.h"
 #include "support/terrain_scene.h"
 
@@ -243,12 +244,22 @@ TEST_F(TerrainTiles, TheCloudGridIsThePostsLiftedToTheCloudHeight) {
         EXPECT_EQ(v.z, view3d_scale_z(want.z)) << c.i << " " << c.j;
         EXPECT_EQ(v.shade, (c.i < 80 && c.j < 80 ? c.i * 3 + c.j : 255) << 23) << c.i << " " << c.j;
     }
-    // Every post a cell of the range can use (the tiles' corners; any post of the near tiles,
-    // 4 each way round tile (0, 10)), with its outcode and, inside the view, its screen position.
+    // Every post a cell of the range can use (the tiles' corners; the even posts of the near
+    // tiles, 4 each way round tile (0, 10)), with its outcode and, inside the view, its screen
+    // position. The near layout's cells are halves and quarters of tiles: their corners are
+    // even posts, and the odd ones are left alone.
+    for (int row = 0; row < CLOUD_LAYOUT; row++)
+        for (int col = 0; col < CLOUD_LAYOUT; col++) {
+            int type = clouds_layout(row, col);
+            ASSERT_TRUE(type == 0 || (type <= 6 && row % 2 == 0 && col % 2 == 0)) << row << " " << col;
+        }
+    EXPECT_EQ(cloud_vertex_grid[13][41].x, 0x12345678);
+    EXPECT_EQ(cloud_vertex_grid[14][41].x, 0x12345678);
     int inside = 0;
     for (int i = 4; i <= 76; i++)
         for (int j = 4; j <= 116; j++) {
-            if ((i % 4 || j % 4) && (i > 20 || j < 24 || j > 60)) continue;
+            bool near = i <= 20 && j >= 24 && j <= 60;
+            if (near ? i % 2 || j % 2 : i % 4 || j % 4) continue;
             const poly_vertex& v = cloud_vertex_grid[i][j];
             vector3 want;
             view3d_world_to_view(i * TS_CELL, j * TS_CELL, 14000 * TS_FT, want);
