@@ -62,7 +62,12 @@ void screen_to_video() {
 }
 
 void video_present() {
-    wm_user_request(WM_PRESENT, intptr_t{pal_is_dirty() ? 1 : 0});
+    // A display of one surface has no flip (the copy showed the frame): the window thread is
+    // not woken for nothing, which is a hand-over of threads every frame.
+    if (video_double_buffered)
+        wm_user_request(WM_PRESENT, intptr_t{pal_is_dirty() ? 1 : 0});
+    else
+        window_take_quit();
     pal_apply();
     frame_clock_advance();
 }

@@ -131,6 +131,12 @@ bool window_on_thread() {
     return window_thread_known && std::this_thread::get_id() == window_thread_id;
 }
 
+void window_take_quit() {
+    // A flight holds the processor and switches no thread, but presents every frame: a quit
+    // asked for meanwhile is taken here.
+    if (window_thread_known && !window_on_thread()) thread_quit_if_requested();
+}
+
 void window_register_request(int code, wm_handler handler) {
     if (code >= 0 && code < WM_REQUEST_COUNT) handlers[code] = handler;
 }
@@ -148,9 +154,7 @@ void window_call(void (*fn)(void*), void* data) {
         fn(data);
         return;
     }
-    // A flight holds the processor and switches no thread, but presents every frame: a quit
-    // asked for meanwhile is taken here.
-    thread_quit_if_requested();
+    window_take_quit();
     pending_call r{fn, data};
     {
         std::lock_guard<std::mutex> g(queue_lock);

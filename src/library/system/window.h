@@ -84,6 +84,9 @@ void window_call(F&& fn) {
     window_call([](void* f) { (*static_cast<std::remove_reference_t<F>*>(f))(); }, &fn);
 }
 bool window_on_thread();
+// What every hand-over to the window thread does first: a quit asked for is taken here. For a
+// caller that has nothing to hand over but must still heed a quit as a hand-over would.
+void window_take_quit();
 
 // Focus changes, on the window thread: false at every loss of the focus, true at every activation
 // of the full-screen window after the first.

@@ -8,6 +8,7 @@
 #include "library/graphics/gfx.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
+#include "library/system/window.h"
 #include "support/expect_fatal.h"
 #include "support/graphics_fixture.h"
 
@@ -104,6 +105,36 @@ TEST_F(DisplayTest, PresentingShowsThePixelsThroughThePalette) {
         EXPECT_EQ(shown(r.width - 1, r.height - 1), 8);
         EXPECT_EQ(0, memcmp(frame().palette + 7 * 3, rgb, 6));
         EXPECT_EQ(frame_clock_counter, (r.mode + 1) & 3);
+        screen_destroy(s);
+    }
+}
+
+// The flip is the window thread's work only where there are two surfaces: with one, the copy
+// showed the frame and the present hands nothing over.
+TEST_F(DisplayTest, APresentHandsTheFlipOverOnlyWithTwoSurfaces) {
+    static int flips = 0;
+    window_register_request(WM_PRESENT, [](const wm_request& r) {
+        flips++;
+        display_present(r.value != 0);  // as the display's own handler does
+    });
+    const struct {
+        int mode;
+        int flips;
+    } rows[] = {{0, 2}, {1, 0}, {2, 0}, {3, 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.mode);
+        ASSERT_EQ(video_select_mode(r.mode), 1);
+        screen* s = full_screen(6);
+        flips = 0;
+        int before = presented();
+        uint32_t clock = frame_clock_counter;
+        screen_show();
+        s->pixels[0] = 9;
+        screen_show();
+        EXPECT_EQ(flips, r.flips);
+        EXPECT_EQ(presented() - before, 2);
+        EXPECT_EQ(shown(0, 0), 9);
+        EXPECT_EQ(frame_clock_counter, (clock + 2) & 3);
         screen_destroy(s);
     }
 }
