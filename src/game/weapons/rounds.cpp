@@ -138,6 +138,7 @@ void round_set_object(weapon_round* r, int32_t object, const int32_t* variables,
     r->inst.user_type = 2;
     r->inst.vp = &r->vp;
     r->inst.owner = r;
+    r->inst.flags |= INST_MOVED_BY_LISTS;
 }
 
 // Float to int32 without the undefined conversion of out-of-range values.

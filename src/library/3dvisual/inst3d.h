@@ -4,7 +4,14 @@
 
 #include "library/3dvisual/view3d.h"
 
-enum : uint8_t { INST_HIDDEN = 1, INST_SIDE_MASK = 6, INST_ALT_MARKINGS = 16 };
+// INST_MOVED_BY_LISTS: while linked in the mobile lists it moves only through them, so their
+// segment index need not check it at each scope.
+enum : uint8_t {
+    INST_HIDDEN = 1,
+    INST_SIDE_MASK = 6,
+    INST_MOVED_BY_LISTS = 8,
+    INST_ALT_MARKINGS = 16
+};
 
 struct object_instance {
     int32_t object;    // object number

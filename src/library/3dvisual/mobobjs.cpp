@@ -77,8 +77,11 @@ struct lazy_probe {
     const int32_t *a, *b;
     bool quick;
     bool ready = false, bound_ready = false;
-    segment_probe probe{};
-    segment_bound bound{};
+    // Left unset until asked for: a step's thousands of segments mostly have no candidate.
+    segment_probe probe;
+    segment_bound bound;
+    lazy_probe(const int32_t* from, const int32_t* to, bool quick_test)
+        : a(from), b(to), quick(quick_test) {}
     const segment_probe& get() {
         if (!ready) probe = segment_probe_of({a[0], a[1], a[2]}, {b[0], b[1], b[2]}), ready = true;
         return probe;
@@ -116,7 +119,7 @@ object_instance* walk_lists(const int32_t* a, const int32_t* b, const object_ins
     int32_t x0 = a[0] >> 22, x1 = b[0] >> 22, y0 = a[1] >> 22, y1 = b[1] >> 22;
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
-    lazy_probe probe{a, b, quick};
+    lazy_probe probe(a, b, quick);
     object_instance* best = nullptr;
     int32_t best_distance = 0x7fffffff;
     for (int32_t tx = x0; tx <= x1; tx++)
@@ -144,7 +147,12 @@ void local_offset(const object_instance* inst, const int32_t* p, int32_t out[3])
 // The segment index. Cells of 1024 ft hashed into buckets; instances larger than a cell, with
 // no definition, or standing outside the tile whose list holds them are on one list tested
 // always. Each entry keeps its place in the tile lists' order, so equal distances resolve as the
-// walk of the lists resolves them.
+// walk of the lists resolves them, and what the tests need of its instance but the position, so
+// they read nothing else of it. Once built it is kept up by link, unlink and move between scopes
+// too; at a scope's first test the entries are checked against their instances (a sweep of the
+// entries, far quicker than a build's walk of the lists), which puts right whatever moved or
+// changed outside the lists meanwhile. Instances that move only through the lists are left out
+// of that check unless an object has changed.
 namespace {
 
 constexpr int CELL_SHIFT = 18;
@@ -160,13 +168,20 @@ constexpr int64_t STRIP_FROM_CELLS = 8;
 
 struct index_entry {
     object_instance* inst;  // null when free
+    const viewpoint* vp;    // the instance's
+    int64_t rank;           // order within its tile list: smaller is nearer the head
     int32_t cell;           // cx << 10 | cy, or ALWAYS
     int32_t prev, next;     // in its bucket or the always list; -1 at the ends
-    int64_t rank;           // order within its tile list: smaller is nearer the head
+    int32_t radius;         // -1 when it cannot be hit
+    int32_t slot;           // the tile list holding it, tx * MOBOBJ_TILES + ty
+    bool large;             // larger than a cell or without a definition: always tested
+    bool listed_moves;      // moved only through the lists: no check at a scope's start
 };
 
 struct segment_index {
     bool on, built, failed;
+    bool checked;      // the entries checked against their instances since the scope began
+    bool check_all;    // those moved only through the lists too: an object has changed
     bool resting;  // kept up, but the tests walk the lists
     int32_t heads[INDEX_BUCKETS];
     int32_t always;
@@ -190,15 +205,25 @@ index_entry* entry_of(const object_instance* inst) {
     return &seg_index.entries[k];
 }
 
-int32_t cell_of(const object_instance* inst) {
-    const viewpoint& vp = *inst->vp;
-    int32_t slot = inst->tile_slot - 1;
+// The cell of a position in the tile list of the slot, or ALWAYS when it stands outside it.
+int32_t position_cell(const viewpoint& vp, int32_t slot) {
     if (!in_world(vp.x, vp.y) || slot != (vp.x >> 22) * MOBOBJ_TILES + (vp.y >> 22))
         return ALWAYS;
-    const object_3d* def = objects3d_get(inst->object);
-    if (!def || def->radius > CELL_SIZE) return ALWAYS;
-    seg_index.reach = std::max(seg_index.reach, def->radius);
     return (vp.x >> CELL_SHIFT) << 10 | (vp.y >> CELL_SHIFT);
+}
+
+// What an entry holds of its instance, as the instance now is.
+struct entry_view {
+    int32_t cell, radius;
+    bool large;
+};
+entry_view view_of(const object_instance* inst) {
+    const object_3d* def = objects3d_get(inst->object);
+    int32_t radius = def && (def->flags & OBJ_COLLIDABLE) ? def->radius : -1;
+    bool large = !def || def->radius > CELL_SIZE;
+    int32_t cell = large ? ALWAYS : position_cell(*inst->vp, inst->tile_slot - 1);
+    if (cell != ALWAYS) seg_index.reach = std::max(seg_index.reach, def->radius);
+    return {cell, radius, large};
 }
 
 void chain(int32_t k) {
@@ -230,9 +255,15 @@ void index_file(object_instance* inst, int64_t rank) {
         return;
     }
     index_entry& e = seg_index.entries[k];
+    entry_view v = view_of(inst);
     e.inst = inst;
+    e.vp = inst->vp;
     e.rank = rank;
-    e.cell = cell_of(inst);
+    e.cell = v.cell;
+    e.radius = v.radius;
+    e.slot = inst->tile_slot - 1;
+    e.large = v.large;
+    e.listed_moves = inst->flags & INST_MOVED_BY_LISTS;
     chain(k);
     inst->index_slot = k + 1;
 }
@@ -248,24 +279,54 @@ void index_unfile(object_instance* inst) {
     inst->index_slot = 0;
 }
 
-void index_refile(object_instance* inst) {
-    index_entry* e = entry_of(inst);
-    if (!e) return;
-    int32_t cell = cell_of(inst);
-    if (cell == e->cell) return;
-    int32_t k = static_cast<int32_t>(e - seg_index.entries);
+void refile_entry(int32_t k, int32_t cell) {
+    index_entry& e = seg_index.entries[k];
+    if (cell == e.cell) return;
     unchain(k);
-    e->cell = cell;
+    e.cell = cell;
     chain(k);
 }
 
+// After a move within the tile it stands in: the object is the same, so only the cell can
+// change.
+void index_refile(object_instance* inst) {
+    index_entry* e = entry_of(inst);
+    if (!e) return;
+    int32_t cell = e->large ? ALWAYS : position_cell(*inst->vp, e->slot);
+    if (cell != ALWAYS) seg_index.reach = std::max(seg_index.reach, e->radius);
+    refile_entry(static_cast<int32_t>(e - seg_index.entries), cell);
+}
+
+// Kept up, whether a scope is on or not.
 bool index_usable() {
-    return seg_index.on && seg_index.built && !seg_index.failed;
+    return seg_index.built && !seg_index.failed;
+}
+
+// Every entry made to hold its instance as it now is. Link and unlink always go through the
+// lists, so the entries are the linked instances; what can have changed unseen is a position
+// (and with it the cell), the object or the instance's viewpoint.
+void index_check() {
+    segment_index& x = seg_index;
+    bool all = x.check_all;
+    x.checked = true;
+    x.check_all = false;
+    for (int32_t k = 0; k < x.unused; k++) {
+        index_entry& e = x.entries[k];
+        const object_instance* inst = e.inst;
+        if (!inst || (e.listed_moves && !all)) continue;
+        entry_view v = view_of(inst);
+        e.vp = inst->vp;
+        e.radius = v.radius;
+        e.large = v.large;
+        refile_entry(k, v.cell);
+    }
 }
 
 void index_build() {
     segment_index& x = seg_index;
     x.built = true;
+    x.checked = true;
+    x.check_all = false;
     x.failed = false;
     x.reach = 0;
     x.always = -1;
@@ -297,17 +358,23 @@ struct segment_query {
     lazy_probe probe;
     segment_best best;
 
+    // As hit_distance, from what the entry holds.
     void consider(const index_entry& e) {
-        object_instance* inst = e.inst;
-        int32_t slot = inst->tile_slot - 1;
+        int32_t slot = e.slot;
         int32_t tx = slot / MOBOBJ_TILES, ty = slot % MOBOBJ_TILES;
         if (tx < x0 || tx > x1 || ty < y0 || ty > y1) return;
-        int32_t d = hit_distance(inst, a, b, probe, exclude_a, exclude_b);
-        if (d < 0 || d > best.distance) return;
+        int32_t r = e.radius;
+        if (r < 0 || e.inst == exclude_a || e.inst == exclude_b) return;
+        const viewpoint& vp = *e.vp;
+        if (!within(vp.x, a[0], b[0], r) || !within(vp.y, a[1], b[1], r) ||
+            !within(vp.z, a[2], b[2], r) || probe.beyond(vp, r))
+            return;
+        int32_t d = point_segment_distance(probe.get(), vector3{vp.x, vp.y, vp.z});
+        if (d >= r || d > best.distance) return;
         if (d == best.distance && best.inst &&
             (slot > best.tile || (slot == best.tile && e.rank > best.rank)))
             return;
-        best = {inst, d, slot, e.rank};
+        best = {e.inst, d, slot, e.rank};
     }
 };
 
@@ -340,14 +407,15 @@ void visit_strip(const segment_bound& line, int64_t reach, int32_t cx0, int32_t 
 
 void mobobj_index_begin() {
     seg_index.on = true;
-    seg_index.built = false;
+    seg_index.checked = false;
+    // A full index is built again from the lists.
+    if (seg_index.failed) seg_index.built = false;
     seg_index.resting = false;
 }
 
 void mobobj_index_end() {
     assert(mobobj_index_consistent() && "an instance moved or changed behind the index's back");
     seg_index.on = false;
-    seg_index.built = false;
 }
 
 bool mobobj_index_on() {
@@ -361,22 +429,27 @@ bool mobobj_index_rest(bool resting) {
 }
 
 void mobobj_index_dirty() {
-    seg_index.built = false;
+    seg_index.checked = false;
+    seg_index.check_all = true;
 }
 
 
 
 bool mobobj_index_consistent() {
-    if (!index_usable()) return true;
+    // Between scopes, and in one before its first test, the index may lag behind.
+    if (!seg_index.on || !index_usable() || !seg_index.checked) return true;
     int32_t filed = 0, reach = seg_index.reach;
     for (int tx = 0; tx < MOBOBJ_TILES; tx++)
         for (int ty = 0; ty < MOBOBJ_TILES; ty++)
             for (object_instance* inst = mobobj_tiles[tx][ty]; inst; inst = inst->tile_next) {
                 const index_entry* e = entry_of(inst);
-                int32_t cell = cell_of(inst);
+                entry_view v = view_of(inst);
                 seg_index.reach = reach;
-                // Filed where it stands, and no larger than the tests' reach.
-                if (!e || e->cell != cell) return false;
+                // Filed where it stands as it is, and no larger than the tests' reach.
+                if (!e || e->cell != v.cell || e->radius != v.radius || e->vp != inst->vp ||
+                    e->slot != inst->tile_slot - 1 || e->large != v.large)
+                    return false;
+                int32_t cell = v.cell;
                 if (cell != ALWAYS && objects3d_get(inst->object)->radius > reach) return false;
                 filed++;
             }
@@ -389,7 +462,8 @@ void mobobj_reset() {
     for (auto& row : mobobj_tiles)
         for (auto& head : row) head = nullptr;
     mobobj_clear_callbacks();
-    mobobj_index_end();
+    seg_index.on = false;
+    seg_index.built = false;
 }
 
 void mobobj_clear_callbacks() {
@@ -530,7 +604,10 @@ object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
                                     const object_instance* exclude_b) {
     if (!seg_index.on || seg_index.resting) return walk_lists(a, b, exclude_a, exclude_b, true);
     if (!in_world(a[0], a[1]) || !in_world(b[0], b[1])) return nullptr;
-    if (!seg_index.built) index_build();
+    if (!seg_index.built)
+        index_build();
+    else if (!seg_index.checked)
+        index_check();
     if (seg_index.failed) return walk_lists(a, b, exclude_a, exclude_b, true);
     segment_query q{a, b, exclude_a, exclude_b, 0, 0, 0, 0, lazy_probe{a, b, true}, {}};
     q.x0 = std::min(a[0], b[0]) >> 22, q.x1 = std::max(a[0], b[0]) >> 22;

@@ -45,10 +45,11 @@ object_instance* mobobj_segment_hit_lists(const int32_t* a, const int32_t* b,
                                           const object_instance* exclude_a,
                                           const object_instance* exclude_b);
 // A finer index of the linked instances (1024-ft cells) for many segment tests in a row, such as
-// a step of the weapon rounds. Built at the first test after begin or after mobobj_index_dirty,
-// kept up by link, unlink and move, dropped at end. While it is on, a linked instance moves only
-// through mobobj_move_to or mobobj_move_by, and whoever changes a linked instance's object calls
-// mobobj_index_dirty. Builds with assertions check every answer against the lists.
+// a step of the weapon rounds. Built at the first test of the first scope, then kept up by link,
+// unlink and move, and checked against the instances at the first test after begin or after
+// mobobj_index_dirty. While it is on, a linked instance moves only through mobobj_move_to or
+// mobobj_move_by, and whoever changes a linked instance's object calls mobobj_index_dirty.
+// Builds with assertions check every answer against the lists.
 void mobobj_index_begin();
 void mobobj_index_end();
 void mobobj_index_dirty();
@@ -56,7 +57,8 @@ void mobobj_index_dirty();
 // moves and changes objects at will and tests segments in between. Answers the previous state.
 bool mobobj_index_rest(bool resting);
 bool mobobj_index_on();
-// True when the index is off, or every linked instance is filed in it where it now is.
+// True when the index is off or not yet used in this scope, or every linked instance is filed in
+// it where and as it now is.
 bool mobobj_index_consistent();
 // The index on for a scope, unless it is on already.
 struct mobobj_index_scope {

@@ -2,6 +2,7 @@
 // ties resolved the same way, after moves, links and unlinks made while it is on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -173,6 +174,64 @@ TEST_F(SegmentIndex, answers_as_the_walk_of_the_lists_over_generated_layouts) {
         expect_same_answers(g, 2000, "after object changes");
         mobobj_index_end();
         expect_same_answers(g, 200, "off");
+    }
+}
+
+TEST_F(SegmentIndex, is_kept_between_scopes_and_put_right_at_the_next_ones_first_test) {
+    // Between scopes the index is kept up by link, unlink and move, while other code moves
+    // instances and changes their objects directly; the next scope's answers must still be the
+    // lists'. Instances that say they move only through the lists are checked only after
+    // mobobj_index_dirty.
+    for (uint32_t seed : {3u, 4242u}) {
+        SCOPED_TRACE(seed);
+        mobobj_reset();
+        things.clear();
+        lcg g{seed};
+        scatter(g, 300);
+        std::vector<thing*> listed;
+        for (int i = 0; i < 100; i++) {
+            things.push_back(std::make_unique<thing>());
+            thing* t = things.back().get();
+            t->vp = {spot(g), spot(g), g.below(4000 * FT), {}};
+            t->inst.object = 1 + g.below(2);
+            t->inst.vp = &t->vp;
+            t->inst.flags = INST_MOVED_BY_LISTS;
+            mobobj_link(&t->inst);
+            listed.push_back(t);
+        }
+        auto any = [&] { return things[g.below(static_cast<int32_t>(things.size()))].get(); };
+        mobobj_index_begin();
+        expect_same_answers(g, 1000, "first scope");
+        mobobj_index_end();
+        // Off: direct moves within a cell, across cells and out of the tile (a stray), objects
+        // changed without a word, links and unlinks, moves through the lists.
+        for (int i = 0; i < 120; i++) {
+            thing* t = any();
+            if (t->inst.flags & INST_MOVED_BY_LISTS) continue;
+            int32_t step[] = {FT, CELL, 2 * TILE};
+            int32_t s = step[i % 3];
+            t->vp.x = std::clamp(t->vp.x + g.below(2 * s) - s, 0, EDGE);
+            t->vp.y = std::clamp(t->vp.y + g.below(2 * s) - s, 0, EDGE);
+            if (i % 4 == 0) t->inst.object = 1 + g.below(6);
+        }
+        for (int i = 0; i < 60; i++) {
+            if (i % 3 == 0) add(spot(g), spot(g), g.below(4000 * FT), 1 + g.below(6));
+            if (i % 5 == 0) mobobj_unlink(&any()->inst);
+            thing* t = any();
+            mobobj_move_by(&t->inst, g.below(2 * CELL) - CELL, g.below(2 * CELL) - CELL, 0);
+        }
+        for (thing* t : listed) mobobj_move_by(&t->inst, g.below(4 * CELL) - 2 * CELL, 0, FT);
+        mobobj_index_begin();
+        expect_same_answers(g, 2000, "after changes between scopes");
+        EXPECT_TRUE(mobobj_index_consistent());
+        mobobj_index_end();
+        // A listed instance's object changed is told, and the whole index is checked again.
+        for (int i = 0; i < 30; i++) listed[g.below(100)]->inst.object = 3 + g.below(4);
+        mobobj_index_dirty();
+        mobobj_index_begin();
+        expect_same_answers(g, 2000, "after listed objects changed");
+        EXPECT_TRUE(mobobj_index_consistent());
+        mobobj_index_end();
     }
 }
 
