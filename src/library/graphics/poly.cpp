@@ -256,41 +256,6 @@ ALWAYS_INLINE void persp_blocks(uint8_t* d, const persp_point* ends, int blocks,
 }
 
 #if defined(__x86_64__)
-// persp_ends four values at a time: the same sums, the same division and products, and
-// persp_int's rounding and limits lane by lane. The lower limit needs no test: the conversion
-// gives INT32_MIN for NaN and for everything below int32, and so it does for a sum rounded past
-// it.
-__attribute__((target("avx2"))) void persp_ends_wide(double* val, const double* inc,
-                                                     persp_point* ends, int blocks) {
-    __m256d q = _mm256_loadu_pd(val);
-    const __m256d step = _mm256_loadu_pd(inc);
-    const __m256d highest = _mm256_set1_pd(2147483647.0);
-    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
-    for (int k = 0; k < blocks; k++) {
-        q = _mm256_add_pd(q, step);
-        const __m256d v = _mm256_mul_pd(q, _mm256_set1_pd(1.0 / _mm256_cvtsd_f64(q)));
-        const __m256d whole = _mm256_cvtepi32_pd(_mm256_cvttpd_epi32(v));
-        const __m256d f = _mm256_sub_pd(v, whole);
-        __m256d r = _mm256_add_pd(whole, _mm256_and_pd(_mm256_cmp_pd(f, half, _CMP_GE_OQ), one));
-        r = _mm256_sub_pd(r, _mm256_and_pd(_mm256_cmp_pd(f, -half, _CMP_LE_OQ), one));
-        r = _mm256_blendv_pd(highest, r, _mm256_cmp_pd(v, highest, _CMP_LT_OQ));
-        alignas(16) int32_t out[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm256_cvttpd_epi32(r));
-        ends[k] = {out[PU], out[PV], out[PS]};
-    }
-    _mm256_storeu_pd(val, q);
-}
-
-// Lanes of pixels 0..7 from a by step, and of pixels 8..15 into second.
-__attribute__((target("avx2"))) ALWAYS_INLINE __m256i persp_lanes(int32_t a, uint32_t step,
-                                                                  __m256i* second) {
-    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i first = _mm256_add_epi32(
-        _mm256_set1_epi32(a), _mm256_mullo_epi32(ramp, _mm256_set1_epi32(static_cast<int32_t>(step))));
-    *second = _mm256_add_epi32(first, _mm256_set1_epi32(static_cast<int32_t>(step << 3)));
-    return first;
-}
-
 // Eight pixels' texel addresses shifted a byte up over their shade columns.
 __attribute__((target("avx2"))) ALWAYS_INLINE __m256i persp_words(__m256i u, __m256i v, __m256i s) {
     const __m256i at =
@@ -300,24 +265,61 @@ __attribute__((target("avx2"))) ALWAYS_INLINE __m256i persp_words(__m256i u, __m
                                             _mm256_set1_epi32(0xff)));
 }
 
-// persp_blocks with the affine textured Gouraud span's packed lanes (texel address above the
-// shade column). The batch's words are all worked out and stored before its pixels read them
-// back one at a time: cheaper than taking them out of the vectors, and no pixel waits on a
-// store just made.
-__attribute__((target("avx2"))) void persp_blocks_wide(uint8_t* d, const persp_point* ends,
-                                                       int blocks, persp_point p0,
-                                                       const uint8_t* tex, const uint8_t* shade) {
+// Lanes of pixels 0..7 from a by step, and of pixels 8..15 into second.
+__attribute__((target("avx2"))) ALWAYS_INLINE __m256i persp_lanes(const int32_t* a,
+                                                                  const int32_t* step,
+                                                                  __m256i* second) {
+    const __m256i ramp = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i by = _mm256_set1_epi32(*step);
+    const __m256i first = _mm256_add_epi32(_mm256_set1_epi32(*a), _mm256_mullo_epi32(ramp, by));
+    *second = _mm256_add_epi32(first, _mm256_slli_epi32(by, 3));
+    return first;
+}
+
+// persp_ends and persp_blocks for a batch: the values four at a time, the pixels from the affine
+// textured Gouraud span's packed lanes (texel address above the shade column). A point comes
+// from the same sums, division and products as persp_at, with persp_int's rounding and limits
+// lane by lane (NaN to the lower one), so that each lane holds the very int32 it converts to;
+// block_step's quotient is then exact in doubles, from the difference of two int32.
+// The points, then every block's words, then the pixels: each stage at its own pace, and the
+// words stored before the pixels read them back one at a time, cheaper than taking them out of
+// the vectors. p0 comes back as the batch's last point.
+__attribute__((target("avx2"))) void persp_batch_wide(uint8_t* d, double* val, const double* inc,
+                                                      int blocks, persp_point* p0,
+                                                      const uint8_t* tex, const uint8_t* shade) {
+    __m256d q = _mm256_loadu_pd(val);
+    const __m256d step = _mm256_loadu_pd(inc);
+    const __m256d highest = _mm256_set1_pd(2147483647.0), lowest = _mm256_set1_pd(-2147483648.0);
+    const __m256d half = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
+    const __m256d sixteenth = _mm256_set1_pd(0.0625);
+    // Lanes PQ .. PS: the points' lane PQ is left over.
+    alignas(16) int32_t points[PERSP_BATCH + 1][4], steps[PERSP_BATCH][4];
+    __m256d last = _mm256_setr_pd(0, p0->u, p0->v, p0->s);
+    _mm_store_si128(reinterpret_cast<__m128i*>(points[0]), _mm256_cvttpd_epi32(last));
+    for (int k = 0; k < blocks; k++) {
+        q = _mm256_add_pd(q, step);
+        const __m256d v = _mm256_mul_pd(q, _mm256_set1_pd(1.0 / _mm256_cvtsd_f64(q)));
+        const __m256d whole = _mm256_round_pd(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        const __m256d f = _mm256_sub_pd(v, whole);
+        __m256d r = _mm256_add_pd(whole, _mm256_and_pd(_mm256_cmp_pd(f, half, _CMP_GE_OQ), one));
+        r = _mm256_sub_pd(r, _mm256_and_pd(_mm256_cmp_pd(f, -half, _CMP_LE_OQ), one));
+        r = _mm256_blendv_pd(highest, r, _mm256_cmp_pd(v, highest, _CMP_LT_OQ));
+        r = _mm256_blendv_pd(lowest, r, _mm256_cmp_pd(v, lowest, _CMP_GT_OQ));
+        _mm_store_si128(reinterpret_cast<__m128i*>(points[k + 1]), _mm256_cvttpd_epi32(r));
+        _mm_store_si128(reinterpret_cast<__m128i*>(steps[k]),
+                        _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(r, last), sixteenth)));
+        last = r;
+    }
+    _mm256_storeu_pd(val, q);
+    *p0 = {points[blocks][PU], points[blocks][PV], points[blocks][PS]};
     alignas(32) uint32_t words[PERSP_BATCH][16];
     for (int k = 0; k < blocks; k++) {
-        const persp_point p1 = ends[k];
-        const uint32_t du = block_step(p0.u, p1.u), dv = block_step(p0.v, p1.v),
-                       ds = block_step(p0.s, p1.s);
         __m256i u1, v1, s1;
-        const __m256i u0 = persp_lanes(p0.u, du, &u1), v0 = persp_lanes(p0.v, dv, &v1),
-                      s0 = persp_lanes(p0.s, ds, &s1);
+        const __m256i u0 = persp_lanes(&points[k][PU], &steps[k][PU], &u1),
+                      v0 = persp_lanes(&points[k][PV], &steps[k][PV], &v1),
+                      s0 = persp_lanes(&points[k][PS], &steps[k][PS], &s1);
         _mm256_store_si256(reinterpret_cast<__m256i*>(words[k]), persp_words(u0, v0, s0));
         _mm256_store_si256(reinterpret_cast<__m256i*>(words[k] + 8), persp_words(u1, v1, s1));
-        p0 = p1;
     }
     // Read from memory, not taken out of the registers they were made in.
     asm("" : "+m"(words));
@@ -367,15 +369,14 @@ ALWAYS_INLINE void persp_rows_of(const uint8_t* tex) {
                 const int blocks = std::min(PERSP_BATCH, (left_over - 1) / 16);
 #if defined(__x86_64__)
                 if constexpr (Wide) {
-                    persp_ends_wide(val, inc, ends, blocks);
-                    persp_blocks_wide(row + x, ends, blocks, p0, tex, shade);
+                    persp_batch_wide(row + x, val, inc, blocks, &p0, tex, shade);
                 } else
 #endif
                 {
                     persp_ends(val, inc, ends, blocks);
                     persp_blocks<Wide>(row + x, ends, blocks, p0, tex, shade);
+                    p0 = ends[blocks - 1];
                 }
-                p0 = ends[blocks - 1];
                 left_over -= 16 * blocks;
                 x += 16 * blocks;
             }

@@ -274,8 +274,9 @@ TEST(PerspSpans, TheProcessorsLoopsDrawThePortablePixels) {
 }
 
 // Rows handed to the span stage directly with values no polygon's corners give (their points lie
-// between the corners'): beyond int32 either way, and 1/depth zero at one end, where a point's
-// values are held at the limits. Both loops must hold them the same way.
+// between the corners'): beyond int32 either way, and 1/depth zero at one end or at a
+// correction point (where a value is infinite or not a number), where a point's values are held
+// at the limits. Both loops must hold them the same way.
 TEST(PerspSpans, PointsPastTheLimitsAreHeldAlikeOnBothLoops) {
     identity_shades();
     std::vector<uint8_t> memory((size_t{1} << 22) + (1 << 16) + 64);
@@ -289,9 +290,11 @@ TEST(PerspSpans, PointsPastTheLimitsAreHeldAlikeOnBothLoops) {
         {{1, 2147483647.0, -2147483648.0, 2147483647.6}, {1, 2147483700.0, -2147483700.0, 4e9}},
         {{0, 0, 1e6, -1e6}, {1, 3e6, 3e6, 3e6}},
         {{1e-9, 9, -9, 1}, {2e-9, 1e3, 4e3, -2e3}},
+        {{-1, 0, 5, -5}, {1, 0, 5, 5}},
     };
-    const int n = 700;
     for (size_t i = 0; i < std::size(rows); i++) {
+        // The last row's first correction point lies where 1/depth is zero.
+        const int n = i + 1 < std::size(rows) ? 700 : 33;
         std::vector<uint8_t> drawn[2];
         for (bool portable : {false, true}) {
             poly_portable_pixels(portable);
