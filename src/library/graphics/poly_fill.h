@@ -1198,16 +1198,52 @@ struct row_filler {
             }
             if (row == last) shaded_dither_run<true, Long>(*row + x, n, s, ds, t0, t1);
         };
-        if (n == 0) {
-            // A column one pixel wide.
+        // Rows of up to eight pixels unrolled whole, their length fixed for the band.
+        auto short_rows = [&](auto pixels) __attribute__((always_inline)) {
+            constexpr int K = decltype(pixels)::value;
+            const uint32_t ds2 = ds * 2;
             for (int32_t y = y0; y <= y1; y++, s += down) {
-                rows_at[y][x] = t0[shade_column<true>(s)];
+                uint8_t* const d = rows_at[y] + x;
+                uint32_t even = s, odd = s + ds;
+#pragma GCC unroll 8
+                for (int k = 0; k < K; k += 2, even += ds2, odd += ds2) {
+                    d[k] = t0[shade_column<true>(even)];
+                    if (k + 1 < K) d[k + 1] = t1[shade_column<true>(odd)];
+                }
                 std::swap(t0, t1);
             }
-        } else if (n >= 15)
-            rows_of(std::true_type{});
-        else
-            rows_of(std::false_type{});
+        };
+        switch (n) {
+            case 0:
+                short_rows(std::integral_constant<int, 1>{});
+                break;
+            case 1:
+                short_rows(std::integral_constant<int, 2>{});
+                break;
+            case 2:
+                short_rows(std::integral_constant<int, 3>{});
+                break;
+            case 3:
+                short_rows(std::integral_constant<int, 4>{});
+                break;
+            case 4:
+                short_rows(std::integral_constant<int, 5>{});
+                break;
+            case 5:
+                short_rows(std::integral_constant<int, 6>{});
+                break;
+            case 6:
+                short_rows(std::integral_constant<int, 7>{});
+                break;
+            case 7:
+                short_rows(std::integral_constant<int, 8>{});
+                break;
+            default:
+                if (n >= 15)
+                    rows_of(std::true_type{});
+                else
+                    rows_of(std::false_type{});
+        }
     }
     // Textured rows y0 .. y1 of n + 1 pixels from x, the left end lo and the right end hi on the
     // first row, both stepping by down a row: the steps along the row are every row's, and each
