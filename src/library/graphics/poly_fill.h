@@ -987,10 +987,10 @@ struct row_filler {
     // Lane K of x in all eight lanes, by one permute.
     template <int K>
     __attribute__((target("avx2"))) ALWAYS_INLINE static __m256i lane(__m128i x) {
-        return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(x), _mm256_set1_epi32(K));
+        return _mm256_broadcastd_epi32(_mm_shuffle_epi32(x, K * 0x55));
     }
 
-    // A narrow textured Gouraud row of the span tables on the AVX2 path: both ends read as
+    // A narrow textured row of the span tables on the AVX2 path: both ends read as
     // vectors and the three steps from one vector divide, and the lanes set up from them as it
     // is drawn, so that no step goes through a general register. The one pass's bands do the
     // same from their edges' lanes (lanes_wide_row).
@@ -1425,12 +1425,12 @@ struct row_filler {
         gouraud_draw(w);
     }
 #endif
-    // A textured row's set-up: in vectors for the AVX2 textured Gouraud rows of the span
-    // tables, in general registers elsewhere.
+    // A textured row's set-up: in vectors for the AVX2 rows of the span tables but the
+    // translucent style's, in general registers elsewhere.
     template <bool Narrow, bool Tall>
     ALWAYS_INLINE auto set_up(int32_t y, const row_end& first, const row_end& second) const {
 #if defined(__x86_64__)
-        if constexpr (Wide && Narrow && !Tall && textured_gouraud(Style))
+        if constexpr (Wide && Narrow && !Tall && Style != ST_TEXTURE_TRANSLUCENT)
             return gouraud_set_up(y, first, second);
         else
 #endif
