@@ -511,8 +511,11 @@ void mobobj_unlink(object_instance* inst) {
 void mobobj_move_to(object_instance* inst, int32_t x, int32_t y, int32_t z) {
     viewpoint& vp = *inst->vp;
     if ((vp.x >> 22) == (x >> 22) && (vp.y >> 22) == (y >> 22)) {
+        // Within a cell an entry stays as it is: most steps of most rounds.
+        bool new_cell = (vp.x >> CELL_SHIFT) != (x >> CELL_SHIFT) ||
+                        (vp.y >> CELL_SHIFT) != (y >> CELL_SHIFT);
         vp.x = x, vp.y = y, vp.z = z;
-        if (inst->tile_slot && index_usable()) index_refile(inst);
+        if (new_cell && inst->tile_slot && index_usable()) index_refile(inst);
         return;
     }
     mobobj_unlink(inst);
