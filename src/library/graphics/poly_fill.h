@@ -417,7 +417,7 @@ struct polygon_shape {
 };
 
 template <int A0, int A1>
-polygon_shape shape_of(const poly_vertex* list) {
+ALWAYS_INLINE polygon_shape shape_in_line(const poly_vertex* list) {
     if (!list || !screen_ready()) return {};
     const uint32_t w = static_cast<uint32_t>(scr.width), h = static_cast<uint32_t>(drawable_rows());
     int32_t left = list->sx, right = left, top = list->sy, bottom = top;
@@ -441,6 +441,11 @@ polygon_shape shape_of(const poly_vertex* list) {
         for (int t = A0; t < A1; t++) values |= static_cast<uint32_t>(val[t]);
     }
     return {true, right - left < RECIPROCALS && !(values >> 31), bottom - top, count};
+}
+
+template <int A0, int A1>
+polygon_shape shape_of(const poly_vertex* list) {
+    return shape_in_line<A0, A1>(list);
 }
 
 template <class Attrs>
@@ -2068,7 +2073,9 @@ bool has_flat_edge(const poly_vertex* list) {
 template <int Style, int LogW, bool Wide = false>
 void draw(const poly_vertex* list, const fill_args& fa) {
     constexpr int A0 = attrs_from(Style), A1 = attrs_to(Style);
-    const polygon_shape shape = shape_of<A0, A1>(list);
+    // In line for the styles without attributes, whose small triangles cost little beside it.
+    const polygon_shape shape =
+        A0 == A1 ? shape_in_line<A0, A1>(list) : shape_of<A0, A1>(list);
     if (!shape.drawable) return;
     if constexpr (A0 == A1) {
         if (shape.vertices == 3 && shape.narrow && shape.rows < ONE_PASS_ROWS) {
