@@ -175,25 +175,27 @@ constexpr int TURN_IN = 1520;
 
 // The low approach with more throttle left, then Ctrl+\ to the joystick (its stick resting at
 // the middle of its travel, 32768) and, over the river, a tight right turn held round the gun
-// crew on the bridge with the first gun site on its rim: the stick over for the bank, a little
-// back from the start of the turn for the pull, a touch of left stick to keep the bank from
-// steepening, and power for the turn.
+// crew on the bridge with the first gun site on its rim: the stick over for the bank; once
+// banked, a touch of left stick keeps the bank from steepening, the stick comes back for the
+// pull, and power for the turn.
 std::string circle_over_the_bridge() {
     std::string s = take_off_east(LOW_FASTER);
     s += "1260 key 0x1d down\n" + script_press(1261, "0x2b") + "1263 key 0x1d up\n";
-    s += std::to_string(TURN_IN) + " joy 0 38000\n" + std::to_string(TURN_IN + 45) + " joy 0 30500\n";
-    s += std::to_string(TURN_IN) + " joy 1 39500\n";
-    s += script_press(TURN_IN, "0x0d", 100);
+    const int banked = TURN_IN + 45;
+    s += std::to_string(TURN_IN) + " joy 0 38000\n";
+    s += std::to_string(banked) + " joy 0 30500\n" + std::to_string(banked) + " joy 1 39500\n";
+    s += script_press(banked, "0x0d", 55);
     return flown_until_the_end(s);
 }
 
-// In ground mode (Page Down) the radar takes the strongest return ahead, the missile site
-// 18,000 ft out, which is firing at the aircraft; Enter selects the AGM-65G and, once the
-// throttle is back, Space fires one.
-constexpr int LAUNCH = 1300;
+// Once the throttle is back: in ground mode (Page Down) the radar takes the strongest return
+// ahead, the missile site 18,000 ft out, which is firing at the aircraft; Enter selects the
+// AGM-65G and Space fires one. (A script's lines are played in their order, so a key pressed
+// while an earlier line's key is still held waits for its release.)
+constexpr int LAUNCH = 1306;
 std::string maverick_at_the_missile_site() {
     std::string s = take_off_east(HIGH);
-    s += script_press(1240, "0xe051") + script_press(1260, "0x1c") + script_press(LAUNCH, "0x39");
+    s += script_press(1292, "0xe051") + script_press(1298, "0x1c") + script_press(LAUNCH, "0x39");
     return flown_until_the_end(s);
 }
 
@@ -254,7 +256,7 @@ TEST(WarFlight, AMaverickDestroysTheMissileSiteThatIsFiringAtTheAircraft) {
     std::vector<std::filesystem::path> names = frame_names(f.frames());
     size_t first = first_flight_frame(names);
     ASSERT_GT(first, 0u);
-    EXPECT_TRUE(hud_shows_weapon_in(names, flight_frame_at(first, 1270), flight_frame_at(first, LAUNCH),
+    EXPECT_TRUE(hud_shows_weapon_in(names, flight_frame_at(first, 1300), flight_frame_at(first, LAUNCH),
                                     "2 AGM-65G"));
     // The launch steps the designation on; the site's own missile has struck before the kill.
     const std::string& t = r.stderr_text;
