@@ -55,7 +55,7 @@ extern const uint8_t* terrain_colour_maps[4][TERRAIN_TEXTURES];
 // nothing before the first load.
 void terrain_load_textures(const char* zone_dir);
 
-// The posts of the view grid's range, in view space, rebuilt every frame.
+// The posts of the view grid's range, in view space, rebuilt every frame for the tiles collected.
 constexpr int TERRAIN_GRID_SPAN = 117;
 extern poly_vertex terrain_vertex_grid[TERRAIN_GRID_SPAN][TERRAIN_GRID_SPAN];
 struct terrain_frame_t {
@@ -93,9 +93,10 @@ enum terrain_renderer : int {
 terrain_renderer terrain_choose_renderer(int32_t terrain_detail, int32_t lod, bool textured,
                                          bool near);
 
-// Once per frame after viewgrid_setup found tiles: transforms the range's posts.
+// Once per frame after viewgrid_setup found tiles: sets up the range's post grid.
 void terrain_tiles_prepare();
-// The current tile of the view grid: underlay triangles drawn now, the rest filed.
+// The current tile of the view grid: its posts transformed (once a frame), underlay triangles
+// drawn now, the rest filed.
 void terrain_collect_tile();
 // The display list's drawer of terrain triangles.
 void terrain_draw_tile(const display_entry* e);

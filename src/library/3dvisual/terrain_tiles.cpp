@@ -330,6 +330,38 @@ terrain_renderer terrain_choose_renderer(int32_t detail, int32_t lod, bool textu
     return near ? TERRAIN_DRAW_PERSPECTIVE : TERRAIN_DRAW_TEXTURED64;
 }
 
+namespace {
+// The posts of a tile are transformed when the tile is first collected: only the tiles in the
+// view cone are, and their posts in steps the same as the whole range's rows would take.
+constexpr int GRID_TILES = (TERRAIN_GRID_SPAN - 1) / 4;
+bool tile_ready[GRID_TILES][GRID_TILES];
+bool range_ready = false;
+
+bool ready(int ti, int tj) {
+    return ti >= 0 && tj >= 0 && ti < GRID_TILES && tj < GRID_TILES && tile_ready[ti][tj];
+}
+
+void transform_posts(int a0, int a1, int b0, int b1) {
+    terrain_frame_t& f = terrain_frame;
+    for (int a = a0; a <= a1; a++)
+        transform_row(f.first_post_x + a, f.first_post_y + b0, b1 - b0 + 1, 1, nullptr,
+                      &terrain_vertex_grid[a][b0]);
+    if (a1 >= a0 && b1 >= b0) f.posts_transformed += (a1 - a0 + 1) * (b1 - b0 + 1);
+}
+
+// Grid tile (ti, tj): its 5 x 5 posts but the rows and columns a tile beside it already did.
+void prepare_tile(int ti, int tj) {
+    const terrain_frame_t& f = terrain_frame;
+    if (range_ready || ti < 0 || tj < 0 || ti >= GRID_TILES || tj >= GRID_TILES ||
+        tile_ready[ti][tj])
+        return;
+    tile_ready[ti][tj] = true;
+    int a0 = 4 * ti + (ready(ti - 1, tj) ? 1 : 0), a1 = 4 * ti + 4 - (ready(ti + 1, tj) ? 1 : 0);
+    int b0 = 4 * tj + (ready(ti, tj - 1) ? 1 : 0), b1 = 4 * tj + 4 - (ready(ti, tj + 1) ? 1 : 0);
+    transform_posts(a0, std::min(a1, f.posts_x - 1), b0, std::min(b1, f.posts_y - 1));
+}
+}  // namespace
+
 void terrain_tiles_prepare() {
     const view3d_state& s = view3d;
     const grid_range& r = viewgrid_range;
@@ -338,22 +370,30 @@ void terrain_tiles_prepare() {
     f.filed = f.dropped = f.drawn_at_once = 0;
     f.camera_cell_x = s.camera.x >> 20;
     f.camera_cell_y = s.camera.y >> 20;
+    range_ready = false;
+    for (auto& row : tile_ready)
+        for (bool& t : row) t = false;
     if (!terrain_grid || r.count <= 0) return;
     f.first_post_x = (s.tile_x + r.x_first) * 4;
     f.first_post_y = (s.tile_y + r.y_first) * 4;
     // The view grid keeps the range within the world and within 29 tiles.
     f.posts_x = std::min((r.x_last - r.x_first) * 4 + 5, TERRAIN_GRID_SPAN);
     f.posts_y = std::min((r.y_last - r.y_first) * 4 + 5, TERRAIN_GRID_SPAN);
-    for (int a = 0; a < f.posts_x; a++)
-        transform_row(f.first_post_x + a, f.first_post_y, f.posts_y, 1, nullptr,
-                      terrain_vertex_grid[a]);
-    f.posts_transformed += f.posts_x * f.posts_y;
+    // A camera so far off the world that a row's differences wrap transforms the whole range
+    // at once, the wrapping rows post by post as always.
+    int64_t dy_first = (static_cast<int64_t>(f.first_post_y) << 20) - s.camera.y;
+    int64_t dy_last = dy_first + (static_cast<int64_t>(f.posts_y - 1) << 20);
+    if (dy_first < INT32_MIN || dy_last > INT32_MAX) {
+        transform_posts(0, f.posts_x - 1, 0, f.posts_y - 1);
+        range_ready = true;
+    }
 }
 
 void terrain_collect_tile() {
     const terrain_frame_t& f = terrain_frame;
     if (!terrain_grid) return;
     int32_t tx = viewgrid_tile.x, ty = viewgrid_tile.y;
+    prepare_tile(tx - (f.first_post_x >> 2), ty - (f.first_post_y >> 2));
     bool low = view3d.height_above_ground < NEAR_HEIGHT;
     for (int i = 4 * tx; i < 4 * tx + 4; i++)
         for (int j = 4 * ty; j < 4 * ty + 4; j++) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <map>
 #include <set>
 #include <vector>
@@ -190,6 +192,11 @@ TEST_F(TerrainTiles, ABackFacingFiledTriangleIsDroppedButUnderlayIsDrawn) {
         scene.clear(0);
         ASSERT_GT(viewgrid_setup(), 0);
         terrain_tiles_prepare();
+        // The cell's tile collected, which transforms its posts (and files its triangles).
+        objbuf_reset();
+        viewgrid_tile.x = 32;
+        viewgrid_tile.y = 16;
+        terrain_collect_tile();
         int a = 128 - terrain_frame.first_post_x, b = 66 - terrain_frame.first_post_y;
         ASSERT_TRUE(a >= 0 && b >= 0 && a + 1 < terrain_frame.posts_x &&
                     b + 1 < terrain_frame.posts_y);
@@ -213,6 +220,73 @@ TEST_F(TerrainTiles, ABackFacingFiledTriangleIsDroppedButUnderlayIsDrawn) {
     EXPECT_EQ(terrain_frame.drawn_at_once, 2);
     for (const auto& t : filed) EXPECT_FALSE(t.i == 128 && t.j == 66);
     EXPECT_GT(scene.count(200), 0);
+}
+
+// Each tile's posts are transformed when the tile is collected, in any order of the tiles,
+// exactly as one transform of each post: the tiles beside it leave no post of it out, and the
+// tiles never collected cost nothing.
+TEST_F(TerrainTiles, ACollectedTilesPostsAreEachPostsOwnTransform) {
+    for (int i = 0; i < 256; i++)
+        for (int j = 0; j < 256; j++) {
+            files.at(i, j).height = static_cast<int16_t>((i * 37 + j * 11) % 900);
+            files.at(i, j).light = static_cast<uint8_t>(i + 3 * j);
+        }
+    load();
+    const struct {
+        const char* what;
+        binary_angle heading, pitch;
+        bool backwards;  // the tiles collected in the opposite order
+    } cases[] = {{"ahead", 0, 0, false},
+                 {"ahead, backwards", 0, 0, true},
+                 {"right, looking down", 0x40000000u, 0xf8000000u, false},
+                 {"behind, backwards", 0x80000000u, 0xf0000000u, true},
+                 {"diagonal", 0x20000000u, 0, true}};
+    for (const auto& c : cases) {
+        look(128 * TS_CELL + 1234, 64 * TS_CELL + 777, 1500 * TS_FT, c.heading, c.pitch, 2);
+        objbuf_reset();
+        ASSERT_GT(viewgrid_setup(), 0) << c.what;
+        terrain_frame.posts_transformed = 0;
+        terrain_tiles_prepare();
+        const grid_range& r = viewgrid_range;
+        std::vector<std::pair<int, int>> tiles;
+        for (int dx = r.x_first; dx <= r.x_last; dx++)
+            for (int dy = r.y_first; dy <= r.y_last; dy++) {
+                viewgrid_tile.x = view3d.tile_x + dx;
+                viewgrid_tile.y = view3d.tile_y + dy;
+                view3d_world_to_view(viewgrid_tile.x << 22, viewgrid_tile.y << 22, 0,
+                                     viewgrid_tile.origin);
+                if (viewgrid_tile_visible()) tiles.push_back({viewgrid_tile.x, viewgrid_tile.y});
+            }
+        if (c.backwards) std::reverse(tiles.begin(), tiles.end());
+        for (auto [tx, ty] : tiles) {
+            viewgrid_tile.x = tx;
+            viewgrid_tile.y = ty;
+            terrain_collect_tile();
+            terrain_collect_tile();  // a second collection transforms nothing again
+        }
+        const terrain_frame_t& f = terrain_frame;
+        ASSERT_GT(tiles.size(), 3u) << c.what;
+        EXPECT_LE(f.posts_transformed, f.posts_x * f.posts_y) << c.what;
+        EXPECT_LE(f.posts_transformed, static_cast<int>(tiles.size()) * 25) << c.what;
+        for (auto [tx, ty] : tiles)
+            for (int i = 4 * tx; i <= 4 * tx + 4; i++)
+                for (int j = 4 * ty; j <= 4 * ty + 4; j++) {
+                    int a = i - f.first_post_x, b = j - f.first_post_y;
+                    if (a < 0 || b < 0 || a >= f.posts_x || b >= f.posts_y) continue;
+                    const poly_vertex& v = terrain_vertex_grid[a][b];
+                    vector3 want;
+                    int32_t feet = ((terrain_post_at(i, j).height + 8) & ~15) << 8;
+                    view3d_world_to_view(i << 20, j << 20, feet, want);
+                    int32_t z = view3d_scale_z(want.z);
+                    ASSERT_TRUE(v.x == want.x && v.y == want.y && v.z == z)
+                        << c.what << " post " << i << " " << j;
+                    ASSERT_EQ(v.shade, terrain_post_at(i, j).light << POLY_SHADE_SHIFT) << c.what;
+                    ASSERT_EQ(v.outcode, clip3d_outcode(v.x, v.y, v.z)) << c.what;
+                    if (v.outcode) continue;
+                    ASSERT_EQ(v.sx, view3d_project_x(v.x, v.y)) << c.what;
+                    ASSERT_EQ(v.sy, view3d_project_y(v.z, v.y)) << c.what;
+                }
+    }
 }
 
 TEST_F(TerrainTiles, TheCloudGridIsThePostsLiftedToTheCloudHeight) {
