@@ -247,16 +247,7 @@ TEST_F(TerrainTiles, ACollectedTilesPostsAreEachPostsOwnTransform) {
         ASSERT_GT(viewgrid_setup(), 0) << c.what;
         terrain_frame.posts_transformed = 0;
         terrain_tiles_prepare();
-        const grid_range& r = viewgrid_range;
-        std::vector<std::pair<int, int>> tiles;
-        for (int dx = r.x_first; dx <= r.x_last; dx++)
-            for (int dy = r.y_first; dy <= r.y_last; dy++) {
-                viewgrid_tile.x = view3d.tile_x + dx;
-                viewgrid_tile.y = view3d.tile_y + dy;
-                view3d_world_to_view(viewgrid_tile.x << 22, viewgrid_tile.y << 22, 0,
-                                     viewgrid_tile.origin);
-                if (viewgrid_tile_visible()) tiles.push_back({viewgrid_tile.x, viewgrid_tile.y});
-            }
+        std::vector<std::pair<int32_t, int32_t>> tiles = terrain_visible_tiles();
         if (c.backwards) std::reverse(tiles.begin(), tiles.end());
         for (auto [tx, ty] : tiles) {
             viewgrid_tile.x = tx;
