@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "library/system/key.h"
 #include "library/system/thread.h"
 #include "library/system/window.h"
+#include "platform/backend.h"
 
 std::atomic<int32_t> timer_ticks{0};
 
@@ -38,6 +40,9 @@ int32_t pace_reference = 0;
 void (*link_pace_hook)(int32_t ms) = nullptr;
 // When the last paced period passed (at first, the opening).
 clock::time_point link_pace_last;
+// Real time a paced period lasts at least: 10 ms, or less when the run asks for a faster clock.
+clock::duration link_pace_step = std::chrono::milliseconds(10);
+constexpr int MAX_LINK_SPEED = 20;
 
 uint32_t (*microseconds_for_tests)() = nullptr;
 
@@ -195,10 +200,19 @@ bool timer_virtual() {
 
 namespace {
 
-// Each period a whole 10 ms after the one before: the clock never runs ahead of real time, and
-// after a stall it does not race to catch up, so no wait measured on it comes out short.
+// Each period a whole step after the one before: the clock never runs ahead of real time (or of
+// the speed asked for), and after a stall it does not race to catch up, so no wait measured on it
+// comes out short.
 clock::time_point link_pace_due() {
-    return link_pace_last + std::chrono::milliseconds(10);
+    return link_pace_last + link_pace_step;
+}
+
+// VYR_LINK_SPEED: how many times faster than real time the clock may run; every copy on the link
+// runs at the same speed, so each one's time-outs still last as long as the others' periods.
+clock::duration link_pace_step_asked() {
+    int speed = std::atoi(platform::env_get("VYR_LINK_SPEED", "1").c_str());
+    speed = std::clamp(speed, 1, MAX_LINK_SPEED);
+    return std::chrono::duration_cast<clock::duration>(std::chrono::milliseconds(10)) / speed;
 }
 
 // Holds the next period back until its real time; data arriving ends a wait early, but never
@@ -219,6 +233,7 @@ void link_pace_period() {
 void timer_set_link_pacing(void (*pace)(int32_t ms)) {
     link_pace_hook = pace;
     link_pace_last = clock::now();
+    if (pace) link_pace_step = link_pace_step_asked();
 }
 
 bool timer_link_pacing() {
