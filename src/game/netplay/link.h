@@ -32,7 +32,9 @@ void net_send_options_and_ready();
 void net_send_menu_choice(int32_t action, const int32_t event[5]);
 void net_send_wind();
 void net_send_enter_game();
+// The own state of this frame (`net_state_frame`); the resend repeats it word for word.
 void net_send_own_state();
+void net_resend_own_state();
 void net_send_weapon_fired(int32_t weapon_type, int32_t param, int32_t target_kind, const int32_t target[3]);
 void net_send_kill(int32_t victim);
 void net_send_object_destroyed(int32_t n);

@@ -89,6 +89,13 @@ void log_frame() {
 
 void net_wait_state_sync() {
     if (net_client_server) fatal_error("client server games when should be peer-peer (%d)", __FILE__, __LINE__, 19);
+    // States that came before this frame's wait, a frame early.
+    for (int32_t i = 0; i < NET_PLAYERS; i++) {
+        if (!net_state_early[i]) continue;
+        net_state_early[i] = 0;
+        if (!net_state_seen[i] && net_early_state[i].frame > net_state_taken[i])
+            net_take_own_state(i, net_early_state[i]);
+    }
     // A flight that is ending takes no more states: waiting for them would only stall it.
     if (!net_link_given_up && game_running) {
         int32_t retries = 0;
@@ -110,7 +117,7 @@ void net_wait_state_sync() {
                     netplay.comms("Re-Syncing", 4, 100);
                     break;
                 }
-                net_send_own_state();
+                net_resend_own_state();
             }
         }
     }
@@ -206,6 +213,8 @@ void server_client_wait() {
 
 void links_start_game() {
     net_link_given_up = 0;
+    net_state_frame = 0;
+    for (int32_t i = 0; i < NET_PLAYERS; i++) net_state_taken[i] = net_state_early[i] = 0;
     for (int32_t& t : net_last_heard) t = netplay.now();
     switch (connection_type) {
     case 0:
@@ -254,6 +263,7 @@ void links_send_frame() {
             net_send_kill_list();
             net_send_gob_list();
         }
+        net_state_frame++;
         net_send_own_state();
         break;
     default:

@@ -11,6 +11,8 @@ extern int32_t net_last_heard[NET_PLAYERS];
 extern int32_t net_link_given_up;
 
 void net_wait_state_sync();
+// Takes a player's own-state message as its state of this frame.
+void net_take_own_state(int32_t node, const net_message& m);
 void net_wait_enter_sync();
 // The client-server start: the server waits for its clients to be ready, a client for the
 // start.

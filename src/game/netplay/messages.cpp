@@ -25,6 +25,7 @@ enum : int32_t {
     AT_VEHICLE = 72,
     AT_CLOCK = 76,
     AT_TICKS = 72,
+    AT_FRAME = 76,
     AT_OPTIONS = 20,
     AT_ACTION = 40,
     AT_EVENT = 44,
@@ -153,12 +154,14 @@ void write_own_state(const net_message& m, byte_writer& w) {
     write_state(w, m.state);
     write_word(w, AT_SPEED, m.speed);
     write_word(w, AT_TICKS, m.ticks);
+    write_word(w, AT_FRAME, m.frame);
     write_target(m, w);
 }
 void read_own_state(const uint8_t* d, int32_t len, net_message* m) {
     read_state(d, len, &m->state);
     m->speed = read_word(d, len, AT_SPEED);
     m->ticks = read_word(d, len, AT_TICKS);
+    m->frame = read_word(d, len, AT_FRAME);
     read_target(d, len, m);
 }
 

@@ -99,6 +99,9 @@ struct net_message {
     // 12: the frame time in ticks that both machines of a peer-to-peer game fly their next
     // frame with (the one of player 1 counts).
     int32_t ticks = 0;
+    // 12: which of the sender's frames the state is of (1 on), so that a resend or a state a
+    // frame early is not taken for this frame's.
+    int32_t frame = 0;
     int32_t team = 0;      // 2: 1 own index unknown, -1 blue, 0 red
     int32_t vehicle = 0;   // 2, 20, 39
     int32_t options[5] = {};

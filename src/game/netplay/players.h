@@ -42,6 +42,12 @@ extern int32_t net_sender;
 extern int32_t net_other_count;
 extern int32_t net_state_count;
 extern uint8_t net_state_seen[NET_PLAYERS];
+// Peer-to-peer: the own frames sent this flight (a resend repeats the number), the frame of the
+// last state taken from each player, and a state of a frame to come, kept for that frame's wait.
+extern int32_t net_state_frame;
+extern int32_t net_state_taken[NET_PLAYERS];
+extern uint8_t net_state_early[NET_PLAYERS];
+extern net_message net_early_state[NET_PLAYERS];
 extern int32_t net_enter_count;
 extern uint8_t net_enter_seen[NET_PLAYERS];
 extern int32_t net_options[5];  // infinite fuel, unlimited weapons, 0, collisions, game type

@@ -16,6 +16,19 @@
 
 net_cs_state net_cs = {};
 
+void net_take_own_state(int32_t node, const net_message& m) {
+    net_player& s = net_player_table[node];
+    net_state_seen[node] = 1;
+    net_state_count++;
+    net_state_taken[node] = m.frame;
+    s.state = m.state;
+    s.speed = m.speed;
+    // Player 2 flies its next frame with player 1's time, so both clocks stay alike.
+    if (two_player_number == 2) link_frame_ticks = m.ticks;
+    s.target_kind = m.target_kind;
+    std::memcpy(s.target, m.target, sizeof s.target);
+}
+
 namespace {
 
 constexpr int32_t CLIENT_DEADLINE = 2000;  // ticks without a snapshot before the server is given up
@@ -214,15 +227,16 @@ void apply(const net_message& m, int32_t node, int32_t time) {
         }
         return;
     case NET_OWN_STATE:
-        if (net_state_seen[node]) return;
-        net_state_seen[node] = 1;
-        net_state_count++;
-        s.state = m.state;
-        s.speed = m.speed;
-        // Player 2 flies its next frame with player 1's time, so both clocks stay alike.
-        if (two_player_number == 2) link_frame_ticks = m.ticks;
-        s.target_kind = m.target_kind;
-        std::memcpy(s.target, m.target, sizeof s.target);
+        // A resend of a state already taken changes nothing.
+        if (m.frame <= net_state_taken[node]) return;
+        // The other machine may finish this frame first and send its next one before this
+        // machine's wait has read this one's: it is kept for the next frame's wait.
+        if (net_state_seen[node] || m.frame == net_state_frame + 1) {
+            net_early_state[node] = m;
+            net_state_early[node] = 1;
+            return;
+        }
+        net_take_own_state(node, m);
         return;
     case NET_WEAPON_FIRED:
         s.target_kind = m.target_kind;

@@ -132,16 +132,30 @@ void net_send_enter_game() {
     emit(m, TO_ALL, true);
 }
 
+namespace {
+net_message last_own_state;
+}
+
 void net_send_own_state() {
     net_message m = from_me(NET_OWN_STATE);
     own_state(m);
     m.ticks = link_frame_ticks;
+    m.frame = net_state_frame;
     net_player* own = own_entry();
     if (own) {
         m.target_kind = own->target_kind;
         std::memcpy(m.target, own->target, sizeof m.target);
     }
+    last_own_state = m;
     emit(m, TO_ALL, false);
+}
+
+void net_resend_own_state() {
+    if (last_own_state.type != NET_OWN_STATE || last_own_state.frame != net_state_frame) {
+        net_send_own_state();
+        return;
+    }
+    emit(last_own_state, TO_ALL, false);
 }
 
 void net_send_weapon_fired(int32_t weapon_type, int32_t param, int32_t target_kind, const int32_t target[3]) {

@@ -21,6 +21,7 @@ struct LinkFrames : ::testing::Test {
     std::vector<std::pair<int32_t, int32_t>> sent;  // time, type
     std::vector<std::string> comms;
     std::vector<int32_t> ended;
+    std::vector<net_message> inbox;  // from the peer, handed over at the next dispatch
     drone peer{};
 
     void SetUp() override {
@@ -29,7 +30,14 @@ struct LinkFrames : ::testing::Test {
         netplay.now = [] { return self->clock; };
         netplay.wait = [](int32_t) { self->clock++; };
         netplay.poll = [] {};
-        netplay.dispatch = [] {};
+        netplay.dispatch = [] {
+            for (const net_message& m : self->inbox) {
+                uint8_t raw[NET_MESSAGE_SIZE];
+                int32_t length = net_write_message(m, raw, sizeof raw);
+                net_receive_datagram(1, raw, length, self->clock);
+            }
+            self->inbox.clear();
+        };
         netplay.send_all = [](const void* d, int32_t n) {
             net_message m;
             ASSERT_TRUE(net_read_message(static_cast<const uint8_t*>(d), n, &m));
@@ -51,6 +59,8 @@ struct LinkFrames : ::testing::Test {
         net_player_table[1].player_drone = &peer;
         net_other_count = 1;
         net_state_count = net_enter_count = 0;
+        net_state_frame = 0;
+        for (int32_t i = 0; i < NET_PLAYERS; i++) net_state_taken[i] = net_state_early[i] = 0;
         net_link_given_up = 0;
         for (int32_t& t : net_last_heard) t = clock;
     }
@@ -104,6 +114,45 @@ TEST_F(LinkFrames, ASilentPeerEndsTheFlightAndLaterFramesDoNotWait) {
     int32_t before = clock;
     net_wait_state_sync();
     EXPECT_EQ(clock, before) << "the next frame does not wait for it";
+}
+
+TEST_F(LinkFrames, EachFrameTakesThePeersStateOfThatFrameWhateverComesEarlyOrAgain) {
+    // This machine is player 2 and flies each next frame with player 1's frame time. Player 1
+    // finishes a frame first and sends its next before this machine reads the first, or resends
+    // one this machine already has: each frame still takes that frame's state and time.
+    two_player_number = 2;
+    auto state_of = [](int32_t frame, int32_t ticks) {
+        net_message m;
+        m.type = NET_OWN_STATE;
+        m.sender = 1;
+        m.state.position = {1000 * frame, 2000, 300};
+        m.frame = frame;
+        m.ticks = ticks;
+        return m;
+    };
+    struct frame_case {
+        std::vector<net_message> arrive;  // before this frame's wait
+        int32_t ticks_after, x_after;
+    } frames[] = {
+        {{state_of(1, 3), state_of(2, 8), state_of(1, 3)}, 3, 1000},
+        {{}, 8, 2000},
+        {{state_of(2, 8), state_of(3, 6)}, 6, 3000},
+        {{state_of(6, 4)}, 4, 6000},  // a peer further on than one frame is taken as it is
+    };
+    for (const frame_case& f : frames) {
+        links_send_frame();
+        SCOPED_TRACE(net_state_frame);
+        inbox = f.arrive;
+        int32_t before = clock;
+        net_wait_state_sync();
+        EXPECT_EQ(link_frame_ticks, f.ticks_after);
+        EXPECT_EQ(net_player_table[1].state.position.x, f.x_after);
+        EXPECT_LE(clock - before, 1) << "no frame waits for a state it already has";
+        EXPECT_TRUE(comms.empty());
+    }
+    EXPECT_EQ(send_times(NET_OWN_STATE, 10000).size(), 4u) << "one state a frame, no resend";
+    two_player_number = 1;
+    link_frame_ticks = 0;
 }
 
 TEST_F(LinkFrames, TheEnterSyncResendsEvery2000AndPlaysAloneAfterSix) {

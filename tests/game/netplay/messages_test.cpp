@@ -86,15 +86,17 @@ std::vector<golden_case> golden_cases() {
     m.state = sample_state();
     m.speed = 450;
     m.ticks = 3;
+    m.frame = 0x10203;
     m.target_kind = 2;
     m.target[0] = 7;
     m.target[1] = 1;
     m.target[2] = 0x55;
     // The state's last orientation word sits at 64; the speed at 68 follows it, then the frame
-    // time.
+    // time and the frame's number.
     add("own state", m,
         with_header(12, join(state_at20(), {{68, 4, 450},
                                             {72, 4, 3},
+                                            {76, 4, 0x10203},
                                             {460, 4, 2},
                                             {464, 4, 7},
                                             {468, 4, 1},

@@ -86,6 +86,9 @@ struct NetMachine : ::testing::Test {
         std::memset(net_enter_seen, 0, sizeof net_enter_seen);
         std::memset(net_drop_count, 0, sizeof net_drop_count);
         net_state_count = net_enter_count = 0;
+        net_state_frame = 1;
+        std::memset(net_state_taken, 0, sizeof net_state_taken);
+        std::memset(net_state_early, 0, sizeof net_state_early);
         net_clear_kill_credit();
         killpass_clear();
         net_reset_player_names();
@@ -118,6 +121,7 @@ struct NetMachine : ::testing::Test {
         std::strcpy(m.name, net_player_table[node].name);
         m.sender = node;
         m.state.position = {1000, 2000, 300};
+        m.frame = net_state_frame;  // a state of this frame
         return m;
     }
     void deliver(const net_message& m, int32_t node, int32_t time = 0) {
