@@ -607,7 +607,9 @@ void drone_missile_warning(drone* d, weapon_round* r) {
 // Reactions.
 
 void drone_fired_upon(drone* victim, target_handle* attacker) {
-    if (!victim || victim == user_drone || !attacker) return;
+    // Another player's aircraft is flown on that player's machine, where it is the user drone:
+    // reacting here would draw numbers its own machine does not draw.
+    if (!victim || victim == user_drone || victim->controlling_player != -1 || !attacker) return;
     if (victim->drone_class == CLASS_SHIP) {
         if (drone_side(victim) == 1 && global_time - ship_call_time > 60000 &&
             game_random() % 10 < 2) {

@@ -188,6 +188,13 @@ TEST_F(Weapons, OnlyAnEnemyInRangeAndInSightIsTurnedOnAndAKillCountsOnce) {
     EXPECT_EQ(zsu->current_target, nullptr) << "a friendly attacker";
     drone_fired_upon(zsu, drone_own_target_handle(far));
     EXPECT_EQ(zsu->current_target, nullptr) << "beyond its guns";
+    // Another player's aircraft neither turns nor draws: its own machine flies it.
+    zsu->controlling_player = 1;
+    int32_t seed = war_get_seed();
+    drone_fired_upon(zsu, drone_own_target_handle(enemy));
+    EXPECT_EQ(zsu->current_target, nullptr) << "a drone bound to a player";
+    EXPECT_EQ(war_get_seed(), seed);
+    zsu->controlling_player = -1;
     drone_fired_upon(zsu, drone_own_target_handle(enemy));
     EXPECT_EQ(zsu->current_target, drone_own_target_handle(enemy));
     EXPECT_NE(zsu->flags & DF_HAS_TARGET, 0u);
