@@ -256,12 +256,14 @@ bool quick_starts(const fs::path& dir, int zone) {
 
 // Korea's two-ship patrol, which two players fly together (one on each machine) and one
 // player flies with a wingman: the patrol's route and fighters, the wingman 1500 ft to the
-// right of the lead and each on its own side of the runway at the start.
+// right of the lead and each on its own side of the runway at the start, both rolling along it
+// (each faces its first leg, so the wingman's first point stays in the runway's line).
 bool two_ship_patrol(const fs::path& dir) {
     std::vector<wp> lead = patrol_route(), wing = patrol_route();
     lead.front().at.y -= 60;
-    for (size_t i = 1; i + 2 < wing.size(); i++) wing[i].at.y += 1500;
+    for (size_t i = 2; i + 2 < wing.size(); i++) wing[i].at.y += 1500;
     wing.front().at.y += 60;
+    wing[1].at.y += 60;
     mission_plan pair{lead, {{2, 15, enemy_fighters(1056)}}, 33, {}, {}, 0, 2, 2, AIR_LOAD, wing};
     texts t{"Two-Ship Patrol",
             {"Two enemy fighters cover the ground forces over the town, beyond the river.",
