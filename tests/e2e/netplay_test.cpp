@@ -19,10 +19,14 @@ using std::chrono::milliseconds;
 
 namespace {
 
-std::string key_press(int at, const char* scan) {
+std::string key_held(int at, const char* scan, int held) {
     std::ostringstream s;
-    s << at << " key " << scan << " down\n" << at + 3 << " key " << scan << " up\n";
+    s << at << " key " << scan << " down\n" << at + held << " key " << scan << " up\n";
     return s.str();
+}
+
+std::string key_press(int at, const char* scan) {
+    return key_held(at, scan, 3);
 }
 
 // Main screen, Combat, Network: the DeathMatch screen.
@@ -64,16 +68,18 @@ struct linked_copies : ::testing::Test {
         return rig.copies[static_cast<size_t>(i)].dir / "data";
     }
     void prepare(int i) { ASSERT_TRUE(demo_data_write(data_of(i))); }
-    void start(int i, const std::string& script) {
+    // Every frame is dumped unless the extra words say otherwise.
+    void start(int i, const std::string& script, std::vector<std::string> extra = {}) {
         const rig_copy& c = rig.copies[static_cast<size_t>(i)];
         std::filesystem::path data = data_of(i);
         if (!std::filesystem::exists(data)) prepare(i);
         std::filesystem::path file = c.dir / "script.txt";
         std::ofstream(file) << script;
-        rig.start(i, VYR_BINARY, {},
-                  {"VYR_VIDEO=headless", "VYR_CLOCK=virtual", "VYR_SCRIPT=" + file.string(),
-                   "VYR_DUMP=" + c.frames().string(), "VYR_SCRIPT_TIMEOUT=20"},
-                  data);
+        std::vector<std::string> env{"VYR_VIDEO=headless", "VYR_CLOCK=virtual",
+                                     "VYR_SCRIPT=" + file.string(),
+                                     "VYR_DUMP=" + c.frames().string(), "VYR_SCRIPT_TIMEOUT=20"};
+        env.insert(env.end(), extra.begin(), extra.end());
+        rig.start(i, VYR_BINARY, {}, env, data);
     }
 };
 using NetworkGame = linked_copies<2>;
@@ -352,16 +358,71 @@ std::string without_time(const std::string& line) {
     return at == std::string::npos ? line : line.substr(at);
 }
 
+// A seed line's fields without its time and without the library's shared seed as the last frame
+// left it: both machines start each frame from 1, and within it the seed follows the rounds in
+// the air, which a launch puts there on the shooter's machine a frame or two before the other's.
+std::string seeds_that_last(const std::string& line) {
+    std::string s = without_time(line);
+    size_t at = s.find(",\"lib_random_seed\":");
+    if (at == std::string::npos) return s;
+    size_t end = s.find(',', at + 1);
+    return s.erase(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The two-ship patrol as the minute's flight flies it: both jets in the air at 5,000 ft heading
+// east, player 2 1,000 ft to the right of player 1, and no computer's aircraft: each machine
+// sees the other's jet two frames late (its state leaves before the frame's steps and is read
+// after them), so a fighter choosing between the players could choose otherwise on each.
+std::string airborne_pair() {
+    std::ostringstream s;
+    s << ":Task\n:User Task\n:Side\n1\n:Task Type\n6\n";
+    for (int n = 0; n < 2; n++) {
+        int y = 529500 - 1000 * n;
+        s << ":Drone\n:Drone Type\n606\n:Waypoint\n";
+        for (int k = 0; k < 7; k++) {
+            int x = k == 0 ? 505000 : 520000 + 15000 * k;
+            s << (k == 0 ? 1 : 2) << "," << x * FT << "," << y * FT << "," << 5000 * FT << ",-1,"
+              << 420 * 432 << ",-1,0,0,0,0,0,0,0,0,0,0,0\n";
+        }
+    }
+    s << ":Time\n12:00\n:Wind Direction\n0\n:Wind Speed\n0\n:Weather Condition\n0\n"
+         ":Failure Count\n0\n:Success Count\n0\n:Outstanding Count\n0\n"
+         ":Humans Loaded Count\n0\n:Humans Deployed Count\n0\n";
+    return s.str();
+}
+
+// A minute's flying from `at` on: throttle up, a climb and back to level; player 1 banks left and
+// back, player 2 selects the gun and fires bursts ahead.
+std::string fly_a_minute(int at, bool shooter) {
+    std::string s = key_held(at, "0x0d", 300);  // = : full throttle
+    s += key_held(at + 400, "0xe050", 40);       // back stick: a climb
+    s += key_held(at + 1400, "0xe048", 40);      // forward stick: level again
+    if (shooter) {
+        // Enter: the gun with the automatic sight, then with the manual one (which fires with
+        // no target).
+        for (int t : {at + 2000, at + 2030, at + 2060}) s += key_press(t, "0x1c");
+        for (int t = at + 2500; t < at + 10000; t += 1500) s += key_held(t, "0x39", 120);
+    } else {
+        s += key_held(at + 2500, "0xe04b", 20);  // a bank to the left
+        s += key_held(at + 3500, "0xe04d", 20);  // and back
+    }
+    return s;
+}
+
 }  // namespace
 
 using NetworkGamePeerToPeer = linked_copies<2>;
 
-TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionInStepOneWithoutSoundEffects) {
+TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionForAMinuteInStepOneWithoutSoundEffects) {
     // Both come to the two-player screen's network channel 3; copy 0 chooses Single Missions,
-    // starts the game, picks the two-ship patrol, takes off for both and ends the flight; copy 1,
-    // player 2, flies with its sound effects off. Each frame both fly with the same clock, and
-    // every seed line of the one equals the other's.
-    for (int i = 0; i < 2; i++) prepare(i);
+    // starts the game, picks the two-ship patrol and takes off for both; both jets take off and
+    // climb, player 2 (copy 1, with its sound effects off) firing its gun, and copy 0 ends the
+    // flight after a minute. Each frame both fly with the same clock, and every seed line of the
+    // one equals the other's: the enemy fighters, the rounds and every draw agree.
+    for (int i = 0; i < 2; i++) {
+        prepare(i);
+        std::ofstream(data_of(i) / "missdata" / "KOREAS04.dta", std::ios::binary) << airborne_pair();
+    }
     {
         std::filesystem::path prefs = data_of(1) / "prefs.cfg";
         std::string text = text_of(prefs);
@@ -377,16 +438,22 @@ TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionInStepOneWithoutSou
                script_click(at + 250, CHANNEL_PLUS[0], CHANNEL_PLUS[1]) +
                script_click(at + 300, CHANNEL_PLUS[0], CHANNEL_PLUS[1]);
     };
+    constexpr int FLIGHT = 1800, MINUTE = 12600;
+    // Eight times faster than real time, which both machines' time-outs follow alike; a frame
+    // dumped every 500.
+    const std::vector<std::string> fast = {"VYR_LINK_SPEED=8", "VYR_DUMP_EVERY=500"};
     std::string intro = script_skip_intro() + to_channel_three(550);
     start(0, intro + script_click(900, GAME_MODE_PLUS[0], GAME_MODE_PLUS[1]) +
                  script_click(1200, START_GAME[0], START_GAME[1]) +
                  script_click(1400, TWO_SHIP_MISSION[0], TWO_SHIP_MISSION[1]) +
                  script_click(1500, LOAD_MISSION[0], LOAD_MISSION[1]) +
-                 script_click(1700, TAKEOFF[0], TAKEOFF[1]) + leave_flight(2500) +
-                 script_click(2800, DEBRIEF_EXIT[0], DEBRIEF_EXIT[1]));
-    start(1, intro + leave_flight(2550));
+                 script_click(1700, TAKEOFF[0], TAKEOFF[1]) + fly_a_minute(FLIGHT, false) +
+                 leave_flight(FLIGHT + MINUTE) +
+                 script_click(FLIGHT + MINUTE + 300, DEBRIEF_EXIT[0], DEBRIEF_EXIT[1]),
+          fast);
+    start(1, intro + fly_a_minute(FLIGHT, true) + leave_flight(FLIGHT + MINUTE + 50), fast);
     // Both are back on the channel after the flight; the test stops them there.
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((modem_lines(rig.copies[0], "Network installed on channel 3") < 2 ||
             modem_lines(rig.copies[1], "Network installed on channel 3") < 2) &&
            std::chrono::steady_clock::now() < until)
@@ -398,7 +465,7 @@ TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionInStepOneWithoutSou
     for (const std::string& l : lines_with(rig.copies[0], "\"event\":\"frame\""))
         frames_of_0[number_after(l, "frame_count")] = l;
     for (const std::string& l : lines_with(rig.copies[0], "\"event\":\"seeds\""))
-        seeds_of_0[number_after(l, "frame_count")] = without_time(l);
+        seeds_of_0[number_after(l, "frame_count")] = seeds_that_last(l);
     for (int i = 0; i < 2; i++) {
         const rig_copy& c = rig.copies[static_cast<size_t>(i)];
         SCOPED_TRACE("copy " + std::to_string(i));
@@ -406,24 +473,30 @@ TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionInStepOneWithoutSou
         EXPECT_EQ(c.stderr_text.find("FATAL"), std::string::npos) << c.stderr_text;
         EXPECT_GE(modem_lines(c, "Network installed on channel 3"), 2) << "again after the flight";
     }
-    // Peer-to-peer: nobody serves, and each frame both clocks agree.
+    // Peer-to-peer: nobody serves, and each frame both clocks agree, for the minute both fly.
     int compared = 0;
+    long both_flying = 0;
     for (const std::string& l : lines_with(rig.copies[1], "\"event\":\"frame\"")) {
         EXPECT_NE(l.find("\"game_mode\":2,"), std::string::npos) << l;
         auto it = frames_of_0.find(number_after(l, "frame_count"));
         if (it == frames_of_0.end()) continue;
-        EXPECT_EQ(number_after(l, "global_time"), number_after(it->second, "global_time")) << l;
+        long t = number_after(l, "global_time");
+        EXPECT_EQ(t, number_after(it->second, "global_time")) << l;
+        if (number_after(l, "end_reason") == 0 && number_after(it->second, "end_reason") == 0)
+            both_flying = std::max(both_flying, t);
         compared++;
     }
-    // About 300 frames, fewer where each takes longer (under the sanitizers).
-    EXPECT_GE(compared, 100);
+    EXPECT_GE(both_flying, 60 * 200) << "a minute of flight on both";
+    EXPECT_GE(compared, 1000);
+    // Player 2's bursts reach player 1, whose machine fires them from player 2's jet.
+    EXPECT_GE(lines_with(rig.copies[0], "\"event\":\"message_received\",\"type\":13,").size(), 3u);
     int seeds = 0;
     for (const std::string& l : lines_with(rig.copies[1], "\"event\":\"seeds\"")) {
         // Copy 1 flies on alone a little after copy 0 has left.
         auto it = seeds_of_0.find(number_after(l, "frame_count"));
         if (it == seeds_of_0.end()) continue;
-        EXPECT_EQ(without_time(l), it->second);
+        EXPECT_EQ(seeds_that_last(l), it->second);
         seeds++;
     }
-    EXPECT_GE(seeds, 2);
+    EXPECT_GE(seeds, 20);
 }
