@@ -1,9 +1,10 @@
 // The network games' missions over Korea: a deathmatch and capture the flag for up to 16
 // players. Each team's 16 jets stand on the demo airfield's apron and parallel taxiway; their
 // routes run over the lowland around the field, and a player shot down starts again at one of
-// those points. Capture the flag adds the route of its restart points and the red side's four
-// flag fields, each with four objectives (Korea's ground objects hold a supply pallet at each,
-// with a red flag beside it), and the objects the games show.
+// those points. Capture the flag adds the route of its restart points, the red side's four flag
+// fields, each with four objectives (Korea's ground objects hold a supply pallet at each, with a
+// red flag beside it), and the blue flag in the red town beside its main street, where a player
+// who lands wins the game; and the objects the games show.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ const point LOWLAND[7] = {{500000, 532000}, {505000, 541000}, {516000, 545000}, 
                           {532000, 532000}, {527000, 521000}, {512000, 520000}};
 // Capture the flag: the four flag fields east of the river, each in a red map sector of its own.
 const point FLAG_FIELDS[4] = {{565000, 516000}, {581000, 516000}, {565000, 548500}, {581000, 548500}};
+// The blue flag: 80 ft north of the town's main street, which runs east and west through
+// (560000, 532000) ft for 3,600 ft each way and is 40 ft wide, room for a jet to land on; between
+// the cross streets, 1,000 ft east of the centre.
+constexpr point BLUE_FLAG_AT = {561000, 532080};
 constexpr int KOREA = 1;
 constexpr int PALLETS = 473, RED_FLAG = 994, BLUE_FLAG = 995;
 
@@ -76,6 +81,11 @@ std::string capture_the_flag() {
         point p = LOWLAND[k % 7];
         waypoint(s, k == 0 ? 1 : 2, {p.x + (k / 7) * 1500, p.y - (k / 7) * 1500}, 0, 0);
     }
+    // The blue flag stands alone in a task of its own, the fourth.
+    s += ":Task\n:Side\n2\n:Task Type\n20\n:Drone\n:Drone Type\n" + std::to_string(BLUE_FLAG) +
+         "\n:Waypoint\n";
+    waypoint(s, 1, BLUE_FLAG_AT, 0, 0);
+    waypoint(s, 2, {BLUE_FLAG_AT.x + 100, BLUE_FLAG_AT.y}, 0, 0);
     s += ":Gameplay Sides\n";
     for (int y = 30; y <= 34; y++)
         for (int x = 28; x <= 36; x++)

@@ -15,6 +15,7 @@
 #include "game/gameplay/gameplay.h"
 #include "game/mission/dbrecord.h"
 #include "game/models/convert.h"
+#include "game/netplay/link.h"
 #include "game/netplay/netplay.h"
 #include "game/weapons/damage.h"
 #include "game/weapons/weapons.h"
@@ -395,10 +396,12 @@ void landing_effects() {
             refit();
             break;
         case 5:
-            if (flag_captured())
+            if (flag_captured()) {
+                net_send_game_won();
                 game_running = 0;
-            else
+            } else {
                 refit();
+            }
             break;
         default:
             break;
