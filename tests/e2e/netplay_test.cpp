@@ -422,6 +422,9 @@ TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionForAMinuteInStepOne
     for (int i = 0; i < 2; i++) {
         prepare(i);
         std::ofstream(data_of(i) / "missdata" / "KOREAS04.dta", std::ios::binary) << airborne_pair();
+        // A nearer horizon and no clouds: the minute's frames cost less to draw.
+        std::ofstream(data_of(i) / "prefs.cfg", std::ios::app | std::ios::binary)
+            << "Clouds=0\r\nVisual Range=6\r\n";
     }
     {
         std::filesystem::path prefs = data_of(1) / "prefs.cfg";
