@@ -442,9 +442,9 @@ TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionForAMinuteInStepOne
                script_click(at + 300, CHANNEL_PLUS[0], CHANNEL_PLUS[1]);
     };
     constexpr int FLIGHT = 1800, MINUTE = 12600;
-    // Eight times faster than real time, which both machines' time-outs follow alike; a frame
+    // Six times faster than real time, which both machines' time-outs follow alike; a frame
     // dumped every 500.
-    const std::vector<std::string> fast = {"VYR_LINK_SPEED=8", "VYR_DUMP_EVERY=500"};
+    const std::vector<std::string> fast = {"VYR_LINK_SPEED=6", "VYR_DUMP_EVERY=500"};
     std::string intro = script_skip_intro() + to_channel_three(550);
     start(0, intro + script_click(900, GAME_MODE_PLUS[0], GAME_MODE_PLUS[1]) +
                  script_click(1200, START_GAME[0], START_GAME[1]) +
@@ -454,7 +454,11 @@ TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionForAMinuteInStepOne
                  leave_flight(FLIGHT + MINUTE) +
                  script_click(FLIGHT + MINUTE + 300, DEBRIEF_EXIT[0], DEBRIEF_EXIT[1]),
           fast);
-    start(1, intro + fly_a_minute(FLIGHT, true) + leave_flight(FLIGHT + MINUTE + 50), fast);
+    // Each copy's script runs on its own clock, which runs on while the copy waits for the other
+    // (the other loading its flight on a busy machine, say): player 2 flies and leaves well
+    // inside player 1's minute whichever clock is ahead by some seconds.
+    start(1, intro + fly_a_minute(FLIGHT + 2500, true) + leave_flight(FLIGHT + MINUTE + 1500),
+          fast);
     // Both are back on the channel after the flight; the test stops them there.
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while ((modem_lines(rig.copies[0], "Network installed on channel 3") < 2 ||
