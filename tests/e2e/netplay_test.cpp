@@ -443,8 +443,10 @@ TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionForAMinuteInStepOne
     };
     constexpr int FLIGHT = 1800, MINUTE = 12600;
     // Six times faster than real time, which both machines' time-outs follow alike; a frame
-    // dumped every 500.
-    const std::vector<std::string> fast = {"VYR_LINK_SPEED=6", "VYR_DUMP_EVERY=500"};
+    // dumped every 500; player 1 waits in the lobby for player 2, whose last seconds alone in
+    // the air take a while under the sanitizers.
+    const std::vector<std::string> fast = {"VYR_LINK_SPEED=6", "VYR_DUMP_EVERY=500",
+                                           "VYR_SCRIPT_TIMEOUT=90"};
     std::string intro = script_skip_intro() + to_channel_three(550);
     start(0, intro + script_click(900, GAME_MODE_PLUS[0], GAME_MODE_PLUS[1]) +
                  script_click(1200, START_GAME[0], START_GAME[1]) +
@@ -460,7 +462,7 @@ TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionForAMinuteInStepOne
     start(1, intro + fly_a_minute(FLIGHT + 2500, true) + leave_flight(FLIGHT + MINUTE + 1500),
           fast);
     // Both are back on the channel after the flight; the test stops them there.
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
     while ((modem_lines(rig.copies[0], "Network installed on channel 3") < 2 ||
             modem_lines(rig.copies[1], "Network installed on channel 3") < 2) &&
            std::chrono::steady_clock::now() < until)
