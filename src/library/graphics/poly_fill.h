@@ -992,7 +992,7 @@ struct row_filler {
     // Lane K of x in all eight lanes, by one permute.
     template <int K>
     __attribute__((target("avx2"))) ALWAYS_INLINE static __m256i lane(__m128i x) {
-        return _mm256_broadcastd_epi32(_mm_shuffle_epi32(x, K * 0x55));
+        return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(x), _mm256_set1_epi32(K));
     }
 
     // A narrow textured row of the span tables on the AVX2 path: both ends read as
