@@ -80,8 +80,9 @@ for i in $(seq 0 $((copies - 1))); do
 done
 load0="$(cut -d' ' -f1 /proc/loadavg)"
 sleep "$seconds"
-printf '%-5s %8s %8s %10s %10s %12s %12s %8s\n' copy "frames/s" "cpu %" "sent/s" "recv/s" "longest ms" "link wait ms" \
-    "server"
+# "over 10 ms": the frames whose snapshot wait was longer than one frame at 100 frames a second.
+printf '%-5s %8s %8s %10s %10s %12s %12s %10s %8s\n' copy "frames/s" "cpu %" "sent/s" "recv/s" "longest ms" \
+    "link wait ms" "over 10 ms" "server"
 for i in $(seq 0 $((copies - 1))); do
     ticks=$(($(cpu "${pids[i]}") - cpu0[i]))
     alive=yes
@@ -99,6 +100,7 @@ for i in $(seq 0 $((copies - 1))); do
             us = field("link_wait_us")
             wait = us != "" ? us / 1000.0 : field("link_wait") * 5
             if (wait > waited) waited = wait
+            if (wait > 10) over++
             us = field("real_us")
             real = us != "" ? us / 1000.0 : now * 5
             if (frames > 0 && real - last_real > longest) longest = real - last_real
@@ -110,12 +112,14 @@ for i in $(seq 0 $((copies - 1))); do
         END {
             span = (last - first) / 200.0
             fps = span > 0 ? (frames - 1) / span : 0
-            printf "%-5d %8.1f %8.1f %10.0f %10.0f %12.1f %12.1f %8s%s\n", i, fps, 100 * t / hz / s, sent / s,
-                   received / s, longest, waited, server, alive == "yes" ? "" : "  (ended)"
+            printf "%-5d %8.1f %8.1f %10.0f %10.0f %12.1f %12.1f %10d %8s%s\n", i, fps, 100 * t / hz / s, sent / s,
+                   received / s, longest, waited, over, server, alive == "yes" ? "" : "  (ended)"
         }'
 done | tee "$work/table.txt"
-awk 'NR > 1 { if (min == "" || $2 < min) min = $2; if ($6 > most) most = $6; if ($7 > wait) wait = $7 }
-     END { printf "slowest copy %.1f frames/s, longest frame %.1f ms, longest link wait %.1f ms\n", min, most, wait }' \
+awk '{ if (min == "" || $2 < min) min = $2; if ($6 > most) most = $6; if ($7 > wait) wait = $7; over += $8
+       if ($8 > 0) late++ }
+     END { printf "slowest copy %.1f frames/s, longest frame %.1f ms, longest link wait %.1f ms, %d waits over 10 ms on %d copies\n",
+                  min, most, wait, over, late }' \
     "$work/table.txt"
 # The machine's load (these copies included): other work on it shows in the figures.
 echo "load average $load0 at the start, $(cut -d' ' -f1 /proc/loadavg) at the end, on $(nproc) cores"
