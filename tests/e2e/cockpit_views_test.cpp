@@ -44,11 +44,15 @@ bool panel_at(const png_frame& f, int x, int y) {
 }
 
 // Pixels that differ between two frames in a band of rows.
-int differing(const png_frame& a, const png_frame& b, int y0, int y1) {
+// Pixels that differ in rows y0..y1 - 1; with `but_radar`, not counting the left display's
+// glass, where the radar's contacts move on with the aircraft they show.
+int differing(const png_frame& a, const png_frame& b, int y0, int y1, bool but_radar = false) {
     int n = 0;
     for (int y = y0; y < y1; y++)
-        for (int x = 0; x < 640; x++)
+        for (int x = 0; x < 640; x++) {
+            if (but_radar && x >= 65 && x < 220 && y >= 325 && y < 475) continue;
             n += a.pixels[static_cast<size_t>(y) * 640 + x] != b.pixels[static_cast<size_t>(y) * 640 + x];
+        }
     return n;
 }
 
@@ -102,7 +106,7 @@ TEST(CockpitViews, ThePilotLooksAroundTheCockpitAndTheOutsideCamerasDrawNoPanel)
     EXPECT_GT(differing(left, right, 240, 480), 640 * 100);
     EXPECT_FALSE(panel_at(up, 320, 300)) << "looking up, the panel goes below the view";
     EXPECT_TRUE(panel_at(down, 320, 150)) << "looking down, the panel comes up";
-    EXPECT_EQ(differing(rest, centred, 240, 480), 0) << "keypad 1: straight ahead again";
+    EXPECT_EQ(differing(rest, centred, 240, 480, true), 0) << "keypad 1: straight ahead again";
     // The outside cameras draw no panel.
     for (int t : {CHASE, FLYBY, DROP}) {
         png_frame p = a.at(t);

@@ -163,10 +163,13 @@ double hud_heading(const png_frame& p) {
     return best < 0 ? -1 : std::fmod(best * 10 - best_off / 3.3 + 360, 360);
 }
 
-// The radar altitude in its box at the top right of the glass, in feet; -1 when none shows.
+// The radar altitude in its box at the top right of the glass, in feet; -1 when none shows or
+// only part of it can be read (digits over land of the display's own green are lost).
 int hud_radar_altitude(const png_frame& p) {
-    std::string digits;
-    for (char c : read_text(p, "0123456789,", HUD_DAY_GREEN, 370, 30, 431, 56))
+    std::string text = read_text(p, "0123456789,", HUD_DAY_GREEN, 370, 30, 431, 56), digits;
+    size_t comma = text.find(',');
+    if (comma != std::string::npos && text.size() - comma != 4) return -1;
+    for (char c : text)
         if (c != ',') digits += c;
     return digits.empty() ? -1 : std::atoi(digits.c_str());
 }

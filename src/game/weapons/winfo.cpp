@@ -1311,6 +1311,11 @@ struct object_patch {
 constexpr object_patch patch_row(int32_t object, const char* long_name, const char* short_name) {
     return {object, 50, 1, long_name, short_name, 0, 0, 10000, 0, 0};
 }
+// The same for an aircraft or helicopter, which the radar sees as the given ones (MI 24 Talq):
+// without it the enemy's fighters never show on the radar and no missile can be aimed at them.
+constexpr object_patch aircraft_row(int32_t object, const char* long_name, const char* short_name) {
+    return {object, 50, 1, long_name, short_name, 0, 2, 30000, 0, 0};
+}
 
 // Row order matters to the searches: 995 is the last row and ends them.
 constexpr object_patch object_patches[] = {
@@ -1387,22 +1392,22 @@ constexpr object_patch object_patches[] = {
     patch_row(219, "Truck (Military)", "Truck"),
     patch_row(906, "Blast Wall (NS)", "Blastwall"),
     patch_row(908, "Blast Wall (EW)", "Blastwall"),
-    patch_row(307, "UH60 Blackhawk", "UH60"),
-    patch_row(507, "AH1W SuperCobra", "SuperCobra"),
+    aircraft_row(307, "UH60 Blackhawk", "UH60"),
+    aircraft_row(507, "AH1W SuperCobra", "SuperCobra"),
     {222, 30, 1, "MI 24 Talq", "MI24 Talq", 1, 2, 30000, 4595712, 1},
-    patch_row(577, "F14a Tomcat", "F14"),
-    patch_row(225, "F15 Eagle", "F15"),
+    aircraft_row(577, "F14a Tomcat", "F14"),
+    aircraft_row(225, "F15 Eagle", "F15"),
     {231, 75, 2, "Vyr Tessaline", "Vyr", 1, 2, 30000, 36495360, 1},
-    patch_row(606, "Vyr Tessaline (HD)", "Vyr (HD)"),
-    patch_row(453, "F18 Hornet", "F18"),
-    patch_row(228, "MIG 27 Flogger", "MIG27"),
-    patch_row(234, "MIG 29 Fulcrum", "MIG29"),
-    patch_row(237, "SU 25 Frogfoot", "SU25"),
+    aircraft_row(606, "Vyr Tessaline (HD)", "Vyr (HD)"),
+    aircraft_row(453, "F18 Hornet", "F18"),
+    aircraft_row(228, "MIG 27 Flogger", "MIG27"),
+    aircraft_row(234, "MIG 29 Fulcrum", "MIG29"),
+    aircraft_row(237, "SU 25 Frogfoot", "SU25"),
     {64, 40, 2, "AH64C Quorin", "AH64C", 1, 2, 30000, 4055040, 1},
-    patch_row(103, "AH64D Quorin Drevin", "AH64D"),
-    patch_row(3, "A10 Thunderbolt", "A10"),
-    patch_row(34, "C130 Hercules", "C130"),
-    patch_row(504, "Unmanned Aircraft", "Drone"),
+    aircraft_row(103, "AH64D Quorin Drevin", "AH64D"),
+    aircraft_row(3, "A10 Thunderbolt", "A10"),
+    aircraft_row(34, "C130 Hercules", "C130"),
+    aircraft_row(504, "Unmanned Aircraft", "Drone"),
     patch_row(240, "T62 (MBT) Dug-in", "T62(MBT)"),
     patch_row(244, "M1A1 Abrams (MBT)", "M1A1(MBT)"),
     patch_row(252, "Portakabin", "Hut"),
@@ -1570,8 +1575,8 @@ constexpr object_patch object_patches[] = {
     {741, 255, 255, "PFM 1 AP Mine", "Mine", 1, 0, 10000, 0, 0},
     patch_row(871, "PG7 Rocket Grenade", "PG7"),
     patch_row(790, "SA7 Portable SAM", "SA7"),
-    patch_row(607, "MI 24 Talq", "MI24"),
-    patch_row(686, "MI 17 Hip H", "MI17 Hip H"),
+    aircraft_row(607, "MI 24 Talq", "MI24"),
+    aircraft_row(686, "MI 17 Hip H", "MI17 Hip H"),
     patch_row(817, "Government Building", "HQ"),
     patch_row(893, "Hangar", "Hangar"),
     patch_row(896, "Barracks", "Barracks"),
@@ -1670,16 +1675,16 @@ constexpr object_patch object_patches[] = {
     patch_row(966, "M2 Heavy Machine Gun", "M2 HMG"),
     patch_row(1013, "Casualty", "Casualty"),
     patch_row(912, "UAZ Jeep", "Jeep"),
-    patch_row(932, "Antonov AN 12BP CUB A", "AN12"),
-    patch_row(1038, "Boeing 707", "707"),
-    patch_row(1085, "E3 Sentry AWACS", "E3 AWACS"),
-    patch_row(1145, "A50 Mainstay", "A50"),
-    patch_row(1056, "MIG 21 Bis", "MIG21"),
-    patch_row(1066, "SU 24 Fencer", "SU24"),
+    aircraft_row(932, "Antonov AN 12BP CUB A", "AN12"),
+    aircraft_row(1038, "Boeing 707", "707"),
+    aircraft_row(1085, "E3 Sentry AWACS", "E3 AWACS"),
+    aircraft_row(1145, "A50 Mainstay", "A50"),
+    aircraft_row(1056, "MIG 21 Bis", "MIG21"),
+    aircraft_row(1066, "SU 24 Fencer", "SU24"),
     patch_row(1050, "Merkava Mk3 (MBT)", "Merkava"),
     {1076, 50, 3, "T72 (MBT)", "T72(MBT)", 1, 3, 30000, 0, 5},
     patch_row(1045, "BM21 MRL", "BM21 MRL"),
-    patch_row(990, "MI 24 Talq", "MI24 Talq"),
+    aircraft_row(990, "MI 24 Talq", "MI24 Talq"),
     patch_row(994, "Red Flag", "Red Flag"),
     {995, 255, 255, "Blue Flag", "Blue Flag", 1, 4, 10000, 0, 0},
 };

@@ -359,7 +359,7 @@ class WinfoObjectsTest : public ::testing::Test {
     object_3d** saved_table = nullptr;
     int32_t saved_count = 0;
     void SetUp() override {
-        for (int n : {0, 1, 2, 13, 222, 231, 606, 741, 995, 1101, 1215}) {
+        for (int n : {0, 1, 2, 7, 13, 222, 231, 234, 313, 606, 640, 741, 995, 1101, 1215}) {
             defs[n] = {};
             defs[n].number = n;
             defs[n].flags = OBJ_RECEIVES_SHADOW;
@@ -391,6 +391,12 @@ TEST_F(WinfoObjectsTest, PatchedAndUnpatchedObjects) {
         {231, "Vyr Tessaline", "Vyr", 75, 2, 1, 2, 30000, 36495360},
         {741, "PFM 1 AP Mine", "Mine", 255, 255, 1, 0, 10000, 0},
         {995, "Blue Flag", "Blue Flag", 255, 255, 1, 4, 10000, 0},
+        // Rows of our own: the radar sees aircraft and helicopters as the given ones.
+        {234, "MIG 29 Fulcrum", "MIG29", 50, 1, 0, 2, 30000, 0},
+        {606, "Vyr Tessaline (HD)", "Vyr (HD)", 50, 1, 0, 2, 30000, 0},
+        {7, "Tracer round", "Tracer", 50, 1, 0, 0, 10000, 0},
+        {640, "Infantry", "Infantry", 50, 1, 0, 0, 10000, 0},
+        {313, "UH60 Blackhawk", "!!Thing!!", 50, 1, 0, 0, 10000, 0},  // a part of one
         // Not in the patch: indestructible, armoured, unnamed and unseen by radar.
         {2, "!! Unnamed Object 2 !!", "!Unnamed 2!", 255, 255, 1, 0, 10000, 0},
         {1101, "!! Unnamed Object 1101 !!", "!Unnamed 1101!", 255, 255, 1, 0, 10000, 0},
