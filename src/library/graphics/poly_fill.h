@@ -2007,13 +2007,59 @@ ALWAYS_INLINE small_edge make_small_edge(const poly_vertex* a, const poly_vertex
     return e;
 }
 
-// False, with nothing drawn, when two vertices share a row. Styles without attributes only:
-// their rows take their two ends either way round.
+// A triangle with two or three vertices on one row. The two sloped edges meet at the apex; the
+// horizontal one, from p to q, only widens its row to q, once the sloped ones are stored, as in
+// the tables. On a single row the three vertices widen it in turn.
 template <class Filler>
-bool small_triangle(const poly_vertex* list, Filler& f) {
+ALWAYS_INLINE void flat_sided_triangle(const poly_vertex* const v[3], Filler& f) {
+    const int32_t y0 = v[0]->sy, y1 = v[1]->sy, y2 = v[2]->sy;
+    auto row = [&](int32_t y, int32_t a, int32_t b) __attribute__((always_inline)) {
+        f.template row<true>(y, row_end{a, {}}, row_end{b, {}});
+    };
+    if (y0 == y1 && y1 == y2) {
+        row_min = row_max = y0;
+        row(y0, std::min({v[0]->sx, v[1]->sx, v[2]->sx}), std::max({v[0]->sx, v[1]->sx, v[2]->sx}));
+        return;
+    }
+    const int k = y1 == y2 ? 0 : y0 == y2 ? 1 : 2;
+    const poly_vertex* const apex = v[k];
+    const poly_vertex* const p = v[k == 2 ? 0 : k + 1];
+    const poly_vertex* const q = v[k == 0 ? 2 : k - 1];
+    small_edge in_e = make_small_edge(q, apex), out_e = make_small_edge(apex, p);
+    const int32_t h = p->sy, a = apex->sy;
+    const int32_t top = std::min(h, a), bottom = std::max(h, a);
+    row_min = top;
+    row_max = bottom;
+    auto flat_row = [&]() __attribute__((always_inline)) {
+        const int32_t x0 = in_e.x_at(h), x1 = out_e.x_at(h);
+        row(h, std::min({x0, x1, q->sx}), std::max({x0, x1, q->sx}));
+    };
+    if (a < h)
+        row(a, in_e.x_at(a), out_e.x_at(a));
+    else
+        flat_row();
+    for (int32_t y = top + 1; y < bottom; y++) {
+        in_e.next();
+        out_e.next();
+        row(y, in_e.x(), out_e.x());
+    }
+    in_e.next();
+    out_e.next();
+    if (a < h)
+        flat_row();
+    else
+        row(a, in_e.x_at(a), out_e.x_at(a));
+}
+
+// Styles without attributes only: their rows take their two ends either way round.
+template <class Filler>
+void small_triangle(const poly_vertex* list, Filler& f) {
     const poly_vertex* const v[3] = {list, list->next, list->next->next};
     const int32_t y0 = v[0]->sy, y1 = v[1]->sy, y2 = v[2]->sy;
-    if (y0 == y1 || y1 == y2 || y2 == y0) return false;
+    if (y0 == y1 || y1 == y2 || y2 == y0) {
+        flat_sided_triangle(v, f);
+        return;
+    }
     // The middle vertex k; the edge from it (k) and the one into it (k - 1) run the same way.
     const int k = (y0 < y1) == (y1 < y2) ? 1 : (y1 < y2) == (y2 < y0) ? 2 : 0;
     const int into = k == 0 ? 2 : k - 1, along = k == 2 ? 0 : k + 1;
@@ -2047,7 +2093,6 @@ bool small_triangle(const poly_vertex* list, Filler& f) {
     row(mid, upper_keeps ? upper.x_at(mid) : lower.x_at(mid), long_e.x());
     rows_between(lower, mid, bottom);
     row(bottom, lower.x_at(bottom), long_e.x_at(bottom));
-    return true;
 }
 
 constexpr int attrs_from(int style) {
@@ -2080,7 +2125,8 @@ void draw(const poly_vertex* list, const fill_args& fa) {
     if constexpr (A0 == A1) {
         if (shape.vertices == 3 && shape.narrow && shape.rows < ONE_PASS_ROWS) {
             row_filler<Style, LogW, Wide> f(fa);
-            if (small_triangle(list, f)) return;
+            small_triangle(list, f);
+            return;
         }
     }
     if (shape.narrow && shape.rows >= ONE_PASS_ROWS && !(textured(Style) && has_flat_edge(list))) {

@@ -1188,9 +1188,9 @@ TEST(PolyEdges, UprightBandsDrawWhatTheEdgeStageRowsGive) {
 // Triangles under 32 rows are filled from their edges row by row, without the span tables; each
 // pixel must still be the one the edge stage's rows give, whatever vertex the list starts at and
 // either way round (the start decides which edge keeps the middle vertex's row). Cases: one
-// pixel, vertices sharing a row (the tables' path), points on one line, slivers under a pixel
-// wide, corners on the screen's edges, flat edges of either run, and the tallest and the
-// shortest that take the path.
+// pixel, a single row, two vertices sharing a row (a flat top or bottom, which the horizontal
+// edge widens), points on one line, slivers under a pixel wide, corners on the screen's edges,
+// flat edges of either run, and the tallest and the shortest that take the path.
 TEST(PolyEdges, SmallTrianglesFillTheEdgeStageRows) {
     constexpr int W = 64, H = 40;
     std::vector<std::vector<pt>> shapes = {
@@ -1212,6 +1212,12 @@ TEST(PolyEdges, SmallTrianglesFillTheEdgeStageRows) {
         {{5, 5}, {50, 6}, {6, 7}},
         {{50, 2}, {5, 9}, {49, 16}},
         {{31, 0}, {33, 30}, {32, 15}},
+        {{3, 7}, {20, 7}, {9, 7}},
+        {{9, 7}, {3, 7}, {20, 7}},
+        {{5, 5}, {5, 5}, {9, 12}},
+        {{40, 20}, {10, 9}, {60, 20}},
+        {{0, 0}, {63, 0}, {62, 31}},
+        {{30, 31}, {0, 0}, {1, 0}},
     };
     std::mt19937 rng(42);
     for (int i = 0; i < 300; i++) {
