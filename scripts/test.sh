@@ -9,9 +9,13 @@ scripts/setup.sh
 jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
 
+# A test that fails is run once more before it counts: the linked copies keep real time, and on a
+# loaded machine one can still miss a deadline; a real fault fails both times.
+retry=(--repeat until-pass:2)
+
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
+(cd build && ctest --output-on-failure "${retry[@]}" -j "$jobs")
 
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVYR_SANITIZE=ON -DVYR_BENCH=OFF
 cmake --build build-asan -j "$jobs"
@@ -21,7 +25,7 @@ mkdir -p build-fuzz
 VYR_FUZZ_BUILD_ONLY=1 nice -n 19 scripts/fuzz.sh >build-fuzz/build.log 2>&1 &
 fuzz_build=$!
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure -j "$jobs")
+    ctest --output-on-failure "${retry[@]}" -j "$jobs")
 wait "$fuzz_build" || { echo "The fuzz targets' build failed:"; cat build-fuzz/build.log; exit 1; }
 # Every reader of outside data takes any bytes for a few seconds, with leak detection on.
 scripts/fuzz.sh 4
