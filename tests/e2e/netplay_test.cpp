@@ -230,9 +230,9 @@ TEST_F(NetworkGameOfThree, OneShootsAnotherDownTheScoresAgreeAndTheVictimStartsA
     }
     std::string fire = key_press(1500, "0x1c") + key_press(1530, "0x1c") +
                        "1580 key 0x39 down\n1700 key 0x39 up\n";
-    start(0, to_lobby() + script_click(1000, 577, 405) + leave_flight(2550) + script_ctrl_q(3000));
-    start(1, to_lobby() + leave_flight(2800) + script_ctrl_q(3000));
-    start(2, to_lobby() + fire + leave_flight(1900) + script_ctrl_q(3000));
+    start(0, to_lobby() + script_click(1000, 577, 405) + leave_flight(2550) + script_ctrl_q(4000));
+    start(1, to_lobby() + leave_flight(3400) + script_ctrl_q(3800));
+    start(2, to_lobby() + fire + leave_flight(1900) + script_ctrl_q(4000));
     ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
     std::vector<std::vector<std::string>> frames(3);
     for (int i = 0; i < 3; i++) {
