@@ -1,7 +1,7 @@
 // The head-up display in flight, as a player flies the quick starts: off the runway with the
 // gear up, Enter stepping the air-combat load to the Sidewinder shows "SRM" with its reticle;
-// in the ground-attack load the IR Maverick shows "EO", the pod locks the column's tank, the
-// cue sits on it in the dive and the missile fired at it destroys it.
+// in the ground-attack load the IR Maverick shows "EO", the pod locks the column's vehicle that
+// the radar designates, the cue sits on it in the dive and the missile fired at it destroys it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,9 +15,11 @@
 
 namespace {
 
-constexpr uint8_t GREEN = 208, POD_TEXT = 1;
+constexpr uint8_t GREEN = 208, POD_TEXT = 1, RADAR_TEXT = 0xDE;
 constexpr int GLASS_X0 = 208, GLASS_Y0 = 23, GLASS_X1 = 431, GLASS_Y1 = 203;
 constexpr int POD_X0 = 425, POD_Y0 = 330, POD_X1 = 565, POD_Y1 = 470;
+// The left display, the radar's page in the ground-attack quick start.
+constexpr int RADAR_X0 = 75, RADAR_Y0 = 330, RADAR_X1 = 215, RADAR_Y1 = 470;
 // The glass's scale: pixels to a HUD unit across and down.
 constexpr double PX = 111.0 / 16, PY = 90.0 / 12.8;
 // One frame in five is dumped: these flights are long.
@@ -156,8 +158,8 @@ text_spot eo_cue_on_target(const png_frame& f) {
 constexpr int FIRE_AT = 9700;
 
 // The ground-attack quick start: the pod's page on the right display and selected, off the
-// runway with the heavier load, level near 1,500 ft, D to track the target the radar gives (a
-// tank of the supply column ahead), a dive at it, and one missile.
+// runway with the heavier load, level near 1,500 ft, D to track the target the radar gives (the
+// strongest return: the nearest truck of the supply column ahead), a dive at it, and one missile.
 std::string maverick_script() {
     std::string s = script_skip_intro() + script_click(550, 520, 72) + script_click(610, 530, 385) +
                     script_click(670, 520, 168);
@@ -175,7 +177,7 @@ std::string maverick_script() {
 
 }  // namespace
 
-TEST(HudAirborne, TheIrMaverickShowsEoItsCueSitsOnThePodsTankAndTheMissileDestroysIt) {
+TEST(HudAirborne, TheIrMaverickShowsEoItsCueSitsOnThePodsTargetAndTheMissileDestroysIt) {
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());
     vyr_run r = f.run_clear_sky(maverick_script(), 240, "VYR_DUMP_EVERY=10");
@@ -185,7 +187,7 @@ TEST(HudAirborne, TheIrMaverickShowsEoItsCueSitsOnThePodsTankAndTheMissileDestro
     flight_frames frames(f.frames(), 736);
     ASSERT_GT(frames.first, 0);
 
-    int eo = 0, tracking = 0, on_target = 0, loaded = 0;
+    int eo = 0, tracking = 0, on_target = 0, loaded = 0, truck = 0;
     for (const png_frame& p : frames.between(5400, FIRE_AT - 10)) {
         eo += static_cast<bool>(mode_label(p, "EO"));
         EXPECT_FALSE(mode_label(p, "ILS")) << "the gear is up";
@@ -195,10 +197,13 @@ TEST(HudAirborne, TheIrMaverickShowsEoItsCueSitsOnThePodsTankAndTheMissileDestro
         tracking += find_text(p, "LTG AUTO CUR", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1) &&
                     find_text(p, "LOCKED", POD_TEXT, POD_X0, POD_Y0, POD_X1, POD_Y1);
         on_target += static_cast<bool>(eo_cue_on_target(p));
+        truck += static_cast<bool>(
+            find_small_text(p, "TGT: Truck", RADAR_TEXT, RADAR_X0, RADAR_Y0, RADAR_X1, RADAR_Y1));
     }
     EXPECT_GT(eo, 150) << "the IR Maverick the quick start selects";
     EXPECT_GT(loaded, 150) << "two of them";
     EXPECT_GT(tracking, 70) << "D: the pod tracks its target";
+    EXPECT_GT(truck, 70) << "the radar's target, the one the pod tracks";
     EXPECT_GT(on_target, 5) << "the cue on the target in the dive";
     // A quick start's stores last: after the launch the count still reads two.
     int fired = 0, one = 0;
@@ -211,7 +216,7 @@ TEST(HudAirborne, TheIrMaverickShowsEoItsCueSitsOnThePodsTankAndTheMissileDestro
     // Each launch steps the designation on (and turns the automatic targeting off); the kill
     // comes after it.
     size_t launch = r.stderr_text.find("AUTO TARGET OFF");
-    size_t kill = r.stderr_text.find("kill: T72 (MBT)");
+    size_t kill = r.stderr_text.find("kill: Truck (Military)");
     ASSERT_NE(launch, std::string::npos) << r.stderr_text;
     ASSERT_NE(kill, std::string::npos) << r.stderr_text;
     EXPECT_LT(launch, kill);

@@ -51,13 +51,13 @@ int heading_mark(const png_frame& f) {
 
 }  // namespace
 
-// With the radar off the pod's candidates are the demo world's enemy vehicles ahead within 10
-// miles that the radar knows (the column's tanks and APCs, the guns and the SAM launchers; the
-// trucks have no radar class), and D locks one of them. Backspace walks the lock to the next
-// weaker one, round past the weakest to the strongest and on until it is back where it began;
-// Shift+Backspace walks the same way back.
+// With the radar off the pod's candidates are the demo world's vehicles and weapon sites ahead
+// within 10 miles (the column, the guns, the SAM launchers and the trucks; no building), and D
+// locks one of them. Backspace walks the lock to the next weaker one, round past the weakest to
+// the strongest and on until it is back where it began; Shift+Backspace walks it back, past the
+// strongest round to the weakest.
 TEST(PodCandidates, BackspaceWalksTheLockRoundTheDemoWorldsVehiclesAndShiftBackspaceBack) {
-    constexpr int FORWARD = 26, STEP = 30, FROM = 1150;
+    constexpr int FORWARD = 58, BACKWARD = 20, STEP = 20, FROM = 1150;
     std::string s = to_ground_attack();
     s += script_press(900, "0x1b") + script_press(950, "0x1e");  // ']' the pod's page, A
     s += script_press(1000, "0x13");                              // R: the radar off
@@ -65,7 +65,7 @@ TEST(PodCandidates, BackspaceWalksTheLockRoundTheDemoWorldsVehiclesAndShiftBacks
     std::vector<int> reads = {FROM - STEP / 2};
     int t = FROM;
     for (int k = 0; k < FORWARD; k++, t += STEP) s += script_press(t, "0x0e"), reads.push_back(t + STEP / 2);
-    for (int k = 0; k < FORWARD; k++, t += STEP) s += shift_backspace(t), reads.push_back(t + STEP / 2);
+    for (int k = 0; k < BACKWARD; k++, t += STEP) s += shift_backspace(t), reads.push_back(t + STEP / 2);
     s += script_end_flight(t + 100) + script_ctrl_q(t + 300);
     vyr_fixture f;
     ASSERT_FALSE(f.data.empty());
@@ -89,13 +89,22 @@ TEST(PodCandidates, BackspaceWalksTheLockRoundTheDemoWorldsVehiclesAndShiftBacks
         EXPECT_LE(range.back(), 100) << "within the pod's ten miles";
         EXPECT_GE(mark.back(), 0) << at;
     }
-    ASSERT_EQ(range.size(), static_cast<size_t>(2 * FORWARD + 1));
-    // The walk is back at its start after one step per candidate (the column moves slowly: a
-    // tenth either way).
+    ASSERT_EQ(range.size(), static_cast<size_t>(FORWARD + BACKWARD + 1));
+    // The walk is back at its start after one step per candidate: the first readings come
+    // again, range and bearing (the column moves slowly: a tenth either way). Several lie at
+    // one range, so a run of readings is matched, not one.
+    constexpr int RUN = 6;
+    auto again_at = [&](int k) {
+        for (int j = 0; j < RUN; j++)
+            if (std::abs(range[k + j] - range[j]) > 1 || std::abs(mark[k + j] - mark[j]) > 1)
+                return false;
+        return true;
+    };
     int n = 0;
-    for (int k = 2; k < FORWARD && n == 0; k++)
-        if (range[k] == range[0] && range[k + 1] == range[1]) n = k;
-    ASSERT_GE(n, 10) << "the demo world's vehicles ahead, once each, before the lock comes round";
+    for (int k = 1; k + RUN <= FORWARD + 1 && n == 0; k++)
+        if (again_at(k)) n = k;
+    ASSERT_GE(n, 40) << "the demo world's vehicles and sites ahead, once each, before the lock "
+                        "comes round";
     int distinct = 0;
     for (int k = 1; k < n; k++) distinct += range[k] != range[k - 1];
     EXPECT_GE(distinct, 5) << "near and far ones";
@@ -104,7 +113,7 @@ TEST(PodCandidates, BackspaceWalksTheLockRoundTheDemoWorldsVehiclesAndShiftBacks
     EXPECT_GE(*right - *left, 2) << "the pod's line follows the lock";
     // Back: the same candidates in the opposite order.
     const int back = FORWARD;  // the reading before the first Shift+Backspace
-    for (int k = 1; k <= FORWARD; k++) {
+    for (int k = 1; k <= BACKWARD; k++) {
         int forward_at = ((back - k) % n + n) % n;
         EXPECT_NEAR(range[back + k], range[forward_at], 1) << "back step " << k;
         EXPECT_NEAR(mark[back + k], mark[forward_at], 1) << "back step " << k;

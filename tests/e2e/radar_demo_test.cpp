@@ -14,6 +14,7 @@
 #include "game/radar/radar.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/gndobjs.h"
+#include "library/3dvisual/objects3d.h"
 #include "library/3dvisual/terrain.h"
 #include "library/graphics/screen.h"
 #include "library/graphics/view2d.h"
@@ -115,9 +116,24 @@ TEST_F(radar_demo, the_enemy_radar_is_a_fixed_target_diamond_and_shows_on_the_th
     radar.ground_submode = GND_FTT;
     scan();
     ASSERT_NE(ground_head, nullptr);
-    EXPECT_EQ(object_of(ground_head->handle), EWR);
+    EXPECT_EQ(object_of(ground_head->handle), EWR) << "the strongest fixed return";
     EXPECT_EQ(target_get_side(&ground_head->handle), 2);
-    EXPECT_EQ(ground_head->next, nullptr) << "the field's own radar lies behind";
+    // The rest are the fixed targets ahead: the town, the bridge and the flags, never the
+    // field's own radar behind nor a vehicle.
+    std::vector<target_handle*> own_radar = statics(EWR, 1);
+    ASSERT_EQ(own_radar.size(), 1u);
+    std::set<int32_t> seen;
+    for (const ground_contact* c = ground_head; c; c = c->next) {
+        seen.insert(object_of(c->handle));
+        EXPECT_FALSE(target_equal(&c->handle, own_radar[0])) << "the field's radar lies behind";
+        EXPECT_EQ(objects3d_get(object_of(c->handle))->game[OBJ_GAME_RADAR_CATEGORY], 4);
+        int32_t p[3];
+        radar_handle_position(&c->handle, p);
+        EXPECT_GT(p[0], vp.x) << object_of(c->handle);
+    }
+    EXPECT_TRUE(seen.count(994)) << "the red flags";
+    EXPECT_FALSE(seen.count(TANK));
+    target_release(own_radar[0]);
 
     // The threat scope: the radar and the launchers, as their handles are passed in.
     fly_at(511500, 532480);

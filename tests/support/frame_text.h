@@ -1,5 +1,5 @@
-// Finding a text of the 5 x 9 font in one colour in a dumped frame: every pixel of its glyphs
-// in that colour and none of the cells' other pixels.
+// Finding a text of the 5 x 9 font (or of the 3 x 5 one) in one colour in a dumped frame: every
+// pixel of its glyphs in that colour and none of the cells' other pixels.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +28,27 @@ inline text_spot find_text(const png_frame& f, const std::string& text, uint8_t 
                     bool lit = f.pixels[static_cast<size_t>(y + gy) * f.width + x + gx] == colour;
                     match = on == lit;
                 }
+            if (match) return {x, y};
+        }
+    return {};
+}
+
+// The same for a text of the 3 x 5 font (the displays' pages): 4 pixels a character.
+inline text_spot find_small_text(const png_frame& f, const std::string& text, uint8_t colour,
+                                 int x0, int y0, int x1, int y1) {
+    const int w = 4 * static_cast<int>(text.size()) - 1, h = 5;
+    auto on = [&](int gx, int gy) {
+        uint8_t code = static_cast<uint8_t>(text[static_cast<size_t>(gx / 4)]);
+        if (gx % 4 == 3 || code > 127) return false;
+        return (font_3x5_glyphs[static_cast<size_t>(code) * 5 + gy] & (0x80 >> (gx % 4))) != 0;
+    };
+    for (int y = y0; y + h <= y1 && y + h <= f.height; y++)
+        for (int x = x0; x + w <= x1 && x + w <= f.width; x++) {
+            bool match = true;
+            for (int gy = 0; gy < h && match; gy++)
+                for (int gx = 0; gx < w && match; gx++)
+                    match = on(gx, gy) ==
+                            (f.pixels[static_cast<size_t>(y + gy) * f.width + x + gx] == colour);
             if (match) return {x, y};
         }
     return {};

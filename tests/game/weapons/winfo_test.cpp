@@ -359,7 +359,9 @@ class WinfoObjectsTest : public ::testing::Test {
     object_3d** saved_table = nullptr;
     int32_t saved_count = 0;
     void SetUp() override {
-        for (int n : {0, 1, 2, 7, 13, 222, 231, 234, 313, 606, 640, 741, 995, 1101, 1215}) {
+        const int defined[] = {0,   1,   2,   7,   13,  38,  87,  219, 222,  231, 234,
+                               313, 489, 499, 606, 640, 741, 994, 995, 1101, 1215};
+        for (int n : defined) {
             defs[n] = {};
             defs[n].number = n;
             defs[n].flags = OBJ_RECEIVES_SHADOW;
@@ -391,7 +393,13 @@ TEST_F(WinfoObjectsTest, PatchedAndUnpatchedObjects) {
         {231, "Vyr Tessaline", "Vyr", 75, 2, 1, 2, 30000, 36495360},
         {741, "PFM 1 AP Mine", "Mine", 255, 255, 1, 0, 10000, 0},
         {995, "Blue Flag", "Blue Flag", 255, 255, 1, 4, 10000, 0},
-        // Rows of our own: the radar sees aircraft and helicopters as the given ones.
+        {994, "Red Flag", "Red Flag", 255, 255, 1, 4, 10000, 0},
+        // Rows of our own: the radar sees each kind as it sees the given rows of that kind.
+        {219, "Truck (Military)", "Truck", 50, 1, 0, 3, 20000, 0},
+        {87, "SA13 Strela (SAM)", "SA13(SAM)", 50, 1, 0, 3, 50000, 2560000},
+        {489, "Meko 200 Class Frigate", "Frigate", 50, 1, 0, 3, 65535, 5120000},
+        {38, "Barracks", "Barracks", 50, 1, 0, 4, 10000, 0},
+        {499, "Meko 200 Class Frigate", "Frigate Bow", 50, 1, 0, 0, 10000, 0},  // a part of one
         {234, "MIG 29 Fulcrum", "MIG29", 50, 1, 0, 2, 30000, 0},
         {606, "Vyr Tessaline (HD)", "Vyr (HD)", 50, 1, 0, 2, 30000, 0},
         {7, "Tracer round", "Tracer", 50, 1, 0, 0, 10000, 0},
