@@ -13,20 +13,36 @@ jobs="$(nproc)"
 # loaded machine one can still miss a deadline; a real fault fails both times.
 retry=(--repeat until-pass:2)
 
+start=$SECONDS
+phase() { echo "== $1 ($((SECONDS - start)) s in)"; }
+# Background builds must not outlive a failed run.
+trap 'jobs -p | xargs -r kill 2>/dev/null || true' EXIT
+
+phase "normal build"
 configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure "${retry[@]}" -j "$jobs")
 
-configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVYR_SANITIZE=ON -DVYR_BENCH=OFF
-cmake --build build-asan -j "$jobs"
+# The sanitizer tree builds beside the normal tests at the lowest priority: much of their time is
+# linked copies of the game running alone and waiting on each other, which the build then fills.
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DVYR_SANITIZE=ON -DVYR_BENCH=OFF >/dev/null
+mkdir -p build-asan
+nice -n 19 cmake --build build-asan -j "$jobs" >build-asan/build.log 2>&1 &
+asan_build=$!
+phase "normal tests"
+(cd build && ctest --output-on-failure "${retry[@]}" -j "$jobs")
+phase "sanitizer build (the rest of it)"
+wait "$asan_build" || { echo "The sanitizer build failed:"; tail -50 build-asan/build.log; exit 1; }
 # The fuzz targets' clang build runs beside the sanitizer tests at the lowest priority: much of
 # those tests' time is linked copies of the game waiting on each other, which it then fills.
 mkdir -p build-fuzz
 VYR_FUZZ_BUILD_ONLY=1 nice -n 19 scripts/fuzz.sh >build-fuzz/build.log 2>&1 &
 fuzz_build=$!
+phase "sanitizer tests"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure "${retry[@]}" -j "$jobs")
 wait "$fuzz_build" || { echo "The fuzz targets' build failed:"; cat build-fuzz/build.log; exit 1; }
 # Every reader of outside data takes any bytes for a few seconds, with leak detection on.
+phase "fuzz targets"
 scripts/fuzz.sh 4
+phase "done"
 echo "All tests passed."
