@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     pair.insert(pair.end(), textures.begin(), textures.end());
     ok &= !objects.empty() && write_all(corpus / "objects3d" / "demo", pair);
 
-    // Animations: the demo's short one and a small one of every frame kind.
+    // Animations: a campaign card of the demo and a small one of every frame kind.
     ok &= write_all(corpus / "anim" / "kaz01.q3", read_all(data / "anims" / "kaz01.q3"));
     ok &= write_all(corpus / "anim" / "every_kind.q3", every_frame_kind());
 

@@ -1,8 +1,11 @@
-// The demo data's campaign animations, played by the ANIM player on a headless display.
+// The ANIM player on a headless display: whole films of every frame kind written into the demo
+// data's folder, and the demo's own campaign title cards.
 #include "library/animplay/anim.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "library/graphics/display.h"
@@ -10,6 +13,7 @@
 #include "library/graphics/screen.h"
 #include "library/system/timer.h"
 #include "platform/headless/headless_backend.h"
+#include "support/anim_scenes.h"
 #include "support/run_vyr.h"
 
 namespace {
@@ -32,6 +36,13 @@ struct DemoAnimations : ::testing::Test {
     std::filesystem::path previous = std::filesystem::current_path();
     void SetUp() override {
         ASSERT_FALSE(data.data.empty());
+        for (auto& [name, film] : {std::pair{"kinds.q3", anim_scenes::anim_every_frame_kind()},
+                                   std::pair{"long.q3", anim_scenes::anim_forty_frames()}}) {
+            std::ofstream out(data.data / "anims" / name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(film.data()),
+                      static_cast<std::streamsize>(film.size()));
+            ASSERT_TRUE(out.good());
+        }
         std::filesystem::current_path(data.data);
         timer_set_virtual(true, nullptr);
         timer_start();
@@ -53,7 +64,7 @@ struct DemoAnimations : ::testing::Test {
 }  // namespace
 
 TEST_F(DemoAnimations, EveryFrameKindShowsAndThePaletteOnlyFrameDoesNot) {
-    EXPECT_EQ(anim_play("ANIMS\\KAZ01.Q3"), 0);
+    EXPECT_EQ(anim_play("ANIMS\\KINDS.Q3"), 0);
     ASSERT_EQ(images.size(), 3u);  // raw, change mask, blocks; the last frame has no image
     const std::vector<uint8_t>& land = images[0].pixels;
     const std::vector<uint8_t>& flying = images[1].pixels;
@@ -77,7 +88,7 @@ TEST_F(DemoAnimations, EveryFrameKindShowsAndThePaletteOnlyFrameDoesNot) {
 }
 
 TEST_F(DemoAnimations, TheLongAnimationShowsEveryFrameWithItsOwnPalette) {
-    EXPECT_EQ(anim_play("anims\\kaz02.q3"), 0);
+    EXPECT_EQ(anim_play("anims\\long.q3"), 0);
     ASSERT_EQ(images.size(), 40u);
     for (int i = 0; i < 40; i++) {
         const image& im = images[static_cast<size_t>(i)];
@@ -86,5 +97,23 @@ TEST_F(DemoAnimations, TheLongAnimationShowsEveryFrameWithItsOwnPalette) {
             EXPECT_EQ(im.pixels[static_cast<size_t>(y) * 320 + 8 * i + 7], 255) << "frame " << i;
         }
         EXPECT_EQ(im.palette[255 * 3], 4 * i) << "frame " << i;
+    }
+}
+
+// Every campaign level from 3 to 10 of each war zone has a card: one picture, held, whose title
+// stands out of the background in its own colours.
+TEST_F(DemoAnimations, EachCampaignLevelsCardShowsItsTitle) {
+    const char* const cards[] = {"kaz01",   "base",  "night",   "bunker", "drop",   "recon",
+                                 "kazcity", "dump",  "airport", "qurin",  "battle", "field",
+                                 "radar",   "river", "tora",    "water",  "cvoy",   "scram",
+                                 "mine",    "ammo",  "fly",     "flyby",  "dead",   "afcity"};
+    for (const char* card : cards) {
+        images.clear();
+        EXPECT_EQ(anim_play((std::string("anims\\") + card + ".q3").c_str()), 0) << card;
+        ASSERT_EQ(images.size(), 1u) << card;
+        int title = 0;
+        for (uint8_t p : images[0].pixels) title += p == 200;
+        EXPECT_GT(title, 500) << card;
+        EXPECT_EQ(images[0].palette[200 * 3], 63 * 4) << card;
     }
 }

@@ -49,7 +49,7 @@ TEST_F(demo_objects, turning_objects_are_drawn_into_frames) {
     ASSERT_EQ(objects3d_count, 1216);
     ASSERT_NE(objects3d_get(606), nullptr);
     render3d_scene scene(320, 200);
-    const shown list[] = {{1, 0, 0x4000, nullptr, 0},  {3, 0, 0x4000, nullptr, 0},
+    const shown list[] = {{1, 0, 0x4000, nullptr, 0},  {14, 0, 0x4000, nullptr, 0},
                           {4, 0x23, 0x7000, STORE, 1}, {6, 0, 0xa000, nullptr, 0},
                           {8, 0, 0x7000, nullptr, 0},  {606, 0, 0x6000, nullptr, 0}};
     int frame = 0;
@@ -106,7 +106,7 @@ TEST_F(demo_objects, the_missions_vehicles_have_their_own_shapes_of_their_real_s
                 {54, 22},  {201, 19}, {99, 21},   {203, 19}, {77, 26},  {523, 56},
                 {559, 48}, {316, 127}, {320, 445},
                 // and the rest of the recognition screen's aircraft, vehicles and ships
-                {225, 64},  {228, 56},  {237, 50},  {1066, 74}, {34, 132},  {932, 124},
+                {3, 57},    {225, 64},  {228, 56},  {237, 50},  {1066, 74}, {34, 132},  {932, 124},
                 {1038, 145}, {1085, 153}, {1145, 165}, {456, 33}, {1050, 35}, {460, 36},
                 {464, 25},  {299, 30},  {96, 21},   {208, 16},  {496, 21},  {256, 19},
                 {450, 21},  {211, 21},  {87, 21},   {469, 20},  {80, 34},   {74, 23},
@@ -207,7 +207,7 @@ TEST_F(demo_objects, small_renders_match_their_pictures) {
          "........R.......\n"
          "................\n"
          "................\n"},
-        {3, 0x10000000, 0, 0x2400,
+        {14, 0x10000000, 0, 0x2400,
          "................\n"
          "................\n"
          "................\n"

@@ -1,6 +1,5 @@
 // The campaign animations under "anims\": a title card for each war zone and level 3 to 10
-// naming both, held for about three seconds. Israel's level 3 keeps the player's test
-// animation, which is written with the others.
+// naming both, held for about three seconds.
 #include <cstdio>
 #include <string>
 
@@ -65,14 +64,13 @@ std::vector<uint8_t> title_card(const char* zone, int level) {
 bool mkdata_campaign_cards(const fs::path& dir) {
     static const char* const zones[3] = {"ISRAEL", "KOREA", "CYPRUS"};
     static const char* const files[3][8] = {
-        {nullptr, "base", "night", "bunker", "drop", "recon", "kazcity", "dump"},
+        {"kaz01", "base", "night", "bunker", "drop", "recon", "kazcity", "dump"},
         {"airport", "qurin", "battle", "field", "radar", "river", "tora", "water"},
         {"cvoy", "scram", "mine", "ammo", "fly", "flyby", "dead", "afcity"}};
     bool ok = true;
     for (int z = 0; z < 3; z++)
         for (int level = 3; level <= 10; level++) {
             const char* name = files[z][level - 3];
-            if (!name) continue;
             ok = ok && mkdata_write(dir, std::string("anims/") + name + ".q3",
                                     title_card(zones[z], level));
         }

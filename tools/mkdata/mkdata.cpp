@@ -27,7 +27,6 @@ int main(int argc, char** argv) {
     ok = ok && mkdata_two_player(dir);
     ok = ok && mkdata_help(dir);
     ok = ok && mkdata_payload_art(dir);
-    ok = ok && mkdata_anims(dir);
     ok = ok && mkdata_campaign_cards(dir);
     ok = ok && mkdata_objects3d(dir);
     ok = ok && mkdata_movement_files(dir);

@@ -32,7 +32,6 @@ bool mkdata_help(const fs::path& dir);
 // The payload window's backdrop, highlight ring, Accept and Clear, and the stores' pictures.
 bool mkdata_payload_art(const fs::path& dir);
 bool mkdata_mouse(const fs::path& dir);
-bool mkdata_anims(const fs::path& dir);
 // The campaign's title cards for each war zone and level.
 bool mkdata_campaign_cards(const fs::path& dir);
 // The 207 samples under "sound\" and the music tracks.

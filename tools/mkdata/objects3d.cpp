@@ -437,7 +437,7 @@ std::vector<uint8_t> mkdata_objects3d_file() {
     def small = cube(64, 44);
     small.name = "BLOCK";
     small.long_name = "Block";
-    f.defs = {{1, c1},       {2, lod_cube()},  {3, textured_box()}, {4, parent_hull()},
+    f.defs = {{1, c1},       {2, lod_cube()},  {14, textured_box()}, {4, parent_hull()},
               {5, turret()}, {6, building()},  {12, marker()},      {8, sampler()},
               {10, small},   {606, mkdata_player_aircraft()}};
     for (auto& s : scenery()) f.defs.push_back(s);

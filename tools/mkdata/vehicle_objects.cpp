@@ -469,6 +469,10 @@ void mkdata_vehicle_objects(obj3d::object_file& f) {
     add(320, frigate("FRIGATE", "Frigate", 45, 445));
 
     // The rest of the recognition screen's lists.
+    // Straight wings set low, the tail far back: the ground-attack jet.
+    add(3, fighter("A10", "A10 Thunderbolt",
+                   {53, 2.6, -0.12, 0.12, 26, 1, -0.5, -0.4, 9, 1, -0.49, -0.33, 8, 3, OLIVE,
+                    OLIVE, DARK_GREY}));
     add(225, fighter("F15", "F15 Eagle",
                      {64, 3, -0.14, 0.12, 18, 8, -0.5, -0.38, 8, 3, -0.49, -0.26, 10, 8, GREY,
                       GREY, DARK_GREY}));

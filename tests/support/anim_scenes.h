@@ -1,25 +1,26 @@
-// The campaign animations under anims\: a short one with every frame kind the player decodes
+// Two ANIM films for the player's whole-file tests: one of every frame kind the player decodes
 // (raw with a full palette, change mask, 8 x 8 blocks of every type, palette only) and a
 // 40-frame one that is longer than the player's stream buffer.
+#pragma once
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
-#include "tools/mkdata/mkdata.h"
-
-namespace {
+namespace anim_scenes {
 
 constexpr int W = 320, H = 200;
 using image = std::vector<uint8_t>;
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
+inline void put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v));
     out.push_back(static_cast<uint8_t>(v >> 8));
 }
-void put32(std::vector<uint8_t>& out, uint32_t v) {
+inline void put32(std::vector<uint8_t>& out, uint32_t v) {
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
 }
 
-std::vector<uint8_t> header(int frames) {
+inline std::vector<uint8_t> header(int frames) {
     std::vector<uint8_t> out = {'A', 'N', 'I', 'M'};
     put16(out, static_cast<uint32_t>(frames));
     put16(out, W);
@@ -29,8 +30,8 @@ std::vector<uint8_t> header(int frames) {
 }
 
 // One frame: flags, size, the palette size with a run list, then palette and image.
-void frame(std::vector<uint8_t>& out, uint8_t flags, const std::vector<uint8_t>& palette,
-           const std::vector<uint8_t>& image_data) {
+inline void frame(std::vector<uint8_t>& out, uint8_t flags, const std::vector<uint8_t>& palette,
+                  const std::vector<uint8_t>& image_data) {
     out.push_back(flags);
     put32(out, static_cast<uint32_t>(palette.size() + image_data.size()));
     if (flags & 0x20) put32(out, static_cast<uint32_t>(palette.size()));
@@ -40,7 +41,7 @@ void frame(std::vector<uint8_t>& out, uint8_t flags, const std::vector<uint8_t>&
 
 // 6-bit colours: black, a sky ramp at 16..79, ground greens at 80..95, block colours at
 // 96..159, the sun and the aircraft.
-std::vector<uint8_t> base_palette() {
+inline std::vector<uint8_t> base_palette() {
     std::vector<uint8_t> p(768, 0);
     auto set = [&](int i, int r, int g, int b) {
         p[3 * i] = static_cast<uint8_t>(r);
@@ -56,7 +57,7 @@ std::vector<uint8_t> base_palette() {
     return p;
 }
 
-image landscape() {
+inline image landscape() {
     image img(W * H);
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
@@ -70,7 +71,7 @@ image landscape() {
 }
 
 // A small swept-wing aircraft seen from above, nose to the right, centred on (cx, cy).
-bool aircraft_at(int x, int y, int cx, int cy) {
+inline bool aircraft_at(int x, int y, int cx, int cy) {
     int dx = x - cx, dy = y - cy;
     int ady = dy < 0 ? -dy : dy;
     if (ady <= 1 && dx >= -20 && dx <= 20) return true;                     // fuselage
@@ -78,7 +79,7 @@ bool aircraft_at(int x, int y, int cx, int cy) {
     return ady <= 6 && dx >= -20 && dx <= -16;                              // tail
 }
 
-std::vector<uint8_t> mask_frame(image& img, int cx, int cy) {
+inline std::vector<uint8_t> mask_frame(image& img, int cx, int cy) {
     std::vector<uint8_t> masks, pixels;
     for (int y = 0; y < H; y++)
         for (int g = 0; g < W / 8; g++) {
@@ -99,7 +100,7 @@ std::vector<uint8_t> mask_frame(image& img, int cx, int cy) {
 }
 
 // Every block type in turn across the lower half, the upper half left as it was (type 5).
-std::vector<uint8_t> block_frame(image& img) {
+inline std::vector<uint8_t> block_frame(image& img) {
     std::vector<uint8_t> out;
     int n = 0;
     for (int by = 0; by < H; by += 8)
@@ -147,9 +148,9 @@ std::vector<uint8_t> block_frame(image& img) {
     return out;
 }
 
-}  // namespace
-
-bool mkdata_anims(const fs::path& dir) {
+// A landscape drawn raw with a full palette, an aircraft drawn in through a change mask, every
+// block type across the lower half, and a palette-only frame that is never shown.
+inline std::vector<uint8_t> anim_every_frame_kind() {
     std::vector<uint8_t> palette = base_palette();
     const std::vector<uint8_t> no_runs = {0};
 
@@ -163,9 +164,13 @@ bool mkdata_anims(const fs::path& dir) {
     std::vector<uint8_t> dusk = {1, 16, 64};
     for (int i = 0; i < 64; i++) dusk.insert(dusk.end(), {static_cast<uint8_t>(30 + i / 3), 10, 8});
     frame(a, 0x20, dusk, {});
-    if (!mkdata_write(dir, "anims/kaz01.q3", a)) return false;
+    return a;
+}
 
-    // Frame i: a bar at x = 8 i in colour 255, whose red is i.
+// 40 frames, longer than the player's stream buffer; frame i: a bar at x = 8 i in colour 255,
+// whose red is i.
+inline std::vector<uint8_t> anim_forty_frames() {
+    std::vector<uint8_t> palette = base_palette();
     std::vector<uint8_t> b = header(40);
     image sky = landscape();
     for (int i = 0; i < 40; i++) {
@@ -177,5 +182,7 @@ bool mkdata_anims(const fs::path& dir) {
         palette[3 * 255 + 2] = 0;
         frame(b, 0x01, palette, f);
     }
-    return mkdata_write(dir, "anims/kaz02.q3", b);
+    return b;
 }
+
+}  // namespace anim_scenes
