@@ -253,8 +253,11 @@ void net_send_gob_list() {
 void net_send_game_won() {
     net_message m = from_me(NET_GAME_WON);
     net_player* own = own_entry();
-    m.target[1] = own && (own->flags & NET_FLAG_BLUE) ? -1 : 0;
+    bool blue = own && (own->flags & NET_FLAG_BLUE);
+    m.target[1] = blue ? -1 : 0;
     emit(m, TO_ALL, false);
+    // The winner's own row shows its team's flag as the others' rows of it do.
+    if (own) netplay.game_won(net_own_index, blue ? 1 : 0);
 }
 
 void net_send_launch() {

@@ -9,6 +9,8 @@
 #include "game/menus/missions.h"
 #include "game/menus/objects.h"
 #include "game/menus/netscreens.h"
+#include "game/netplay/link.h"
+#include "game/netplay/messages.h"
 #include "game/netplay/netplay.h"
 #include "library/network/net.h"
 #include "library/system/timer.h"
@@ -153,6 +155,35 @@ TEST_F(Lobby, AfterAFlightHandedOverTheLowestMachineServesAndTheNextStartWaitsAf
     EXPECT_FALSE(visible(netmenu_rows[2].server));
     netmenu_take_off();
     EXPECT_TRUE(sent.empty()) << "only the lowest machine takes off";
+}
+
+TEST_F(Lobby, AWonGameShowsTheWinnersTeamFlagOnItsRowOnEveryMachine) {
+    join(0, "ACE", true);
+    join(1, "BARON");
+    net_player_table[0].flags |= NET_FLAG_BLUE;
+    net_player_table[1].flags &= static_cast<uint8_t>(~NET_FLAG_BLUE);
+    netmenu_draw_players();
+    game_mode = 5;
+    game_running = 1;
+    net_client_server = 1;
+    // This machine's own win: the blue flag on its own row, and the others told.
+    net_send_game_won();
+    ASSERT_EQ(sent, std::vector<int32_t>{NET_GAME_WON});
+    EXPECT_TRUE(visible(netmenu_rows[0].blue_flag));
+    EXPECT_FALSE(visible(netmenu_rows[0].red_flag));
+    // The red player's win as it reaches this machine: the red flag on that player's row.
+    net_message won;
+    won.type = NET_GAME_WON;
+    std::strcpy(won.name, "BARON");
+    won.sender = 1;
+    won.target[1] = 0;
+    uint8_t raw[600];
+    int32_t length = net_write_message(won, raw, sizeof raw);
+    net_receive_datagram(1, raw, length, 0);
+    EXPECT_EQ(game_running, 0) << "the flight ends";
+    EXPECT_TRUE(visible(netmenu_rows[1].red_flag));
+    EXPECT_FALSE(visible(netmenu_rows[1].blue_flag));
+    net_client_server = 0;
 }
 
 TEST_F(Lobby, OpeningTheNetworkClearsAnEarlierGamesScoresComingBackKeepsThem) {
