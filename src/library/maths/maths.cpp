@@ -148,12 +148,23 @@ int32_t vector_normalise(vector3& v) {
         static_cast<int64_t>(vector_length(static_cast<int32_t>(c[0]), static_cast<int32_t>(c[1]),
                                            static_cast<int32_t>(c[2]))) +
         1;
+    // c x 2^31 / len truncated, from a floating-point estimate put right by its remainder: the
+    // estimate is within one of the quotient, and three integer divisions cost far more.
+    double scale = 2147483648.0 / static_cast<double>(len);
     int32_t out[3];
     for (int i = 0; i < 3; i++) {
-        if (mag(c[i]) >= len)
+        int64_t m = mag(c[i]);
+        if (m >= len) {
             out[i] = c[i] > 0 ? 0x7FFFFFFF : -0x7FFFFFFF;
-        else
-            out[i] = static_cast<int32_t>(c[i] * (int64_t{1} << 31) / len);
+            continue;
+        }
+        int64_t q = static_cast<int64_t>(static_cast<double>(m) * scale);
+        int64_t rest = (m << 31) - q * len;
+        if (rest < 0)
+            q--;
+        else if (rest >= len)
+            q++;
+        out[i] = static_cast<int32_t>(c[i] < 0 ? -q : q);
     }
     v = {out[0], out[1], out[2]};
     return static_cast<int32_t>(len);

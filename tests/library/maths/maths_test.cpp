@@ -190,6 +190,85 @@ TEST_F(MathsTest, Normalise) {
     EXPECT_NEAR(to_double(diag.y), -1 / std::sqrt(3.0), 1e-6);
 }
 
+// The normalisation by plain integer division, the way the fast one must answer.
+vector3 normalised_by_division(vector3 v, int32_t* length) {
+    int64_t c[3] = {v.x, v.y, v.z};
+    auto mag = [](int64_t x) { return x < 0 ? -x : x; };
+    if (mag(c[0]) > 0x3FFFFFFF || mag(c[1]) > 0x3FFFFFFF || mag(c[2]) > 0x3FFFFFFF)
+        for (int64_t& e : c) e /= 2;
+    int64_t len = int64_t(vector_length(int32_t(c[0]), int32_t(c[1]), int32_t(c[2]))) + 1;
+    int32_t out[3];
+    for (int i = 0; i < 3; i++)
+        out[i] = mag(c[i]) >= len ? (c[i] > 0 ? 0x7FFFFFFF : -0x7FFFFFFF)
+                                  : int32_t(c[i] * (int64_t{1} << 31) / len);
+    *length = int32_t(len);
+    return {out[0], out[1], out[2]};
+}
+
+TEST_F(MathsTest, NormaliseGivesTheQuotientsOfPlainDivision) {
+    std::vector<vector3> cases = {
+        {0, 0, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 5}, {3, 4, 0}, {-3, -4, 0}, {0, 0, 7},
+        {0x3FFFFFFF, 0, 0}, {0x40000000, 0, 0}, {-0x40000000, 0, 0}, {INT32_MIN, 0, 0},
+        {INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN},
+        {INT32_MIN, INT32_MAX, 1}, {0x3FFFFFFF, 0x3FFFFFFF, -0x3FFFFFFF}, {1, 1, 1},
+        {(1 << 20) - 1, 0, 0}, {0, (1 << 30) - 1, 0}, {1, 2, 3}, {-7, 0, 1 << 29},
+        {2, 0, 1}};  // each of the last: one component within one of the length
+    // Quotients that lie within a unit of 2^-31 of a whole number, where an estimate would be
+    // most likely to fall on the wrong side: m x 2^31 = +-1 modulo an odd length L, and b
+    // making the length L.
+    auto mulmod = [](int64_t a, int64_t b, int64_t m) {
+        return int64_t((unsigned __int128)(a) * (unsigned __int128)(b) % (unsigned __int128)(m));
+    };
+    for (int64_t L : {int64_t(1001), int64_t(65537), int64_t(1234567), int64_t(99999989),
+                      int64_t(536870909), int64_t(1073741823), int64_t(1860000001)}) {
+        int64_t p = 1, base = 2, e = 31;  // 2^31 modulo L
+        for (; e; e >>= 1, base = mulmod(base, base, L))
+            if (e & 1) p = mulmod(p, base, L);
+        // The inverse of p modulo L by the extended Euclidean steps.
+        int64_t r0 = L, r1 = p, s0 = 0, s1 = 1;
+        while (r1) {
+            int64_t q = r0 / r1, t = r0 - q * r1;
+            r0 = r1, r1 = t;
+            t = s0 - q * s1, s0 = s1, s1 = t;
+        }
+        ASSERT_EQ(r0, 1);
+        int64_t inv = ((s0 % L) + L) % L;
+        for (int64_t rest : {int64_t(1), L - 1, int64_t(2), L - 2}) {
+            int64_t m = mulmod(rest, inv, L);
+            if (m >= L - 1 || m > 0x3FFFFFFF) continue;
+            // b^2 in [(L-1)^2 - m^2, L^2 - m^2): the truncated length is then L - 1.
+            double want = std::sqrt(double((L - 1) * (L - 1) - m * m));
+            for (int64_t b = std::max<int64_t>(0, int64_t(want) - 2); b <= int64_t(want) + 2;
+                 b++) {
+                if (b > 0x3FFFFFFF) break;
+                if (vector_length(int32_t(m), int32_t(b), 0) + 1 == L) {
+                    cases.push_back({int32_t(m), int32_t(b), 0});
+                    cases.push_back({int32_t(-m), 0, int32_t(-b)});
+                    break;
+                }
+            }
+        }
+    }
+    ASSERT_GT(cases.size(), 40u);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 100000; i++) {
+        int shift = int(next() % 32);
+        auto draw = [&] { return int32_t(next()) >> shift; };
+        cases.push_back({draw(), draw(), draw()});
+    }
+    for (const vector3& v : cases) {
+        int32_t want_length;
+        vector3 want = normalised_by_division(v, &want_length);
+        vector3 got = v;
+        int32_t length = vector_normalise(got);
+        ASSERT_EQ(length, want_length) << v.x << " " << v.y << " " << v.z;
+        ASSERT_EQ(got.x, want.x) << v.x << " " << v.y << " " << v.z;
+        ASSERT_EQ(got.y, want.y) << v.x << " " << v.y << " " << v.z;
+        ASSERT_EQ(got.z, want.z) << v.x << " " << v.y << " " << v.z;
+    }
+}
+
 TEST_F(MathsTest, MatrixFromAnglesMatchesTheFormulas) {
     matrix3 m;
     matrix_from_angles(0, 0, 0, m);
