@@ -112,8 +112,6 @@ drone_shot drone_fire_weapon(target_handle* shooter, target_handle* victim, int3
     vector3 aim{saturate_int32(double(v.x) - from.x), saturate_int32(double(v.y) - from.y),
                 saturate_int32(double(v.z) - from.z)};
     vector_normalise(aim);
-    viewpoint launch{s.x, s.y, s.z, {}};
-    matrix_look_at(aim, launch.m);
     binary_angle dh = 0, dp = 0;
     vector_angle_difference(aim, &dp, facing, &dh);
     firing_arc arc = arc_of(type);
@@ -123,6 +121,9 @@ drone_shot drone_fire_weapon(target_handle* shooter, target_handle* victim, int3
     if (arc.azimuth < ALL_ROUND && off_heading > arc.azimuth) return {SHOT_NONE, nullptr};
     int64_t elevation = static_cast<int32_t>(dp);
     if (elevation > arc.high || elevation < arc.low) return {SHOT_NONE, nullptr};
+    // Most tries end outside the arc: the launch's orientation only for a shot that goes.
+    viewpoint launch{s.x, s.y, s.z, {}};
+    matrix_look_at(aim, launch.m);
     if (boresight) {
         launch.m.m[3] = facing.x;
         launch.m.m[4] = facing.y;
