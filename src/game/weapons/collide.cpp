@@ -116,19 +116,28 @@ bool round_check_collision(weapon_round* r, const int32_t* d) {
         round_damage_call(round_damage.impact_effect, r);
         return end_with();
     }
-    const object_instance* own = r->launcher && r->launcher->kind == TARGET_MOBILE
-                                     ? static_cast<const object_instance*>(r->launcher->object)
-                                     : nullptr;
-    object_instance* h = mobobj_segment_hit(start, end_point, own, &r->inst);
+    // The launcher is left out of what the step can meet, but its handle is looked at only
+    // when the step meets something: leaving out one object can only take that one away from
+    // the answer, and most steps meet nothing.
+    object_instance* h = mobobj_segment_hit(start, end_point, nullptr, &r->inst);
+    if (h) {
+        const object_instance* own = r->launcher && r->launcher->kind == TARGET_MOBILE
+                                         ? static_cast<const object_instance*>(r->launcher->object)
+                                         : nullptr;
+        if (h == own) h = mobobj_segment_hit(start, end_point, own, &r->inst);
+    }
     if (h && !(h->flags & 1)) {
         round_damage_call(round_damage.hit_mobile, h, r, &h->vp->x);
         return end_with();
     }
-    const gndobj_entry* own_site = r->launcher && r->launcher->kind == TARGET_STATIC
-                                       ? static_cast<const gndobj_entry*>(r->launcher->object)
-                                       : nullptr;
     int32_t hit[3];
-    gndobj_entry* g = gndobj_segment_hit(start, end_point, hit, own_site);
+    gndobj_entry* g = gndobj_segment_hit(start, end_point, hit, nullptr);
+    if (g) {
+        const gndobj_entry* own_site = r->launcher && r->launcher->kind == TARGET_STATIC
+                                           ? static_cast<const gndobj_entry*>(r->launcher->object)
+                                           : nullptr;
+        if (g == own_site) g = gndobj_segment_hit(start, end_point, hit, own_site);
+    }
     if (g && !(g->flags & 1)) {
         round_damage_call(round_damage.hit_static, g, hit, r, hit);
         return end_with();

@@ -9,6 +9,8 @@
 
 #include "game/drone/drone.h"
 #include "game/weapons/roundmove.h"
+#include "game/weapons/targets.h"
+#include "library/3dvisual/gndobjs.h"
 #include "round_fixture.h"
 #include "support/temp_dir.h"
 #include "support/terrain_files.h"
@@ -168,6 +170,44 @@ TEST_F(Collision, LauncherIsNeverHitButOthersAre) {
     int32_t on[3] = {0, 3000, 0};
     EXPECT_TRUE(round_check_collision(r, on));
     EXPECT_EQ(calls, (std::vector<std::string>{"mobile 7"}));
+}
+
+TEST_F(Collision, ASitesRoundNeverMeetsItsOwnSiteButMeetsTheNext) {
+    // Two sites 10 ft apart in tile (1, 1); a round starts low on the first.
+    std::vector<uint8_t> file(4096 * 4, 0);
+    auto put16 = [&file](int v) {
+        file.push_back(static_cast<uint8_t>(v));
+        file.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    uint32_t off = static_cast<uint32_t>(file.size());
+    for (int i = 0; i < 4; i++) file[4 * 65 + i] = static_cast<uint8_t>(off >> (8 * i));
+    put16(2);
+    for (int y_ft : {100, 110}) {
+        for (int v : {7, 100, y_ft, 0, 0, 0}) put16(v);
+    }
+    gndobjs_install(file.data(), static_cast<int32_t>(file.size()), "GNDOBJS.BIN");
+    ASSERT_NE(gndobjs_grid, nullptr);
+    gndobj_entry* own = &gndobjs_grid[65].entries[0];
+    int32_t at[3] = {TILE + 100 * FT, TILE + 100 * FT, 0};
+    target_handle* site = target_new_static(own, at);
+    const struct {
+        target_handle* launcher;
+        int32_t step_ft;
+        bool ends;
+    } cases[] = {
+        {site, 5, false},     // through its own site only
+        {site, 12, true},     // on through the next
+        {nullptr, 5, true},   // nobody's round meets the first
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        weapon_round* r = gun(at[0], at[1], 8, c.launcher);
+        int32_t d[3] = {0, c.step_ft * FT, 0};
+        EXPECT_EQ(round_check_collision(r, d), c.ends) << c.step_ft;
+        EXPECT_EQ(calls, c.ends ? std::vector<std::string>{"static"} : std::vector<std::string>{})
+            << c.step_ft;
+        if (!c.ends) rounds_free(r);
+    }
 }
 
 TEST_F(Collision, MineWithFewCellsPerChargeNeverHits) {
