@@ -91,8 +91,8 @@ struct lazy_probe {
             bound = segment_bound_of({a[0], a[1], a[2]}, {b[0], b[1], b[2]}), bound_ready = true;
         return bound;
     }
-    bool beyond(const viewpoint& vp, int32_t r) {
-        return quick && segment_bound_beyond(get_bound(), vector3{vp.x, vp.y, vp.z}, r);
+    bool beyond(const vector3& at, int32_t r) {
+        return quick && segment_bound_beyond(get_bound(), at, r);
     }
 };
 
@@ -106,7 +106,7 @@ int32_t hit_distance(const object_instance* inst, const int32_t* a, const int32_
     const viewpoint& vp = *inst->vp;
     int32_t r = def->radius;
     if (!within(vp.x, a[0], b[0], r) || !within(vp.y, a[1], b[1], r) ||
-        !within(vp.z, a[2], b[2], r) || probe.beyond(vp, r))
+        !within(vp.z, a[2], b[2], r) || probe.beyond(vector3{vp.x, vp.y, vp.z}, r))
         return -1;
     int32_t d = point_segment_distance(probe.get(), vector3{vp.x, vp.y, vp.z});
     return d < r ? d : -1;
@@ -147,12 +147,12 @@ void local_offset(const object_instance* inst, const int32_t* p, int32_t out[3])
 // The segment index. Cells of 1024 ft hashed into buckets; instances larger than a cell, with
 // no definition, or standing outside the tile whose list holds them are on one list tested
 // always. Each entry keeps its place in the tile lists' order, so equal distances resolve as the
-// walk of the lists resolves them, and what the tests need of its instance but the position, so
-// they read nothing else of it. Once built it is kept up by link, unlink and move between scopes
-// too; at a scope's first test the entries are checked against their instances (a sweep of the
-// entries, far quicker than a build's walk of the lists), which puts right whatever moved or
-// changed outside the lists meanwhile. Instances that move only through the lists are left out
-// of that check unless an object has changed.
+// walk of the lists resolves them, and what the tests need of its instance, the position
+// included, so they read the instance only to tell an excluded one. Once built it is kept up by
+// link, unlink and move between scopes too; at a scope's first test the entries are checked
+// against their instances (a sweep of the entries, far quicker than a build's walk of the
+// lists), which puts right whatever moved or changed outside the lists meanwhile. Instances that
+// move only through the lists are left out of that check unless an object has changed.
 namespace {
 
 constexpr int CELL_SHIFT = 18;
@@ -166,14 +166,20 @@ constexpr int64_t MAX_QUERY_CELLS = 256;
 // A segment whose box covers more cells than this looks only at the strip along its line.
 constexpr int64_t STRIP_FROM_CELLS = 8;
 
+// What a test reads of every candidate, in one half cache line; the rest of the entry apart.
+struct index_place {
+    int32_t x, y, z;     // the instance's position as it was filed, moved or checked
+    int32_t radius;      // -1 when it cannot be hit
+    int32_t cell;        // cx << 10 | cy, or ALWAYS
+    int32_t prev, next;  // in its bucket or the always list; -1 at the ends
+    int32_t slot;        // the tile list holding it, tx * MOBOBJ_TILES + ty
+};
 struct index_entry {
     object_instance* inst;  // null when free
     const viewpoint* vp;    // the instance's
     int64_t rank;           // order within its tile list: smaller is nearer the head
-    int32_t cell;           // cx << 10 | cy, or ALWAYS
-    int32_t prev, next;     // in its bucket or the always list; -1 at the ends
-    int32_t radius;         // -1 when it cannot be hit
-    int32_t slot;           // the tile list holding it, tx * MOBOBJ_TILES + ty
+    int32_t object;         // the instance's when it was last looked at
+    int32_t object_radius;  // that object's radius, what it adds to the tests' reach
     bool large;             // larger than a cell or without a definition: always tested
     bool listed_moves;      // moved only through the lists: no check at a scope's start
 };
@@ -189,6 +195,7 @@ struct segment_index {
     int32_t unused;     // entries from here on were never handed out since the build
     int32_t reach;   // the largest radius of an entry filed in a cell
     int64_t newest;  // the rank of the next instance linked, which goes to its list's head
+    index_place places[INDEX_CAPACITY];
     index_entry entries[INDEX_CAPACITY];
 };
 segment_index seg_index;
@@ -214,40 +221,44 @@ int32_t position_cell(const viewpoint& vp, int32_t slot) {
 
 // What an entry holds of its instance, as the instance now is.
 struct entry_view {
-    int32_t cell, radius;
+    int32_t cell, radius, object_radius;
     bool large;
 };
-entry_view view_of(const object_instance* inst) {
+[[gnu::always_inline]] inline entry_view view_of(const object_instance* inst) {
     const object_3d* def = objects3d_get(inst->object);
     int32_t radius = def && (def->flags & OBJ_COLLIDABLE) ? def->radius : -1;
     bool large = !def || def->radius > CELL_SIZE;
     int32_t cell = large ? ALWAYS : position_cell(*inst->vp, inst->tile_slot - 1);
     if (cell != ALWAYS) seg_index.reach = std::max(seg_index.reach, def->radius);
-    return {cell, radius, large};
+    return {cell, radius, def ? def->radius : 0, large};
 }
 
 void chain(int32_t k) {
-    index_entry& e = seg_index.entries[k];
+    index_place& e = seg_index.places[k];
     int32_t& head = list_head(e.cell);
     e.prev = -1;
     e.next = head;
-    if (head >= 0) seg_index.entries[head].prev = k;
+    if (head >= 0) seg_index.places[head].prev = k;
     head = k;
 }
 
 void unchain(int32_t k) {
-    index_entry& e = seg_index.entries[k];
+    index_place& e = seg_index.places[k];
     if (e.prev >= 0)
-        seg_index.entries[e.prev].next = e.next;
+        seg_index.places[e.prev].next = e.next;
     else
         list_head(e.cell) = e.next;
-    if (e.next >= 0) seg_index.entries[e.next].prev = e.prev;
+    if (e.next >= 0) seg_index.places[e.next].prev = e.prev;
+}
+
+void place_at(index_place& e, const viewpoint& vp) {
+    e.x = vp.x, e.y = vp.y, e.z = vp.z;
 }
 
 void index_file(object_instance* inst, int64_t rank) {
     int32_t k = seg_index.free_head;
     if (k >= 0) {
-        seg_index.free_head = seg_index.entries[k].next;
+        seg_index.free_head = seg_index.places[k].next;
     } else if (seg_index.unused < INDEX_CAPACITY) {
         k = seg_index.unused++;
     } else {
@@ -255,15 +266,19 @@ void index_file(object_instance* inst, int64_t rank) {
         return;
     }
     index_entry& e = seg_index.entries[k];
+    index_place& p = seg_index.places[k];
     entry_view v = view_of(inst);
     e.inst = inst;
     e.vp = inst->vp;
     e.rank = rank;
-    e.cell = v.cell;
-    e.radius = v.radius;
-    e.slot = inst->tile_slot - 1;
+    e.object = inst->object;
+    e.object_radius = v.object_radius;
     e.large = v.large;
     e.listed_moves = inst->flags & INST_MOVED_BY_LISTS;
+    place_at(p, *inst->vp);
+    p.cell = v.cell;
+    p.radius = v.radius;
+    p.slot = inst->tile_slot - 1;
     chain(k);
     inst->index_slot = k + 1;
 }
@@ -274,27 +289,31 @@ void index_unfile(object_instance* inst) {
     int32_t k = static_cast<int32_t>(e - seg_index.entries);
     unchain(k);
     e->inst = nullptr;
-    e->next = seg_index.free_head;
+    seg_index.places[k].next = seg_index.free_head;
     seg_index.free_head = k;
     inst->index_slot = 0;
 }
 
 void refile_entry(int32_t k, int32_t cell) {
-    index_entry& e = seg_index.entries[k];
+    index_place& e = seg_index.places[k];
     if (cell == e.cell) return;
     unchain(k);
     e.cell = cell;
     chain(k);
 }
 
-// After a move within the tile it stands in: the object is the same, so only the cell can
-// change.
-void index_refile(object_instance* inst) {
+// After a move within the tile it stands in: the object is the same, so only the position and
+// with it the cell can change.
+void index_moved(object_instance* inst, bool new_cell) {
     index_entry* e = entry_of(inst);
     if (!e) return;
-    int32_t cell = e->large ? ALWAYS : position_cell(*inst->vp, e->slot);
-    if (cell != ALWAYS) seg_index.reach = std::max(seg_index.reach, e->radius);
-    refile_entry(static_cast<int32_t>(e - seg_index.entries), cell);
+    int32_t k = static_cast<int32_t>(e - seg_index.entries);
+    index_place& p = seg_index.places[k];
+    place_at(p, *inst->vp);
+    if (!new_cell) return;
+    int32_t cell = e->large ? ALWAYS : position_cell(*inst->vp, p.slot);
+    if (cell != ALWAYS) seg_index.reach = std::max(seg_index.reach, p.radius);
+    refile_entry(k, cell);
 }
 
 // Kept up, whether a scope is on or not.
@@ -314,10 +333,24 @@ void index_check() {
         index_entry& e = x.entries[k];
         const object_instance* inst = e.inst;
         if (!inst || (e.listed_moves && !all)) continue;
+        index_place& p = x.places[k];
+        if (inst->object == e.object && inst->vp == e.vp) {
+            // The same object seen through the same viewpoint: only the position can have
+            // moved, and with it the cell.
+            const viewpoint& at = *e.vp;
+            place_at(p, at);
+            int32_t cell = e.large ? ALWAYS : position_cell(at, p.slot);
+            if (cell != ALWAYS) x.reach = std::max(x.reach, e.object_radius);
+            refile_entry(k, cell);
+            continue;
+        }
         entry_view v = view_of(inst);
         e.vp = inst->vp;
-        e.radius = v.radius;
+        e.object = inst->object;
+        e.object_radius = v.object_radius;
         e.large = v.large;
+        place_at(p, *inst->vp);
+        p.radius = v.radius;
         refile_entry(k, v.cell);
     }
 }
@@ -358,23 +391,26 @@ struct segment_query {
     lazy_probe probe;
     segment_best best;
 
-    // As hit_distance, from what the entry holds.
-    void consider(const index_entry& e) {
+    // As hit_distance, from what the entry holds: the instance is looked at only once the
+    // position is near.
+    void consider(int32_t k) {
+        const index_place& e = seg_index.places[k];
         int32_t slot = e.slot;
         int32_t tx = slot / MOBOBJ_TILES, ty = slot % MOBOBJ_TILES;
         if (tx < x0 || tx > x1 || ty < y0 || ty > y1) return;
         int32_t r = e.radius;
-        if (r < 0 || e.inst == exclude_a || e.inst == exclude_b) return;
-        const viewpoint& vp = *e.vp;
-        if (!within(vp.x, a[0], b[0], r) || !within(vp.y, a[1], b[1], r) ||
-            !within(vp.z, a[2], b[2], r) || probe.beyond(vp, r))
+        if (r < 0 || !within(e.x, a[0], b[0], r) || !within(e.y, a[1], b[1], r) ||
+            !within(e.z, a[2], b[2], r))
             return;
-        int32_t d = point_segment_distance(probe.get(), vector3{vp.x, vp.y, vp.z});
+        const index_entry& c = seg_index.entries[k];
+        vector3 at{e.x, e.y, e.z};
+        if (c.inst == exclude_a || c.inst == exclude_b || probe.beyond(at, r)) return;
+        int32_t d = point_segment_distance(probe.get(), at);
         if (d >= r || d > best.distance) return;
         if (d == best.distance && best.inst &&
-            (slot > best.tile || (slot == best.tile && e.rank > best.rank)))
+            (slot > best.tile || (slot == best.tile && c.rank > best.rank)))
             return;
-        best = {e.inst, d, slot, e.rank};
+        best = {c.inst, d, slot, c.rank};
     }
 };
 
@@ -446,8 +482,12 @@ bool mobobj_index_consistent() {
                 entry_view v = view_of(inst);
                 seg_index.reach = reach;
                 // Filed where it stands as it is, and no larger than the tests' reach.
-                if (!e || e->cell != v.cell || e->radius != v.radius || e->vp != inst->vp ||
-                    e->slot != inst->tile_slot - 1 || e->large != v.large)
+                if (!e) return false;
+                const index_place& p = seg_index.places[e - seg_index.entries];
+                const viewpoint& at = *inst->vp;
+                if (p.cell != v.cell || p.radius != v.radius || e->vp != inst->vp ||
+                    p.slot != inst->tile_slot - 1 || e->large != v.large || p.x != at.x ||
+                    p.y != at.y || p.z != at.z)
                     return false;
                 int32_t cell = v.cell;
                 if (cell != ALWAYS && objects3d_get(inst->object)->radius > reach) return false;
@@ -515,7 +555,7 @@ void mobobj_move_to(object_instance* inst, int32_t x, int32_t y, int32_t z) {
         bool new_cell = (vp.x >> CELL_SHIFT) != (x >> CELL_SHIFT) ||
                         (vp.y >> CELL_SHIFT) != (y >> CELL_SHIFT);
         vp.x = x, vp.y = y, vp.z = z;
-        if (new_cell && inst->tile_slot && index_usable()) index_refile(inst);
+        if (inst->tile_slot && index_usable()) index_moved(inst, new_cell);
         return;
     }
     mobobj_unlink(inst);
@@ -629,8 +669,8 @@ object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
     cells(a[1], b[1], q.y0, q.y1, &cy0, &cy1);
     auto visit = [&](int32_t cx, int32_t cy) {
         int32_t cell = cx << 10 | cy;
-        for (int32_t k = list_head(cell); k >= 0; k = seg_index.entries[k].next)
-            if (seg_index.entries[k].cell == cell) q.consider(seg_index.entries[k]);
+        for (int32_t k = list_head(cell); k >= 0; k = seg_index.places[k].next)
+            if (seg_index.places[k].cell == cell) q.consider(k);
     };
     int64_t box_cells = int64_t(cx1 - cx0 + 1) * (cy1 - cy0 + 1);
     const segment_bound* line = box_cells > STRIP_FROM_CELLS ? &q.probe.get_bound() : nullptr;
@@ -643,8 +683,7 @@ object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
         for (int32_t cx = cx0; cx <= cx1; cx++)
             for (int32_t cy = cy0; cy <= cy1; cy++) visit(cx, cy);
     }
-    for (int32_t k = seg_index.always; k >= 0; k = seg_index.entries[k].next)
-        q.consider(seg_index.entries[k]);
+    for (int32_t k = seg_index.always; k >= 0; k = seg_index.places[k].next) q.consider(k);
     assert(q.best.inst == mobobj_segment_hit_lists(a, b, exclude_a, exclude_b) &&
            "the index and the lists disagree");
     return q.best.inst;
