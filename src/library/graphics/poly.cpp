@@ -88,8 +88,27 @@ void poly_flat(poly_vertex* list, uint32_t pattern) {
     draw<ST_DITHER, 0>(list, pattern_args(pattern));
 }
 
+namespace {
+// Every vertex of the list at one shade: then every pixel's shade is that one (the steps of
+// equal ends are 0), so the shaded dither is the flat dither of its two bytes at that column.
+bool one_shade(const poly_vertex* list) {
+    int count = 0;
+    for (const poly_vertex* p = list; p; p = p->next)
+        if (p->shade != list->shade || ++count > POLY_MAX_VERTICES) return false;
+    return list != nullptr;
+}
+}  // namespace
+
 void poly_gouraud(poly_vertex* list, uint32_t pattern) {
     count_polygon();
+    // Most of the cloud sheet's and the far terrain's polygons: the flat fill costs far less.
+    if (one_shade(list)) {
+        const uint32_t column = shade_column(static_cast<uint32_t>(list->shade));
+        const uint32_t flat = shade_table[pattern & 255][column] |
+                              static_cast<uint32_t>(shade_table[(pattern >> 8) & 255][column]) << 8;
+        draw<ST_DITHER, 0>(list, pattern_args(flat));
+        return;
+    }
     draw<ST_SHADED_DITHER, 0>(list, pattern_args(pattern));
 }
 

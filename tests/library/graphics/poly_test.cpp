@@ -1020,6 +1020,19 @@ std::vector<uint8_t> edge_stage_pixels(const poly_vertex* list, fill_kind k,
     }
     return want;
 }
+// Appends count random triangles, each within a square of up to max_size pixels on a w x h screen.
+void add_random_triangles(std::vector<std::vector<pt>>& shapes, unsigned seed, int count,
+                          int max_size, int w, int h) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; i++) {
+        const int size = 1 + static_cast<int>(rng() % static_cast<unsigned>(max_size));
+        std::vector<pt> t;
+        for (int k = 0; k < 3; k++)
+            t.push_back({static_cast<int32_t>(rng() % (w - size)) + static_cast<int32_t>(rng() % size),
+                         static_cast<int32_t>(rng() % (h - size)) + static_cast<int32_t>(rng() % size)});
+        shapes.push_back(t);
+    }
+}
 }  // namespace
 
 TEST(PolyEdges, OnePassFillMatchesTheEdgeStageRows) {
@@ -1219,15 +1232,7 @@ TEST(PolyEdges, SmallTrianglesFillTheEdgeStageRows) {
         {{0, 0}, {63, 0}, {62, 31}},
         {{30, 31}, {0, 0}, {1, 0}},
     };
-    std::mt19937 rng(42);
-    for (int i = 0; i < 300; i++) {
-        const int size = 1 + static_cast<int>(rng() % 24);
-        std::vector<pt> t;
-        for (int k = 0; k < 3; k++)
-            t.push_back({static_cast<int32_t>(rng() % (W - size)) + static_cast<int32_t>(rng() % size),
-                         static_cast<int32_t>(rng() % (H - size)) + static_cast<int32_t>(rng() % size)});
-        shapes.push_back(t);
-    }
+    add_random_triangles(shapes, 42, 300, 24, W, H);
     const uint8_t pattern[2] = {0x21, 0x9c};
     for (const std::vector<pt>& sh : shapes) {
         for (int reversed = 0; reversed < 2; reversed++) {
@@ -1268,6 +1273,60 @@ TEST(PolyEdges, SmallTrianglesFillTheEdgeStageRows) {
                                 << (checker ? " checker" : " dither") << " at " << x << "," << y;
                     }
                 }
+            }
+        }
+    }
+}
+
+// A shaded dither whose vertices share one shade is drawn as a flat dither: every pixel must
+// still be the shaded dither's over the edge stage's rows, for small, tall and many-sided
+// polygons and for shades anywhere in the column (the low bits, the last column, the top bit
+// that only the mask drops). Vertices one unit apart keep the shaded path and its columns.
+TEST(PolyEdges, OneShadePolygonsDrawTheShadedDithersPixels) {
+    constexpr int W = 96, H = 72;
+    const std::vector<uint8_t> texels(64 * 64, 0);
+    shade_table_from([](int c, int k) { return static_cast<uint8_t>(c * 31 + k * 17 + (k >> 3)); });
+    std::vector<std::vector<pt>> shapes = {
+        {{5, 5}},                                         // one pixel
+        {{3, 9}, {70, 9}},                                // one row
+        {{4, 2}, {60, 5}, {6, 8}},                        // a sliver, under the small path's rows
+        {{40, 0}, {95, 71}, {0, 50}},                     // tall: the one pass
+        {{10, 4}, {80, 4}, {80, 60}, {10, 60}},           // upright sides
+        {{30, 1}, {90, 20}, {70, 70}, {20, 66}, {0, 30}},  // five sides, touching the edges
+        {{20, 0}, {60, 50}, {60, 50}, {20, 71}, {5, 40}},  // a repeated vertex
+    };
+    add_random_triangles(shapes, 7, 200, 40, W, H);
+    const struct {
+        int32_t shade, last;  // the last vertex's shade may differ
+    } shades[] = {
+        {0, 0},
+        {0x00800000, 0x00800000},
+        {0x3456789a, 0x3456789a},
+        {0x7fffffff, 0x7fffffff},
+        {static_cast<int32_t>(0x9abcdef0u), static_cast<int32_t>(0x9abcdef0u)},
+        {0x00800000, 0x007fffff},
+    };
+    const uint8_t pattern[2] = {0x21, 0x9c};
+    for (const std::vector<pt>& sh : shapes) {
+        for (const auto& s : shades) {
+            for (int reversed = 0; reversed < 2; reversed++) {
+                std::vector<pt> pts = sh;
+                for (pt& p : pts) p.shade = s.shade;
+                pts.back().shade = s.last;
+                if (reversed) std::reverse(pts.begin(), pts.end());
+                poly_list l(pts);
+                guarded_screen g(W, H);
+                // Bytes 2 and 3 of the pattern are not the shaded dither's.
+                poly_gouraud(l.head(), 0x5a5a0000u | pattern[1] << 8 | pattern[0]);
+                ASSERT_TRUE(g.guards_intact());
+                const std::vector<uint8_t> want =
+                    edge_stage_pixels(l.head(), FILL_SHADED_DITHER, texels, pattern, W, H);
+                for (int y = 0; y < H; y++)
+                    for (int x = 0; x < W; x++)
+                        ASSERT_EQ(g.at(x, y), want[y * W + x])
+                            << "(" << pts[0].x << "," << pts[0].y << ") of " << pts.size()
+                            << std::hex << " shade " << s.shade << " last " << s.last << std::dec
+                            << (reversed ? " reversed" : "") << " at " << x << "," << y;
             }
         }
     }
