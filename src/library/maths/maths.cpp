@@ -120,20 +120,6 @@ int32_t approx_dist2d(int32_t a, int32_t b) {
     return saturate(hi + (lo >> 2));  // (4 max + min) >> 2
 }
 
-int32_t approx_dist3d(int32_t x, int32_t y, int32_t z) {
-    int64_t ax = mag(x), ay = mag(y), az = mag(z);
-    int64_t m = ax, p = ay, q = az;
-    if (ay > m) {
-        m = ay;
-        p = ax;
-    }
-    if (az > m) {
-        q = m;
-        m = az;
-    }
-    return saturate(m + (p >> 2) + (q >> 2));
-}
-
 int32_t vector_length(int32_t x, int32_t y, int32_t z) {
     double dx = x, dy = y, dz = z;
     double len = std::sqrt(dx * dx + dy * dy + dz * dz);

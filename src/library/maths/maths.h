@@ -4,6 +4,7 @@
 // from +y toward +x. Directions and rotation elements are 1.31 fractions (0x7FFFFFFF = 1.0).
 #pragma once
 #include <cstdint>
+#include <utility>
 
 using binary_angle = uint32_t;
 
@@ -79,7 +80,15 @@ uint32_t isqrt(uint32_t v);
 uint32_t isqrt64(uint64_t v);
 // max + min / 4 of the magnitudes (the 3D form adds a quarter of each smaller one); saturates.
 int32_t approx_dist2d(int32_t a, int32_t b);
-int32_t approx_dist3d(int32_t x, int32_t y, int32_t z);
+// In line: the 3D view takes it for every cell, post and cloud tile of a frame.
+inline int32_t approx_dist3d(int32_t x, int32_t y, int32_t z) {
+    auto mag = [](int32_t v) { return v < 0 ? -int64_t{v} : int64_t{v}; };
+    int64_t m = mag(x), p = mag(y), q = mag(z);
+    if (p > m) std::swap(m, p);
+    if (q > m) std::swap(m, q);
+    const int64_t d = m + (p >> 2) + (q >> 2);
+    return d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
+}
 // sqrt(x^2 + y^2 + z^2) truncated; saturates at 0x7FFFFFFF.
 int32_t vector_length(int32_t x, int32_t y, int32_t z);
 // Scales v to 1.31 unit length in place; returns the length used + 1 (1 for a zero vector).
