@@ -135,8 +135,12 @@ TEST(NetworkGameCaptureTheFlag, ALandingBesideTheBlueFlagEndsBothFlightsWithTheG
     first[2] = waypoint(2, flag.x + 2000, street_y, 150);
     std::string edited;
     for (const std::string& l : mission) edited += l + "\n";
-    for (const rig_copy& c : rig.copies)
+    for (const rig_copy& c : rig.copies) {
         std::ofstream(c.dir / "data" / "missdata" / "KOREAMC2.dta", std::ios::binary) << edited;
+        // A nearer horizon and no clouds: the flight's frames cost less to draw.
+        std::ofstream(c.dir / "data" / "prefs.cfg", std::ios::app | std::ios::binary)
+            << "Clouds=0\r\nVisual Range=6\r\n";
+    }
 
     // Copy 0, the server, chooses capture the flag and collisions and takes off for both. On the
     // street, once its flight has begun: full throttle; at about 165 knots the stick back for 0.8 s,
