@@ -73,8 +73,10 @@ fill_args texture_args(const poly_texture* texture) {
     return fa;
 }
 
+// By reference: a copy of the arguments was read back wider than its fields were written, and
+// each read waited for the stores to retire.
 template <int Style>
-void textured_poly(const poly_vertex* list, const poly_texture* texture, fill_args fa) {
+void textured_poly(const poly_vertex* list, const poly_texture* texture, const fill_args& fa) {
     count_polygon();
     if (!texture || !texture->texels || !fa.table) return;
     if (Style == ST_TEXTURE_TRANSLUCENT && !fa.table_b) return;

@@ -189,20 +189,14 @@ struct int_attrs {
         out[ATTR_V] = p->v;
         out[ATTR_S] = p->shade;
     }
+    // x and the attributes in one store, the others as 0 (as store leaves them): the rows are
+    // read back as one vector, which waited on narrower stores.
     static void set_row(int side, int32_t row, const poly_vertex* p) {
-        if constexpr (A0 == ATTR_U && A1 == ATTRS) {
-            // All three, with x, in one store.
-            lanes4 w;
-            memcpy(&w, &p->sy, sizeof w);
-            w[0] = static_cast<uint32_t>(p->sx);
-            memcpy(&sides[side][row], &w, sizeof w);
-            return;
-        }
-        int32_t val[ATTRS];
-        vertex_values(p, val);
-        row_end& e = sides[side][row];
-        e.x = p->sx;
-        for (int i = A0; i < A1; i++) e.a[i] = val[i];
+        lanes4 w;
+        memcpy(&w, &p->sy, sizeof w);
+        if constexpr (!(A0 == ATTR_U && A1 == ATTRS)) w &= STEPPED;
+        w[0] = static_cast<uint32_t>(p->sx);
+        memcpy(&sides[side][row], &w, sizeof w);
     }
     // Narrow: every step is a narrow_step, all three from one vector multiply of the vertices'
     // words from sy on (sy, u, v, shade: lane 0 is not stepped).
@@ -517,19 +511,26 @@ constexpr bool textured_gouraud(int s) {
     return shaded(s) && textured(s);
 }
 
-// The words even (bytes c0, c1, c0 ...) and odd (c1, c0, c1 ...) over n pixels. Short spans are a
-// few overlapping word stores chosen by length; longer ones are 8-byte stores with one overlapping
-// store for the rest.
+// The words even (bytes c0, c1, c0 ...) and odd (c1, c0, c1 ...) over n pixels. Spans under 16
+// pixels are two overlapping word stores chosen by length; longer ones are 16-byte stores with one
+// overlapping store for the rest.
 ALWAYS_INLINE void fill_dither_row(uint8_t* d, int32_t n, uint64_t even, uint64_t odd) {
     // The word that starts at byte k of the span.
     auto at = [&](int32_t k) { return (k & 1) ? odd : even; };
-    if (n >= 8) {
+    if (n >= 16) {
+        // Long rows 16 bytes a store, the last one overlapping.
+        typedef uint64_t words2 __attribute__((vector_size(16)));
+        const words2 e = {even, even}, o = {odd, odd};
         int32_t i = 0;
-        for (; i + 8 <= n; i += 8) memcpy(d + i, &even, 8);
+        for (; i + 16 <= n; i += 16) memcpy(d + i, &e, 16);
         if (i < n) {
-            uint64_t w = at(n - 8);
-            memcpy(d + n - 8, &w, 8);
+            const words2 w = ((n - 16) & 1) ? o : e;
+            memcpy(d + n - 16, &w, 16);
         }
+    } else if (n >= 8) {
+        const uint64_t w = at(n - 8);
+        memcpy(d, &even, 8);
+        memcpy(d + n - 8, &w, 8);
     } else if (n >= 4) {
         uint32_t a = static_cast<uint32_t>(even), b = static_cast<uint32_t>(at(n - 4));
         memcpy(d, &a, 4);
