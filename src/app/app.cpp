@@ -56,6 +56,9 @@ int app_split_command_line(const char* line, char (*argv)[ARGV_ENTRY_SIZE]) {
 }
 
 int win_main(const char* line) {
+    // Before any thread starts, so that they all inherit it: a frame paced to the clock, and a
+    // wait for a datagram, end on time although other programs keep every processor busy.
+    platform::ask_prompt_wakeups();
     platform::backend_create();
     if (!window_create()) return 0;
     command_line = line ? line : "";

@@ -1,6 +1,7 @@
 // What the library asks of the operating system. Two implementations: an SDL2 window and a
 // headless one that keeps frames in memory and takes its input from a script.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -95,5 +96,11 @@ bool backend_exists();
 // Settings of the platform layer come from the environment, never from the command line.
 std::string env_get(const char* name, const char* fallback = "");
 bool env_flag(const char* name);
+
+// Sleeps until the steady clock reaches when (at once when it has).
+void sleep_until(std::chrono::steady_clock::time_point when);
+// Asks that this thread, and the threads it starts from now on, be woken promptly from their
+// sleeps on a busy machine; false when the system does not offer it.
+bool ask_prompt_wakeups();
 
 }  // namespace platform
