@@ -37,6 +37,8 @@ void (*after_tick_hook)() = nullptr;
 const clock::time_point process_start = clock::now();
 int32_t frame_reference = 0;
 int32_t pace_reference = 0;
+// Half ticks the next paced round waits beyond its tick.
+int32_t pace_extra = 0;
 void (*link_pace_hook)(int32_t ms) = nullptr;
 // When the last paced period passed (at first, the opening).
 clock::time_point link_pace_last;
@@ -45,6 +47,12 @@ clock::duration link_pace_step = std::chrono::milliseconds(10);
 constexpr int MAX_LINK_SPEED = 20;
 
 uint32_t (*microseconds_for_tests)() = nullptr;
+
+// When the timer thread means to tick next (steady clock counts; 0 before it runs).
+std::atomic<clock::rep> next_tick_due{0};
+// A waiter for the tick wakes by itself this long after the tick is due, rather than waiting for
+// the timer thread to wake first and then wake it.
+constexpr auto TICK_WAKE_MARGIN = std::chrono::microseconds(100);
 
 // Waiters for the next tick sleep here; every tick wakes them.
 std::mutex tick_lock;
@@ -63,7 +71,8 @@ void timer_thread(uint32_t my_generation) {
         next += std::chrono::milliseconds(10);
         auto now = clock::now();
         if (now - next > std::chrono::milliseconds(10 * MAX_CATCH_UP_TICKS)) next = now;
-        std::this_thread::sleep_until(next);
+        next_tick_due = next.time_since_epoch().count();
+        platform::sleep_until(next);
         if (generation != my_generation) break;
         timer_tick();
     }
@@ -146,10 +155,20 @@ void frame_time_pace() {
         return static_cast<int32_t>(static_cast<uint32_t>(time_now()) -
                                     static_cast<uint32_t>(pace_reference));
     };
+    int32_t round = 2 + pace_extra;
+    pace_extra = 0;
     // While the application is inactive time stands still and so does the loop; the wait still
     // takes the quit path.
-    while (since() >= 0 && since() < 2) timer_wait_change();
-    pace_reference = time_now();
+    while (since() >= 0 && since() < round) timer_wait_change();
+    // A round that ends up to half a tick late, woken late or slow, keeps its place on the clock,
+    // so that the next round comes on time instead of every later one coming half a tick late.
+    int32_t now = time_now();
+    int32_t due = static_cast<int32_t>(static_cast<uint32_t>(pace_reference) + static_cast<uint32_t>(round));
+    pace_reference = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(due)) == 1 ? due : now;
+}
+
+void frame_time_pace_later() {
+    if (!virtual_clock) pace_extra = 1;
 }
 
 void timer_wait_change() {
@@ -163,11 +182,16 @@ void timer_wait_change() {
     uint32_t since = now_us() - static_cast<uint32_t>(v);
     if (since < HALF_TICK_US && global_app_active) {
         // The half tick is due first: sleep until its time.
-        std::this_thread::sleep_for(std::chrono::microseconds(HALF_TICK_US - since));
+        platform::sleep_until(clock::now() + std::chrono::microseconds(HALF_TICK_US - since));
         if (time_now() != before) return;
     }
-    // Then the next tick, which the timer thread signals; the bound keeps a stopped timer from
-    // holding the caller for good.
+    // Then the next tick: a sleep to its due time, and when the timer thread is later than that,
+    // its signal; the bound keeps a stopped timer from holding the caller for good.
+    auto due = clock::time_point(clock::duration(next_tick_due.load()));
+    if (running && global_app_active && due - clock::now() < std::chrono::milliseconds(10)) {
+        platform::sleep_until(due + TICK_WAKE_MARGIN);
+        if (time_now() != before) return;
+    }
     std::unique_lock<std::mutex> g(tick_lock);
     tick_signal.wait_for(g, std::chrono::milliseconds(20), [&] { return time_now() != before; });
 }

@@ -15,10 +15,14 @@ int32_t time_now();         // 2 x ticks, plus the half tick: 5 ms units
 int32_t time_now_coarse();  // 2 x ticks
 // Time since the previous call, limited to 1..200 units.
 int32_t frame_time_delta();
-// Blocks until a whole tick has passed since its previous return, so that a loop calling it once
-// a round never runs ahead of the clock: every round then counts real time. Nothing under the
-// virtual clock, whose time moves with the frames shown.
+// Blocks until a whole tick has passed since its previous round began, so that a loop calling it
+// once a round never runs ahead of the clock: every round then counts real time. A round begins
+// when the call returns, or, when that return came up to half a tick late, when it was due.
+// Nothing under the virtual clock, whose time moves with the frames shown.
 void frame_time_pace();
+// The next frame_time_pace holds its round half a tick longer, once, so that the rounds after it
+// run half a tick later on the clock. Nothing under the virtual clock.
+void frame_time_pace_later();
 // Waits until more than n units have passed (blocking between the clock's steps).
 void busy_delay(int32_t n);
 // Blocks until time_now changes: the next half tick or tick (one period under the virtual clock).

@@ -7,6 +7,7 @@
 #include <climits>
 #include <ctime>
 #include <thread>
+#include <vector>
 
 #include "library/debug/debug.h"
 #include "library/system/event.h"
@@ -166,6 +167,53 @@ TEST(RealClock, BusyDelayBlocksInsteadOfSpinning) {
     // A spinning wait burns about the whole wait; a loaded machine has charged a blocked one
     // some 30 ms.
     EXPECT_LT(cpu_ms, 50.0) << "the wait spun";
+}
+
+// Paced rounds last a tick (2 units); one held later lasts half a tick more, and only that one.
+TEST(RealClock, APaceHeldLaterWaitsHalfATickLongerOnce) {
+    global_app_active = 1;
+    timer_set_virtual(false, nullptr);
+    timer_start();
+    frame_time_pace();
+    auto round = [] {
+        int32_t t = time_now();
+        frame_time_pace();
+        return time_now() - t;
+    };
+    std::vector<int32_t> plain;
+    for (int i = 0; i < 3; i++) plain.push_back(round());
+    frame_time_pace_later();
+    int32_t held = round();
+    std::vector<int32_t> after;
+    for (int i = 0; i < 4; i++) after.push_back(round());
+    timer_stop();
+    event_reset_for_tests();
+    EXPECT_GE(held, 3);
+    // A round woken late on a loaded machine can last longer, but not all of them.
+    EXPECT_EQ(*std::min_element(plain.begin(), plain.end()), 2);
+    EXPECT_EQ(*std::min_element(after.begin(), after.end()), 2) << "the hold outlived its round";
+}
+
+// A round that ends half a tick late keeps its place on the clock: the next one ends on time,
+// half a tick after it, instead of a whole tick after it.
+TEST(RealClock, APaceRoundEndingHalfATickLateKeepsItsPlace) {
+    global_app_active = 1;
+    timer_set_virtual(false, nullptr);
+    timer_start();
+    int32_t shortest = INT32_MAX;
+    // A loaded machine can wake the test later than half a tick: the best of a few tries counts.
+    for (int i = 0; i < 4 && shortest != 1; i++) {
+        frame_time_pace();
+        int32_t start = time_now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        frame_time_pace();
+        int32_t late = time_now();
+        frame_time_pace();
+        if (late - start == 3) shortest = std::min(shortest, time_now() - late);
+    }
+    timer_stop();
+    event_reset_for_tests();
+    EXPECT_EQ(shortest, 1);
 }
 
 uint32_t fake_us = 0;
