@@ -25,6 +25,12 @@ constexpr int32_t SEEDS_EVERY = 50;     // frames between two seed lines of the 
 // deadlines, so the bound is only a guard against a clock that stands still.
 constexpr int32_t WAIT_TURNS_MAX = 200000;
 constexpr int32_t POLL_MS = 5;
+// A client whose render reaches the link more than half a frame (of 10 ms) before the snapshot
+// comes, frame after frame, waits that long every frame, and a late server takes it past a whole
+// frame: such a client starts its frames half a frame later. One late snapshot moves nothing.
+constexpr int64_t HALF_FRAME_US = 5000 + 500;
+constexpr int32_t LATE_PHASE_FRAMES = 8;
+int32_t long_waits = 0;
 
 void poll_and_dispatch() {
     netplay.poll();
@@ -59,9 +65,10 @@ void log_frame() {
     size_t at = static_cast<size_t>(std::snprintf(
         fields, sizeof fields,
         "\"frame_count\":%d,\"global_time\":%d,\"frame_ticks\":%d,\"game_mode\":%d,\"own\":%d,\"server\":%d,"
-        "\"end_reason\":%d,\"link_wait\":%d,\"link_wait_us\":%lld,\"real_us\":%llu,\"players\":[",
+        "\"end_reason\":%d,\"link_wait\":%d,\"link_wait_us\":%lld,\"sync_us\":%llu,\"real_us\":%llu,\"players\":[",
         frame_count, global_time, frame_ticks, game_mode, net_own_index, net_server_index, end_reason,
-        net_cs.waited_ticks, static_cast<long long>(net_cs.waited_us), static_cast<unsigned long long>(timer_real_microseconds())));
+        net_cs.waited_ticks, static_cast<long long>(net_cs.waited_us), static_cast<unsigned long long>(net_cs.synced_us),
+        static_cast<unsigned long long>(timer_real_microseconds())));
     bool first = true;
     for (int32_t i = 0; i < NET_PLAYERS && at < sizeof fields; i++) {
         const net_player& p = net_player_table[i];
@@ -211,8 +218,19 @@ void server_client_wait() {
     if (net_own_index >= 0) net_player_table[net_own_index].flags |= NET_FLAG_CLIENT_READY;
 }
 
+bool net_client_phase_late(int64_t waited_us) {
+    if (waited_us <= HALF_FRAME_US) {
+        long_waits = 0;
+        return false;
+    }
+    if (++long_waits < LATE_PHASE_FRAMES) return false;
+    long_waits = 0;
+    return true;
+}
+
 void links_start_game() {
     net_link_given_up = 0;
+    long_waits = 0;
     net_state_frame = 0;
     for (int32_t i = 0; i < NET_PLAYERS; i++) net_state_taken[i] = net_state_early[i] = 0;
     for (int32_t& t : net_last_heard) t = netplay.now();
@@ -282,6 +300,7 @@ void links_send_frame() {
 void links_sync_frame() {
     if (net_client_server) {
         if (!net_game_active) return;
+        net_cs.synced_us = timer_real_microseconds();
         poll_and_dispatch();
         int32_t now = netplay.now();
         if (net_own_index == net_server_index) {
@@ -314,6 +333,7 @@ void links_sync_frame() {
         }
         net_cs.waited_ticks = netplay.now() - start;
         net_cs.waited_us = static_cast<int64_t>(timer_real_microseconds() - start_us);
+        if (net_client_phase_late(net_cs.waited_us)) frame_time_pace_later();
         return;
     }
     switch (connection_type) {

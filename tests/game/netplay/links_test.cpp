@@ -192,4 +192,33 @@ TEST_F(LinkFrames, DeadReckoningMovesAPlayerAlongItsNoseAtItsSpeedInKnots) {
     EXPECT_NEAR(p.state.position.y, 2000000 + 400 * 432, 1);
 }
 
+// A client's waits for its snapshot (ms): its frames move half a frame later only after 8 waits
+// in a row of more than half a frame, and the count starts again after each move, at each
+// shorter wait and at each flight's start.
+TEST_F(LinkFrames, AClientMovesItsFramesLaterOnlyAfterEightLongWaitsInARow) {
+    struct wait_case {
+        const char* what;
+        std::vector<double> waits_ms;
+        std::vector<int> moved_at;  // indices of the waits after which the frames move
+    } cases[] = {
+        {"short waits", std::vector<double>(20, 5.5), {}},
+        {"long waits", std::vector<double>(17, 5.6), {7, 15}},
+        {"whole frames", std::vector<double>(8, 11.0), {7}},
+        {"one short among long", {6, 6, 6, 6, 6, 6, 6, 2, 6, 6, 6, 6, 6, 6, 6, 6}, {15}},
+        {"late snapshots now and then", {1, 12, 1, 1, 14, 9, 1, 13, 1, 1, 12, 1}, {}},
+    };
+    for (const wait_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        connection_type = 0;
+        links_start_game();
+        std::vector<int> moved;
+        for (size_t i = 0; i < c.waits_ms.size(); i++)
+            if (net_client_phase_late(static_cast<int64_t>(c.waits_ms[i] * 1000))) moved.push_back(static_cast<int>(i));
+        EXPECT_EQ(moved, c.moved_at);
+    }
+    for (int i = 0; i < 7; i++) net_client_phase_late(8000);
+    links_start_game();
+    EXPECT_FALSE(net_client_phase_late(8000)) << "a new flight counts afresh";
+}
+
 }  // namespace
