@@ -166,17 +166,19 @@ constexpr int64_t MAX_QUERY_CELLS = 256;
 // A segment whose box covers more cells than this looks only at the strip along its line.
 constexpr int64_t STRIP_FROM_CELLS = 8;
 
-// What a test reads of every candidate, in one half cache line; the rest of the entry apart.
+// What a test reads of every candidate, side by side; the rest of the entry apart.
 struct index_place {
-    int32_t x, y, z;     // the instance's position as it was filed, moved or checked
-    int32_t radius;      // -1 when it cannot be hit
-    int32_t cell;        // cx << 10 | cy, or ALWAYS
-    int32_t prev, next;  // in its bucket or the always list; -1 at the ends
-    int32_t slot;        // the tile list holding it, tx * MOBOBJ_TILES + ty
+    const object_instance* inst;
+    int32_t x, y, z;  // the instance's position as it was filed, moved or checked
+    int32_t radius;   // -1 when it cannot be hit
+    int32_t cell;     // cx << 10 | cy, or ALWAYS
+    int32_t next;     // in its bucket or the always list; -1 at the end
+    int32_t slot;     // the tile list holding it, tx * MOBOBJ_TILES + ty
 };
 struct index_entry {
     object_instance* inst;  // null when free
     const viewpoint* vp;    // the instance's
+    int32_t prev;           // in its bucket or the always list; -1 at the start
     int64_t rank;           // order within its tile list: smaller is nearer the head
     int32_t object;         // the instance's when it was last looked at
     int32_t object_radius;  // that object's radius, what it adds to the tests' reach
@@ -206,9 +208,10 @@ int32_t& list_head(int32_t cell) {
     return seg_index.heads[((cx & 63) << 6) | (cy & 63)];
 }
 
+// Told by the place, which a move writes anyway.
 index_entry* entry_of(const object_instance* inst) {
     int32_t k = inst->index_slot - 1;
-    if (k < 0 || k >= seg_index.unused || seg_index.entries[k].inst != inst) return nullptr;
+    if (k < 0 || k >= seg_index.unused || seg_index.places[k].inst != inst) return nullptr;
     return &seg_index.entries[k];
 }
 
@@ -236,19 +239,20 @@ struct entry_view {
 void chain(int32_t k) {
     index_place& e = seg_index.places[k];
     int32_t& head = list_head(e.cell);
-    e.prev = -1;
+    seg_index.entries[k].prev = -1;
     e.next = head;
-    if (head >= 0) seg_index.places[head].prev = k;
+    if (head >= 0) seg_index.entries[head].prev = k;
     head = k;
 }
 
 void unchain(int32_t k) {
     index_place& e = seg_index.places[k];
-    if (e.prev >= 0)
-        seg_index.places[e.prev].next = e.next;
+    int32_t prev = seg_index.entries[k].prev;
+    if (prev >= 0)
+        seg_index.places[prev].next = e.next;
     else
         list_head(e.cell) = e.next;
-    if (e.next >= 0) seg_index.places[e.next].prev = e.prev;
+    if (e.next >= 0) seg_index.entries[e.next].prev = prev;
 }
 
 void place_at(index_place& e, const viewpoint& vp) {
@@ -276,6 +280,7 @@ void index_file(object_instance* inst, int64_t rank) {
     e.large = v.large;
     e.listed_moves = inst->flags & INST_MOVED_BY_LISTS;
     place_at(p, *inst->vp);
+    p.inst = inst;
     p.cell = v.cell;
     p.radius = v.radius;
     p.slot = inst->tile_slot - 1;
@@ -289,6 +294,7 @@ void index_unfile(object_instance* inst) {
     int32_t k = static_cast<int32_t>(e - seg_index.entries);
     unchain(k);
     e->inst = nullptr;
+    seg_index.places[k].inst = nullptr;
     seg_index.places[k].next = seg_index.free_head;
     seg_index.free_head = k;
     inst->index_slot = 0;
@@ -394,17 +400,21 @@ struct segment_query {
     // As hit_distance, from what the entry holds: the instance is looked at only once the
     // position is near.
     void consider(int32_t k) {
-        const index_place& e = seg_index.places[k];
-        int32_t slot = e.slot;
+        int32_t slot = seg_index.places[k].slot;
         int32_t tx = slot / MOBOBJ_TILES, ty = slot % MOBOBJ_TILES;
         if (tx < x0 || tx > x1 || ty < y0 || ty > y1) return;
+        consider_in_tiles(k);
+    }
+    void consider_in_tiles(int32_t k) {
+        const index_place& e = seg_index.places[k];
+        int32_t slot = e.slot;
         int32_t r = e.radius;
         if (r < 0 || !within(e.x, a[0], b[0], r) || !within(e.y, a[1], b[1], r) ||
-            !within(e.z, a[2], b[2], r))
+            !within(e.z, a[2], b[2], r) || e.inst == exclude_a || e.inst == exclude_b)
             return;
         const index_entry& c = seg_index.entries[k];
         vector3 at{e.x, e.y, e.z};
-        if (c.inst == exclude_a || c.inst == exclude_b || probe.beyond(at, r)) return;
+        if (probe.beyond(at, r)) return;
         int32_t d = point_segment_distance(probe.get(), at);
         if (d >= r || d > best.distance) return;
         if (d == best.distance && best.inst &&
@@ -667,10 +677,11 @@ object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
     int32_t cx0, cx1, cy0, cy1;
     cells(a[0], b[0], q.x0, q.x1, &cx0, &cx1);
     cells(a[1], b[1], q.y0, q.y1, &cy0, &cy1);
+    // A cell's entries stand in its tile, which is inside the query's tiles.
     auto visit = [&](int32_t cx, int32_t cy) {
         int32_t cell = cx << 10 | cy;
         for (int32_t k = list_head(cell); k >= 0; k = seg_index.places[k].next)
-            if (seg_index.places[k].cell == cell) q.consider(k);
+            if (seg_index.places[k].cell == cell) q.consider_in_tiles(k);
     };
     int64_t box_cells = int64_t(cx1 - cx0 + 1) * (cy1 - cy0 + 1);
     const segment_bound* line = box_cells > STRIP_FROM_CELLS ? &q.probe.get_bound() : nullptr;
