@@ -141,14 +141,6 @@ void round_set_object(weapon_round* r, int32_t object, const int32_t* variables,
     r->inst.flags |= INST_MOVED_BY_LISTS;
 }
 
-// Float to int32 without the undefined conversion of out-of-range values.
-int32_t saturate_int32(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 0x7fffffff;
-    if (v <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
-
 void rounds_reset() {
     for (weapon_round& r : round_pool) {
         // A round still filed in the mobile lists would leave them pointing at a cleared slot;

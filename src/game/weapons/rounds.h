@@ -22,6 +22,9 @@ struct weapon_round {
     int32_t stage;
     int32_t release_speed;
     uint8_t flags;
+    // Raised each time the slot is freed, so a pointer kept across steps can tell. Beside the
+    // fields every step reads.
+    uint32_t generation;
     object_instance inst;
     target_handle* launcher;
     viewpoint vp;
@@ -45,8 +48,6 @@ struct weapon_round {
         int32_t radius;
     } mine;
     int32_t launch_word;
-    // Raised each time the slot is freed, so a pointer kept across steps can tell.
-    uint32_t generation;
 };
 
 extern weapon_round round_pool[ROUND_POOL_SIZE];
@@ -56,8 +57,14 @@ extern int32_t rounds_hint;
 extern int32_t mines_total;
 extern int32_t mines_good;
 
-// Truncated toward zero and held within int32 (NaN gives 0).
-int32_t saturate_int32(double v);
+// Truncated toward zero and held within int32 (NaN gives 0), without the undefined conversion
+// of out-of-range values.
+inline int32_t saturate_int32(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 0x7fffffff;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
 
 void rounds_reset();
 // Start of a flight: the pool's hint and the launch-sound counter, so flights repeat.
