@@ -108,18 +108,6 @@ uint32_t isqrt64(uint64_t v) {
     return static_cast<uint32_t>(result);
 }
 
-namespace {
-int32_t saturate(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
-}
-}  // namespace
-
-int32_t approx_dist2d(int32_t a, int32_t b) {
-    int64_t x = mag(a), y = mag(b);
-    int64_t hi = x > y ? x : y, lo = x > y ? y : x;
-    return saturate(hi + (lo >> 2));  // (4 max + min) >> 2
-}
-
 int32_t vector_length(int32_t x, int32_t y, int32_t z) {
     double dx = x, dy = y, dz = z;
     double len = std::sqrt(dx * dx + dy * dy + dz * dz);

@@ -79,7 +79,12 @@ inline int32_t vector_dot(const vector3& a, const vector3& b) {
 uint32_t isqrt(uint32_t v);
 uint32_t isqrt64(uint64_t v);
 // max + min / 4 of the magnitudes (the 3D form adds a quarter of each smaller one); saturates.
-int32_t approx_dist2d(int32_t a, int32_t b);
+inline int32_t approx_dist2d(int32_t a, int32_t b) {
+    int64_t x = a < 0 ? -int64_t(a) : a, y = b < 0 ? -int64_t(b) : b;
+    int64_t hi = x > y ? x : y, lo = x > y ? y : x;
+    int64_t d = hi + (lo >> 2);  // (4 max + min) >> 2
+    return d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
+}
 // In line: the 3D view takes it for every cell, post and cloud tile of a frame.
 inline int32_t approx_dist3d(int32_t x, int32_t y, int32_t z) {
     auto mag = [](int32_t v) { return v < 0 ? -int64_t{v} : int64_t{v}; };
