@@ -99,15 +99,22 @@ flag_marks row_0_against_row_1(const std::filesystem::path& png) {
     return m;
 }
 
-// The copy's lobby rows drawn again after its flight's last frame line.
+// The copy's lobby rows drawn again once its flight is over: after its last frame line, the
+// message that a machine leaving its flight sends (the server's hand-over, a client's leaving),
+// then a drawing of the rows (messages of the lobby can redraw them in flight too).
 bool rows_drawn_after_flight(const rig_copy& c) {
     std::vector<std::string> lines = c.log_lines();
     auto frame = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) {
         return l.find("\"event\":\"frame\"") != std::string::npos;
     });
-    return frame != lines.rend() && std::any_of(lines.rbegin(), frame, [](const std::string& l) {
-               return l.find("\"event\":\"lobby_row\",\"row\":1,") != std::string::npos;
-           });
+    if (frame == lines.rend()) return false;
+    auto left = std::find_if(frame.base(), lines.end(), [](const std::string& l) {
+        return l.find("\"event\":\"message_sent\",\"type\":32,") != std::string::npos ||
+               l.find("\"event\":\"message_sent\",\"type\":33,") != std::string::npos;
+    });
+    return std::any_of(left, lines.end(), [](const std::string& l) {
+        return l.find("\"event\":\"lobby_row\",\"row\":1,") != std::string::npos;
+    });
 }
 
 std::filesystem::path last_frame(const rig_copy& c) {
@@ -165,19 +172,24 @@ TEST(NetworkGameCaptureTheFlag, ALandingBesideTheBlueFlagEndsBothFlightsWithTheG
     start(0, script_to_lobby() + script_click(1000, 577, 287) + script_click(1100, 577, 240) +
                  script_click(1300, 577, 405) + hop);
     start(1, script_to_lobby());
-    // Both are back on the DeathMatch screen after the flight; once each has shown it (a frame
-    // dumped after its rows were drawn again), the test stops them there.
+    // Both are back on the DeathMatch screen after the flight: once each has shown the winner's
+    // flag in a frame dumped after its rows were drawn again (the screen is repainted a little
+    // after its rows are drawn), the test stops them there.
     bool drawn[2] = {false, false};
     std::filesystem::path before[2], lobby[2];
+    auto flag_shown = [](const std::filesystem::path& f) {
+        flag_marks m = row_0_against_row_1(f);
+        return m.blue >= 20 && m.red == 0;
+    };
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while ((lobby[0].empty() || lobby[1].empty()) && std::chrono::steady_clock::now() < until) {
+    while (!(flag_shown(lobby[0]) && flag_shown(lobby[1])) && std::chrono::steady_clock::now() < until) {
         for (int i = 0; i < 2; i++) {
             const rig_copy& c = rig.copies[static_cast<size_t>(i)];
             if (!drawn[i] && rows_drawn_after_flight(c)) {
                 drawn[i] = true;
                 before[i] = last_frame(c);
             }
-            if (drawn[i] && lobby[i].empty() && last_frame(c) > before[i]) lobby[i] = last_frame(c);
+            if (drawn[i] && !flag_shown(lobby[i]) && last_frame(c) > before[i]) lobby[i] = last_frame(c);
         }
         std::this_thread::sleep_for(milliseconds(50));
     }
