@@ -370,19 +370,27 @@ std::string seeds_that_last(const std::string& line) {
 }
 
 // The two-ship patrol as the minute's flight flies it: both jets in the air at 5,000 ft heading
-// east, player 2 1,000 ft to the right of player 1, and no computer's aircraft: each machine
-// sees the other's jet two frames late (its state leaves before the frame's steps and is read
-// after them), so a fighter choosing between the players could choose otherwise on each.
-std::string airborne_pair() {
+// east, player 2 1,000 ft to the right of player 1. With company, a computer-flown wingman 1,000 ft
+// further right, and two enemy fighters that start 35,000 ft ahead and come at them.
+std::string airborne_pair(bool company = false) {
     std::ostringstream s;
+    auto point = [&s](int kind, int x, int y, int z, int knots) {
+        s << kind << "," << x * FT << "," << y * FT << "," << z * FT << ",-1," << knots * 432
+          << ",-1,0,0,0,0,0,0,0,0,0,0,0\n";
+    };
     s << ":Task\n:User Task\n:Side\n1\n:Task Type\n6\n";
-    for (int n = 0; n < 2; n++) {
+    for (int n = 0; n < (company ? 3 : 2); n++) {
         int y = 529500 - 1000 * n;
         s << ":Drone\n:Drone Type\n606\n:Waypoint\n";
-        for (int k = 0; k < 7; k++) {
-            int x = k == 0 ? 505000 : 520000 + 15000 * k;
-            s << (k == 0 ? 1 : 2) << "," << x * FT << "," << y * FT << "," << 5000 * FT << ",-1,"
-              << 420 * 432 << ",-1,0,0,0,0,0,0,0,0,0,0,0\n";
+        for (int k = 0; k < 7; k++) point(k == 0 ? 1 : 2, k == 0 ? 505000 : 520000 + 15000 * k, y, 5000, 420);
+    }
+    if (company) {
+        s << ":Task\n:Side\n2\n:Task Type\n15\n";
+        for (int n = 0; n < 2; n++) {
+            s << ":Drone\n:Drone Type\n1056\n:Kill Success\n:Waypoint\n";
+            point(3, 540000, 530000 + 1500 * n, 6000 + 500 * n, 420);
+            point(2, 500000, 529000 + 1500 * n, 5000, 420);
+            point(2, 540000, 534000 + 1500 * n, 5000, 420);
         }
     }
     s << ":Time\n12:00\n:Wind Direction\n0\n:Wind Speed\n0\n:Weather Condition\n0\n"
@@ -411,101 +419,121 @@ std::string fly_a_minute(int at, bool shooter) {
 
 }  // namespace
 
-using NetworkGamePeerToPeer = linked_copies<2>;
+// Two copies fly a cooperative mission together from the two-player screen's network channel 3:
+// copy 0 chooses Single Missions, starts the game, picks the two-ship patrol (its file replaced
+// by `mission`) and takes off for both, and ends the flight after a minute; copy 1 (with its
+// sound effects off) leaves a little later. Each frame both fly with the same clock, and every
+// seed line of the one equals the other's.
+struct NetworkGamePeerToPeer : linked_copies<2> {
+    void fly_a_minute_together(const std::string& mission, bool player_2_shoots) {
+        for (int i = 0; i < 2; i++) {
+            prepare(i);
+            std::ofstream(data_of(i) / "missdata" / "KOREAS04.dta", std::ios::binary) << mission;
+            // A nearer horizon and no clouds: the minute's frames cost less to draw.
+            std::ofstream(data_of(i) / "prefs.cfg", std::ios::app | std::ios::binary)
+                << "Clouds=0\r\nVisual Range=6\r\n";
+        }
+        {
+            std::filesystem::path prefs = data_of(1) / "prefs.cfg";
+            std::string text = text_of(prefs);
+            size_t at = text.find("Sound effects=1");
+            ASSERT_NE(at, std::string::npos);
+            text.replace(at, 15, "Sound effects=0");
+            std::ofstream(prefs, std::ios::binary) << text;
+        }
+        auto to_channel_three = [](int at) {
+            return script_click(at, COMBAT[0], COMBAT[1]) +
+                   script_click(at + 100, TWO_PLAYER[0], TWO_PLAYER[1]) +
+                   script_click(at + 200, NETWORK_CHOICE[0], NETWORK_CHOICE[1]) +
+                   script_click(at + 250, CHANNEL_PLUS[0], CHANNEL_PLUS[1]) +
+                   script_click(at + 300, CHANNEL_PLUS[0], CHANNEL_PLUS[1]);
+        };
+        constexpr int FLIGHT = 1800, MINUTE = 12600;
+        // Six times faster than real time, which both machines' time-outs follow alike; a frame
+        // dumped every 500; player 1 waits in the lobby for player 2, whose last seconds alone in
+        // the air take a while under the sanitizers.
+        const std::vector<std::string> fast = {"VYR_LINK_SPEED=6", "VYR_DUMP_EVERY=500",
+                                               "VYR_SCRIPT_TIMEOUT=90"};
+        std::string intro = script_skip_intro() + to_channel_three(550);
+        start(0, intro + script_click(900, GAME_MODE_PLUS[0], GAME_MODE_PLUS[1]) +
+                     script_click(1200, START_GAME[0], START_GAME[1]) +
+                     script_click(1400, TWO_SHIP_MISSION[0], TWO_SHIP_MISSION[1]) +
+                     script_click(1500, LOAD_MISSION[0], LOAD_MISSION[1]) +
+                     script_click(1700, TAKEOFF[0], TAKEOFF[1]) + fly_a_minute(FLIGHT, false) +
+                     leave_flight(FLIGHT + MINUTE) +
+                     script_click(FLIGHT + MINUTE + 300, DEBRIEF_EXIT[0], DEBRIEF_EXIT[1]),
+              fast);
+        // Each copy's script runs on its own clock, which runs on while the copy waits for the
+        // other (the other loading its flight on a busy machine, say): player 2 flies and leaves
+        // well inside player 1's minute whichever clock is ahead by some seconds.
+        start(1, intro + fly_a_minute(FLIGHT + 2500, player_2_shoots) +
+                     leave_flight(FLIGHT + MINUTE + 1500),
+              fast);
+        // Both are back on the channel after the flight; the test stops them there.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+        while ((modem_lines(rig.copies[0], "Network installed on channel 3") < 2 ||
+                modem_lines(rig.copies[1], "Network installed on channel 3") < 2) &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(milliseconds(20));
+        rig.signal_copy(0, SIGTERM);
+        rig.signal_copy(1, SIGTERM);
+        ASSERT_TRUE(rig.wait_all(milliseconds(20000)));
+        std::map<long, std::string> frames_of_0, seeds_of_0;
+        for (const std::string& l : lines_with(rig.copies[0], "\"event\":\"frame\""))
+            frames_of_0[number_after(l, "frame_count")] = l;
+        for (const std::string& l : lines_with(rig.copies[0], "\"event\":\"seeds\""))
+            seeds_of_0[number_after(l, "frame_count")] = seeds_that_last(l);
+        for (int i = 0; i < 2; i++) {
+            const rig_copy& c = rig.copies[static_cast<size_t>(i)];
+            SCOPED_TRACE("copy " + std::to_string(i));
+            EXPECT_EQ(c.status, 143) << c.stderr_text;  // stopped by the test, through the quit path
+            EXPECT_EQ(c.stderr_text.find("FATAL"), std::string::npos) << c.stderr_text;
+            EXPECT_GE(modem_lines(c, "Network installed on channel 3"), 2) << "again after the flight";
+        }
+        // Peer-to-peer: nobody serves, and each frame both clocks agree, for the minute both fly.
+        int compared = 0;
+        long both_flying = 0;
+        for (const std::string& l : lines_with(rig.copies[1], "\"event\":\"frame\"")) {
+            EXPECT_NE(l.find("\"game_mode\":2,"), std::string::npos) << l;
+            auto it = frames_of_0.find(number_after(l, "frame_count"));
+            if (it == frames_of_0.end()) continue;
+            long t = number_after(l, "global_time");
+            EXPECT_EQ(t, number_after(it->second, "global_time")) << l;
+            if (number_after(l, "end_reason") == 0 && number_after(it->second, "end_reason") == 0)
+                both_flying = std::max(both_flying, t);
+            compared++;
+        }
+        EXPECT_GE(both_flying, 60 * 200) << "a minute of flight on both";
+        EXPECT_GE(compared, 1000);
+        int seeds = 0;
+        for (const std::string& l : lines_with(rig.copies[1], "\"event\":\"seeds\"")) {
+            // Copy 1 flies on alone a little after copy 0 has left.
+            auto it = seeds_of_0.find(number_after(l, "frame_count"));
+            if (it == seeds_of_0.end()) continue;
+            EXPECT_EQ(seeds_that_last(l), it->second);
+            seeds++;
+        }
+        EXPECT_GE(seeds, 20);
+    }
+};
 
 TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionForAMinuteInStepOneWithoutSoundEffects) {
-    // Both come to the two-player screen's network channel 3; copy 0 chooses Single Missions,
-    // starts the game, picks the two-ship patrol and takes off for both; both jets take off and
-    // climb, player 2 (copy 1, with its sound effects off) firing its gun, and copy 0 ends the
-    // flight after a minute. Each frame both fly with the same clock, and every seed line of the
-    // one equals the other's: the enemy fighters, the rounds and every draw agree.
-    for (int i = 0; i < 2; i++) {
-        prepare(i);
-        std::ofstream(data_of(i) / "missdata" / "KOREAS04.dta", std::ios::binary) << airborne_pair();
-        // A nearer horizon and no clouds: the minute's frames cost less to draw.
-        std::ofstream(data_of(i) / "prefs.cfg", std::ios::app | std::ios::binary)
-            << "Clouds=0\r\nVisual Range=6\r\n";
-    }
-    {
-        std::filesystem::path prefs = data_of(1) / "prefs.cfg";
-        std::string text = text_of(prefs);
-        size_t at = text.find("Sound effects=1");
-        ASSERT_NE(at, std::string::npos);
-        text.replace(at, 15, "Sound effects=0");
-        std::ofstream(prefs, std::ios::binary) << text;
-    }
-    auto to_channel_three = [](int at) {
-        return script_click(at, COMBAT[0], COMBAT[1]) +
-               script_click(at + 100, TWO_PLAYER[0], TWO_PLAYER[1]) +
-               script_click(at + 200, NETWORK_CHOICE[0], NETWORK_CHOICE[1]) +
-               script_click(at + 250, CHANNEL_PLUS[0], CHANNEL_PLUS[1]) +
-               script_click(at + 300, CHANNEL_PLUS[0], CHANNEL_PLUS[1]);
-    };
-    constexpr int FLIGHT = 1800, MINUTE = 12600;
-    // Six times faster than real time, which both machines' time-outs follow alike; a frame
-    // dumped every 500; player 1 waits in the lobby for player 2, whose last seconds alone in
-    // the air take a while under the sanitizers.
-    const std::vector<std::string> fast = {"VYR_LINK_SPEED=6", "VYR_DUMP_EVERY=500",
-                                           "VYR_SCRIPT_TIMEOUT=90"};
-    std::string intro = script_skip_intro() + to_channel_three(550);
-    start(0, intro + script_click(900, GAME_MODE_PLUS[0], GAME_MODE_PLUS[1]) +
-                 script_click(1200, START_GAME[0], START_GAME[1]) +
-                 script_click(1400, TWO_SHIP_MISSION[0], TWO_SHIP_MISSION[1]) +
-                 script_click(1500, LOAD_MISSION[0], LOAD_MISSION[1]) +
-                 script_click(1700, TAKEOFF[0], TAKEOFF[1]) + fly_a_minute(FLIGHT, false) +
-                 leave_flight(FLIGHT + MINUTE) +
-                 script_click(FLIGHT + MINUTE + 300, DEBRIEF_EXIT[0], DEBRIEF_EXIT[1]),
-          fast);
-    // Each copy's script runs on its own clock, which runs on while the copy waits for the other
-    // (the other loading its flight on a busy machine, say): player 2 flies and leaves well
-    // inside player 1's minute whichever clock is ahead by some seconds.
-    start(1, intro + fly_a_minute(FLIGHT + 2500, true) + leave_flight(FLIGHT + MINUTE + 1500),
-          fast);
-    // Both are back on the channel after the flight; the test stops them there.
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
-    while ((modem_lines(rig.copies[0], "Network installed on channel 3") < 2 ||
-            modem_lines(rig.copies[1], "Network installed on channel 3") < 2) &&
-           std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(milliseconds(20));
-    rig.signal_copy(0, SIGTERM);
-    rig.signal_copy(1, SIGTERM);
-    ASSERT_TRUE(rig.wait_all(milliseconds(20000)));
-    std::map<long, std::string> frames_of_0, seeds_of_0;
-    for (const std::string& l : lines_with(rig.copies[0], "\"event\":\"frame\""))
-        frames_of_0[number_after(l, "frame_count")] = l;
-    for (const std::string& l : lines_with(rig.copies[0], "\"event\":\"seeds\""))
-        seeds_of_0[number_after(l, "frame_count")] = seeds_that_last(l);
-    for (int i = 0; i < 2; i++) {
-        const rig_copy& c = rig.copies[static_cast<size_t>(i)];
-        SCOPED_TRACE("copy " + std::to_string(i));
-        EXPECT_EQ(c.status, 143) << c.stderr_text;  // stopped by the test, through the quit path
-        EXPECT_EQ(c.stderr_text.find("FATAL"), std::string::npos) << c.stderr_text;
-        EXPECT_GE(modem_lines(c, "Network installed on channel 3"), 2) << "again after the flight";
-    }
-    // Peer-to-peer: nobody serves, and each frame both clocks agree, for the minute both fly.
-    int compared = 0;
-    long both_flying = 0;
-    for (const std::string& l : lines_with(rig.copies[1], "\"event\":\"frame\"")) {
-        EXPECT_NE(l.find("\"game_mode\":2,"), std::string::npos) << l;
-        auto it = frames_of_0.find(number_after(l, "frame_count"));
-        if (it == frames_of_0.end()) continue;
-        long t = number_after(l, "global_time");
-        EXPECT_EQ(t, number_after(it->second, "global_time")) << l;
-        if (number_after(l, "end_reason") == 0 && number_after(it->second, "end_reason") == 0)
-            both_flying = std::max(both_flying, t);
-        compared++;
-    }
-    EXPECT_GE(both_flying, 60 * 200) << "a minute of flight on both";
-    EXPECT_GE(compared, 1000);
+    // Both jets take off and climb, player 2 firing its gun: the rounds and every draw agree.
+    fly_a_minute_together(airborne_pair(), true);
     // Player 2's bursts reach player 1, whose machine fires them from player 2's jet.
     EXPECT_GE(lines_with(rig.copies[0], "\"event\":\"message_received\",\"type\":13,").size(), 3u);
-    int seeds = 0;
-    for (const std::string& l : lines_with(rig.copies[1], "\"event\":\"seeds\"")) {
-        // Copy 1 flies on alone a little after copy 0 has left.
-        auto it = seeds_of_0.find(number_after(l, "frame_count"));
-        if (it == seeds_of_0.end()) continue;
-        EXPECT_EQ(seeds_that_last(l), it->second);
-        seeds++;
-    }
-    EXPECT_GE(seeds, 20);
+}
+
+TEST_F(NetworkGamePeerToPeer, ComputerFlownAircraftStayInStepWhileTheyFlyWithAndAgainstThePlayers) {
+    // The pair with a computer-flown wingman, and the patrol's two enemy fighters coming at them:
+    // what each machine's drones and war choose about the players is the same on both.
+    fly_a_minute_together(airborne_pair(true), false);
+    // The fight took place, alike on both.
+    auto kills = [](const rig_copy& c) {
+        int n = 0;
+        for (size_t at = 0; (at = c.stderr_text.find("kill: MIG 21", at)) != std::string::npos; at++) n++;
+        return n;
+    };
+    EXPECT_GE(kills(rig.copies[0]), 1);
+    EXPECT_EQ(kills(rig.copies[0]), kills(rig.copies[1]));
 }

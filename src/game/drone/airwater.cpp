@@ -892,8 +892,8 @@ bool air_attack_run(drone* d) {
     double A, B, C;
     angles(lead, A, B, C);
 
-    // A pass at the player: keep aiming where the player would have flown straight on.
-    if (t == user_drone) {
+    // A pass at a player: keep aiming where the player would have flown straight on.
+    if (drone_is_player_jet(t)) {
         if (!d->pass_active) {
             for (int k = 0; k < 3; k++) d->pass_direction[k] = dir[k];
             d->pass_position[0] = t->vp.x, d->pass_position[1] = t->vp.y,

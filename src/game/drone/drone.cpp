@@ -8,6 +8,7 @@
 #include "game/drone/ship.h"
 #include "game/drone/userdr.h"
 #include "game/models/models.h"
+#include "game/netplay/netplay.h"
 #include "game/radar/radar.h"
 #include "game/warmodel/war.h"
 #include "game/weapons/winfo.h"
@@ -646,8 +647,16 @@ void drone_move_to_front(drone* d) {
     t->first = d;
 }
 
+bool drone_flown_here(const drone* d) {
+    return d && d == user_drone && !links_lock_step();
+}
+
+bool drone_is_player_jet(const drone* d) {
+    return d && (d == user_drone || (links_lock_step() && d->controlling_player != -1));
+}
+
 int32_t drone_speed(const drone* d) {
-    if (d == user_drone) return flight_model.knots * 432;
+    if (drone_flown_here(d)) return flight_model.knots * 432;
     return d->speed;
 }
 

@@ -228,6 +228,12 @@ drone* drone_prev(drone* d);
 int32_t drone_start_time(const drone* d);
 void drone_move_to_front(drone* d);
 int32_t drone_speed(const drone* d);
+// Whether the world reads a jet from the flight model (the user's) rather than from the drone.
+// In lock-step play every machine reads each player's jet, its own too, from the state exchanged
+// for the frame, so none is read from the flight model.
+bool drone_flown_here(const drone* d);
+// A jet a player flies: the user's, and in lock-step play every one bound to a player.
+bool drone_is_player_jet(const drone* d);
 int32_t drone_random(drone* d);
 void drone_set_attention(drone* d);
 void drone_link_all();

@@ -1,13 +1,16 @@
 // The other players of a linked game as drones of the local mission: bound to their players when
 // the link starts, moved each step from the states received, firing what their players announce.
 // Everything received is outside input: a bad field drops the announcement, never the flight.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/ship.h"
 #include "game/drone/userdr.h"
+#include "game/models/models.h"
 #include "game/netplay/netplay.h"
 #include "game/netplay/pair.h"
 #include "game/radar/radar.h"
@@ -31,6 +34,18 @@ constexpr int32_t MAX_KNOTS = 2000;
 
 bool linked() {
     return connection_type != 0;
+}
+
+// Binding files each machine's partners again, and no machine its own jet: every linked drone
+// is filed again in list order, so that the tile and war lists are the same on every machine.
+void file_all_alike() {
+    std::vector<drone*> filed;
+    for (task* t = task_list; t; t = t->next)
+        for (drone* d = t->first; d; d = d->next)
+            for (drone* x = d; x; x = x == d ? d->members : x->next)
+                if (x->inst.tile_slot) filed.push_back(x);
+    for (drone* d : filed) mobobj_unlink(&d->inst);
+    for (drone* d : filed) mobobj_link(&d->inst);
 }
 
 bool network_game() {
@@ -215,13 +230,23 @@ void multidr_assign_all() {
     }
     if (!networked) multidr_reset();
     if (game_mode == 1 || game_mode == 4 || game_mode == 5) multidr_prune_ai_drones();
+    if (links_lock_step()) file_all_alike();
 }
 
 void multidr_update() {
     if (!linked()) return;
+    bool lock_step = links_lock_step();
     for (task* t = task_list; t; t = t->next) {
         for (drone* d = t->first; d; d = d->next) {
-            if (d == user_drone || d->dead) continue;
+            if (d->dead) continue;
+            if (d == user_drone) {
+                // Where the flight model left it, which is the state this frame sent.
+                if (lock_step) {
+                    d->speed = std::clamp(flight_model.knots, 0, MAX_KNOTS) * 432;
+                    mobobj_refile(&d->inst);
+                }
+                continue;
+            }
             int32_t i = d->controlling_player;
             if (i < 0 || i >= NET_PLAYERS) continue;
             net_player& p = net_player_table[i];

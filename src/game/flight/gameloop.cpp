@@ -110,6 +110,10 @@ void simulation_step(const gameloop_substeps& sub) {
     gameloop_advance_clock();
     if (!chat_line_open && !(warning_flags & WARN_NO_CONTROLS)) control_update();
     gameloop_mode_updates();
+    // In lock-step play the world steps before the own jet flies on: every machine's rounds,
+    // drones and war then find each player's jet where this frame's exchanged state puts it.
+    bool world_first = links_lock_step();
+    if (world_first) gameloop_weapons_and_war();
 
     double whole_step = frame_step;
     int32_t whole_delta = delta_time;
@@ -129,7 +133,7 @@ void simulation_step(const gameloop_substeps& sub) {
         selected_weapon = 0;
         selected_station = -1;
     }
-    gameloop_weapons_and_war();
+    if (!world_first) gameloop_weapons_and_war();
     avionics_update();
     userdr_touchdown_effects();
     comms_tick();
@@ -482,6 +486,7 @@ void gameloop_simulate() {
     gameloop_substeps sub = gameloop_split_step(frame_step, delta_time);
     read_joystick();
     links_send_frame();
+    links_wait_frame();
     for (int32_t i = 0; i < acceleration; i++) simulation_step(sub);
 }
 

@@ -254,7 +254,9 @@ void publish() {
     flight_model_state& f = flight_model;
     vector3 w;
     model_to_world_position(m.pos, w);
-    if (f.object && f.object->vp) mobobj_move_to(f.object, w.x, w.y, w.z);
+    // In lock-step play the jet is filed anew with every other player's at the next step's
+    // start (multidr_update), so that every machine files the players alike.
+    if (f.object && f.object->vp && !links_lock_step()) mobobj_move_to(f.object, w.x, w.y, w.z);
     if (f.vp) {
         f.vp->x = w.x, f.vp->y = w.y, f.vp->z = w.z;
         model_to_matrix(m.dcm, f.vp->m);

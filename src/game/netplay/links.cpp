@@ -1,5 +1,6 @@
-// The per-frame calls of a network flight: the own state out before the simulation steps, the
-// others' states in from inside the world render, and the lock-step and snapshot waits.
+// The per-frame calls of a network flight: the own state out before the simulation steps; the
+// others' states in, before the steps in peer-to-peer play and from inside the world render
+// otherwise; and the lock-step and snapshot waits.
 #include <cstdio>
 
 #include "game/core/random.h"
@@ -297,6 +298,14 @@ void links_send_frame() {
     }
 }
 
+bool links_lock_step() {
+    return connection_type == 3 && !net_client_server && game_mode != 0 && game_mode != 3;
+}
+
+void links_wait_frame() {
+    if (links_lock_step()) net_wait_state_sync();
+}
+
 void links_sync_frame() {
     if (net_client_server) {
         if (!net_game_active) return;
@@ -344,8 +353,7 @@ void links_sync_frame() {
         pair_receive_frame();
         return;
     case 3:
-        net_wait_state_sync();
-        return;
+        return;  // lock-step: the states were taken before the steps
     default:
         fatal_error("connection mode unknown", __FILE__, __LINE__);
     }
@@ -353,6 +361,9 @@ void links_sync_frame() {
 
 void net_dead_reckon_players() {
     if (net_own_index < 0 || net_own_index != net_server_index) return;
+    // In lock-step play each frame brings every player's exact state: moving one on would put it
+    // elsewhere on player 0's machine than on its own.
+    if (links_lock_step()) return;
     int32_t now = netplay.now();
     for (int32_t i = 0; i < NET_PLAYERS; i++) {
         net_player& p = net_player_table[i];

@@ -37,6 +37,11 @@ int32_t pair_note_key(int32_t code);
 void pair_bind_message_keys();
 void links_start_game();
 void links_send_frame();
+// A peer-to-peer network game is lock-step: each frame every machine waits for the others'
+// states of that frame before its simulation steps, so that what the steps read of every player
+// is the same exchanged state on every machine.
+bool links_lock_step();
+void links_wait_frame();
 void links_sync_frame();
 void links_player_left();
 // The own aircraft's death told to the others, another machine's kill of it, and its restart at

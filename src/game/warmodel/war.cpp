@@ -11,6 +11,7 @@
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/gameplay/gameplay.h"
+#include "game/netplay/netplay.h"
 #include "game/radar/radar.h"
 #include "game/weapons/targets.h"
 #include "game/weapons/winfo.h"
@@ -71,7 +72,7 @@ void file_in(sector_record* r, drone* d, bool air) {
     target_handle** list = air ? r->air : r->ground;
     if (count < WAR_LIST)
         list[count] = drone_own_target_handle(d);
-    else if (air && d == user_drone)
+    else if (air && d == user_drone && !links_lock_step())
         list[0] = drone_own_target_handle(d);
     count++;
 }

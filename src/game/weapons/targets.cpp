@@ -221,7 +221,7 @@ int target_get_direction(const target_handle* h, int32_t* out) {
             }
             const drone* d = mobile_drone(h);
             vector3 v;
-            if (d && d == user_drone) {
+            if (drone_flown_here(d)) {
                 int32_t vel[3];
                 models_body_to_world(vel);
                 v = {vel[0], vel[1], vel[2]};
@@ -267,7 +267,7 @@ int32_t target_get_speed(const target_handle* h) {
             const object_instance* inst = mobile(h);
             if (inst->user_type == USER_DRONE_TYPE) {
                 const drone* d = static_cast<const drone*>(inst->owner);
-                return d == user_drone ? flight_model.knots * 432 : drone_speed(d);
+                return drone_speed(d);
             }
             if (inst->user_type == USER_ROUND_TYPE) {
                 const weapon_round* r = static_cast<const weapon_round*>(inst->owner);

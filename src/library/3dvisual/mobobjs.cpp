@@ -573,6 +573,17 @@ void mobobj_move_to(object_instance* inst, int32_t x, int32_t y, int32_t z) {
     mobobj_link(inst);
 }
 
+void mobobj_refile(object_instance* inst) {
+    if (!inst->tile_slot) return;
+    int32_t x = inst->vp->x, y = inst->vp->y;
+    if (in_world(x, y) && inst->tile_slot == 1 + (x >> 22) * MOBOBJ_TILES + (y >> 22)) {
+        if (index_usable()) index_moved(inst, true);
+        return;
+    }
+    mobobj_unlink(inst);
+    mobobj_link(inst);
+}
+
 void mobobj_move_by(object_instance* inst, int32_t dx, int32_t dy, int32_t dz) {
     const viewpoint& vp = *inst->vp;
     mobobj_move_to(inst, static_cast<int32_t>(static_cast<uint32_t>(vp.x) + dx),

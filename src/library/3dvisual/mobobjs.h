@@ -27,6 +27,9 @@ void mobobj_unlink(object_instance* inst);
 // The only ways to move a linked instance: relinked when its tile changes.
 void mobobj_move_by(object_instance* inst, int32_t dx, int32_t dy, int32_t dz);
 void mobobj_move_to(object_instance* inst, int32_t x, int32_t y, int32_t z);
+// A linked instance whose position was set in place is filed again where it now is: relinked
+// when it has left its tile.
+void mobobj_refile(object_instance* inst);
 
 // Files the instances of the frame pipeline's current tile, with their shadows.
 void mobobj_collect_tile();

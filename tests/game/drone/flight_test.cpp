@@ -3,6 +3,7 @@
 #include "game/core/state.h"
 #include "game/drone/airwater.h"
 #include "game/drone/movement.h"
+#include "game/netplay/netplay.h"
 #include "tests/game/drone/drone_fixture.h"
 
 namespace {
@@ -255,6 +256,33 @@ TEST_F(Attack, APassAtThePlayerAimsWhereThePlayerWasGoingUntilTheShooterFollows)
     shooter->pass_direction[1] = shooter->last_move[1] * 100 + shooter->last_move[0] * 5;
     step(shooter);
     EXPECT_FALSE(shooter->pass_active);
+    user_drone = nullptr;
+}
+
+TEST_F(Attack, InLockStepPlayAPassIsMadeAtEveryPlayersJetAlike) {
+    // Each machine's user is another player: for the pass to be made alike on every machine it
+    // is made at every player's jet in lock-step play; elsewhere only at the user's.
+    const struct {
+        const char* what;
+        int32_t connection, client_server, mode, player;
+        bool user, pass;
+    } rows[] = {{"the user's jet, alone", 0, 0, 0, -1, true, true},
+                {"another player's jet in lock-step play", 3, 0, 2, 1, false, true},
+                {"a computer's jet in lock-step play", 3, 0, 2, -1, false, false},
+                {"another player's jet in a client-server game", 3, 1, 4, 1, false, false}};
+    for (const auto& r : rows) {
+        aim(8000, 60, 3000);
+        shooter->pass_active = 0;
+        connection_type = r.connection;
+        net_client_server = r.client_server;
+        game_mode = r.mode;
+        victim->controlling_player = r.player;
+        user_drone = r.user ? victim : nullptr;
+        step(shooter);
+        EXPECT_EQ(shooter->pass_active != 0, r.pass) << r.what;
+    }
+    connection_type = net_client_server = game_mode = 0;
+    victim->controlling_player = -1;
     user_drone = nullptr;
 }
 

@@ -1,8 +1,14 @@
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "game/core/state.h"
+#include "game/gameplay/gameplay.h"
 #include "game/netplay/netplay.h"
+#include "game/warmodel/war.h"
 #include "game/weapons/rounds.h"
+#include "game/weapons/targets.h"
 #include "game/weapons/winfo.h"
 #include "tests/game/drone/drone_fixture.h"
 
@@ -25,6 +31,21 @@ struct Remote : DroneTest {
         netplay.send_all = counted;
         netplay.broadcast = counted;
         sends = 0;
+        make_world();
+        connection_type = 3;
+        net_game_active = 1;
+        net_own_index = 0;
+        game_mode = 2;
+    }
+    // With the war on, the drones are filed in its sectors as they link.
+    void make_world(bool war = false) {
+        task_delete_all();
+        mobobj_reset();
+        if (war) {
+            gameplay_init_sectors();
+            targets_reset();
+            war_init();
+        }
         for (net_player& p : net_player_table) p = {}, p.slot = NET_SLOT_NONE;
         // Task 0 (blue) and task 1 (red), four aircraft each numbered 0..3.
         blue = new_task(1, 6);
@@ -33,10 +54,6 @@ struct Remote : DroneTest {
             for (int k = 0; k < 4; k++)
                 make(t, 453, {{k * 500, 0, 3000, 300}, {k * 500, 9000, 3000, 300}});
         movement_start();
-        connection_type = 3;
-        net_game_active = 1;
-        net_own_index = 0;
-        game_mode = 2;
     }
     void TearDown() override {
         connection_type = 0;
@@ -164,6 +181,54 @@ TEST_F(Remote, TheBoundDroneFollowsItsPlayersStateAndFiresEachLaunchOnce) {
     state(1, 2000, 3000, 4000, 450);
     multidr_update();
     EXPECT_EQ(d->vp.x, MID + 2000 * FT);
+}
+
+TEST_F(Remote, EveryMachineOfALockStepGameFilesThePlayersJetsAlike) {
+    // Players 0 and 1 fly blue drones 0 and 1. Each machine binds the other's drone, which files
+    // that one anew, and its flight model moves its own jet in place; the world's lists must
+    // still come out alike on both, or a choice made from them differs between the machines.
+    auto name = [](const drone* d) {
+        return std::to_string(d->task_number) + "." + std::to_string(d->number) + " ";
+    };
+    // A tile's mobile list and the blue side's aircraft listed in its war sector.
+    auto tile = [&](int32_t y_ft) {
+        int32_t x = MID >> 22, y = (MID + y_ft * FT) >> 22;
+        std::string order;
+        for (object_instance* i = mobobj_tiles[x][y]; i; i = i->tile_next)
+            order += name(static_cast<const drone*>(i->owner));
+        order += "| ";
+        if (const sector_record* r = war_sector_grid[x][y].allied)
+            for (int32_t k = 0; k < std::min(r->air_count, WAR_LIST); k++)
+                order += name(static_cast<const drone*>(static_cast<object_instance*>(r->air[k]->object)->owner));
+        return order;
+    };
+    constexpr int32_t NEXT_TILE = (1 << 22) / FT;
+    define(453);  // drawn, so in the lists
+    define(231);
+    std::vector<std::string> seen[2];
+    for (int32_t own : {0, 1}) {
+        make_world(true);
+        drone* mine = drone_find_by_number(blue->number, own);
+        ASSERT_NE(mine, nullptr);
+        net_own_index = own;
+        user_drone = mine;
+        mine->controlling_player = own;
+        net_player_table[own].slot = static_cast<uint8_t>(own);
+        net_player_table[own].player_drone = mine;
+        join(1 - own, 606, true);
+        multidr_assign_all();
+        seen[own].push_back(tile(0));
+        // Both jets fly on into the next tile north within one step.
+        mine->vp.y += NEXT_TILE * FT;
+        state(1 - own, (1 - own) * 500, NEXT_TILE, 3000, 300);
+        multidr_update();
+        seen[own].push_back(tile(0));
+        seen[own].push_back(tile(NEXT_TILE));
+        user_drone = nullptr;
+        war_shutdown();
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_NE(seen[0][2].find("0.0 "), std::string::npos) << "the own jet is filed where it flew";
 }
 
 TEST_F(Remote, HostileLaunchesAreDroppedWithoutEndingTheFlight) {

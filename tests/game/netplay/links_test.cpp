@@ -175,7 +175,43 @@ TEST_F(LinkFrames, EveryFrameSetsTheLibraryGeneratorsToKnownStates) {
     EXPECT_EQ(send_times(NET_OWN_STATE, 10000).size(), 1u) << "only the network game sends its state";
 }
 
+TEST_F(LinkFrames, APeerToPeerFrameTakesThePeersStateBeforeItsStepsAndNotInTheRender) {
+    // Every machine's steps must read the same states of the players: in peer-to-peer play the
+    // wait stands between the own state sent and the steps; elsewhere the render keeps it.
+    const struct {
+        int32_t connection, client_server;
+        bool waits_before_steps;
+    } rows[] = {{3, 0, true}, {3, 1, false}, {1, 0, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.connection * 10 + r.client_server);
+        connection_type = r.connection;
+        net_client_server = r.client_server;
+        net_player_table[1].state.position = {0, 0, 0};
+        net_message m;
+        m.type = NET_OWN_STATE;
+        m.sender = 1;
+        m.state.position = {5000, 6000, 700};
+        m.frame = net_state_frame + 1;
+        inbox = {m};
+        int32_t before = clock;
+        if (r.connection == 3 && !r.client_server) links_send_frame();
+        links_wait_frame();
+        EXPECT_EQ(net_player_table[1].state.position.x, r.waits_before_steps ? 5000 : 0);
+        EXPECT_EQ(inbox.empty(), r.waits_before_steps);
+        if (!r.waits_before_steps) {
+            EXPECT_EQ(clock, before);
+            continue;
+        }
+        before = clock;
+        links_sync_frame();
+        EXPECT_EQ(clock, before) << "the render does not wait again";
+        EXPECT_EQ(send_times(NET_OWN_STATE, 10000).size(), 1u) << "no resend";
+    }
+}
+
 TEST_F(LinkFrames, DeadReckoningMovesAPlayerAlongItsNoseAtItsSpeedInKnots) {
+    // The server of a client-server game reckons; in lock-step play the states are exact.
+    net_client_server = 1;
     net_player& p = net_player_table[1];
     p.state.position = {1000000, 2000000, 50000};
     p.state.orientation = {{FIX_ONE, 0, 0, 0, FIX_ONE, 0, 0, 0, FIX_ONE}};  // nose north
@@ -190,6 +226,11 @@ TEST_F(LinkFrames, DeadReckoningMovesAPlayerAlongItsNoseAtItsSpeedInKnots) {
     clock += 200;
     net_dead_reckon_players();
     EXPECT_NEAR(p.state.position.y, 2000000 + 400 * 432, 1);
+    net_own_index = 0;
+    net_client_server = 0;
+    clock += 200;
+    net_dead_reckon_players();
+    EXPECT_NEAR(p.state.position.y, 2000000 + 400 * 432, 1) << "peer-to-peer: player 0 too leaves it";
 }
 
 // A client's waits for its snapshot (ms): its frames move half a frame later only after 8 waits

@@ -7,8 +7,11 @@
 #include <map>
 #include <vector>
 
+#include "game/core/state.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
+#include "game/models/models.h"
+#include "game/netplay/netplay.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/mobobjs.h"
@@ -42,6 +45,40 @@ struct Targets : ::testing::Test {
     }
     void TearDown() override { targets_reset(); }
 };
+
+TEST_F(Targets, TheUsersJetIsReadFromItsFlightModelExceptInLockStepPlay) {
+    // In lock-step play every machine must read each player's jet alike, its own too: from the
+    // drone, which holds the state exchanged for the frame, as the other machines read it.
+    test_drone jet(5 * TILE, 5 * TILE, 3000 * FT, 606, CLASS_FIXED_WING);
+    jet.d.speed = 400 * 432;
+    user_drone = &jet.d;
+    flight_model.knots = 420;
+    flight_physics.u = 300.0;  // flying on with some climb and slip: not along the nose
+    flight_physics.v = 30.0;
+    flight_physics.w = -40.0;
+    target_handle* h = jet.handle();
+    const struct {
+        int32_t connection, client_server, mode;
+        bool from_drone;
+    } rows[] = {{0, 0, 0, false}, {3, 1, 5, false}, {3, 0, 2, true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.connection * 10 + r.client_server);
+        connection_type = r.connection;
+        net_client_server = r.client_server;
+        game_mode = r.mode;
+        int32_t dir[3] = {};
+        target_get_direction(h, dir);
+        const int32_t* nose = &jet.d.vp.m.m[3];
+        bool along_nose = dir[0] == nose[0] && dir[1] == nose[1] && dir[2] == nose[2];
+        EXPECT_EQ(along_nose, r.from_drone);
+        EXPECT_EQ(target_get_speed(h), r.from_drone ? 400 * 432 : 420 * 432);
+        EXPECT_EQ(drone_speed(&jet.d), r.from_drone ? 400 * 432 : 420 * 432);
+    }
+    connection_type = net_client_server = game_mode = 0;
+    flight_physics = {};
+    flight_model.knots = 0;
+    user_drone = nullptr;
+}
 
 TEST_F(Targets, PoolRunsOutFatallyAndTheHintWraps) {
     std::vector<target_handle*> all;

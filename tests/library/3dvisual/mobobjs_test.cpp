@@ -119,6 +119,29 @@ TEST_F(MobileObjects, moves_across_the_world_edge_relink_and_call_back) {
     EXPECT_EQ(a.vp.x, -1);
 }
 
+TEST_F(MobileObjects, a_position_set_in_place_is_refiled_where_it_now_is) {
+    placed a(5 * TILE + 10, TILE, 0);
+    struct step {
+        int32_t x;
+        const char* tile;
+        std::vector<std::string> calls;
+    };
+    const step steps[] = {
+        {5 * TILE + 500, "5,1", {}},
+        {6 * TILE + 500, "6,1", {"unlink 25166324", "link 25166324"}},
+        {0x10000000, "", {"unlink 268435456"}},
+        {6 * TILE, "", {}},  // no longer linked: left alone
+    };
+    mobobj_link(&a.inst);
+    for (const step& s : steps) {
+        calls.clear();
+        a.vp.x = s.x;
+        mobobj_refile(&a.inst);
+        EXPECT_EQ(where(&a.inst), s.tile) << s.x;
+        EXPECT_EQ(calls, s.calls) << s.x;
+    }
+}
+
 TEST_F(MobileObjects, unlinking_what_no_list_holds_does_nothing_and_no_head_is_left_dangling) {
     placed listed(5 * TILE, 5 * TILE, 0), stray(5 * TILE + 10, 5 * TILE, 0);
     mobobj_link(&listed.inst);
