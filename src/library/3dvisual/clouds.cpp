@@ -168,21 +168,26 @@ void near_pass(const grid_range& r, int32_t t, int32_t hk) {
         }
 }
 
-// The posts come with their outcodes and, inside the view, their screen positions.
-void draw_triangle(const poly_vertex* a, const poly_vertex* b, const poly_vertex* c) {
+// The posts come with their outcodes and, inside the view, their screen positions. A triangle
+// wholly inside is drawn from the posts themselves, linked for the call; the clipper relinks and
+// adds vertices, so it takes copies.
+void draw_triangle(poly_vertex* a, poly_vertex* b, poly_vertex* c) {
     if (a->outcode & b->outcode & c->outcode) return;
-    poly_vertex chain[3] = {*a, *b, *c};
-    chain[0].next = &chain[1];
-    chain[1].next = &chain[2];
-    chain[2].next = nullptr;
-    poly_vertex* p = chain;
     if (int32_t or_code = a->outcode | b->outcode | c->outcode) {
-        p = clip3d_poly_a(or_code, chain, 0);
+        poly_vertex chain[3] = {*a, *b, *c};
+        chain[0].next = &chain[1];
+        chain[1].next = &chain[2];
+        chain[2].next = nullptr;
+        poly_vertex* p = clip3d_poly_a(or_code, chain, 0);
         if (!p || poly3d_winding_clipped(p) < 0) return;
-    } else if (poly3d_winding(p) < 0) {
+        poly_gouraud(p, CLOUD_PATTERN);
         return;
     }
-    poly_gouraud(p, CLOUD_PATTERN);
+    a->next = b;
+    b->next = c;
+    c->next = nullptr;
+    if (poly3d_winding(a) < 0) return;
+    poly_gouraud(a, CLOUD_PATTERN);
 }
 
 }  // namespace
@@ -210,7 +215,7 @@ void clouds_draw(const display_entry* e) {
     int i = e->data[CLOUD_POST_X], j = e->data[CLOUD_POST_Y];
     const cell_shape& s = SHAPES[type];
     if (!in_grid(i, j, type <= 5 ? 4 : 2)) return;
-    const poly_vertex* v[5];
+    poly_vertex* v[5];
     for (int k = 0; k < s.count; k++) v[k] = &post(i + s.corner[k][0], j + s.corner[k][1]);
     // Seen from below the sheet turns the other way round.
     bool below = below_layer();

@@ -189,19 +189,23 @@ struct lattice {
     poly_vertex p[9][9];  // [r][c], r + c <= 8
 };
 
+// A sub-triangle wholly inside is drawn from the lattice points themselves, linked for the call;
+// the clipper relinks and adds vertices, so it takes copies.
 void fill_sub(poly_vertex* a, poly_vertex* b, poly_vertex* c, bool clipping, uint32_t pattern) {
+    const int32_t o = clipping ? a->outcode | b->outcode | c->outcode : 0;
+    if (!o) {
+        a->next = b;
+        b->next = c;
+        c->next = nullptr;
+        poly_flat(a, pattern);
+        return;
+    }
+    if (a->outcode & b->outcode & c->outcode) return;
     poly_vertex tri[3] = {*a, *b, *c};
     tri[0].next = &tri[1];
     tri[1].next = &tri[2];
     tri[2].next = nullptr;
-    if (!clipping) {
-        poly_flat(tri, pattern);
-        return;
-    }
-    if (tri[0].outcode & tri[1].outcode & tri[2].outcode) return;
-    int32_t o = tri[0].outcode | tri[1].outcode | tri[2].outcode;
-    poly_vertex* head = o ? clip3d_poly_flat(o, tri, 0) : tri;
-    if (head) poly_flat(head, pattern);
+    if (poly_vertex* head = clip3d_poly_flat(o, tri, 0)) poly_flat(head, pattern);
 }
 
 // colour_of(k, l) gives the fill pattern of sub-triangle k at light column l.
