@@ -60,6 +60,11 @@ void copy_display_sized(uint8_t* dst) {
     // The live display size bounds the copy: the screen may date from another mode.
     int32_t rows = scr.height < display_height ? scr.height : display_height;
     int32_t cols = scr.width < display_width ? scr.width : display_width;
+    // Rows back to back on both sides, as a full-screen frame's are: one copy, not one a row.
+    if (rows > 0 && cols == display_width && scr.pitch == display_width) {
+        std::memcpy(dst, scr.rows[0], static_cast<size_t>(rows) * static_cast<size_t>(cols));
+        return;
+    }
     for (int32_t y = 0; y < rows; y++)
         std::memcpy(dst + static_cast<intptr_t>(y) * display_width, scr.rows[y],
                     static_cast<size_t>(cols));

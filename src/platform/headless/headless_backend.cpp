@@ -35,9 +35,12 @@ void keep_frame(const uint8_t* pixels, int width, int height, int pitch,
     last_frame.width = width;
     last_frame.height = height;
     last_frame.pixels.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; y++)
-        memcpy(&last_frame.pixels[static_cast<size_t>(y) * width],
-               pixels + static_cast<size_t>(y) * pitch, width);
+    if (pitch == width)  // one copy, not one a row
+        memcpy(last_frame.pixels.data(), pixels, last_frame.pixels.size());
+    else
+        for (int y = 0; y < height; y++)
+            memcpy(&last_frame.pixels[static_cast<size_t>(y) * width],
+                   pixels + static_cast<size_t>(y) * pitch, width);
     memcpy(last_frame.palette, palette_rgb, 768);
     last_frame.presented++;
     png_dump_frame(pixels, width, height, pitch, palette_rgb);

@@ -344,3 +344,24 @@ TEST_F(DisplayTest, DashedFrontLinesShareTheDashPatternOfTheLines) {
     gfx_dash_pattern = GFX_DASH_DEFAULT;
     screen_destroy(s);
 }
+
+// A display-sized screen reaches the display row for row, whether its rows lie back to back
+// (a screen of the mode's size) or farther apart (one from 800 x 600 after the change to 640 x 480).
+TEST_F(DisplayTest, EveryRowOfADisplaySizedScreenReachesItsOwnRow) {
+    for (int made_in : {1, 2}) {
+        SCOPED_TRACE(made_in);
+        ASSERT_EQ(video_select_mode(made_in), 1);
+        screen* s = full_screen(0);
+        const int32_t pitch = s->width + s->extra;
+        for (int32_t y = 0; y < s->height; y++)
+            for (int32_t x = 0; x < s->width; x++)
+                s->pixels[y * pitch + x] = static_cast<uint8_t>(1 + (y * 7 + x / 64) % 250);
+        ASSERT_EQ(video_select_mode(1), 1);
+        screen_select(s);
+        screen_show();
+        for (int y : {0, 1, 2, 239, 478, 479})
+            for (int x : {0, 63, 64, 639})
+                EXPECT_EQ(shown(x, y), 1 + (y * 7 + x / 64) % 250) << x << "," << y;
+        screen_destroy(s);
+    }
+}
