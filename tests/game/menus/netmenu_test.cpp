@@ -213,7 +213,9 @@ TEST_F(Lobby, OpeningTheNetworkClearsAnEarlierGamesScoresComingBackKeepsThem) {
         netmenu_activate();
         EXPECT_EQ(net_network_type(), NET_TYPE_IPX);
         EXPECT_EQ(net_scores[1], r.score_after);
-        if (!r.network_open) EXPECT_EQ(multidr_bound, 0) << "the earlier game's drones let go";
+        if (!r.network_open) {
+            EXPECT_EQ(multidr_bound, 0) << "the earlier game's drones let go";
+        }
     }
 }
 
