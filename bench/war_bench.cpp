@@ -35,6 +35,8 @@ namespace {
 std::atomic<long> heap_allocations{0};
 }
 
+// The replaced operators pair malloc with free; the compiler cannot see that they are one pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     heap_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;

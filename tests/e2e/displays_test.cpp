@@ -110,5 +110,7 @@ TEST(Displays, AQuickStartShowsTheRadarTheScopesTheMapAndTheStores) {
     std::vector<std::filesystem::path> again = frame_names(g.frames());
     ASSERT_EQ(again.size(), names.size());
     for (size_t i : {first + 60, first + off, first + ground, first + frozen, first + map})
-        if (i < names.size()) EXPECT_EQ(bytes_of(again[i]), bytes_of(names[i])) << names[i];
+        if (i < names.size()) {
+            EXPECT_EQ(bytes_of(again[i]), bytes_of(names[i])) << names[i];
+        }
 }

@@ -70,8 +70,9 @@ TEST(Hud, OnTheRunwayItShowsIlsTheHorizonAndHeading090AndIChangesItsColour) {
     // greens).
     for (int y = 0; y < 226; y += 2)
         for (int x = 0; x < 640; x += 2)
-            if (x < GLASS_X0 || x >= GLASS_X1 || y < GLASS_Y0 || y >= GLASS_Y1)
+            if (x < GLASS_X0 || x >= GLASS_X1 || y < GLASS_Y0 || y >= GLASS_Y1) {
                 ASSERT_NE(before.pixels[static_cast<size_t>(y) * 640 + x], DAY_GREEN) << x << "," << y;
+            }
 
     // I: the next colour of the cycle.
     EXPECT_FALSE(find_text(after, "ILS", DAY_GREEN, GLASS_X0, 150, 300, GLASS_Y1));

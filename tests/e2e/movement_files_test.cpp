@@ -28,10 +28,15 @@ TEST(MovementFiles, TheDemoDataShipsAllSeventyFourAndEachReads) {
         formats[text[0] == 'G' ? 0 : text[0] == 'H' ? 1 : 2]++;
         // The holds keep the aim as their time: a sweep over 10 s (the guns' over 1 s).
         if (name == "SHOOTUP" || name == "KNEELUP" || name == "R_SU" || name == "R_KU" ||
-            name == "S_SU")
+            name == "S_SU") {
             EXPECT_EQ(f.cycle, 10000) << name;
-        if (name == "DSHK" || name == "HMG") EXPECT_EQ(f.cycle, 1000) << name;
-        if (name.rfind("DIE_", 0) == 0 || name == "WAVE" || name == "GET_IN") EXPECT_EQ(f.kind, 'I') << name;
+        }
+        if (name == "DSHK" || name == "HMG") {
+            EXPECT_EQ(f.cycle, 1000) << name;
+        }
+        if (name.rfind("DIE_", 0) == 0 || name == "WAVE" || name == "GET_IN") {
+            EXPECT_EQ(f.kind, 'I') << name;
+        }
     }
     for (int n : formats) EXPECT_GT(n, 0) << "each format ships";
 }

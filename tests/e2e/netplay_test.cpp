@@ -105,8 +105,8 @@ TEST_F(NetworkGame, TwoCopiesMeetTakeOffTogetherAndTheServerHandsOver) {
         bool server_row = false, named = false;
         std::string last_row1;
         for (const std::string& r : rows) {
-            server_row = server_row || r.find("\"row\":0,\"player\":0,") != std::string::npos &&
-                                           r.find("\"server\":1") != std::string::npos;
+            server_row = server_row || (r.find("\"row\":0,\"player\":0,") != std::string::npos &&
+                                        r.find("\"server\":1") != std::string::npos);
             named = named || r.find("\"row\":1,\"player\":1,\"name\":\"wolf\"") != std::string::npos;
             if (r.find("\"row\":1,") != std::string::npos) last_row1 = r;
         }

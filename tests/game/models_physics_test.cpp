@@ -31,9 +31,12 @@ struct PhysicsTest : testing::Test {
         ground_ft = 0.0;
         for (uint8_t& f : failure_flags) f = 0;
         global_time = 0;
-        model_env = {[](double, double) { return ground_ft; }, [] { return fixed_random; },
+        model_env = {[](double, double) { return ground_ft; },
+                     [] { return fixed_random; },
                      [](const char* t) { messages.emplace_back(t); },
-                     [](int32_t r) { ends.emplace_back(r, global_time); }, [] { return 0.0; }};
+                     [](int32_t r) { ends.emplace_back(r, global_time); },
+                     [] { return 0.0; },
+                     nullptr};
         model_p_tables_init();
     }
 

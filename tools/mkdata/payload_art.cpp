@@ -225,7 +225,11 @@ canvas highlight() {
             const double dx = (x + 0.5 - 17.5) / 16.5, dy = (y + 0.5 - 35.0) / 33.5;
             const double r = dx * dx + dy * dy;
             // The whole oval answers the mouse: a bright rim round a glowing face.
-            if (r <= 1.0) c.set(x, y, r >= 0.78 ? menus::TEXT : static_cast<uint8_t>(menus::AMBER + 20 + static_cast<int>(20 * r)));
+            if (r <= 1.0)
+                c.set(x, y,
+                      r >= 0.78
+                          ? static_cast<uint8_t>(menus::TEXT)
+                          : static_cast<uint8_t>(menus::AMBER + 20 + static_cast<int>(20 * r)));
         }
     return c;
 }

@@ -555,7 +555,7 @@ void fill_formations() {
         for (const auto& p : r.parts) total += p.count;
         for (const auto& p : r.parts) {
             for (int32_t i = 0; i < p.count && f.count < 16; i++) {
-                int32_t dx, dy;
+                int32_t dx = 0, dy = 0;
                 made_slot(r, f.count, total, dx, dy);
                 put(f, dx, dy, p.type);
             }

@@ -489,7 +489,7 @@ void integrate_velocity(model_physics& m, double h) {
 
 }  // namespace
 
-model_world model_env = {no_ground, no_random, no_message, no_end, no_stores};
+model_world model_env = {no_ground, no_random, no_message, no_end, no_stores, nullptr};
 
 void piecewise_build(piecewise_table& t, const double (*points)[2], int32_t n, double min,
                      double max) {

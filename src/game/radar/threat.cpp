@@ -54,13 +54,6 @@ bool is_arm_radar(int32_t object) {
     return false;
 }
 
-int32_t position_of(const threat_entry* e) {
-    for (int32_t p = 0; p < THREAT_POSITIONS; p++)
-        for (const threat_entry* u = threat->positions[p].used; u; u = u->next)
-            if (u == e) return p;
-    return -1;
-}
-
 bool own(int32_t out[3]) {
     const viewpoint* vp = flight_model.vp;
     if (!vp) return false;

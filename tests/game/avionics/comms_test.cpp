@@ -165,7 +165,9 @@ TEST_F(Comms, ThePanelFlickersUnderAnElectricFailureAndOnlyTheCockpitViewDrawsIt
     EXPECT_EQ(steady[0xD8] + steady[0xD2], 0);
     for (int y = 0; y < 580; y++)
         for (int x = 0; x < 1280; x++)
-            if (x < 737 || x > 838 || y < 233 || y > 263) ASSERT_EQ(pixels[y * 1280 + x], 0) << x << "," << y;
+            if (x < 737 || x > 838 || y < 233 || y > 263) {
+                ASSERT_EQ(pixels[y * 1280 + x], 0) << x << "," << y;
+            }
 
     failure_flags[0] |= FAIL_ELECTRIC;
     global_time = 1000;

@@ -427,8 +427,9 @@ TEST_F(HudWindow, TheFrameDrawsOnlyOnTheGlassAndNothingWhenDarkOrLookingAway) {
     EXPECT_GT(lit, 300) << "the symbols of the navigation mode";
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++)
-            if (pixels[static_cast<size_t>(y) * 640 + x] == hud_colour)
+            if (pixels[static_cast<size_t>(y) * 640 + x] == hud_colour) {
                 ASSERT_TRUE(x >= 208 && x < 431 && y >= 23 && y < 203) << x << "," << y;
+            }
 
     std::fill(pixels.begin(), pixels.end(), 0);
     hud_damage = {1, 1, 0};

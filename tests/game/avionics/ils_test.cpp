@@ -104,7 +104,9 @@ TEST_F(Ils, TheFilesCountIsKeptToTheTableAndTheRecordsPresentAndItsTextsAreTermi
             EXPECT_EQ(std::strlen(ils_airfields[0].channel), 6u);
             EXPECT_EQ(ils_airfields[r.expect - 1].in_use, ILS_BEACON_OBJECT);
         }
-        if (r.expect < ILS_AIRFIELDS) EXPECT_EQ(ils_airfields[r.expect].in_use, 0);
+        if (r.expect < ILS_AIRFIELDS) {
+            EXPECT_EQ(ils_airfields[r.expect].in_use, 0);
+        }
     }
     std::vector<uint8_t> tiny = {1, 0};
     ils_read_airfield_image(tiny.data(), 2);

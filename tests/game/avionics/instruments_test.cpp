@@ -319,7 +319,9 @@ TEST_F(Instruments, TheAoaIndexerLightsOneLampAndPostsItsMessage) {
         for (const comms_message* m = comms_head(); m; m = m->next)
             if (m->persistent) persistent++, text = m->text;
         EXPECT_EQ(persistent, r.text ? 1 : 0) << r.aoa;
-        if (r.text && text) EXPECT_STREQ(text, r.text);
+        if (r.text && text) {
+            EXPECT_STREQ(text, r.text);
+        }
     }
 }
 

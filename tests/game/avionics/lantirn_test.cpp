@@ -193,8 +193,9 @@ TEST_F(Pod, ClimbingThroughTheCloudBaseDropsTheDesignation) {
     // Only the display's rectangle is drawn on.
     for (int y = 0; y < 580; y++)
         for (int x = 0; x < 1280; x++)
-            if (x < 745 || x >= 885 || y < 330 || y >= 470)
+            if (x < 745 || x >= 885 || y < 330 || y >= 470) {
                 ASSERT_EQ(pixels[static_cast<size_t>(y) * 1280 + x], 0) << x << "," << y;
+            }
     screen_select(was);
     screen_destroy(s);
 }

@@ -93,7 +93,9 @@ TEST_F(ViewRules, AChangeOfViewIsAllowedOnlyWhereItsRuleHolds) {
         view_permission = r.permission;
         EXPECT_EQ(set_view_mode(r.to), r.result) << r.what;
         EXPECT_EQ(view_mode, r.after) << r.what;
-        if (r.result) EXPECT_EQ(cockpit_visible, view_mode == 0 ? 1 : 0) << r.what;
+        if (r.result) {
+            EXPECT_EQ(cockpit_visible, view_mode == 0 ? 1 : 0) << r.what;
+        }
     }
 }
 

@@ -188,7 +188,9 @@ TEST_F(Types, TheTableKeepsItsInvariants) {
             loaded = true;
             EXPECT_LT(e.weapons[s], WEAPON_TYPES) << t;
         }
-        if (loaded) EXPECT_NE(drone_type_primary_weapon(t), 0) << t << ": its primary slot";
+        if (loaded) {
+            EXPECT_NE(drone_type_primary_weapon(t), 0) << t << ": its primary slot";
+        }
     }
 }
 
@@ -221,7 +223,9 @@ TEST_F(Types, EveryTemplateHoldsWhatItsLeaderAndMembersNeed) {
         }
         // Three soldiers make a casualty group: only the stretcher templates have three.
         bool casualty = f.count == 3 && f.entries[2].type == 1013;
-        if (humans && f.count == 3) EXPECT_TRUE(casualty) << n;
+        if (humans && f.count == 3) {
+            EXPECT_TRUE(casualty) << n;
+        }
     }
     const formation& diamond = formation_table[1];
     ASSERT_EQ(diamond.count, 4);

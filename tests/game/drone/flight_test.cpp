@@ -126,7 +126,9 @@ TEST_F(Flight, AFighterFliesItsRouteTakesTheApproachHomeAndLoopsItsCap) {
         }
         EXPECT_FALSE(d->dead) << r.what;
         EXPECT_EQ(home, r.going_home) << r.what;
-        if (r.back_to >= 0) EXPECT_EQ(index, r.back_to) << r.what;
+        if (r.back_to >= 0) {
+            EXPECT_EQ(index, r.back_to) << r.what;
+        }
     }
 }
 
@@ -235,9 +237,12 @@ TEST_F(Attack, TheRunDeclinesForALowTargetOrOneTooCloseAndBrakesWhenFarOffTheNos
         int32_t before = shooter->speed;
         step(shooter);
         EXPECT_EQ(shooter->air_mode == AIR_ATTACK, r.run) << r.what;
-        if (r.speed_sign > 0) EXPECT_GT(shooter->speed, before) << r.what;
-        if (r.speed_sign < 0)
+        if (r.speed_sign > 0) {
+            EXPECT_GT(shooter->speed, before) << r.what;
+        }
+        if (r.speed_sign < 0) {
             EXPECT_NEAR(before - shooter->speed, mul31(12960, delta_time), 2) << r.what;
+        }
     }
 }
 

@@ -161,7 +161,9 @@ TEST_F(CampaignTest, LoggedResultsMoveTheLevelAndTheTexts) {
         campaign_enter_situation();
         EXPECT_EQ(situation(), c.text) << c.level;
         EXPECT_EQ(log_campaign_zone(log), c.zone_after) << c.level;
-        if (c.zone_after) EXPECT_EQ(log_campaign_level(log), c.level_after) << c.level;
+        if (c.zone_after) {
+            EXPECT_EQ(log_campaign_level(log), c.level_after) << c.level;
+        }
     }
     // Won at 11: Korea's victory is in the log, and the campaign is over.
     EXPECT_EQ(log_get_award(log, 2), 1);

@@ -177,7 +177,9 @@ TEST_F(Sectors, TheRingSearchAsksNearestRingsFirstAndCountsCornersTwice) {
             near = std::min(near, r);
         }
         EXPECT_EQ(far, c.farthest);
-        if (c.minimum > T) EXPECT_EQ(near, 2);
+        if (c.minimum > T) {
+            EXPECT_EQ(near, 2);
+        }
     }
     // The centre's hit wins; then the first ring's, a corner twice as often as an edge.
     answering = {{32, 32}, {31, 31}, {31, 32}, {34, 34}};

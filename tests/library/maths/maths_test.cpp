@@ -713,9 +713,10 @@ TEST_F(MathsTest, SegmentBoundPassesOverOnlyWhatTheTablesMiss) {
                             ADD_FAILURE() << "a far point not passed over: length " << length
                                           << " r " << r << " f " << f;
                         }
-                        if (d != SEGMENT_OUTSIDE && d < r)
+                        if (d != SEGMENT_OUTSIDE && d < r) {
                             ASSERT_LT(line, segment_bound_reach(s, r))
                                 << "length " << length << " t " << t << " r " << r << " f " << f;
+                        }
                     }
         }
     // The sweep reaches where the tables fall short the most (sqrt(2 x 0.5 / 8192) = 1.1%).
