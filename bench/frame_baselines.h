@@ -4,6 +4,7 @@
 #pragma once
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -92,12 +93,18 @@ inline const baselines& baseline() {
     return b;
 }
 
-// The demo data written once into a folder of its own, which becomes the current folder.
+// The demo data written once into a folder of this run's own (two runs at once must not write
+// each other's), which becomes the current folder and goes when the run ends.
 inline void enter_demo_data() {
     static bool done = false;
     if (done) return;
-    static std::filesystem::path dir = std::filesystem::temp_directory_path() / "vyr_frame_bench";
+    static std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vyr_frame_bench." + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    });
     std::string cmd = std::string(MKDATA_BINARY) + " '" + dir.string() + "' >/dev/null";
     if (std::system(cmd.c_str()) != 0) {
         fprintf(stderr, "frame bench: mkdata failed\n");
