@@ -64,22 +64,23 @@ int32_t texture_code(const poly_texture* texture) {
     return code;
 }
 
-fill_args texture_args(const poly_texture* texture) {
-    fill_args fa{};
-    fa.table = &shade_table[0][0];
-    if (!texture) return fa;
+// The arguments are made here, in the one object the fills read: a copy of them was read back
+// wider than its fields were written, and each read waited for the stores to retire. Kept beside
+// the span tables rather than in this frame: there, some widths' band rows measured a quarter
+// slower.
+template <int Style>
+void textured_poly(const poly_vertex* list, const poly_texture* texture, const uint8_t* table,
+                   const uint8_t* table_b = nullptr, int32_t shade = 0) {
+    count_polygon();
+    if (!texture || !texture->texels || !table) return;
+    if (Style == ST_TEXTURE_TRANSLUCENT && !table_b) return;
+    static fill_args fa;
+    fa = fill_args{};
+    fa.table = table;
+    fa.table_b = table_b;
     fa.texels = texture->texels;
     fa.texels_size = texture->size;
-    return fa;
-}
-
-// By reference: a copy of the arguments was read back wider than its fields were written, and
-// each read waited for the stores to retire.
-template <int Style>
-void textured_poly(const poly_vertex* list, const poly_texture* texture, const fill_args& fa) {
-    count_polygon();
-    if (!texture || !texture->texels || !fa.table) return;
-    if (Style == ST_TEXTURE_TRANSLUCENT && !fa.table_b) return;
+    fa.shade = static_cast<uint32_t>(shade);
     draw_textured<Style>(list, fa, texture_code(texture));
 }
 
@@ -147,48 +148,40 @@ void poly_smear(poly_vertex* list) {
 }
 
 void poly_textured(poly_vertex* list, const poly_texture* texture) {
-    textured_poly<ST_TEXTURE>(list, texture, texture_args(texture));
+    textured_poly<ST_TEXTURE>(list, texture, &shade_table[0][0]);
 }
 
 void poly_textured_raw(poly_vertex* list, const poly_texture* texture) {
-    textured_poly<ST_TEXTURE_HOLES>(list, texture, texture_args(texture));
+    textured_poly<ST_TEXTURE_HOLES>(list, texture, &shade_table[0][0]);
 }
 
 void poly_textured_flat(poly_vertex* list, const poly_texture* texture, int32_t shade) {
-    fill_args fa = texture_args(texture);
-    fa.shade = static_cast<uint32_t>(shade);
-    textured_poly<ST_TEXTURE_FLAT>(list, texture, fa);
+    textured_poly<ST_TEXTURE_FLAT>(list, texture, &shade_table[0][0], nullptr, shade);
 }
 
 void poly_textured_transparent(poly_vertex* list, const poly_texture* texture, int32_t shade) {
-    fill_args fa = texture_args(texture);
-    fa.shade = static_cast<uint32_t>(shade);
-    textured_poly<ST_TEXTURE_FLAT_HOLES>(list, texture, fa);
+    textured_poly<ST_TEXTURE_FLAT_HOLES>(list, texture, &shade_table[0][0], nullptr, shade);
 }
 
 namespace {
-fill_args gouraud_texture_args(const poly_texture* texture) {
-    fill_args fa = texture_args(texture);
-    int32_t code = texture ? texture_code(texture) : 0;
-    if (code >= 6) fa.table = &colour_bright_tables[code - 6][0][0];
-    return fa;
+// The brightness table of the width codes that have one, else the shade table.
+const uint8_t* gouraud_table(const poly_texture* texture) {
+    const int32_t code = texture ? texture_code(texture) : 0;
+    return code >= 6 ? &colour_bright_tables[code - 6][0][0] : &shade_table[0][0];
 }
 }  // namespace
 
 void poly_textured_gouraud(poly_vertex* list, const poly_texture* texture) {
-    textured_poly<ST_TEXTURE_GOURAUD>(list, texture, gouraud_texture_args(texture));
+    textured_poly<ST_TEXTURE_GOURAUD>(list, texture, gouraud_table(texture));
 }
 
 void poly_textured_gouraud_transparent(poly_vertex* list, const poly_texture* texture) {
-    textured_poly<ST_TEXTURE_GOURAUD_HOLES>(list, texture, gouraud_texture_args(texture));
+    textured_poly<ST_TEXTURE_GOURAUD_HOLES>(list, texture, gouraud_table(texture));
 }
 
 void poly_textured_translucent(poly_vertex* list, const poly_texture* texture,
                                const uint8_t* table_a, const uint8_t* table_b) {
-    fill_args fa = texture_args(texture);
-    fa.table = table_a;
-    fa.table_b = table_b;
-    textured_poly<ST_TEXTURE_TRANSLUCENT>(list, texture, fa);
+    textured_poly<ST_TEXTURE_TRANSLUCENT>(list, texture, table_a, table_b);
 }
 
 // ---- perspective ----

@@ -521,12 +521,9 @@ ALWAYS_INLINE void fill_dither_row(uint8_t* d, int32_t n, uint64_t even, uint64_
         // Long rows 16 bytes a store, the last one overlapping.
         typedef uint64_t words2 __attribute__((vector_size(16)));
         const words2 e = {even, even}, o = {odd, odd};
-        int32_t i = 0;
-        for (; i + 16 <= n; i += 16) memcpy(d + i, &e, 16);
-        if (i < n) {
-            const words2 w = ((n - 16) & 1) ? o : e;
-            memcpy(d + n - 16, &w, 16);
-        }
+        const words2 w = ((n - 16) & 1) ? o : e;
+        for (int32_t i = 0; i < n - 16; i += 16) memcpy(d + i, &e, 16);
+        memcpy(d + n - 16, &w, 16);
     } else if (n >= 8) {
         const uint64_t w = at(n - 8);
         memcpy(d, &even, 8);
