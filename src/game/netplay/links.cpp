@@ -26,10 +26,11 @@ constexpr int32_t SEEDS_EVERY = 50;     // frames between two seed lines of the 
 // deadlines, so the bound is only a guard against a clock that stands still.
 constexpr int32_t WAIT_TURNS_MAX = 200000;
 constexpr int32_t POLL_MS = 5;
-// A client whose render reaches the link more than half a frame (of 10 ms) before the snapshot
-// comes, frame after frame, waits that long every frame, and a late server takes it past a whole
-// frame: such a client starts its frames half a frame later. One late snapshot moves nothing.
-constexpr int64_t HALF_FRAME_US = 5000 + 500;
+// A client whose render reaches the link well before the snapshot comes, frame after frame,
+// waits that long every frame, and a late server takes it past a whole frame (10 ms): such a
+// client starts its frames half a frame later, and then waits at most this long or not at all
+// while the server keeps time. One late snapshot moves nothing.
+constexpr int64_t LONG_WAIT_US = 3000;
 constexpr int32_t LATE_PHASE_FRAMES = 8;
 int32_t long_waits = 0;
 
@@ -220,7 +221,7 @@ void server_client_wait() {
 }
 
 bool net_client_phase_late(int64_t waited_us) {
-    if (waited_us <= HALF_FRAME_US) {
+    if (waited_us <= LONG_WAIT_US) {
         long_waits = 0;
         return false;
     }

@@ -19,5 +19,5 @@ void net_wait_enter_sync();
 void server_wait_clients();
 void server_client_wait();
 // A client's wait for a snapshot, in microseconds of real time: true when its frames should
-// start half a frame later (its waits have been longer than half a frame for several frames).
+// start half a frame later (its waits have been longer than 3 ms for several frames).
 bool net_client_phase_late(int64_t waited_us);

@@ -234,18 +234,18 @@ TEST_F(LinkFrames, DeadReckoningMovesAPlayerAlongItsNoseAtItsSpeedInKnots) {
 }
 
 // A client's waits for its snapshot (ms): its frames move half a frame later only after 8 waits
-// in a row of more than half a frame, and the count starts again after each move, at each
-// shorter wait and at each flight's start.
+// in a row of more than 3 ms, and the count starts again after each move, at each shorter wait
+// and at each flight's start.
 TEST_F(LinkFrames, AClientMovesItsFramesLaterOnlyAfterEightLongWaitsInARow) {
     struct wait_case {
         const char* what;
         std::vector<double> waits_ms;
         std::vector<int> moved_at;  // indices of the waits after which the frames move
     } cases[] = {
-        {"short waits", std::vector<double>(20, 5.5), {}},
-        {"long waits", std::vector<double>(17, 5.6), {7, 15}},
+        {"short waits", std::vector<double>(20, 3.0), {}},
+        {"long waits", std::vector<double>(17, 3.1), {7, 15}},
         {"whole frames", std::vector<double>(8, 11.0), {7}},
-        {"one short among long", {6, 6, 6, 6, 6, 6, 6, 2, 6, 6, 6, 6, 6, 6, 6, 6}, {15}},
+        {"one short among long", {6, 6, 6, 6, 6, 6, 6, 2.5, 6, 6, 6, 6, 6, 6, 6, 6}, {15}},
         {"late snapshots now and then", {1, 12, 1, 1, 14, 9, 1, 13, 1, 1, 12, 1}, {}},
     };
     for (const wait_case& c : cases) {
