@@ -183,13 +183,13 @@ int32_t hud_get_glideslope_cue_flag() {
 namespace {
 
 void decide(hud_damage_state& s) {
-    s.state = lib_rand() % 10 > 3 ? 1 : 2;
+    s.state = lib_looks_rand() % 10 > 3 ? 1 : 2;
 }
 
 void flicker(hud_damage_state& s) {
     if (s.state != 2 || global_time < s.next_toggle) return;
     s.phase ^= 1;
-    s.next_toggle = static_cast<int64_t>(global_time) + 400 + lib_rand() % 800;
+    s.next_toggle = static_cast<int64_t>(global_time) + 400 + lib_looks_rand() % 800;
 }
 
 }  // namespace

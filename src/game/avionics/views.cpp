@@ -278,7 +278,7 @@ void enter(int32_t mode) {
             end_point[0] = a.x;
             end_point[1] = a.y;
             end_point[2] = a.z;
-            end_heading = (lib_random_step() & 0x7fff0000u) * 2u;
+            end_heading = (lib_looks_random_step() & 0x7fff0000u) * 2u;
             end_pitch = 0;
             object_instance* inst = &user_drone->inst;
             if (inst->tile_slot) mobobj_unlink(inst);

@@ -231,6 +231,8 @@ bool net_client_phase_late(int64_t waited_us) {
 }
 
 void links_start_game() {
+    // In lock-step play each machine's looks and sounds draw apart from the world's numbers.
+    lib_looks_apart(links_lock_step());
     net_link_given_up = 0;
     long_waits = 0;
     net_state_frame = 0;
@@ -293,6 +295,7 @@ void links_send_frame() {
     // the same library numbers; a flight alone keeps its own sequence of rand.
     if (connection_type != 0) log_seeds();
     lib_random_seed = 1;
+    lib_looks_apart(links_lock_step());
     if (connection_type != 0) {
         lib_srand(1);
         log_frame();

@@ -11,6 +11,7 @@
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
 #include "game/weapons/weapons.h"
+#include "library/maths/maths.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/terrain.h"
 #include "library/debug/debug.h"
@@ -73,6 +74,7 @@ void links_reset_restart_point() {
 }
 
 void links_player_left() {
+    lib_looks_apart(false);  // the flight is over
     switch (connection_type) {
     case 0:
     case 1:

@@ -378,7 +378,7 @@ void sound_channel_set_pan(int32_t channel, int32_t pan) {
 }
 
 void sound_play_random_hit(int32_t volume, int32_t pan) {
-    sound_play(SND_EXPLOSION_BIG + lib_rand() % 3, volume, pan);
+    sound_play(SND_EXPLOSION_BIG + lib_looks_rand() % 3, volume, pan);
 }
 
 void sound_afterburner_on() {
@@ -482,7 +482,7 @@ void sound_update_view_loop(int32_t frequency) {
     if (!sound_ready || !sound_effects) return;
     int32_t volume = view_loop_volume;
     if (sound_view_loop_state != SND_ENGINE)
-        frequency = 10525 + lib_rand() % 1000;
+        frequency = 10525 + lib_looks_rand() % 1000;
     else if (view_get_mode() == 0)
         volume = 30;
     // The outside views set the own engine's volume from its distance themselves.

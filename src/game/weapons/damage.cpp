@@ -579,9 +579,9 @@ void round_impact_effect(weapon_round* r, int32_t no_effect, int32_t no_crater,
         const int32_t size = r->type == 14 ? radius / 2 : radius;
         for (int i = 0; i < count && size > 0; i++) {
             int32_t at[3] = {
-                effect3d_wrap_add(p[0], int32_t((lib_random_step() >> 1) % (spread + 1))),
-                effect3d_wrap_add(p[1], int32_t((lib_random_step() >> 1) % (spread + 1))),
-                effect3d_wrap_add(p[2], int32_t((lib_random_step() >> 1) % 0x1771))};
+                effect3d_wrap_add(p[0], int32_t((lib_looks_random_step() >> 1) % (spread + 1))),
+                effect3d_wrap_add(p[1], int32_t((lib_looks_random_step() >> 1) % (spread + 1))),
+                effect3d_wrap_add(p[2], int32_t((lib_looks_random_step() >> 1) % 0x1771))};
             explosion_start_air(at, size, nullptr, 0);
         }
     } else {
@@ -620,20 +620,20 @@ void effect_spawn_debris(const int32_t* at, int32_t size, int32_t object, binary
         if (!def) {
             int32_t s = std::min<int32_t>(size / 2, capped * 3 / 4);
             for (int k = 0; k < 3; k++) {
-                int32_t v = lib_rand() % (2 * (s >> 8) + 1) * 256 - s;
+                int32_t v = lib_looks_rand() % (2 * (s >> 8) + 1) * 256 - s;
                 int32_t push = v > 0 ? DEBRIS_CAP : v < 0 ? -DEBRIS_CAP : 0;
                 p[k] = effect3d_wrap_add(at[k], v + push);
             }
             p[2] = std::clamp(p[2], 0, 0x7ffffffe);
         } else {
             // A random point of the object, in its own frame, then turned by its heading.
-            binary_angle bearing = static_cast<binary_angle>(lib_random_step());
+            binary_angle bearing = static_cast<binary_angle>(lib_looks_random_step());
             int64_t lo = std::min(0x12c00, def->radius), hi = std::max(0x12c00, def->radius);
-            int32_t dist = static_cast<int32_t>(lo + (lib_random_step() >> 1) % (hi - lo + 1));
+            int32_t dist = static_cast<int32_t>(lo + (lib_looks_random_step() >> 1) % (hi - lo + 1));
             int32_t x = box_clamp(fix_mul(dist, fix_sin(bearing)), def->min_x, def->max_x);
             int32_t y = box_clamp(fix_mul(dist, fix_cos(bearing)), def->min_y, def->max_y);
             int32_t h =
-                def->height > 0 ? int32_t((lib_random_step() >> 1) % uint32_t(def->height)) : 0;
+                def->height > 0 ? int32_t((lib_looks_random_step() >> 1) % uint32_t(def->height)) : 0;
             int32_t z = box_clamp(h, def->min_z, def->max_z);
             int32_t c = fix_cos(heading), s = fix_sin(heading);
             p[0] = effect3d_wrap_add(at[0], fix_mul(x, c) + fix_mul(y, s));

@@ -10,7 +10,7 @@
 #include "library/system/memory.h"
 
 uint32_t effect3d_random() {
-    return lib_random_step() & 0x7fff0000u;
+    return lib_looks_random_step() & 0x7fff0000u;
 }
 
 int32_t effect3d_random15() {

@@ -80,13 +80,13 @@ void explosion_start_ground(const int32_t* position, int32_t size) {
     int32_t x = position[0], y = position[1];
     if (!effect3d_in_world(x, y)) return;
     explosion* e = take();
-    *e = {EXPLOSION_GROUND, x, y, terrain_height(x, y), 0, 0, 0, size, -1, lib_rand() % 2};
+    *e = {EXPLOSION_GROUND, x, y, terrain_height(x, y), 0, 0, 0, size, -1, lib_looks_rand() % 2};
 }
 
 void explosion_start_air(const int32_t* position, int32_t size, const int32_t* velocity, int flak) {
     int32_t x = position[0], y = position[1];
     if (!effect3d_in_world(x, y)) return;
-    int32_t variant = flak == 1 ? 2 : lib_rand() % 2;
+    int32_t variant = flak == 1 ? 2 : lib_looks_rand() % 2;
     explosion* e = take();
     *e = {EXPLOSION_AIR, x, y, position[2], 0, 0, 0, size, -1, variant};
     if (velocity) {

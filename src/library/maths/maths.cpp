@@ -424,14 +424,39 @@ void ctx_restore(const ctx_buffer& buffer, int value) {
     throw ctx_unwind{&buffer, value ? value : 1};
 }
 
+namespace {
+// The two generators' steps: the shared seed's, and rand's 15-bit draw.
+uint32_t shared_step(uint32_t& seed) {
+    seed = seed * 1103515245u + 12345u;
+    return seed;
+}
+int rand_step(uint32_t& seed) {
+    seed = seed * 214013u + 2531011u;
+    return static_cast<int>((seed >> 16) & 0x7fff);
+}
+
+bool looks_apart = false;
+uint32_t looks_rand_seed = 1, looks_shared_seed = 1;
+}  // namespace
+
 uint32_t lib_random_step() {
-    lib_random_seed = lib_random_seed * 1103515245u + 12345u;
-    return lib_random_seed;
+    return shared_step(lib_random_seed);
 }
 
 int lib_rand() {
-    rand_seed = rand_seed * 214013u + 2531011u;
-    return static_cast<int>((rand_seed >> 16) & 0x7fff);
+    return rand_step(rand_seed);
+}
+
+int lib_looks_rand() {
+    return looks_apart ? rand_step(looks_rand_seed) : lib_rand();
+}
+
+uint32_t lib_looks_random_step() {
+    return looks_apart ? shared_step(looks_shared_seed) : lib_random_step();
+}
+
+void lib_looks_apart(bool apart) {
+    looks_apart = apart;
 }
 
 void lib_srand(uint32_t seed) {

@@ -198,6 +198,13 @@ int lib_rand();
 void lib_srand(uint32_t seed);
 // Its state, which linked machines compare to find the frame they went apart.
 uint32_t lib_rand_state();
+// Draws that only change what one player sees or hears (an explosion's look, a sound's pitch),
+// as rand and the shared seed would give them. Set apart (lock-step play, where every machine
+// must draw the same numbers for the world while each sees and hears its own), they come from
+// generators of their own that nothing else reads.
+int lib_looks_rand();
+uint32_t lib_looks_random_step();
+void lib_looks_apart(bool apart);
 
 // Loads or computes the tables, then seeds both generators with 0.
 void maths_init();

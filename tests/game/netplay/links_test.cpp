@@ -171,8 +171,16 @@ TEST_F(LinkFrames, EveryFrameSetsTheLibraryGeneratorsToKnownStates) {
         links_send_frame();
         EXPECT_EQ(lib_random_seed, 1u) << connection;
         EXPECT_EQ(lib_rand_state(), connection ? 1u : 888u) << "alone, rand goes its own way";
+        // Looks and sounds draw apart from the world's numbers in lock-step play only.
+        uint32_t before = lib_rand_state();
+        lib_looks_rand();
+        EXPECT_EQ(lib_rand_state() == before, connection == 3) << connection;
     }
     EXPECT_EQ(send_times(NET_OWN_STATE, 10000).size(), 1u) << "only the network game sends its state";
+    links_player_left();
+    uint32_t before = lib_rand_state();
+    lib_looks_rand();
+    EXPECT_NE(lib_rand_state(), before) << "after the flight, as alone";
 }
 
 TEST_F(LinkFrames, APeerToPeerFrameTakesThePeersStateBeforeItsStepsAndNotInTheRender) {

@@ -572,6 +572,31 @@ TEST_F(MathsTest, RandomGenerators) {
     EXPECT_EQ(lib_random_seed, 0xFFFFFFFFu * 1103515245u + 12345u);
 }
 
+TEST_F(MathsTest, LooksDrawTheSharedNumbersUntilSetApart) {
+    // Alone the looks' draws are rand's and the shared seed's own, as they always were; set
+    // apart they give the same kind of numbers and leave both generators where they stand.
+    for (bool apart : {false, true}) {
+        SCOPED_TRACE(apart);
+        lib_looks_apart(apart);
+        lib_srand(1);
+        lib_random_seed = 5;
+        int looks = lib_looks_rand();
+        uint32_t step = lib_looks_random_step();
+        EXPECT_GE(looks, 0);
+        EXPECT_LE(looks, 0x7fff);
+        if (!apart) {
+            EXPECT_EQ(looks, 41);
+            EXPECT_EQ(step, 5u * 1103515245u + 12345u);
+            EXPECT_EQ(lib_rand(), 18467) << "the draw moved rand on";
+        } else {
+            EXPECT_EQ(lib_rand_state(), 1u);
+            EXPECT_EQ(lib_random_seed, 5u);
+            EXPECT_NE(lib_looks_rand(), lib_looks_rand()) << "a generator, not a constant";
+        }
+    }
+    lib_looks_apart(false);
+}
+
 namespace {
 
 struct table_file {
