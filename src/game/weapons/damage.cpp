@@ -451,8 +451,11 @@ void damage_kill_mobile(object_instance* inst, weapon_round* r) {
     const target_handle* l = r ? r->launcher : nullptr;
     if (v == user_drone) {
         if (player_invulnerable) return;
+        bool ends_here = end_reason == 0;
         damage_calls.end_flight(END_SHOT_DOWN);
         damage_killer_object = l && l->kind != TARGET_NONE ? target_get_object_type(l) : 0;
+        // The debriefing names the killer when this is what ended the flight.
+        if (ends_here && end_reason == END_SHOT_DOWN) end_detail = damage_killer_object;
         v->damage = v->previous_damage = 0;
         bool by_object = l && l->kind == TARGET_MOBILE &&
                          !drone_of(static_cast<const object_instance*>(l->object));

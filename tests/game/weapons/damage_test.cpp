@@ -14,6 +14,7 @@
 #include "game/avionics/views.h"
 #include "game/drone/drone.h"
 #include "game/core/forces.h"
+#include "game/core/state.h"
 #include "game/menus/topten.h"
 #include "game/models/models.h"
 #include "game/netplay/netplay.h"
@@ -345,6 +346,37 @@ TEST_F(Damage, InvulnerablePlayerIsNeverKilled) {
             EXPECT_EQ(damage_killer_object, HELICOPTER);
         }
     }
+    user_drone = nullptr;
+}
+
+// What the debriefing reads of the end: the killer's type goes with the shot-down reason, and
+// a flight that was already ending keeps its own reason and companion value.
+TEST_F(Damage, AShotDownPlayerLeavesItsKillerWithTheEndOfTheFlight) {
+    set_object(USER_PLANE, 30, 0, 0);
+    test_drone plane(USER_PLANE, GROUND_X, GROUND_Y, 500 * FT, 1);
+    user_drone = &plane.d;
+    test_drone gunner(HELICOPTER, GROUND_X, GROUND_Y + 2000 * FT, 500 * FT, 2);
+    damage_calls.end_flight = gameloop_end_flight;
+    struct {
+        int32_t reason_before, detail_before, reason, detail;
+    } cases[] = {
+        {0, 0, END_SHOT_DOWN, HELICOPTER},
+        {END_CRASH_LANDING, 0, END_CRASH_LANDING, 0},
+        {END_COLLISION, SHED, END_COLLISION, SHED},
+    };
+    for (const auto& c : cases) {
+        gameloop_clear_end_reason();
+        if (c.reason_before) {
+            gameloop_end_flight(c.reason_before);
+            end_detail = c.detail_before;
+        }
+        plane.d.damage = plane.d.previous_damage = 20;
+        weapon_round r = round_of(BOMB, gunner.handle());
+        damage_mobile_object(&plane.d.inst, &r, &plane.d.vp.x);
+        EXPECT_EQ(end_reason, c.reason) << c.reason_before;
+        EXPECT_EQ(end_detail, c.detail) << c.reason_before;
+    }
+    gameloop_clear_end_reason();
     user_drone = nullptr;
 }
 
