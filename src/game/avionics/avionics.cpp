@@ -131,11 +131,12 @@ void avionics_init() {
     any_failure_was = false;
     pull_up_timer = alert_timer = 0;
     cockpit_data = {};
-    if (quickstart_kind == 1) {
+    int32_t quick = flight_quickstart_kind();
+    if (quick == 1) {
         radar_power = 1;
         if (radar_ground_mode) wpn_toggle_master_mode(0);
         quickstart_select(24);
-    } else if (quickstart_kind == 2) {
+    } else if (quick == 2) {
         radar_power = 1;
         if (radar_air_mode) wpn_toggle_master_mode(0);
         quickstart_select(28);
@@ -179,7 +180,7 @@ void avionics_update_flight_data() {
     c.gear_down[0] = c.gear_down[1] = c.gear_down[2] = down;
     c.fuel_needle_a = f.internal_fuel;
     c.fuel_needle_b = f.external_fuel;
-    c.fuel_word = f.fuel_flow;
+    c.fuel_word = f.fuel_tenths;
     c.fuel_total_by_10 = f.fuel_total / 10;
     c.fuel_flow = f.fuel_flow;
     ils_update();

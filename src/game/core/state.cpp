@@ -44,6 +44,11 @@ int32_t quickstart_mode = 0;
 int32_t quickstart_kind = 1;
 int32_t quickstart_score = 0;
 
+int32_t flight_quickstart_kind() {
+    bool mission = game_flow == FLOW_TRAINING || game_flow == FLOW_SINGLE || game_flow == FLOW_CAMPAIGN;
+    return mission && game_mode == 0 ? 0 : quickstart_kind;
+}
+
 int32_t model_throttle = 0, model_heading = 0, model_pitch = 0, model_roll = 0;
 int32_t control_type = 1;
 int32_t control_throttle_device = 0;

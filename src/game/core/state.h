@@ -92,6 +92,10 @@ enum : int32_t {
 extern int32_t game_flow;
 extern int32_t quickstart_mode;  // 1 normal, 3 invincible, 0 outside quick start
 extern int32_t quickstart_kind;  // 1 air combat, 2 ground attack
+// The quick-start kind whose set-up a flight starts with (radar, weapon, display pages): none
+// in a single-player mission of training, single missions or the campaign, whatever the Quick
+// Start screen chose last.
+int32_t flight_quickstart_kind();
 void gameflow_set(int32_t flow);
 int32_t gameflow_get();
 // The score of the quick-start flight flown last, for its top-ten table.

@@ -639,7 +639,7 @@ void mfd_init() {
     mfd.credits_counter = mfd.credits_ticks = 0;
     mfd.seed = 1;
     drawn_scan[0] = drawn_scan[1] = -1;
-    if (quickstart_kind == 1 || quickstart_kind == 2) {
+    if (int32_t quick = flight_quickstart_kind(); quick == 1 || quick == 2) {
         mfd.left = MFD_RADAR;
         mfd.right = MFD_STORES;
     } else if (game_mode == 4 || game_mode == 1) {

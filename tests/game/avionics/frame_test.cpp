@@ -10,6 +10,7 @@
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/models/models.h"
+#include "game/radar/radar.h"
 #include "game/weapons/weapons.h"
 #include "support/cockpit_files.h"
 #include "support/temp_dir.h"
@@ -192,3 +193,55 @@ TEST_F(Frame, TheQuickStartWalksTheStationsAtMostOnceRoundForItsWeapon) {
 }
 
 }  // namespace
+
+// The fuel the cockpit shows: the flight data page's "Fuel:" line reads the fuel word / 10, so
+// the word is the fuel in tenths of a pound, never the flow (which is 0 while fuel is not burned).
+TEST_F(Frame, TheCockpitsFuelFiguresAreTheAircraftsFuel) {
+    struct row {
+        int32_t total, internal, external, flow;
+    } rows[] = {{6697, 6697, 0, 0}, {9076, 6972, 2104, 61200}, {0, 0, 0, 0}};
+    for (const row& r : rows) {
+        flight_model.fuel_total = r.total;
+        flight_model.internal_fuel = r.internal;
+        flight_model.external_fuel = r.external;
+        flight_model.fuel_flow = r.flow;
+        flight_model.fuel_tenths = r.total * 10;
+        avionics_update_flight_data();
+        const cockpit_record& c = cockpit_data;
+        EXPECT_EQ(c.fuel_word / 10, r.total) << r.total;
+        EXPECT_EQ(c.fuel_total_by_10, r.total / 10) << r.total;
+        EXPECT_EQ(c.fuel_needle_a, r.internal) << r.total;
+        EXPECT_EQ(c.fuel_needle_b, r.external) << r.total;
+        EXPECT_EQ(c.fuel_flow, r.flow) << r.total;
+    }
+    flight_model.fuel_total = flight_model.internal_fuel = flight_model.external_fuel = 0;
+    flight_model.fuel_flow = flight_model.fuel_tenths = 0;
+}
+
+// The quick start's set-up (the radar on, its weapon selected, the radar and stores pages) is the
+// quick start's only: a mission flown after a visit to the Quick Start screen starts on the
+// stores and the situation map with the radar off.
+TEST_F(Frame, OnlyAQuickStartBeginsWithTheQuickStartsRadarAndPages) {
+    struct row {
+        int32_t flow, kind, left, right, radar;
+    } rows[] = {
+        {FLOW_QUICK_START, 1, MFD_RADAR, MFD_STORES, 1},
+        {FLOW_QUICK_START, 2, MFD_RADAR, MFD_STORES, 1},
+        {FLOW_TRAINING, 1, MFD_STORES, MFD_MAP, 0},
+        {FLOW_SINGLE, 2, MFD_STORES, MFD_MAP, 0},
+        {FLOW_CAMPAIGN, 1, MFD_STORES, MFD_MAP, 0},
+    };
+    game_mode = 0;
+    for (const row& r : rows) {
+        game_flow = r.flow;
+        quickstart_kind = r.kind;
+        radar_power = 0;
+        avionics_init();
+        EXPECT_EQ(mfd.left, r.left) << r.flow << " " << r.kind;
+        EXPECT_EQ(mfd.right, r.right) << r.flow << " " << r.kind;
+        EXPECT_EQ(radar_power, r.radar) << r.flow << " " << r.kind;
+    }
+    game_flow = FLOW_NONE;
+    quickstart_kind = 0;
+    radar_power = 0;
+}
