@@ -8,9 +8,11 @@
 #include "game/avionics/avionics.h"
 #include "game/avionics/views.h"
 #include "game/core/state.h"
+#include "game/drone/airwater.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/netplay/msgarea.h"
+#include "game/netplay/players.h"
 #include "game/models/models.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/view3d.h"
@@ -333,9 +335,16 @@ void restore_route() {
 }
 
 void disengage() {
+    bool flown = flight_model.autopilot_hold != 0;
     autoland_engaged = 0;
     flight_model.autopilot_hold = 0;
     restore_route();
+    if (!flown || !user_drone) return;
+    // Handed back, at the end of the landing roll or by the key in flight: the player flies on
+    // from where the drone flight left the aircraft.
+    user_drone->controlling_player = net_own_index >= 0 ? net_own_index : 0;
+    user_drone->air_mode = AIR_NONE;
+    models_resume_from_user_drone();
 }
 
 // Replaces the route's last two waypoints with the approach and the landing point; false when

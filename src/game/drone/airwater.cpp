@@ -14,7 +14,6 @@
 #include "game/drone/userdr.h"
 #include "game/models/convert.h"
 #include "game/models/models.h"
-#include "game/netplay/players.h"
 #include "game/warmodel/war.h"
 #include "game/weapons/rounds.h"
 #include "game/weapons/winfo.h"
@@ -569,11 +568,8 @@ bool air_fly_to_point(drone* d, const int32_t p[3], const manoeuvre_params& rec,
 
 void air_stop(drone* d) {
     if (user_under_autoland(d)) {
-        autoland_toggle();
         // The player's flight model takes over where the drone flight left the aircraft.
-        d->controlling_player = net_own_index >= 0 ? net_own_index : 0;
-        d->air_mode = AIR_NONE;
-        models_reposition(d->vp.x, d->vp.y, d->vp.z);
+        autoland_toggle();
         return;
     }
     d->speed = 0;

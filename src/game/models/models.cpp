@@ -670,6 +670,37 @@ void set_fuel(int32_t pounds) {
     s.fuel = clampd(pounds, 0.0, MODEL_INTERNAL_FUEL + s.capacity);
 }
 
+void models_resume_from_user_drone() {
+    viewpoint* vp = flight_model.vp;
+    if (!user_drone || !vp) return;
+    const drone& d = *user_drone;
+    model_physics& m = flight_physics;
+    vector3 w = {vp->x, vp->y, vp->z};
+    world_to_model_position(w, m.pos);
+    model_p_set_attitude(m, binary_angle_to_model(d.roll), binary_angle_to_model(d.pitch),
+                         binary_angle_to_model(d.heading));
+    // The drone's speed is in 1/256 ft a second.
+    m.u = d.speed / 256.0;
+    m.v = m.w = 0.0;
+    m.air.vt = m.u;
+    m.air.alpha = m.air.beta = 0.0;
+    m.p = m.q = m.r = m.p_dot = m.q_dot = m.r_dot = 0.0;
+    m.u_dot = m.v_dot = m.w_dot = 0.0;
+    for (double& e : m.e_dot) e = 0.0;
+    double body[3] = {m.u, m.v, m.w};
+    model_p_body_to_world(m, body, m.vel_world);
+    m.ground = vp->z - terrain_height(vp->x, vp->y) <= 3 * 256 ? 1 : 0;
+    m.touchdown = {};
+    previous_ground = m.ground;
+    // Handed back on the runway the engine idles, so that the aircraft rolls out, not off again.
+    if (m.ground) {
+        flight_model.landed = 1;
+        if (!control_throttle_device) m.ctl.power = 0.0;
+    }
+    previous_position = w;
+    publish();
+}
+
 void models_reposition(int32_t x, int32_t y, int32_t z) {
     check_id("reposition");
     vector3 w = {x, y, z};

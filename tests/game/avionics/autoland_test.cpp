@@ -9,6 +9,7 @@
 #include "game/avionics/avionics.h"
 #include "game/avionics/ils.h"
 #include "game/core/state.h"
+#include "game/drone/airwater.h"
 #include "game/drone/drone.h"
 #include "game/drone/userdr.h"
 #include "game/drone/waypoint.h"
@@ -17,6 +18,7 @@
 #include "game/models/models.h"
 #include "game/netplay/msgarea.h"
 #include "library/3dvisual/gndobjs.h"
+#include "library/3dvisual/terrain.h"
 
 namespace {
 
@@ -188,13 +190,46 @@ TEST_F(Autoland, CtrlAHandsTheAircraftToTheDroneFlightWhichFliesItTowardTheAppro
     for (int i = 0; i < 500; i++) movement_update_all();
     EXPECT_LT(to_approach(), before - 1000 * FT) << "flown on by the drone flight";
     EXPECT_GE(p->speed, 250 * 432) << "at least the fighter's least airborne speed";
-    // Ctrl+A again: the flight model has it back and the drone update leaves it alone.
+    // Ctrl+A again: the flight model has it back and the drone update leaves it alone. It flies
+    // on from where the drone flight left it, as fast and as turned, not from where it took over.
+    flight_model.vp = &p->vp;
+    flight_physics.ctl.power = 1.0;
+    p->heading += 0x08000000u;
+    p->pitch = 0x02000000u;
+    matrix_from_angles(p->heading, p->pitch, 0, p->vp.m);
+    viewpoint left = p->vp;
     key_dispatch(0x201E);
     EXPECT_EQ(autoland_engaged, 0);
     EXPECT_EQ(flight_model.autopilot_hold, 0);
+    EXPECT_EQ(p->controlling_player, 0) << "the player's again";
+    EXPECT_NEAR(p->vp.x, left.x, 256);
+    EXPECT_NEAR(p->vp.y, left.y, 256);
+    EXPECT_NEAR(p->vp.z, left.z, 256);
+    EXPECT_NEAR(flight_model.knots, p->speed / 432, 2);
+    EXPECT_NEAR(static_cast<int32_t>(flight_model.heading - p->heading), 0, 0x100000);
+    EXPECT_NEAR(static_cast<int32_t>(flight_model.pitch - p->pitch), 0, 0x100000);
+    EXPECT_EQ(flight_model.ground, 0);
+    EXPECT_EQ(flight_physics.ctl.power, 1.0) << "in the air the throttle stays where it was";
+    // Engaged again and brought to the end of its landing roll: handed back standing on the
+    // ground, landed, with no touchdown of its own to grade.
+    key_dispatch(0x201E);
+    ASSERT_EQ(autoland_engaged, 1);
+    for (int i = 0; i < 5; i++) movement_update_all();
+    p->vp.z = terrain_height(p->vp.x, p->vp.y);
+    p->pitch = p->roll = 0;
+    p->speed = 20 * 432;
+    matrix_from_angles(p->heading, 0, 0, p->vp.m);
+    air_stop(p);
+    EXPECT_EQ(autoland_engaged, 0);
+    EXPECT_EQ(p->controlling_player, 0);
+    EXPECT_EQ(flight_model.ground, 1);
+    EXPECT_EQ(flight_model.landed, 1);
+    EXPECT_NEAR(flight_model.knots, 20, 2);
+    EXPECT_EQ(flight_physics.ctl.power, 0.0) << "the engine idles";
     viewpoint still = p->vp;
     for (int i = 0; i < 50; i++) movement_update_all();
     EXPECT_EQ(p->vp.x, still.x);
+    flight_model.vp = nullptr;
     key_remove_handler(0x201E);
     task_delete_all();
     user_drone = &d;
