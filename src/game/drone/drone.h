@@ -273,6 +273,8 @@ void multidr_send_chaff();
 void multidr_prune_ai_drones();
 drone* drone_find_by_number(int32_t task_number, int32_t number);
 int32_t multidr_player_index(int32_t task_number, int32_t number);
+// The object the other machines bind a player's vehicle to.
+int32_t multidr_bound_object(int32_t vehicle);
 // The player's name of a bound drone; null for a computer drone or outside linked play.
 const char* multidr_player_record(const drone* d);
 const char* multidr_player_name(const drone* d);

@@ -63,6 +63,17 @@ int32_t flyable(int32_t v) {
     return c == CLASS_HELICOPTER || c == CLASS_FIXED_WING ? v : 231;
 }
 
+// The drone object and task a player's vehicle is bound to on the other machines.
+struct binding {
+    int32_t type, task_index;
+};
+binding binding_of(int32_t v, bool blue) {
+    if (v == 64 || v == 103) return {64, 1};
+    if (v == 222 || v == 607) return {990, 1};
+    if (v == 606 || v == 0 || flyable(v) != v) return {231, blue ? 0 : 1};
+    return {v, 0};
+}
+
 int32_t side_for(int32_t task_index) {
     switch (game_mode) {
         case 1:
@@ -214,23 +225,16 @@ void multidr_assign_all() {
     for (int32_t i = 0; i < NET_PLAYERS; i++) {
         net_player& p = net_player_table[i];
         if (p.slot == NET_SLOT_NONE || i == net_own_index) continue;
-        int32_t v = p.vehicle_type;
-        int32_t type, task_index;
-        bool blue = p.flags & NET_FLAG_BLUE;
-        if (v == 64 || v == 103) {
-            type = 64, task_index = 1;
-        } else if (v == 222 || v == 607) {
-            type = 990, task_index = 1;
-        } else if (v == 606 || v == 0 || flyable(v) != v) {
-            type = 231, task_index = blue ? 0 : 1;
-        } else {
-            type = v, task_index = 0;
-        }
-        if (multidr_assign_drone(i, type, task_index)) matrix_identity(p.state.orientation);
+        binding b = binding_of(p.vehicle_type, p.flags & NET_FLAG_BLUE);
+        if (multidr_assign_drone(i, b.type, b.task_index)) matrix_identity(p.state.orientation);
     }
     if (!networked) multidr_reset();
     if (game_mode == 1 || game_mode == 4 || game_mode == 5) multidr_prune_ai_drones();
     if (links_lock_step()) file_all_alike();
+}
+
+int32_t multidr_bound_object(int32_t vehicle) {
+    return binding_of(vehicle, false).type;
 }
 
 void multidr_update() {

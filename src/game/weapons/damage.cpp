@@ -352,17 +352,27 @@ int32_t damage_static_object(gndobj_entry* e, const int32_t* position, weapon_ro
     return d;
 }
 
+// The object a hit on a drone is reckoned on. The other machines of a lock-step game see the
+// user's jet as the object its vehicle is bound to there, so this one reckons its hits so too:
+// the same hit then kills it, or not, on every machine.
+int32_t reckoned_object(const object_instance* inst, const drone* v) {
+    if (v != user_drone || !links_lock_step() || net_own_index < 0 || net_own_index >= NET_PLAYERS)
+        return inst->object;
+    return multidr_bound_object(net_player_table[net_own_index].vehicle_type);
+}
+
 int32_t damage_mobile_object(object_instance* inst, weapon_round* r, const int32_t* impact) {
     drone* v = drone_of(inst);
     if (!v || (inst->flags & INST_HIDDEN) || spared(r, side_of_flags(inst->flags))) return 0;
-    int32_t d = damage_amount(inst->object, r, distance_3d(&inst->vp->x, impact));
-    if (gameflow_get() != 8 && inst->object == 990 && v->controlling_player == -1 &&
+    int32_t object = reckoned_object(inst, v);
+    int32_t d = damage_amount(object, r, distance_3d(&inst->vp->x, impact));
+    if (gameflow_get() != 8 && object == 990 && v->controlling_player == -1 &&
         launcher_side(r) == 2)
         d /= 2 + (round_chance(r) ? 1 : 0);
-    int32_t strength = strength_of(inst->object);
+    int32_t strength = strength_of(object);
     int32_t total = d + v->damage;
     if (total >= strength && strength < INDESTRUCTIBLE) {
-        damage_check_indestructible(inst->object);
+        damage_check_indestructible(object);
         damage_kill_mobile(inst, r);
         if (v == user_drone && !player_invulnerable && r) {
             const target_handle* l = r->launcher;
@@ -460,6 +470,9 @@ void damage_kill_mobile(object_instance* inst, weapon_round* r) {
         bool by_object = l && l->kind == TARGET_MOBILE &&
                          !drone_of(static_cast<const object_instance*>(l->object));
         if (!v->dead && !by_object) damage_calls.send_kill(v->number);
+        // The other machines of a lock-step game take the jet out of their world at this hit:
+        // so does this one, or their computer aircraft would go on seeing it otherwise.
+        if (links_lock_step()) damage_calls.drone_destroyed(v);
         return;
     }
     int32_t code = KILL_NONE;

@@ -100,7 +100,7 @@ struct Damage : round_fixture {
     void SetUp() override {
         obj3d_fixture::SetUp();
         install_rounds({1, 7, 11, 62, 257, 384, 385, 1110, HOUSE, SHED, TRUCK, HELICOPTER,
-                        USER_PLANE, SOLDIER, CARRIER, CONVOY, JET, 990});
+                        USER_PLANE, SOLDIER, CARRIER, CONVOY, JET, 990, 231});
         world3d_setup.dynamic_gndobjs = nullptr;
         craters_reset();
         explosions_reset();
@@ -377,6 +377,44 @@ TEST_F(Damage, AShotDownPlayerLeavesItsKillerWithTheEndOfTheFlight) {
         EXPECT_EQ(end_detail, c.detail) << c.reason_before;
     }
     gameloop_clear_end_reason();
+    user_drone = nullptr;
+}
+
+TEST_F(Damage, InLockStepPlayTheUsersJetIsHitAsTheOthersSeeItAndLeavesTheWorldWhenKilled) {
+    // The other machines see this jet as object 231: the same hit must kill it, or not, on all.
+    set_object(USER_PLANE, 30, 0, 0);
+    test_drone plane(USER_PLANE, GROUND_X, GROUND_Y, 500 * FT, 1);
+    plane.d.number = 7;
+    user_drone = &plane.d;
+    test_drone gunner(HELICOPTER, GROUND_X, GROUND_Y + 2000 * FT, 500 * FT, 2);
+    net_own_index = 0;
+    net_player_table[0].vehicle_type = USER_PLANE;
+    const struct {
+        const char* what;
+        int32_t connection, mode, strength_231;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {"alone: reckoned as itself", 0, 0, 254, {"end flight 4", "send kill 7", "killed by drone 222 type 30"}},
+        {"lock-step: as 231, which holds", 3, 2, 254, {}},
+        {"lock-step: as 231, which falls", 3, 2, 21,
+         {"end flight 4", "send kill 7", "destroyed 606", "killed by drone 222 type 30"}},
+    };
+    for (const auto& r : rows) {
+        connection_type = r.connection;
+        game_mode = r.mode;
+        set_object(231, r.strength_231, 0, 0);
+        calls.clear();
+        plane.d.damage = plane.d.previous_damage = 20;
+        weapon_round round = round_of(BOMB, gunner.handle());
+        damage_mobile_object(&plane.d.inst, &round, &plane.d.vp.x);
+        std::vector<std::string> kills;
+        for (const std::string& c : calls)
+            if (c.rfind("hit sound", 0) != 0 && c.rfind("message ", 0) != 0) kills.push_back(c);
+        EXPECT_EQ(kills, r.calls) << r.what;
+        EXPECT_EQ(plane.d.dead, r.strength_231 == 21 ? 1 : 0) << r.what;
+    }
+    connection_type = game_mode = 0;
+    net_own_index = -1;
     user_drone = nullptr;
 }
 
