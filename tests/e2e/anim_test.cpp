@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/menus/campaign.h"
 #include "library/graphics/display.h"
 #include "library/graphics/palette.h"
 #include "library/graphics/screen.h"
@@ -103,17 +104,14 @@ TEST_F(DemoAnimations, TheLongAnimationShowsEveryFrameWithItsOwnPalette) {
 // Every campaign level from 3 to 10 of each war zone has a card: one picture, held, whose title
 // stands out of the background in its own colours.
 TEST_F(DemoAnimations, EachCampaignLevelsCardShowsItsTitle) {
-    const char* const cards[] = {"kaz01",   "base",  "night",   "bunker", "drop",   "recon",
-                                 "kazcity", "dump",  "airport", "qurin",  "battle", "field",
-                                 "radar",   "river", "tora",    "water",  "cvoy",   "scram",
-                                 "mine",    "ammo",  "fly",     "flyby",  "dead",   "afcity"};
-    for (const char* card : cards) {
-        images.clear();
-        EXPECT_EQ(anim_play((std::string("anims\\") + card + ".q3").c_str()), 0) << card;
-        ASSERT_EQ(images.size(), 1u) << card;
-        int title = 0;
-        for (uint8_t p : images[0].pixels) title += p == 200;
-        EXPECT_GT(title, 500) << card;
-        EXPECT_EQ(images[0].palette[200 * 3], 63 * 4) << card;
-    }
+    for (const auto& zone : campaign_anims)
+        for (const char* card : zone) {
+            images.clear();
+            EXPECT_EQ(anim_play((std::string("anims\\") + card + ".q3").c_str()), 0) << card;
+            ASSERT_EQ(images.size(), 1u) << card;
+            int title = 0;
+            for (uint8_t p : images[0].pixels) title += p == 200;
+            EXPECT_GT(title, 500) << card;
+            EXPECT_EQ(images[0].palette[200 * 3], 63 * 4) << card;
+        }
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/menus/campaign.h"
 #include "tools/mkdata/mkdata.h"
 
 namespace {
@@ -63,14 +64,10 @@ std::vector<uint8_t> title_card(const char* zone, int level) {
 
 bool mkdata_campaign_cards(const fs::path& dir) {
     static const char* const zones[3] = {"ISRAEL", "KOREA", "CYPRUS"};
-    static const char* const files[3][8] = {
-        {"kaz01", "base", "night", "bunker", "drop", "recon", "kazcity", "dump"},
-        {"airport", "qurin", "battle", "field", "radar", "river", "tora", "water"},
-        {"cvoy", "scram", "mine", "ammo", "fly", "flyby", "dead", "afcity"}};
     bool ok = true;
     for (int z = 0; z < 3; z++)
         for (int level = 3; level <= 10; level++) {
-            const char* name = files[z][level - 3];
+            const char* name = campaign_anims[z][level - 3];
             ok = ok && mkdata_write(dir, std::string("anims/") + name + ".q3",
                                     title_card(zones[z], level));
         }

@@ -203,14 +203,16 @@ void campaign_enter_situation() {
     }
 }
 
+const char* const campaign_anims[3][8] = {
+    {"kaz01", "base", "night", "bunker", "drop", "recon", "kazcity", "dump"},
+    {"airport", "qurin", "battle", "field", "radar", "river", "tora", "water"},
+    {"cvoy", "scram", "mine", "ammo", "fly", "flyby", "dead", "afcity"}};
+
 void campaign_intro(mission* m) {
-    static const char* const anims[3][8] = {
-        {"kaz01", "base", "night", "bunker", "drop", "recon", "kazcity", "dump"},
-        {"airport", "qurin", "battle", "field", "radar", "river", "tora", "water"},
-        {"cvoy", "scram", "mine", "ammo", "fly", "flyby", "dead", "afcity"}};
     if (!m || m->campaign_level < 3 || m->campaign_level > 10 || !animations_option) return;
     if (m->war_zone < 1 || m->war_zone > 3) return;
-    std::string name = std::string("anims\\") + anims[m->war_zone - 1][m->campaign_level - 3] + ".q3";
+    std::string name =
+        std::string("anims\\") + campaign_anims[m->war_zone - 1][m->campaign_level - 3] + ".q3";
     if (!file_exists(name.c_str())) return;
     music_stop();
     mouse_hide();

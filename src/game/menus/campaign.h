@@ -22,6 +22,8 @@ std::string campaign_text_section(const std::string& file, const char* word);
 // The next mission's number, or -1 no campaign, -2 lost, -3 won, -4 no mission at this level.
 int32_t campaign_next_mission(mission** chosen);
 void campaign_start_mission(mission* m);
+// The animation ("anims\<name>.q3") each war zone's campaign levels 3 to 10 open with.
+extern const char* const campaign_anims[3][8];
 void campaign_intro(mission* m);
 void campaign_set_last_result(int32_t result);
 // A logged campaign flight: its entry's state, the level up or down, the seed stepped.
