@@ -120,3 +120,31 @@ TEST(MissionFlights, ASingleMissionFromTheCombatScreenIsEnteredInTheDefaultPilot
     EXPECT_EQ(text_of(f.data / "log" / "log0.1"), log);
     EXPECT_EQ(text_of(f.data / "log" / "user.0"), std::string("1 ", 3));
 }
+
+// Training, "Take-off and Landing": full throttle, off the runway, gear up, then Ctrl+A at 16x.
+// Autoland flies the approach and sets the aircraft down on the runway in use; handed back
+// there, it rolls out along it and stops, so the flight ends by itself with the quit prompt
+// (Y). The landing counts as the player's: the flight is a success, not "ABORTED".
+TEST(MissionFlights, AnAutolandedTrainingCircuitRollsOutOnTheRunwayAndIsASuccess) {
+    vyr_fixture f;
+    ASSERT_FALSE(f.data.empty());
+    std::string s = script_skip_intro() + script_click(550, 520, 357) + script_click(610, 60, 84) +
+                    script_click(670, 580, 410) + script_click(760, 600, 28);
+    s += "1050 key 0x2a down\n" + script_press(1051, "0x0f", 3) + "1055 key 0x2a up\n";  // 16x
+    s += script_press(1070, "0x0d", 150);    // = : full throttle
+    s += script_press(1200, "0xe050", 66);   // back stick: lift off
+    s += script_press(1350, "0x22", 3);      // G: gear up
+    s += script_press(1360, "0xe050", 25);   // into the climb
+    s += "1500 key 0x1d down\n" + script_press(1501, "0x1e", 3) + "1505 key 0x1d up\n";  // Ctrl+A
+    // The quit prompt of the stopped aircraft: Y; the debriefing's Exit, Yes; Ctrl+Q quits.
+    s += script_press(5000, "0x15", 3) + script_click(5200, 612, 472) +
+         script_click(5300, 225, 198) + script_ctrl_q(5600);
+    vyr_run run = f.run_clear_sky(s, 120, "VYR_DUMP_EVERY=50");
+    EXPECT_EQ(run.stderr_text.find("FATAL"), std::string::npos) << run.stderr_text;
+    ASSERT_EQ(run.status, 16);
+    std::string log = text_of(f.data / "log" / "log0.1");
+    size_t list = 9 + 14 * 4;
+    ASSERT_GT(log.size(), list + 8);
+    EXPECT_EQ(le32(log, list), 21) << "the first training flight";
+    EXPECT_EQ(le32(log, list + 4), 3) << "a success";
+}

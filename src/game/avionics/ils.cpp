@@ -48,6 +48,8 @@ constexpr int32_t CAPTURE_RANGE_NM = 12;
 constexpr int32_t AIRFIELD_RADIUS = 0x232800;  // 9000 ft
 constexpr int32_t BEACONS_WALKED = 512;
 constexpr int32_t DEGREE = 11930465;
+constexpr int32_t ON_WHEELS = 3 * 256;            // 3 ft
+constexpr int64_t LINE_UP_LIMIT = 30LL * DEGREE;  // farther off, it is not landing on this runway
 
 int32_t whole_degrees(binary_angle a) {
     return static_cast<int32_t>(a) / DEGREE;
@@ -334,6 +336,20 @@ void restore_route() {
     autoland_landing_point.prev = nullptr;
 }
 
+// Down on the runway in use at the end of the landing: the aircraft is handed back on its
+// wheels, wings level and pointing down the runway, so that it rolls out along it rather than
+// off its side from the last few degrees the drone flight was still turning.
+void line_up_on_runway(drone& d) {
+    const runway_beacon* b = ils_get_runway_beacon();
+    if (!b || d.vp.z - terrain_height(d.vp.x, d.vp.y) > ON_WHEELS) return;
+    binary_angle runway = static_cast<binary_angle>(b->heading);
+    if (std::abs(static_cast<int64_t>(static_cast<int32_t>(d.heading - runway))) > LINE_UP_LIMIT)
+        return;
+    d.heading = runway;
+    d.pitch = d.roll = 0;
+    matrix_from_angles(d.heading, 0, 0, d.vp.m);
+}
+
 void disengage() {
     bool flown = flight_model.autopilot_hold != 0;
     autoland_engaged = 0;
@@ -344,6 +360,7 @@ void disengage() {
     // from where the drone flight left the aircraft.
     user_drone->controlling_player = net_own_index >= 0 ? net_own_index : 0;
     user_drone->air_mode = AIR_NONE;
+    line_up_on_runway(*user_drone);
     models_resume_from_user_drone();
 }
 

@@ -692,13 +692,16 @@ void models_resume_from_user_drone() {
     m.ground = vp->z - terrain_height(vp->x, vp->y) <= 3 * 256 ? 1 : 0;
     m.touchdown = {};
     previous_ground = m.ground;
-    // Handed back on the runway the engine idles, so that the aircraft rolls out, not off again.
-    if (m.ground) {
-        flight_model.landed = 1;
-        if (!control_throttle_device) m.ctl.power = 0.0;
-    }
     previous_position = w;
     publish();
+    // Handed back on the runway the engine idles, so that the aircraft rolls out, not off again,
+    // and the landing the drone flight made is the player's own, graded by the speed and the
+    // attitude it is handed back in (the drone flight's last step sets it down on the point, so
+    // its vertical move is no sink rate).
+    if (m.ground) {
+        if (!control_throttle_device) m.ctl.power = 0.0;
+        models_touchdown(m.air.vt, 0.0, 0.0, m.pitch, m.roll);
+    }
 }
 
 void models_reposition(int32_t x, int32_t y, int32_t z) {

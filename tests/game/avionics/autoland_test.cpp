@@ -17,6 +17,7 @@
 #include "library/system/key.h"
 #include "game/models/models.h"
 #include "game/netplay/msgarea.h"
+#include "library/3dvisual/features.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/terrain.h"
 
@@ -210,25 +211,51 @@ TEST_F(Autoland, CtrlAHandsTheAircraftToTheDroneFlightWhichFliesItTowardTheAppro
     EXPECT_NEAR(static_cast<int32_t>(flight_model.pitch - p->pitch), 0, 0x100000);
     EXPECT_EQ(flight_model.ground, 0);
     EXPECT_EQ(flight_physics.ctl.power, 1.0) << "in the air the throttle stays where it was";
-    // Engaged again and brought to the end of its landing roll: handed back standing on the
-    // ground, landed, with no touchdown of its own to grade.
-    key_dispatch(0x201E);
-    ASSERT_EQ(autoland_engaged, 1);
-    for (int i = 0; i < 5; i++) movement_update_all();
-    p->vp.z = terrain_height(p->vp.x, p->vp.y);
-    p->pitch = p->roll = 0;
-    p->speed = 20 * 432;
-    matrix_from_angles(p->heading, 0, 0, p->vp.m);
-    air_stop(p);
-    EXPECT_EQ(autoland_engaged, 0);
-    EXPECT_EQ(p->controlling_player, 0);
-    EXPECT_EQ(flight_model.ground, 1);
-    EXPECT_EQ(flight_model.landed, 1);
-    EXPECT_NEAR(flight_model.knots, 20, 2);
-    EXPECT_EQ(flight_physics.ctl.power, 0.0) << "the engine idles";
-    viewpoint still = p->vp;
-    for (int i = 0; i < 50; i++) movement_update_all();
-    EXPECT_EQ(p->vp.x, still.x);
+    // Engaged again and brought down onto the runway at the end of the route: handed back on
+    // its wheels, landed, the landing graded and recorded as the player's; a few degrees off the
+    // runway (09) it is turned down it, wings level, but not when it is far off its heading.
+    static std::vector<int32_t> grades;
+    models_neighbours_reset();
+    models_world.feature_at = [](int32_t, int32_t) { return static_cast<int32_t>(FEATURE_RUNWAY); };
+    models_world.record_landing = [](int32_t g) { grades.push_back(g); };
+    const struct {
+        binary_angle heading;
+        binary_angle handed_back;
+    } downs[] = {{0x40000000u + 0x02000000u, 0x40000000u},   // about 3 degrees left of it
+                 {0x40000000u - 0x04000000u, 0x40000000u},   // about 6 degrees right
+                 {0x40000000u + 0x20000000u, 0x60000000u}};  // 45 degrees off: left alone
+    for (const auto& down : downs) {
+        grades.clear();
+        key_dispatch(0x201E);
+        ASSERT_EQ(autoland_engaged, 1);
+        for (int i = 0; i < 5; i++) movement_update_all();
+        p->vp.z = terrain_height(p->vp.x, p->vp.y);
+        p->heading = down.heading;
+        p->pitch = 0x04000000u;
+        p->roll = 0x01000000u;
+        p->speed = 120 * 432;
+        matrix_from_angles(p->heading, p->pitch, p->roll, p->vp.m);
+        air_stop(p);
+        EXPECT_EQ(autoland_engaged, 0);
+        EXPECT_EQ(p->controlling_player, 0);
+        EXPECT_EQ(flight_model.ground, 1);
+        EXPECT_EQ(flight_model.landed, 1);
+        EXPECT_NEAR(flight_model.knots, 120, 2);
+        EXPECT_EQ(flight_physics.ctl.power, 0.0) << "the engine idles";
+        EXPECT_NEAR(static_cast<int32_t>(flight_model.heading - down.handed_back), 0, 0x100000);
+        if (down.handed_back == 0x40000000u) {
+            EXPECT_NEAR(static_cast<int32_t>(flight_model.roll), 0, 0x100000) << "wings level";
+            ASSERT_EQ(grades.size(), 1u) << "the landing is recorded";
+            EXPECT_LT(grades[0], 3) << "a good landing";
+        } else {
+            EXPECT_EQ(grades.size(), 1u);
+        }
+        viewpoint still = p->vp;
+        for (int i = 0; i < 50; i++) movement_update_all();
+        EXPECT_EQ(p->vp.x, still.x) << "the drone update leaves it alone";
+        flight_physics.ctl.power = 1.0;
+    }
+    models_neighbours_reset();
     flight_model.vp = nullptr;
     key_remove_handler(0x201E);
     task_delete_all();
