@@ -4,7 +4,9 @@
 # flies, over a stretch of real time, for each copy: frames a second, its CPU as a share of one
 # core, datagrams sent and received a second, the longest frame and the longest wait for the
 # server's snapshot (from its network log's frame lines). Goal: every copy at 60 frames a second
-# or more, none waiting on the link for longer than one frame. Set NET_SCALE_KEEP=1 to keep the
+# or more, none waiting on the link for longer than one frame. Each copy also reports how long
+# its game loop waited, ready to run, for a processor, and how often one was taken from it; the
+# run ends with the machine's run queue over the stretch. Set NET_SCALE_KEEP=1 to keep the
 # copies' folders and logs (the path goes to stderr).
 # usage: bench/net_scale.sh [build folder] [seconds] [copies]    e.g. bench/net_scale.sh build 30 16
 set -euo pipefail
@@ -36,6 +38,10 @@ lobby() {
 lobby >"$work/copy.txt"
 { lobby; for t in 2600 3000 3400 3800; do click "$t" 577 405; done; } >"$work/server.txt"
 
+# Each copy starts in a session of its own, as players each starting the game from a terminal or
+# desktop of their own do. The kernel shares the processors between sessions first: 16 copies in
+# the script's one session would together weigh as much as one other program's build, and on a
+# busy machine the server would wait for a processor for most of its frame.
 data="$build/data"
 [ -d "$data" ] || data="$build/test_data"
 for i in $(seq 0 $((copies - 1))); do
@@ -44,7 +50,7 @@ for i in $(seq 0 $((copies - 1))); do
     printf 'Network Name=PILOT%02d\r\n' "$i" >>"$work/$i/data/prefs.cfg"
     script="$work/copy.txt"
     [ "$i" -eq 0 ] && script="$work/server.txt"
-    (cd "$work/$i/data" && exec env VYR_VIDEO=headless VYR_AUDIO=none VYR_SCRIPT="$script" \
+    (cd "$work/$i/data" && exec setsid env VYR_VIDEO=headless VYR_AUDIO=none VYR_SCRIPT="$script" \
         VYR_NET_IFACE=127.0.0.1 VYR_NET_ID="$id" VYR_NET_PORT_BASE="$base" \
         VYR_NET_NODE_PORT=$((base + 100 + i)) VYR_NET_LOG="$work/$i/net.log" \
         "$build/vyr" >/dev/null 2>"$work/$i/stderr.txt") &
@@ -79,10 +85,17 @@ for i in $(seq 0 $((copies - 1))); do
     lines0[i]=$(wc -l <"$work/$i/net.log")
 done
 load0="$(cut -d' ' -f1 /proc/loadavg)"
+# The run queue (threads running or ready to run, on every processor), five times a second.
+for _ in $(seq $((seconds * 5))); do
+    awk '/^procs_running/ {print $2}' /proc/stat
+    sleep 0.2
+done >"$work/runqueue.txt" &
+sampler=$!
 sleep "$seconds"
+wait "$sampler" 2>/dev/null || true
 # "over 10 ms": the frames whose snapshot wait was longer than one frame at 100 frames a second.
-printf '%-5s %8s %8s %10s %10s %12s %12s %10s %8s\n' copy "frames/s" "cpu %" "sent/s" "recv/s" "longest ms" \
-    "link wait ms" "over 10 ms" "server"
+printf '%-5s %8s %8s %10s %10s %12s %12s %10s %9s %9s %8s\n' copy "frames/s" "cpu %" "sent/s" "recv/s" "longest ms" \
+    "link wait ms" "over 10 ms" "ready %" "preempt/s" "server"
 for i in $(seq 0 $((copies - 1))); do
     ticks=$(($(cpu "${pids[i]}") - cpu0[i]))
     alive=yes
@@ -105,6 +118,7 @@ for i in $(seq 0 $((copies - 1))); do
             real = us != "" ? us / 1000.0 : now * 5
             if (frames > 0 && real - last_real > longest) longest = real - last_real
             if (frames == 0) first = now
+            if (frames > 0) { ready += field("ready_wait_us"); preempted += field("preempted") }
             last = now; last_real = real; frames++
         }
         /"event":"sent"/ { sent++ }
@@ -112,8 +126,10 @@ for i in $(seq 0 $((copies - 1))); do
         END {
             span = (last - first) / 200.0
             fps = span > 0 ? (frames - 1) / span : 0
-            printf "%-5d %8.1f %8.1f %10.0f %10.0f %12.1f %12.1f %10d %8s%s\n", i, fps, 100 * t / hz / s, sent / s,
-                   received / s, longest, waited, over, server, alive == "yes" ? "" : "  (ended)"
+            # The time the game loop waited ready for a processor, as a share of the stretch.
+            printf "%-5d %8.1f %8.1f %10.0f %10.0f %12.1f %12.1f %10d %9.1f %9.0f %8s%s\n", i, fps, 100 * t / hz / s,
+                   sent / s, received / s, longest, waited, over, (span > 0 ? ready / (span * 1e4) : 0),
+                   (span > 0 ? preempted / span : 0), server, (alive == "yes" ? "" : "  (ended)")
         }'
 done | tee "$work/table.txt"
 awk '{ if (min == "" || $2 < min) min = $2; if ($6 > most) most = $6; if ($7 > wait) wait = $7; over += $8
@@ -123,3 +139,6 @@ awk '{ if (min == "" || $2 < min) min = $2; if ($6 > most) most = $6; if ($7 > w
     "$work/table.txt"
 # The machine's load (these copies included): other work on it shows in the figures.
 echo "load average $load0 at the start, $(cut -d' ' -f1 /proc/loadavg) at the end, on $(nproc) cores"
+awk '{ sum += $1; if ($1 > most) most = $1; n++ }
+     END { if (n) printf "run queue %.1f on average, %d at most (threads running or ready)\n", sum / n, most }' \
+    "$work/runqueue.txt"

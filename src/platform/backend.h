@@ -102,5 +102,13 @@ void sleep_until(std::chrono::steady_clock::time_point when);
 // Asks that this thread, and the threads it starts from now on, be woken promptly from their
 // sleeps on a busy machine; false when the system does not offer it.
 bool ask_prompt_wakeups();
+// What the scheduler has done to the calling thread since it started: the time it has waited,
+// ready to run, for a processor, and the times a processor was taken from it while it could still
+// run (zeros where the system does not say).
+struct thread_sched_counts {
+    uint64_t ready_wait_us;
+    uint64_t preemptions;
+};
+thread_sched_counts thread_sched_now();
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 // Sleeping to a point in time, and the scheduling a frame loop asks for.
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -49,6 +52,29 @@ bool ask_prompt_wakeups() {
     a.sched_flags = 0;
     a.sched_runtime = WAKE_SLICE_NS;
     return syscall(SYS_sched_setattr, 0, &a, 0) == 0;
+}
+
+thread_sched_counts thread_sched_now() {
+    thread_sched_counts c{};
+    // Run time, time spent ready but waiting, slices: nanoseconds, nanoseconds, a count. The file
+    // stays open for the thread, and each read starts again from its beginning.
+    struct counts_file {
+        int fd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+        ~counts_file() {
+            if (fd >= 0) close(fd);
+        }
+    };
+    thread_local counts_file file;
+    char text[96];
+    ssize_t n = file.fd >= 0 ? pread(file.fd, text, sizeof text - 1, 0) : -1;
+    if (n > 0) {
+        text[n] = 0;
+        unsigned long long ran = 0, waited = 0;
+        if (std::sscanf(text, "%llu %llu", &ran, &waited) == 2) c.ready_wait_us = waited / 1000;
+    }
+    rusage u{};
+    if (getrusage(RUSAGE_THREAD, &u) == 0) c.preemptions = static_cast<uint64_t>(u.ru_nivcsw);
+    return c;
 }
 
 }  // namespace platform

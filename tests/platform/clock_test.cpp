@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -50,6 +54,47 @@ TEST(PlatformClock, PromptWakeupsShortenTheSliceKeepTheNicenessAndPassToLaterThr
         std::thread([&] { child_runtime = attr_of_this_thread().runtime; }).join();
         EXPECT_EQ(child_runtime, after.runtime);
     }).join();
+}
+
+// Two threads that both want one processor for 80 ms each take turns: each counts the time it
+// waited ready for it and the times it was taken away; a thread that only sleeps counts neither.
+TEST(PlatformClock, AThreadKeptFromItsProcessorCountsItsWaitAndPreemptions) {
+    if (access("/proc/thread-self/schedstat", R_OK) != 0) GTEST_SKIP() << "the system keeps no such counts";
+    int cpu = sched_getcpu();
+    ASSERT_GE(cpu, 0);
+    std::atomic<int> ready{0};
+    std::vector<platform::thread_sched_counts> before(2), after(2);
+    auto spinner = [&](int k) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+        ready++;
+        while (ready < 2) {
+        }
+        before[k] = platform::thread_sched_now();
+        timespec start{}, now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+        do clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        while ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < 80000000L);
+        after[k] = platform::thread_sched_now();
+    };
+    std::thread a(spinner, 0), b(spinner, 1);
+    a.join();
+    b.join();
+    for (int k = 0; k < 2; k++) {
+        // Each ran 80 ms of its own, and the other its 80 ms meanwhile, but for the first's start.
+        EXPECT_GT(after[k].ready_wait_us - before[k].ready_wait_us, 10000u) << "thread " << k;
+        EXPECT_GT(after[k].preemptions, before[k].preemptions) << "thread " << k;
+    }
+    platform::thread_sched_counts slept0{}, slept1{};
+    std::thread([&] {
+        slept0 = platform::thread_sched_now();
+        for (int i = 0; i < 5; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        slept1 = platform::thread_sched_now();
+    }).join();
+    EXPECT_EQ(slept1.preemptions, slept0.preemptions);
+    EXPECT_LT(slept1.ready_wait_us - slept0.ready_wait_us, 10000u);
 }
 
 }  // namespace

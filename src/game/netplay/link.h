@@ -21,6 +21,7 @@ struct net_cs_state {
     int32_t waited_ticks;
     int64_t waited_us;  // the same in real time
     uint64_t synced_us;  // when the last frame's render reached the link (real time)
+    uint64_t sent_us;    // the server: when the last frame's snapshots had all gone
 };
 extern net_cs_state net_cs;
 void net_clear_start_flags();

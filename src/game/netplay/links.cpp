@@ -13,6 +13,7 @@
 #include "game/netplay/netplay.h"
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
+#include "library/system/thread.h"
 #include "library/system/timer.h"
 
 int32_t net_last_heard[NET_PLAYERS] = {};
@@ -63,14 +64,24 @@ void log_seeds() {
 // the server's snapshot (ticks, and microseconds of real time), the machine's real time, which
 // all copies on it share, and every connected player.
 void log_frame() {
-    char fields[2400];
+    // What the scheduler did to this thread since the last line.
+    static uint64_t ready_wait_before = 0, preempted_before = 0;
+    uint64_t ready_wait = 0, preempted = 0;
+    thread_os_waits(&ready_wait, &preempted);
+    uint64_t ready_wait_us = ready_wait - ready_wait_before, preemptions = preempted - preempted_before;
+    ready_wait_before = ready_wait;
+    preempted_before = preempted;
+    char fields[2600];
     size_t at = static_cast<size_t>(std::snprintf(
         fields, sizeof fields,
         "\"frame_count\":%d,\"global_time\":%d,\"frame_ticks\":%d,\"game_mode\":%d,\"own\":%d,\"server\":%d,"
-        "\"end_reason\":%d,\"link_wait\":%d,\"link_wait_us\":%lld,\"sync_us\":%llu,\"real_us\":%llu,\"players\":[",
+        "\"end_reason\":%d,\"link_wait\":%d,\"link_wait_us\":%lld,\"sync_us\":%llu,\"sent_us\":%llu,\"real_us\":%llu,"
+        "\"tick_late_us\":%u,\"pace_late_us\":%u,\"ready_wait_us\":%llu,\"preempted\":%llu,\"players\":[",
         frame_count, global_time, frame_ticks, game_mode, net_own_index, net_server_index, end_reason,
         net_cs.waited_ticks, static_cast<long long>(net_cs.waited_us), static_cast<unsigned long long>(net_cs.synced_us),
-        static_cast<unsigned long long>(timer_real_microseconds())));
+        static_cast<unsigned long long>(net_cs.sent_us), static_cast<unsigned long long>(timer_real_microseconds()),
+        timer_tick_late_us(), timer_pace_late_us(), static_cast<unsigned long long>(ready_wait_us),
+        static_cast<unsigned long long>(preemptions)));
     bool first = true;
     for (int32_t i = 0; i < NET_PLAYERS && at < sizeof fields; i++) {
         const net_player& p = net_player_table[i];
@@ -329,6 +340,7 @@ void links_sync_frame() {
                 net_send_snapshot(i);
                 netplay.poll();
             }
+            net_cs.sent_us = timer_real_microseconds();
             return;
         }
         if (!net_cs.started) return;

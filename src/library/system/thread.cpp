@@ -13,6 +13,7 @@
 #include "library/debug/debug.h"
 #include "library/system/timer.h"
 #include "library/system/window.h"
+#include "platform/backend.h"
 
 int32_t thread_idle_ran = 0;
 
@@ -461,4 +462,10 @@ void thread_reset_for_tests() {
     thread_idle_ran = 0;
     my_slot = -1;
     started_here = false;
+}
+
+void thread_os_waits(uint64_t* ready_wait_us, uint64_t* preemptions) {
+    platform::thread_sched_counts c = platform::thread_sched_now();
+    *ready_wait_us = c.ready_wait_us;
+    *preemptions = c.preemptions;
 }

@@ -86,6 +86,9 @@ void thread_lower(int id);
 void thread_raise(int id);
 void thread_boost(int id);
 void thread_no_gfx_context();
+// The calling OS thread since it started: microseconds it spent ready to run but waiting for a
+// processor, and the times a processor was taken from it while it could still run.
+void thread_os_waits(uint64_t* ready_wait_us, uint64_t* preemptions);
 [[noreturn]] void thread_exit();
 void kill_thread(int id);
 

@@ -50,6 +50,9 @@ uint32_t (*microseconds_for_tests)() = nullptr;
 
 // When the timer thread means to tick next (steady clock counts; 0 before it runs).
 std::atomic<clock::rep> next_tick_due{0};
+// How late the last tick came, and the last paced round after its clock step (microseconds).
+std::atomic<uint32_t> tick_late_us{0};
+uint32_t pace_late_us = 0;
 // A waiter for the tick wakes by itself this long after the tick is due, rather than waiting for
 // the timer thread to wake first and then wake it.
 constexpr auto TICK_WAKE_MARGIN = std::chrono::microseconds(100);
@@ -74,6 +77,8 @@ void timer_thread(uint32_t my_generation) {
         next_tick_due = next.time_since_epoch().count();
         platform::sleep_until(next);
         if (generation != my_generation) break;
+        auto late = std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - next).count();
+        tick_late_us = static_cast<uint32_t>(std::max<int64_t>(late, 0));
         timer_tick();
     }
 }
@@ -163,8 +168,20 @@ void frame_time_pace() {
     // A round that ends up to half a tick late, woken late or slow, keeps its place on the clock,
     // so that the next round comes on time instead of every later one coming half a tick late.
     int32_t now = time_now();
+    // The step came at the last tick's stamp, or half a tick after it.
+    uint32_t step_us = static_cast<uint32_t>(ticks_and_stamp.load()) + ((now & 1) ? HALF_TICK_US : 0);
+    pace_late_us = now_us() - step_us;
+    if (pace_late_us > 0x7FFFFFFFu) pace_late_us = 0;
     int32_t due = static_cast<int32_t>(static_cast<uint32_t>(pace_reference) + static_cast<uint32_t>(round));
     pace_reference = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(due)) == 1 ? due : now;
+}
+
+uint32_t timer_tick_late_us() {
+    return tick_late_us;
+}
+
+uint32_t timer_pace_late_us() {
+    return pace_late_us;
 }
 
 void frame_time_pace_later() {

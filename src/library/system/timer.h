@@ -23,6 +23,11 @@ void frame_time_pace();
 // The next frame_time_pace holds its round half a tick longer, once, so that the rounds after it
 // run half a tick later on the clock. Nothing under the virtual clock.
 void frame_time_pace_later();
+// Real time, in microseconds, that the clock came late: how long after its due time the timer's
+// last tick came, and how long after the clock step that ended it the last paced round returned
+// (0 under the virtual clock).
+uint32_t timer_tick_late_us();
+uint32_t timer_pace_late_us();
 // Waits until more than n units have passed (blocking between the clock's steps).
 void busy_delay(int32_t n);
 // Blocks until time_now changes: the next half tick or tick (one period under the virtual clock).
