@@ -8,3 +8,5 @@ struct help_key_line {
 };
 
 const std::vector<help_key_line>& mkdata_help_keys();
+// The second KEYS page: views, radar and displays, the cockpit's switches, the wingman.
+const std::vector<help_key_line>& mkdata_help_more_keys();

@@ -34,7 +34,8 @@ struct page {
     int number;
     const char* title;
     std::vector<line> lines;
-    bool keys = false;  // the KEYS page: every key, in small print
+    const std::vector<help_key_line>* keys = nullptr;  // a KEYS page: its keys, in small print
+    const char* more = nullptr;                         // the line that leads on to the next one
 };
 
 bool write_page(const fs::path& dir, const page& p) {
@@ -45,7 +46,7 @@ bool write_page(const fs::path& dir, const page& p) {
     int y = 80;
     if (p.keys) {
         y = 66;
-        for (const help_key_line& l : mkdata_help_keys()) {
+        for (const help_key_line& l : *p.keys) {
             if (l.key) {
                 menus::text(c, 30, y, 1, l.key, KEY);
                 menus::text(c, 150, y, 1, l.text, INK);
@@ -71,6 +72,7 @@ bool write_page(const fs::path& dir, const page& p) {
         }
         y += 24;
     }
+    if (p.more) menus::text(c, 30, H - 24, 1, p.more, KEY);
     char foot[32];
     snprintf(foot, sizeof foot, "Page %d", p.number);
     menus::text(c, W - 100, H - 24, 1, foot, INK);
@@ -138,7 +140,8 @@ bool stripe(const fs::path& dir) {
 
 bool mkdata_help(const fs::path& dir) {
     const std::vector<page> pages = {
-        {101, "KEYS", {}, true},
+        {101, "KEYS", {}, &mkdata_help_keys(), "More keys: views, radar, autoland on page 109"},
+        {109, "MORE KEYS", {}, &mkdata_help_more_keys()},
         {103,
          "THE MAIN SCREEN",
          {{nullptr, "#Where every flight begins"},
@@ -209,7 +212,7 @@ bool mkdata_help(const fs::path& dir) {
          {{"Contents", "page 102"},
           {"Flying", "page 105"},
           {"Help", "page 108"},
-          {"Keys", "page 101"},
+          {"Keys", "pages 101 and 109"},
           {"Main screen", "page 103"},
           {"Preferences", "page 106"},
           {"Quick start", "page 104"},

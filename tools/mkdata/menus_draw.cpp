@@ -177,17 +177,23 @@ bool training_toggles(const fs::path& dir) {
 }
 
 bool font_sheet(const fs::path& dir) {
-    // Each glyph of the 5 x 9 font at 10 x 15: columns doubled, rows stretched; value 2 is the ink.
+    // Each glyph of the 5 x 9 font, rows stretched to 15 and set one pixel in from the left edge;
+    // the widths follow from the ink, so the screens' text boxes hold their labels. Value 2 is
+    // the ink.
     canvas sheet(640, 480);
     for (int ch = 32; ch < 128; ch++) {
         int gx = (17 * ch) % 544, gy = 17 * (ch / 32);
+        const uint8_t* rows = &font_5x9_glyphs[static_cast<size_t>(ch) * 9];
+        // "i" and "l" without their serifs: the stem alone, as a screen font draws them.
+        uint8_t keep = (ch == 'i' || ch == 'l') ? 0x20 : 0xff;
+        uint8_t used = 0;
+        for (int r = 0; r < 9; r++) used |= rows[r] & keep;
+        int first = 0;
+        while (first < 4 && used && !(used & (0x80 >> first))) first++;
         for (int y = 0; y < 15; y++) {
-            uint8_t bits = font_5x9_glyphs[static_cast<size_t>(ch) * 9 + y * 9 / 15];
-            for (int k = 0; k < 5; k++)
-                if (bits & (0x80 >> k)) {
-                    sheet.set(gx + 2 * k, gy + y, 2);
-                    sheet.set(gx + 2 * k + 1, gy + y, 2);
-                }
+            uint8_t bits = rows[y * 9 / 15] & keep;
+            for (int k = first; k < 5; k++)
+                if (bits & (0x80 >> k)) sheet.set(gx + 1 + k - first, gy + y, 2);
         }
     }
     mission_marks(sheet);
