@@ -409,8 +409,9 @@ struct segment_query {
         const index_place& e = seg_index.places[k];
         int32_t slot = e.slot;
         int32_t r = e.radius;
-        if (r < 0 || !within(e.x, a[0], b[0], r) || !within(e.y, a[1], b[1], r) ||
-            !within(e.z, a[2], b[2], r) || e.inst == exclude_a || e.inst == exclude_b)
+        // The excluded first: a round's own entry is nearly always the one candidate in reach.
+        if (e.inst == exclude_a || e.inst == exclude_b || r < 0 || !within(e.x, a[0], b[0], r) ||
+            !within(e.y, a[1], b[1], r) || !within(e.z, a[2], b[2], r))
             return;
         const index_entry& c = seg_index.entries[k];
         vector3 at{e.x, e.y, e.z};
@@ -438,15 +439,62 @@ void visit_strip(const segment_bound& line, int64_t reach, int32_t cx0, int32_t 
                   std::sqrt(1 + slope * slope);
     int32_t m0 = along_x ? cx0 : cy0, m1 = along_x ? cx1 : cy1;
     int32_t n0 = along_x ? cy0 : cx0, n1 = along_x ? cy1 : cx1;
+    // The row of v held within [lo, hi]: held first, then rounded down, which is the same for
+    // whole bounds and cheaper than floor (the division by a power of two is exact).
+    auto row = [](double v, int32_t lo, int32_t hi) {
+        double c = std::clamp(v / CELL_SIZE, double(lo), double(hi));
+        int32_t t = static_cast<int32_t>(c);
+        return t - (t > c);
+    };
+    // Each column's far edge is the next one's near edge.
+    double v1 = av + (double(m0) * CELL_SIZE - au) * slope;
     for (int32_t m = m0; m <= m1; m++) {
-        double v1 = av + (double(m) * CELL_SIZE - au) * slope;
         double v2 = av + (double(m + 1) * CELL_SIZE - au) * slope;
         double lo = std::min(v1, v2) - half, hi = std::max(v1, v2) + half;
-        double first = std::clamp(std::floor(lo / CELL_SIZE), double(n0), double(n1) + 1);
-        double last = std::clamp(std::floor(hi / CELL_SIZE), double(n0) - 1, double(n1));
-        for (int32_t n = static_cast<int32_t>(first); n <= static_cast<int32_t>(last); n++)
-            along_x ? visit(m, n) : visit(n, m);
+        v1 = v2;
+        int32_t first = row(lo, n0, n1 + 1), last = row(hi, n0 - 1, n1);
+        for (int32_t n = first; n <= last; n++) along_x ? visit(m, n) : visit(n, m);
     }
+}
+
+// The cell holding the whole box of the segment a-b widened by reach, or -1 when the box
+// spans more than one or leaves the world. Such a box lies in one tile and inside the world, so
+// the clipping the wider boxes need changes nothing.
+int32_t single_cell(const int32_t* a, const int32_t* b, int64_t reach) {
+    int64_t x0 = std::min(a[0], b[0]) - reach, x1 = std::max(a[0], b[0]) + reach;
+    int64_t y0 = std::min(a[1], b[1]) - reach, y1 = std::max(a[1], b[1]) + reach;
+    if (x0 < 0 || y0 < 0 || x0 >> CELL_SHIFT != x1 >> CELL_SHIFT ||
+        y0 >> CELL_SHIFT != y1 >> CELL_SHIFT)
+        return -1;
+    return static_cast<int32_t>(x0 >> CELL_SHIFT) << 10 | static_cast<int32_t>(y0 >> CELL_SHIFT);
+}
+
+// Visits the cells of the segment's box widened by reach, within the query's tiles, or only the
+// strip along the line of a long one. False when the box is too large for the index.
+template <class Visit>
+bool visit_box(segment_query& q, int64_t reach, Visit&& visit) {
+    const int32_t *a = q.a, *b = q.b;
+    auto cells = [&](int32_t u, int32_t v, int32_t t0, int32_t t1, int32_t* c0, int32_t* c1) {
+        int64_t lo = std::max<int64_t>(std::min(u, v) - reach, 0);
+        int64_t hi = std::min<int64_t>(std::max<int64_t>(u, v) + reach, WORLD_MAX);
+        *c0 = std::max(static_cast<int32_t>(lo >> CELL_SHIFT), t0 << CELLS_PER_TILE_SHIFT);
+        *c1 = std::min(static_cast<int32_t>(hi >> CELL_SHIFT),
+                       ((t1 + 1) << CELLS_PER_TILE_SHIFT) - 1);
+    };
+    int32_t cx0, cx1, cy0, cy1;
+    cells(a[0], b[0], q.x0, q.x1, &cx0, &cx1);
+    cells(a[1], b[1], q.y0, q.y1, &cy0, &cy1);
+    int64_t box_cells = int64_t(cx1 - cx0 + 1) * (cy1 - cy0 + 1);
+    const segment_bound* line = box_cells > STRIP_FROM_CELLS ? &q.probe.get_bound() : nullptr;
+    if (line && line->usable && (line->dx != 0 || line->dy != 0)) {
+        if (std::max(cx1 - cx0, cy1 - cy0) >= MAX_QUERY_CELLS) return false;
+        visit_strip(*line, reach, cx0, cx1, cy0, cy1, visit);
+    } else {
+        if (box_cells > MAX_QUERY_CELLS) return false;
+        for (int32_t cx = cx0; cx <= cx1; cx++)
+            for (int32_t cy = cy0; cy <= cy1; cy++) visit(cx, cy);
+    }
+    return true;
 }
 
 }  // namespace
@@ -676,35 +724,18 @@ object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
     segment_query q{a, b, exclude_a, exclude_b, 0, 0, 0, 0, lazy_probe{a, b, true}, {}};
     q.x0 = std::min(a[0], b[0]) >> 22, q.x1 = std::max(a[0], b[0]) >> 22;
     q.y0 = std::min(a[1], b[1]) >> 22, q.y1 = std::max(a[1], b[1]) >> 22;
-    // Cells the box of the segment widened by the largest radius touches, within the tiles.
     int64_t reach = seg_index.reach;
-    auto cells = [&](int32_t u, int32_t v, int32_t t0, int32_t t1, int32_t* c0, int32_t* c1) {
-        int64_t lo = std::max<int64_t>(std::min(u, v) - reach, 0);
-        int64_t hi = std::min<int64_t>(std::max<int64_t>(u, v) + reach, WORLD_MAX);
-        *c0 = std::max(static_cast<int32_t>(lo >> CELL_SHIFT), t0 << CELLS_PER_TILE_SHIFT);
-        *c1 = std::min(static_cast<int32_t>(hi >> CELL_SHIFT),
-                       ((t1 + 1) << CELLS_PER_TILE_SHIFT) - 1);
-    };
-    int32_t cx0, cx1, cy0, cy1;
-    cells(a[0], b[0], q.x0, q.x1, &cx0, &cx1);
-    cells(a[1], b[1], q.y0, q.y1, &cy0, &cy1);
     // A cell's entries stand in its tile, which is inside the query's tiles.
     auto visit = [&](int32_t cx, int32_t cy) {
         int32_t cell = cx << 10 | cy;
         for (int32_t k = list_head(cell); k >= 0; k = seg_index.places[k].next)
             if (seg_index.places[k].cell == cell) q.consider_in_tiles(k);
     };
-    int64_t box_cells = int64_t(cx1 - cx0 + 1) * (cy1 - cy0 + 1);
-    const segment_bound* line = box_cells > STRIP_FROM_CELLS ? &q.probe.get_bound() : nullptr;
-    if (line && line->usable && (line->dx != 0 || line->dy != 0)) {
-        if (std::max(cx1 - cx0, cy1 - cy0) >= MAX_QUERY_CELLS)
-            return walk_lists(a, b, exclude_a, exclude_b, true);
-        visit_strip(*line, reach, cx0, cx1, cy0, cy1, visit);
-    } else {
-        if (box_cells > MAX_QUERY_CELLS) return walk_lists(a, b, exclude_a, exclude_b, true);
-        for (int32_t cx = cx0; cx <= cx1; cx++)
-            for (int32_t cy = cy0; cy <= cy1; cy++) visit(cx, cy);
-    }
+    // Most segments are a round's short step, within one cell even widened by the reach.
+    if (int32_t cell = single_cell(a, b, reach); cell >= 0)
+        visit(cell >> 10, cell & 1023);
+    else if (!visit_box(q, reach, visit))
+        return walk_lists(a, b, exclude_a, exclude_b, true);
     for (int32_t k = seg_index.always; k >= 0; k = seg_index.places[k].next) q.consider(k);
     assert(q.best.inst == mobobj_segment_hit_lists(a, b, exclude_a, exclude_b) &&
            "the index and the lists disagree");

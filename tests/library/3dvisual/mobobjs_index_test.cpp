@@ -359,6 +359,51 @@ TEST_F(SegmentIndex, long_lines_of_sight_look_only_along_their_strip_and_answer_
     mobobj_index_end();
 }
 
+TEST_F(SegmentIndex, a_short_step_meets_what_stands_within_reach_across_a_border) {
+    // Fighters only, so the tests' reach is a fighter's radius and most steps' boxes, widened by
+    // it, lie in one cell. A step close to a border must still look across it for a fighter
+    // within its radius, but never into a tile its own box does not cover.
+    const int32_t xb = 20 * TILE + 5 * CELL, yb = 20 * TILE + 7 * CELL, z = 1000 * FT;
+    const int32_t mid = 20 * TILE + 2 * CELL + CELL / 2;
+    struct row {
+        const char* name;
+        int32_t a[3], b[3];
+        int32_t fighter[3];
+        bool hit;
+    };
+    const row rows[] = {
+        {"20 ft west of a cell border, the fighter 10 ft east of it",
+         {xb - 20 * FT, mid, z}, {xb - 20 * FT, mid + 30 * FT, z},
+         {xb + 10 * FT, mid + 15 * FT, z}, true},
+        {"20 ft south of a cell border, the fighter 10 ft north of it",
+         {mid, yb - 20 * FT, z}, {mid + 30 * FT, yb - 20 * FT, z},
+         {mid + 15 * FT, yb + 10 * FT, z}, true},
+        {"inside one cell, the fighter beside it",
+         {xb + 300 * FT, mid, z}, {xb + 300 * FT, mid + 30 * FT, z},
+         {xb + 320 * FT, mid + 15 * FT, z}, true},
+        {"widened to the cell's last unit, the fighter beyond the border",
+         {xb - 1 - 40 * FT, mid, z}, {xb - 1 - 40 * FT, mid + 30 * FT, z},
+         {xb + 5 * FT, mid + 15 * FT, z}, false},
+        {"a tile border: its own box covers only the west tile",
+         {21 * TILE - 20 * FT, mid, z}, {21 * TILE - 20 * FT, mid + 30 * FT, z},
+         {21 * TILE + 10 * FT, mid + 15 * FT, z}, false},
+        {"at the world's west edge",
+         {20 * FT, mid, z}, {20 * FT, mid + 30 * FT, z}, {5 * FT, mid + 15 * FT, z}, true},
+    };
+    lcg g{77};
+    for (int i = 0; i < 200; i++)
+        add(20 * TILE + g.below(40 * CELL), 20 * TILE + g.below(40 * CELL), g.below(4000 * FT), 1);
+    mobobj_index_begin();
+    for (const row& r : rows) {
+        thing* f = add(r.fighter[0], r.fighter[1], r.fighter[2], 1);
+        const object_instance* lists = mobobj_segment_hit_lists(r.a, r.b, nullptr, nullptr);
+        EXPECT_EQ(lists, r.hit ? &f->inst : nullptr) << r.name;
+        EXPECT_EQ(mobobj_segment_hit(r.a, r.b, nullptr, nullptr), lists) << r.name;
+        mobobj_unlink(&f->inst);
+    }
+    mobobj_index_end();
+}
+
 TEST_F(SegmentIndex, a_move_behind_its_back_shows_as_inconsistent) {
     thing* t = add(20 * TILE, 20 * TILE, 0, 1);
     add(20 * TILE + CELL * 3, 20 * TILE, 0, 1);
