@@ -54,6 +54,9 @@ void select_display(ui_object*, event* ev) {
     int32_t training = game_flow == FLOW_TRAINING;
     if (training_crashes_button) ui_set_on(training_crashes_button, training);
     if (training_weapons_button) ui_set_on(training_weapons_button, training);
+    // The flights fly as the toggles show, until the player clicks them.
+    crashes_off = training_no_crashes = training;
+    training_free_weapons = training;
 }
 
 // The line's mission is the one briefed: its speech number, and the spoken description.

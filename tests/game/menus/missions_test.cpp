@@ -11,6 +11,7 @@
 #include "game/menus/menus_fixture.h"
 #include "game/menus/modemprf/pairfollow.h"
 #include "game/menus/netscreens.h"
+#include "game/menus/objects.h"
 #include "game/mission/logbook.h"
 #include "game/netplay/netplay.h"
 #include "library/graphics/font.h"
@@ -205,3 +206,30 @@ TEST_F(MissionSelectTest, PlayerTwoFollowsTheRelayedMissionLine) {
 }
 
 }  // namespace
+
+// The training toggles come up on for the training flights and off for the others, and the
+// flight flies as they show: without crashes and with free weapons until a click turns one off.
+TEST_F(MissionSelectTest, TheTrainingTogglesAsShownAreTheFlightsSettings) {
+    const struct {
+        int32_t flow;
+        int32_t on;
+    } flows[] = {{FLOW_TRAINING, 1}, {FLOW_SINGLE, 0}, {FLOW_TRAINING, 1}};
+    for (const auto& f : flows) {
+        training_no_crashes = training_free_weapons = 1 - f.on;
+        gameflow_set(f.flow);
+        ui_screen_show(missions_select_screen);
+        EXPECT_EQ(ui_get_on(training_crashes_button), f.on) << f.flow;
+        EXPECT_EQ(ui_get_on(training_weapons_button), f.on) << f.flow;
+        EXPECT_EQ(training_no_crashes, f.on) << f.flow;
+        EXPECT_EQ(training_free_weapons, f.on) << f.flow;
+        ui_screen_show(game_screen);
+    }
+    // A click turns "NO CRASH" off: crashes count again, the weapons stay free.
+    ui_screen_show(missions_select_screen);
+    ui_set_on(training_crashes_button, 0);
+    event ev{EV_SELECT, 0, 0, 0, 0};
+    training_crashes_button->handler(training_crashes_button, &ev);
+    EXPECT_EQ(training_no_crashes, 0);
+    EXPECT_EQ(training_free_weapons, 1);
+    training_no_crashes = training_free_weapons = 0;
+}
