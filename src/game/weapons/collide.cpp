@@ -28,6 +28,12 @@ constexpr round_damage_calls default_calls = {
     [](const int32_t* at, weapon_round* r) { damage_apply_blast(at, r); },
     [](weapon_round* r) { round_impact_effect(r, 0, 0, nullptr); }};
 
+// A point's three coordinates, by hand: every round's step copies a few, and the library's copy
+// of an array whose length it is not shown is a call.
+void copy_point(const int32_t* from, int32_t* to) {
+    to[0] = from[0], to[1] = from[1], to[2] = from[2];
+}
+
 bool in_world(int32_t v) {
     return v >= 0 && v <= 0x0fffffff;
 }
@@ -64,13 +70,13 @@ bool terrain_segment_bracket(const int32_t* a, const int32_t* b, int32_t* before
                              const weapon_round* r) {
     int32_t clearance = r && (r->type == 14 || r->type == 15) ? 12800 : 0;
     if (int64_t(b[2]) - (int64_t(terrain_height(b[0], b[1])) + clearance) >= 0) {
-        std::copy(a, a + 3, before);
-        std::copy(b, b + 3, after);
+        copy_point(a, before);
+        copy_point(b, after);
         return false;
     }
     int32_t step[3];
     for (int i = 0; i < 3; i++) step[i] = static_cast<int32_t>((int64_t(b[i]) - a[i]) / 8);
-    std::copy(a, a + 3, after);
+    copy_point(a, after);
     for (int n = 0; n < 8; n++) {
         for (int i = 0; i < 3; i++) after[i] += step[i];
         if (after[2] - terrain_height(after[0], after[1]) <= 0) break;
@@ -87,7 +93,7 @@ bool round_terrain_hit(const int32_t* d, weapon_round* r) {
     if (r->type == 20) end_point[2] += 2560;
     int32_t a[3], b[3], a2[3], b2[3], ignored[3];
     if (!terrain_segment_bracket(start, end_point, a, b, r)) {
-        std::copy(d, d + 3, collision_clipped);
+        copy_point(d, collision_clipped);
         return false;
     }
     terrain_segment_bracket(a, b, a2, b2, r);
