@@ -13,6 +13,24 @@ jobs="$(nproc)"
 # loaded machine one can still miss a deadline; a real fault fails both times.
 retry=(--repeat until-pass:2)
 
+# run_tests DIR: every test of the tree. The tests labelled "realtime" (linked copies of the game,
+# the X server, the real clock's own) keep real time, the linked ones one at a time; most of their
+# time is copies waiting on each other. So they run in a ctest of their own at the usual priority,
+# and every other test beside them in two jobs fewer at a lower priority, which yields them the
+# cores they need and takes the rest.
+run_tests() {
+    local dir="$1" rc=0 realtime others=$((jobs > 3 ? jobs - 2 : 1))
+    (cd "$dir" && ctest --output-on-failure "${retry[@]}" -j "$jobs" -L realtime) \
+        >"$dir/realtime-tests.log" 2>&1 &
+    realtime=$!
+    (cd "$dir" && nice -n 10 ctest --output-on-failure "${retry[@]}" -j "$others" -LE realtime) ||
+        rc=1
+    wait "$realtime" || rc=1
+    echo "-- the realtime tests:"
+    cat "$dir/realtime-tests.log"
+    return "$rc"
+}
+
 start=$SECONDS
 phase() { echo "== $1 ($((SECONDS - start)) s in)"; }
 # Background builds must not outlive a failed run.
@@ -29,7 +47,7 @@ mkdir -p build-asan
 nice -n 19 cmake --build build-asan -j "$jobs" >build-asan/build.log 2>&1 &
 asan_build=$!
 phase "normal tests"
-(cd build && ctest --output-on-failure "${retry[@]}" -j "$jobs")
+run_tests build
 phase "sanitizer build (the rest of it)"
 wait "$asan_build" || { echo "The sanitizer build failed:"; tail -50 build-asan/build.log; exit 1; }
 # The fuzz targets' clang build runs beside the sanitizer tests at the lowest priority: much of
@@ -38,8 +56,7 @@ mkdir -p build-fuzz
 VYR_FUZZ_BUILD_ONLY=1 nice -n 19 scripts/fuzz.sh >build-fuzz/build.log 2>&1 &
 fuzz_build=$!
 phase "sanitizer tests"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --output-on-failure "${retry[@]}" -j "$jobs")
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
 wait "$fuzz_build" || { echo "The fuzz targets' build failed:"; cat build-fuzz/build.log; exit 1; }
 # Every reader of outside data takes any bytes for a few seconds, with leak detection on.
 phase "fuzz targets"

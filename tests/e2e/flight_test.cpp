@@ -94,7 +94,9 @@ run_result fly(vyr_fixture& f, const std::string& name, bool pause) {
     auto dump = f.dir.path / name;
     std::filesystem::create_directories(dump);
     auto script = f.write(name + ".txt", flight_script(pause));
-    vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + dump.string());
+    // The intro and the flight keep real time: under the sanitizers on a busy machine a run
+    // takes most of a minute.
+    vyr_run r = f.run("VYR_SCRIPT=" + script.string() + " VYR_DUMP=" + dump.string(), "", 180);
     EXPECT_EQ(r.stderr_text.find("FATAL"), std::string::npos) << r.stderr_text;
     return {r.status, read_frames(dump)};
 }
