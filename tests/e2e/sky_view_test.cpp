@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "bench/world_scenes.h"
 #include "game/flight/daytime.h"
@@ -145,6 +146,21 @@ TEST_F(sky_view, stars_at_night_and_the_sun_by_day_without_clouds) {
     matrix_from_angles(heading, pitch, 0, cam.m);
     draw("sky_morning_glare", t, 0, cam);
     EXPECT_GT(brightness(0, H - 1), beside + 40);
+}
+
+// At night without the layer, looking down at the runway from a low approach: the stars stay in
+// the sky. The ground is the same picture as with no star map at all.
+TEST_F(sky_view, no_star_shows_over_the_ground_at_night) {
+    const int32_t ground = terrain_height(RUNWAY_X, RUNWAY_Y);
+    ASSERT_GT(starmap_stars.count, 100);
+    const viewpoint cam = camera(ground + 300 * FT, static_cast<binary_angle>(0) - ws::degrees(50));
+    draw("night_runway", 23 * DAY_HOUR, 0, cam);
+    std::vector<uint8_t> with_stars(scr->pixels, scr->pixels + W * H);
+    stars_unload();
+    draw("night_runway_no_stars", 23 * DAY_HOUR, 0, cam);
+    int differ = 0;
+    for (int i = 0; i < W * H; i++) differ += with_stars[i] != scr->pixels[i];
+    EXPECT_EQ(differ, 0);
 }
 
 // An aircraft low over the runway at noon: its stippled shadow on the ground below it.

@@ -1,5 +1,6 @@
-// Star fields of the theatres: a few hundred stars over the whole sky, the dim classes common
-// and the bright ones rare.
+// Star fields of the theatres: a few hundred stars over the sky above the horizon (a star below
+// it would be plotted over the ground that the frame has already painted), the dim classes
+// common and the bright ones rare.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,8 @@
 #include "tools/mkdata/mkdata.h"
 
 namespace {
+
+constexpr double LOWEST = 0.1;  // about 6 degrees over the horizon
 
 std::vector<uint8_t> star_file(uint32_t seed) {
     uint32_t s = seed;
@@ -19,8 +22,9 @@ std::vector<uint8_t> star_file(uint32_t seed) {
     for (int c = 0; c < 16; c++) {
         int count = static_cast<int>(std::lround(64 * std::pow(0.8, c)));
         for (int k = 0; k < count; k++) {
-            // Uniform over the sphere: height uniform, bearing uniform.
-            double z = 2 * next() - 1, a = 2 * M_PI * next();
+            // Uniform over the upper half of the sphere from a few degrees up: height uniform,
+            // bearing uniform.
+            double z = LOWEST + (1 - LOWEST) * next(), a = 2 * M_PI * next();
             double r = std::sqrt(1 - z * z);
             int comp[3] = {static_cast<int>(std::lround(32 * r * std::sin(a))),
                            static_cast<int>(std::lround(32 * r * std::cos(a))),
