@@ -54,4 +54,34 @@ TEST(DemoFont, TheScreensLabelsFitTheirBoxes) {
     MEM_FREE(sheet);
 }
 
+// The rows of a button picture that hold its label: those whose inside, within the bevel,
+// differs anywhere from the face colour (the picture's most common one).
+int label_rows(const char* file) {
+    uint8_t* px = nullptr;
+    int32_t w = 0, h = 0;
+    if (!load_picture(file, &px, &w, &h, 0, nullptr) || !px) return -1;
+    int count[256] = {};
+    for (int32_t i = 0; i < w * h; i++) count[px[i]]++;
+    int face = 0;
+    for (int c = 1; c < 256; c++) face = count[c] > count[face] ? c : face;
+    int rows = 0;
+    for (int32_t y = 3; y < h - 3; y++) {
+        bool ink = false;
+        for (int32_t x = 3; x < w - 3; x++) ink = ink || px[static_cast<size_t>(y) * w + x] != face;
+        rows += ink;
+    }
+    MEM_FREE(px);
+    return rows;
+}
+
+// The Missions Select screen's two training toggles side by side: their labels in one size.
+TEST(DemoFont, TheTrainingTogglesLabelsAreOneSize) {
+    temp_dir dir{true};
+    std::filesystem::path frames;
+    ASSERT_TRUE(demo_data_enter(dir.path, frames));
+    int crash = label_rows("menuscrn\\tr_nocr1.bbm"), arms = label_rows("menuscrn\\tr_free1.bbm");
+    EXPECT_GT(crash, 9);
+    EXPECT_EQ(arms, crash);
+}
+
 }  // namespace

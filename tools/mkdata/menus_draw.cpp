@@ -18,7 +18,7 @@ void ramp(uint8_t* pal, int first, int count, const int from[3], const int to[3]
 
 int label_scale(const char* s, int w, int h) {
     int len = static_cast<int>(strlen(s));
-    if (len * 12 + 8 <= w && h >= 24) return 2;
+    if (len * 12 + 4 <= w && h >= 24) return 2;
     return 1;
 }
 
