@@ -1282,12 +1282,48 @@ struct row_filler {
                             turn * step[ATTR_S]};
         const V down_u = ones * down[1 + ATTR_U], down_v = ones * down[1 + ATTR_V],
                 down_s = ones * down[1 + ATTR_S];
-        for (int32_t y = y0; y <= y1; y++) {
-            texture_turns<Style, LogW, V, true>(rows_at[y] + x, n + 1, p, tx, tb, tb2, size);
-            p.u += down_u;
-            p.v += down_v;
-            p.s += down_s;
+        // K pixels a row, or n + 1 where K is 0.
+        auto rows_of = [&](auto pixels) __attribute__((always_inline)) {
+            constexpr int32_t K = decltype(pixels)::value;
+            for (int32_t y = y0; y <= y1; y++) {
+                texture_turns<Style, LogW, V, true>(rows_at[y] + x, K > 0 ? K : n + 1, p, tx, tb,
+                                                    tb2, size);
+                p.u += down_u;
+                p.v += down_v;
+                p.s += down_s;
+            }
+        };
+        // The textured Gouraud styles' rows of up to two turns on the AVX2 path: a copy of the
+        // rows for each length, with no turn loop and no tail switch a row (a short row cost
+        // half as much again as its pixels).
+        if constexpr (Wide && textured_gouraud(Style)) {
+            switch (n + 1) {
+#define VYR_UPRIGHT_ROWS(K)                            \
+    case K:                                            \
+        rows_of(std::integral_constant<int32_t, K>{}); \
+        return;
+                VYR_UPRIGHT_ROWS(1)
+                VYR_UPRIGHT_ROWS(2)
+                VYR_UPRIGHT_ROWS(3)
+                VYR_UPRIGHT_ROWS(4)
+                VYR_UPRIGHT_ROWS(5)
+                VYR_UPRIGHT_ROWS(6)
+                VYR_UPRIGHT_ROWS(7)
+                VYR_UPRIGHT_ROWS(8)
+                VYR_UPRIGHT_ROWS(9)
+                VYR_UPRIGHT_ROWS(10)
+                VYR_UPRIGHT_ROWS(11)
+                VYR_UPRIGHT_ROWS(12)
+                VYR_UPRIGHT_ROWS(13)
+                VYR_UPRIGHT_ROWS(14)
+                VYR_UPRIGHT_ROWS(15)
+                VYR_UPRIGHT_ROWS(16)
+#undef VYR_UPRIGHT_ROWS
+                default:
+                    break;
+            }
         }
+        rows_of(std::integral_constant<int32_t, 0>{});
     }
     // The same for a band row of the one pass from its ends' x and lanes.
     ALWAYS_INLINE void shaded_dither_lanes_row(int32_t y, int32_t xa, lanes4 la, int32_t xb,

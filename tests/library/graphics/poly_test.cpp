@@ -1148,7 +1148,7 @@ TEST(PolyEdges, UprightBandsDrawWhatTheEdgeStageRowsGive) {
     };
     const int top = 3, bottom = top + 39;
     for (const auto& c : cases) {
-        for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 33}) {
+        for (int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 33}) {
             const int l = 6, r = l + width - 1;
             auto corner = [&](int x, int y, values at, values down) {
                 pt p{x, y};
