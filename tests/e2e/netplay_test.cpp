@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <string>
@@ -358,17 +359,6 @@ std::string without_time(const std::string& line) {
     return at == std::string::npos ? line : line.substr(at);
 }
 
-// A seed line's fields without its time and without the library's shared seed as the last frame
-// left it: both machines start each frame from 1, and within it the seed follows the rounds in
-// the air, which a launch puts there on the shooter's machine a frame or two before the other's.
-std::string seeds_that_last(const std::string& line) {
-    std::string s = without_time(line);
-    size_t at = s.find(",\"lib_random_seed\":");
-    if (at == std::string::npos) return s;
-    size_t end = s.find(',', at + 1);
-    return s.erase(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
 // The two-ship patrol as the minute's flight flies it: both jets in the air at 5,000 ft heading
 // east, player 2 1,000 ft to the right of player 1. With company, a computer-flown wingman 1,000 ft
 // further right, and two enemy fighters that start 35,000 ft ahead and come at them.
@@ -393,19 +383,37 @@ std::string airborne_pair(bool company = false) {
             point(2, 540000, 534000 + 1500 * n, 5000, 420);
         }
     }
+    // Sidewinders on the wingtips and AMRAAMs on the outer pylons, the gun.
+    if (company) s << ":Weapon\n0,1,1\n1,2,1\n5,1,1\n6,2,1\n";
     s << ":Time\n12:00\n:Wind Direction\n0\n:Wind Speed\n0\n:Weather Condition\n0\n"
          ":Failure Count\n0\n:Success Count\n0\n:Outstanding Count\n0\n"
          ":Humans Loaded Count\n0\n:Humans Deployed Count\n0\n";
     return s.str();
 }
 
-// A minute's flying from `at` on: throttle up, a climb and back to level; player 1 banks left and
-// back, player 2 selects the gun and fires bursts ahead.
-std::string fly_a_minute(int at, bool shooter) {
+// What a player does in the minute's flight.
+enum class pilot { banks, fires_ahead, fights };
+
+// A minute's flying from `at` on: throttle up, a climb and back to level; then one banks left and
+// back, one selects the gun and fires bursts ahead, and one fights the fighters coming at them:
+// automatic targeting on, a missile at the designated fighter, then gun bursts.
+std::string fly_a_minute(int at, pilot what) {
     std::string s = key_held(at, "0x0d", 300);  // = : full throttle
     s += key_held(at + 400, "0xe050", 40);       // back stick: a climb
     s += key_held(at + 1400, "0xe048", 40);      // forward stick: level again
-    if (shooter) {
+    if (what == pilot::fights) {
+        // Shift+Y: the radar shows only the enemy. The flight starts with the AMRAAM selected;
+        // Enter three times (the Sidewinder, the gun, its manual sight) and two bursts ahead;
+        // Enter: the AMRAAM, fired at the fighter the radar designates; Enter: the Sidewinder,
+        // fired too; then a flare and chaff.
+        s += std::to_string(at + 1900) + " key 0x2a down\n" + key_press(at + 1910, "0x15") +
+             std::to_string(at + 1920) + " key 0x2a up\n";
+        for (int t : {at + 2000, at + 2100, at + 2200}) s += key_press(t, "0x1c");
+        s += key_held(at + 2400, "0x39", 60) + key_held(at + 2550, "0x39", 60);
+        s += key_press(at + 2700, "0x1c") + key_press(at + 2800, "0x39");
+        s += key_press(at + 3000, "0x1c") + key_press(at + 3100, "0x39");
+        s += key_press(at + 3200, "0x21") + key_press(at + 3300, "0x2e");
+    } else if (what == pilot::fires_ahead) {
         // Enter: the gun with the automatic sight, then with the manual one (which fires with
         // no target).
         for (int t : {at + 2000, at + 2030, at + 2060}) s += key_press(t, "0x1c");
@@ -425,7 +433,7 @@ std::string fly_a_minute(int at, bool shooter) {
 // sound effects off) leaves a little later. Each frame both fly with the same clock, and every
 // seed line of the one equals the other's.
 struct NetworkGamePeerToPeer : linked_copies<2> {
-    void fly_a_minute_together(const std::string& mission, bool player_2_shoots) {
+    void fly_a_minute_together(const std::string& mission, pilot player_1, pilot player_2) {
         for (int i = 0; i < 2; i++) {
             prepare(i);
             std::ofstream(data_of(i) / "missdata" / "KOREAS04.dta", std::ios::binary) << mission;
@@ -459,14 +467,14 @@ struct NetworkGamePeerToPeer : linked_copies<2> {
                      script_click(1200, START_GAME[0], START_GAME[1]) +
                      script_click(1400, TWO_SHIP_MISSION[0], TWO_SHIP_MISSION[1]) +
                      script_click(1500, LOAD_MISSION[0], LOAD_MISSION[1]) +
-                     script_click(1700, TAKEOFF[0], TAKEOFF[1]) + fly_a_minute(FLIGHT, false) +
+                     script_click(1700, TAKEOFF[0], TAKEOFF[1]) + fly_a_minute(FLIGHT, player_1) +
                      leave_flight(FLIGHT + MINUTE) +
                      script_click(FLIGHT + MINUTE + 300, DEBRIEF_EXIT[0], DEBRIEF_EXIT[1]),
               fast);
         // Each copy's script runs on its own clock, which runs on while the copy waits for the
         // other (the other loading its flight on a busy machine, say): player 2 flies and leaves
         // well inside player 1's minute whichever clock is ahead by some seconds.
-        start(1, intro + fly_a_minute(FLIGHT + 2500, player_2_shoots) +
+        start(1, intro + fly_a_minute(FLIGHT + (player_2 == pilot::fights ? 0 : 2500), player_2) +
                      leave_flight(FLIGHT + MINUTE + 1500),
               fast);
         // Both are back on the channel after the flight; the test stops them there.
@@ -482,7 +490,7 @@ struct NetworkGamePeerToPeer : linked_copies<2> {
         for (const std::string& l : lines_with(rig.copies[0], "\"event\":\"frame\""))
             frames_of_0[number_after(l, "frame_count")] = l;
         for (const std::string& l : lines_with(rig.copies[0], "\"event\":\"seeds\""))
-            seeds_of_0[number_after(l, "frame_count")] = seeds_that_last(l);
+            seeds_of_0[number_after(l, "frame_count")] = without_time(l);
         for (int i = 0; i < 2; i++) {
             const rig_copy& c = rig.copies[static_cast<size_t>(i)];
             SCOPED_TRACE("copy " + std::to_string(i));
@@ -510,24 +518,54 @@ struct NetworkGamePeerToPeer : linked_copies<2> {
             // Copy 1 flies on alone a little after copy 0 has left.
             auto it = seeds_of_0.find(number_after(l, "frame_count"));
             if (it == seeds_of_0.end()) continue;
-            EXPECT_EQ(seeds_that_last(l), it->second);
+            EXPECT_EQ(without_time(l), it->second);
             seeds++;
         }
         EXPECT_GE(seeds, 20);
+        // Every player's launch is made on both machines in the same frame, until one leaves.
+        long last_of_1 = 0;
+        for (const std::string& l : lines_with(rig.copies[1], "\"event\":\"frame\""))
+            last_of_1 = std::max(last_of_1, number_after(l, "frame_count"));
+        long last = std::min(frames_of_0.empty() ? 0 : frames_of_0.rbegin()->first, last_of_1);
+        for (int i = 0; i < 2; i++)
+            for (const std::string& l : lines_with(rig.copies[static_cast<size_t>(i)], "\"event\":\"launch\""))
+                if (number_after(l, "frame_count") < last) launches[i].push_back(without_time(l));
+        EXPECT_EQ(launches[0], launches[1]);
+    }
+    // The launches both machines made: frame, player, weapon and what it was aimed at.
+    std::vector<std::string> launches[2];
+    // How many of player n's launches were of one of the weapons, aimed at an aircraft or not.
+    size_t launched(int player, std::initializer_list<int> weapons, bool at_aircraft) const {
+        size_t n = 0;
+        for (const std::string& l : launches[0])
+            for (int w : weapons)
+                n += number_after(l, "player") == player && number_after(l, "weapon") == w &&
+                     (!at_aircraft || number_after(l, "target_kind") == 2);
+        return n;
     }
 };
 
 TEST_F(NetworkGamePeerToPeer, TwoCopiesFlyACooperativeMissionForAMinuteInStepOneWithoutSoundEffects) {
     // Both jets take off and climb, player 2 firing its gun: the rounds and every draw agree.
-    fly_a_minute_together(airborne_pair(), true);
+    fly_a_minute_together(airborne_pair(), pilot::banks, pilot::fires_ahead);
     // Player 2's bursts reach player 1, whose machine fires them from player 2's jet.
     EXPECT_GE(lines_with(rig.copies[0], "\"event\":\"message_received\",\"type\":13,").size(), 3u);
+    EXPECT_GE(launched(1, {21}, false), 3u);
 }
 
-TEST_F(NetworkGamePeerToPeer, ComputerFlownAircraftStayInStepWhileTheyFlyWithAndAgainstThePlayers) {
-    // The pair with a computer-flown wingman, and the patrol's two enemy fighters coming at them:
-    // what each machine's drones and war choose about the players is the same on both.
-    fly_a_minute_together(airborne_pair(true), false);
+TEST_F(NetworkGamePeerToPeer, ComputerFlownAircraftStayInStepWhileThePlayersFightThem) {
+    // The pair with a computer-flown wingman, and the patrol's two enemy fighters coming at them;
+    // both players fire missiles at the fighters their radars designate, then the gun, and drop
+    // decoys: what each machine's drones and war choose about the players and their rounds is the
+    // same on both.
+    fly_a_minute_together(airborne_pair(true), pilot::fights, pilot::fights);
+    for (int player = 0; player < 2; player++) {
+        SCOPED_TRACE("player " + std::to_string(player));
+        EXPECT_GE(launched(player, {23, 24}, true), 1u) << "a missile at a fighter";
+        EXPECT_GE(launched(player, {21}, false), 1u) << "a gun burst";
+        EXPECT_GE(launched(player, {7}, false), 1u) << "a flare";
+        EXPECT_GE(launched(player, {8}, false), 1u) << "chaff";
+    }
     // The fight took place, alike on both.
     auto kills = [](const rig_copy& c) {
         int n = 0;

@@ -268,6 +268,9 @@ void multidr_remote_kill(drone* d);
 void multidr_drone_killed(drone* d);
 void multidr_restore_drone(drone* d, int32_t vehicle);
 void multidr_send_weapon(struct weapon_round* r);
+// Lock-step play: the player's launch of a type from `from`, told the others and made in this
+// frame's step as they make it; 0 when it is not announced (nothing is launched then).
+int32_t multidr_announce_weapon(int32_t type, int32_t param, const viewpoint& from);
 void multidr_send_flare();
 void multidr_send_chaff();
 void multidr_prune_ai_drones();

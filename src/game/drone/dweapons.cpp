@@ -282,7 +282,8 @@ void drop_decoy(drone* d, int32_t type, const viewpoint& from, target_handle& ha
     if (!r) return;
     target_set_mobile(&handle, &r->inst);
     released = global_time + info(type).reload;
-    if (d != user_drone) push_decoy_time(d, type, released);
+    // A player's next decoy is the player's to choose.
+    if (!drone_is_player_jet(d)) push_decoy_time(d, type, released);
 }
 
 int32_t try_decoy(drone* d, int32_t type, int32_t& time, int32_t (*player)(int32_t),
@@ -555,8 +556,10 @@ int32_t drone_try_flare(drone* d, weapon_round*) {
 
 void drone_drop_chaff(drone* d) {
     if (!d) return;
-    viewpoint from = d == user_drone ? wpn_get_launch_viewpoint(WEAPON_CHAFF) : d->vp;
-    if (d != user_drone) {
+    // In lock-step play the own jet drops it as the other machines see it drop it.
+    bool here = drone_flown_here(d);
+    viewpoint from = here ? wpn_get_launch_viewpoint(WEAPON_CHAFF) : d->vp;
+    if (!here) {
         from.x = saturate_int32(double(from.x) - fix_mul(d->vp.m.m[3], CHAFF_BACK));
         from.y = saturate_int32(double(from.y) - fix_mul(d->vp.m.m[4], CHAFF_BACK));
         from.z = saturate_int32(double(from.z) - fix_mul(d->vp.m.m[5], CHAFF_BACK));
@@ -565,7 +568,7 @@ void drone_drop_chaff(drone* d) {
 }
 void drone_drop_flare(drone* d) {
     if (!d) return;
-    viewpoint from = d == user_drone ? wpn_get_launch_viewpoint(WEAPON_FLARE) : d->vp;
+    viewpoint from = drone_flown_here(d) ? wpn_get_launch_viewpoint(WEAPON_FLARE) : d->vp;
     drop_decoy(d, WEAPON_FLARE, from, d->flare_handle, d->flare_time);
 }
 

@@ -16,6 +16,7 @@
 #include "game/radar/radar.h"
 #include "game/warmodel/war.h"
 #include "game/weapons/rounds.h"
+#include "game/weapons/weapons.h"
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/fragment.h"
 #include "library/3dvisual/gndobjs.h"
@@ -121,7 +122,7 @@ weapon_round* fire(weapon_round* r, int32_t param) {
 }
 
 // A gun burst as four rounds, one step apart along the aim.
-void burst(drone* d, const net_player& p, int32_t w) {
+void burst(drone* d, const net_launch& p, int32_t w, weapon_round* (*made)(weapon_round*)) {
     const weapon_info& wi = weapon_table[w];
     double dir[3] = {d->vp.m.m[3] / 2147483648.0, d->vp.m.m[4] / 2147483648.0,
                      d->vp.m.m[5] / 2147483648.0};
@@ -140,8 +141,101 @@ void burst(drone* d, const net_player& p, int32_t w) {
         for (int k = 0; k < 3; k++) next[k] = saturate_int32(at[k] + dir[k] * spacing);
         if (in_world(next[0], next[1]) && next[2] >= terrain_height(next[0], next[1]))
             for (int k = 0; k < 3; k++) at[k] = next[k];
-        fire(round_launch_ballistic(w, launch_point(d, at), &d->own_handle, d), p.weapon_param);
+        made(fire(round_launch_ballistic(w, launch_point(d, at), &d->own_handle, d), p.weapon_param));
     }
+}
+
+weapon_round* kept(weapon_round* r) {
+    return r;
+}
+// The own jet's rounds are the player's: the weapon camera follows them.
+weapon_round* the_players(weapon_round* r) {
+    if (r) wpn_own_round_launched(r);
+    return r;
+}
+
+// The launch a player announced, made from its drone where it is now. In lock-step play every
+// machine makes it so, the player's own included: a guided round leaves with the shooter as its
+// designator, as the player's own would, and without a target too, and the aircraft it was
+// fired at reacts to the shooter.
+void launch_announced(drone* d, const net_launch& a, bool lock_step) {
+    int32_t w = a.weapon_type;
+    auto made = lock_step && d == user_drone ? the_players : kept;
+    if (lock_step) drone_own_target_handle(d);
+    // What it was fired at; a kind or numbers that name nothing give no target.
+    target_handle* target = nullptr;
+    target_handle* made_static = nullptr;
+    drone* victim = nullptr;
+    if (w != 1 && w != 19) {
+        if (a.target_kind == 1) {
+            int32_t at[3] = {a.target[0], a.target[1], a.target[2]};
+            if (gndobj_entry* e = gndobj_find_at(at)) target = made_static = target_new_static(e, at);
+        } else if (a.target_kind == 2) {
+            if ((victim = drone_find_by_number(a.target[1], a.target[0]))) target = &victim->own_handle;
+        }
+    }
+    const int32_t here[3] = {d->vp.x, d->vp.y, d->vp.z};
+    if (is_one_of(w, {1, 19, 21, 22})) {
+        burst(d, a, w, made);
+    } else if (is_one_of(w, {2, 3, 6, 9, 10, 18, 23, 24, 27, 28, 36, 37, 38})) {
+        // Outside lock-step play a guided round without a target is not made: it has nothing
+        // to guide on, and the shooter's own machine made it already.
+        if (lock_step) {
+            bool designates = !is_one_of(w, {3, 23, 24, 28});
+            made(fire(round_launch_guided(w, launch_point(d, here), &d->own_handle,
+                                          designates ? &d->own_handle : nullptr, target, d),
+                      a.weapon_param));
+        } else if (target) {
+            fire(round_launch_guided(w, launch_point(d, here), &d->own_handle, nullptr, target, d),
+                 a.weapon_param);
+        }
+    } else if (is_one_of(w, {4, 5, 16, 17, 25, 26})) {
+        made(fire(round_launch_ballistic(w, launch_point(d, here), &d->own_handle, d), a.weapon_param));
+    } else if ((w >= 11 && w <= 15) || (w >= 30 && w <= 35)) {
+        made(fire(round_launch_from_drone(w, launch_point(d, here), &d->own_handle, a.weapon_param, d),
+                  a.weapon_param));
+    } else if (w == 7) {
+        drone_drop_flare(d);
+    } else if (w == 8) {
+        drone_drop_chaff(d);
+    } else {
+        std::fprintf(stderr, "remote drone can't fire weapon requested (%d): dropped\n", w);
+    }
+    if (made_static) target_release(made_static);
+    if (lock_step && victim && w != 7 && w != 8) drone_acquire_target_user(victim, &d->own_handle);
+}
+
+// What the player's launch is aimed at, as the message carries it; false when it names a mobile
+// object that is no drone (such a launch is not announced).
+bool aim_of(int32_t type, const viewpoint& from, int32_t* kind, int32_t target[3]) {
+    *kind = designated_target.kind;
+    target[0] = target[1] = target[2] = 0;
+    if (type == 19) {
+        // The aim: a point well ahead along the round's flight.
+        for (int k = 0; k < 3; k++)
+            target[k] = saturate_int32((&from.x)[k] + from.m.m[3 + k] / 2147483648.0 * 256000);
+    } else if (*kind == TARGET_STATIC || *kind == TARGET_POINT) {
+        target_get_position(&designated_target, &target[0], &target[1], &target[2]);
+        *kind = 1;
+    } else if (*kind == TARGET_MOBILE) {
+        auto* inst = static_cast<object_instance*>(designated_target.object);
+        if (!inst || inst->user_type != 1 || target_object_gone(&designated_target)) return false;
+        const drone* victim = static_cast<const drone*>(inst->owner);
+        target[0] = victim->number;
+        target[1] = victim->home_task ? victim->home_task->number : victim->task_number;
+    }
+    return true;
+}
+
+// Lock-step play: the own launch waits for the frame the others make it in, and is told them.
+bool announce_own(const net_launch& l) {
+    return links_lock_step() && net_launch_add(net_own_index, l);
+}
+
+// The own launches of this frame, made as every other machine makes them.
+void make_launches(drone* d, int32_t player) {
+    net_launch l;
+    while (net_launch_take(player, net_state_frame, &l)) launch_announced(d, l, true);
 }
 }  // namespace
 
@@ -248,6 +342,7 @@ void multidr_update() {
                 if (lock_step) {
                     d->speed = std::clamp(flight_model.knots, 0, MAX_KNOTS) * 432;
                     mobobj_refile(&d->inst);
+                    make_launches(d, net_own_index);
                 }
                 continue;
             }
@@ -263,7 +358,11 @@ void multidr_update() {
                 d->vp.m = p.state.orientation;
                 movement_move_to(d, at.x, at.y, at.z);
             }
-            if (at.x != 0 && at.y != 0 && at.z != 0) multidr_remote_fire(d);
+            if (at.x == 0 || at.y == 0 || at.z == 0) continue;
+            if (lock_step)
+                make_launches(d, i);
+            else
+                multidr_remote_fire(d);
         }
     }
 }
@@ -273,42 +372,10 @@ void multidr_remote_fire(drone* d) {
     int32_t i = d->controlling_player;
     if (i < 0 || i >= NET_PLAYERS) return;
     net_player& p = net_player_table[i];
-    int32_t w = p.weapon_type;
-    if (w == 0) return;
+    if (p.weapon_type == 0) return;
+    net_launch a = {0, p.weapon_type, p.weapon_param, p.target_kind, {p.target[0], p.target[1], p.target[2]}};
     p.weapon_type = 0;  // each announcement fires once
-
-    // What it was fired at; a kind or numbers that name nothing give no target.
-    target_handle* target = nullptr;
-    target_handle* made = nullptr;
-    if (w != 1 && w != 19) {
-        if (p.target_kind == 1) {
-            if (gndobj_entry* e = gndobj_find_at(p.target)) target = made = target_new_static(e, p.target);
-        } else if (p.target_kind == 2) {
-            if (drone* victim = drone_find_by_number(p.target[1], p.target[0]))
-                target = &victim->own_handle;
-        }
-    }
-    const int32_t here[3] = {d->vp.x, d->vp.y, d->vp.z};
-    if (is_one_of(w, {1, 19, 21, 22})) {
-        burst(d, p, w);
-    } else if (is_one_of(w, {2, 3, 6, 9, 10, 18, 23, 24, 27, 28, 36, 37, 38})) {
-        // A guided round without a target has nothing to guide on.
-        if (target)
-            fire(round_launch_guided(w, launch_point(d, here), &d->own_handle, nullptr, target, d),
-                 p.weapon_param);
-    } else if (is_one_of(w, {4, 5, 16, 17, 25, 26})) {
-        fire(round_launch_ballistic(w, launch_point(d, here), &d->own_handle, d), p.weapon_param);
-    } else if ((w >= 11 && w <= 15) || (w >= 30 && w <= 35)) {
-        fire(round_launch_from_drone(w, launch_point(d, here), &d->own_handle, p.weapon_param, d),
-             p.weapon_param);
-    } else if (w == 7) {
-        drone_drop_flare(d);
-    } else if (w == 8) {
-        drone_drop_chaff(d);
-    } else {
-        std::fprintf(stderr, "remote drone can't fire weapon requested (%d): dropped\n", w);
-    }
-    if (made) target_release(made);
+    launch_announced(d, a, false);
 }
 
 void multidr_remote_kill(drone* d) {
@@ -360,39 +427,36 @@ void multidr_send_weapon(weapon_round* r) {
         pair_copy_weapon_record(r);
         return;
     }
-    int32_t kind = designated_target.kind;
-    int32_t target[3] = {0, 0, 0};
-    if (r->type == 19) {
-        // The aim: a point well ahead along the round's flight.
-        for (int k = 0; k < 3; k++)
-            target[k] = saturate_int32((&r->vp.x)[k] + r->vp.m.m[3 + k] / 2147483648.0 * 256000);
-    } else if (kind == TARGET_STATIC || kind == TARGET_POINT) {
-        target_get_position(&designated_target, &target[0], &target[1], &target[2]);
-        kind = 1;
-    } else if (kind == TARGET_MOBILE) {
-        auto* inst = static_cast<object_instance*>(designated_target.object);
-        if (!inst || inst->user_type != 1 || target_object_gone(&designated_target)) return;
-        const drone* victim = static_cast<const drone*>(inst->owner);
-        target[0] = victim->number;
-        target[1] = victim->home_task ? victim->home_task->number : victim->task_number;
-    }
+    int32_t kind = 0, target[3];
+    if (!aim_of(r->type, r->vp, &kind, target)) return;
     net_send_weapon_fired(r->type, r->launch_word, kind, target);
+}
+
+int32_t multidr_announce_weapon(int32_t type, int32_t param, const viewpoint& from) {
+    net_launch l = {net_launch_frame(net_own_index), type, param, 0, {}};
+    if (!aim_of(type, from, &l.target_kind, l.target) || !announce_own(l)) return 0;
+    net_send_weapon_fired(type, param, l.target_kind, l.target);
+    return 1;
 }
 
 void multidr_send_flare() {
     if (!linked()) return;
-    if (network_game())
-        net_send_flare();
-    else
+    if (network_game()) {
+        if (!links_lock_step() || announce_own({net_launch_frame(net_own_index), 7, 0, 0, {}}))
+            net_send_flare();
+    } else {
         pair_copy_flare_record();
+    }
 }
 
 void multidr_send_chaff() {
     if (!linked()) return;
-    if (network_game())
-        net_send_chaff();
-    else
+    if (network_game()) {
+        if (!links_lock_step() || announce_own({net_launch_frame(net_own_index), 8, 0, 0, {}}))
+            net_send_chaff();
+    } else {
         pair_copy_chaff_record();
+    }
 }
 
 void multidr_prune_ai_drones() {

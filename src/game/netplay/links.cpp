@@ -248,6 +248,7 @@ void links_start_game() {
     long_waits = 0;
     net_state_frame = 0;
     for (int32_t i = 0; i < NET_PLAYERS; i++) net_state_taken[i] = net_state_early[i] = 0;
+    net_launch_clear();
     for (int32_t& t : net_last_heard) t = netplay.now();
     switch (connection_type) {
     case 0:

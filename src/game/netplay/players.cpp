@@ -1,5 +1,6 @@
 #include "game/netplay/players.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +38,55 @@ int32_t net_options[5] = {0, 0, 0, 0, 1};
 int32_t net_victim = 0;
 int32_t partner_view = 0;
 int32_t net_drop_count[NET_DROP_REASONS] = {};
+
+namespace {
+
+struct launch_list {
+    net_launch l[NET_LAUNCHES];
+    int32_t count;
+};
+launch_list launches[NET_PLAYERS] = {};
+
+}  // namespace
+
+bool net_launch_add(int32_t player, const net_launch& l) {
+    if (player < 0 || player >= NET_PLAYERS) return false;
+    launch_list& q = launches[player];
+    if (q.count >= NET_LAUNCHES) return false;
+    q.l[q.count++] = l;
+    return true;
+}
+
+bool net_launch_take(int32_t player, int32_t frame, net_launch* out) {
+    if (player < 0 || player >= NET_PLAYERS) return false;
+    launch_list& q = launches[player];
+    while (q.count > 0 && q.l[0].frame <= frame) {
+        net_launch first = q.l[0];
+        q.count--;
+        std::memmove(q.l, q.l + 1, sizeof(net_launch) * static_cast<size_t>(q.count));
+        if (first.frame == frame) {
+            *out = first;
+            char fields[96];
+            std::snprintf(fields, sizeof fields, "\"frame_count\":%d,\"player\":%d,\"weapon\":%d,\"target_kind\":%d",
+                          frame_count, player, first.weapon_type, first.target_kind);
+            netplay.log("launch", fields);
+            return true;
+        }
+    }
+    return false;
+}
+
+void net_launch_clear() {
+    for (launch_list& q : launches) q.count = 0;
+}
+
+int32_t net_launch_frame(int32_t player) {
+    if (player == net_own_index) return net_state_frame + 1;
+    if (player < 0 || player >= NET_PLAYERS) return 0;
+    int32_t heard = net_state_taken[player];
+    if (net_state_early[player]) heard = std::max(heard, net_early_state[player].frame);
+    return heard + 1;
+}
 
 namespace {
 

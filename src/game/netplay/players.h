@@ -48,6 +48,23 @@ extern int32_t net_state_frame;
 extern int32_t net_state_taken[NET_PLAYERS];
 extern uint8_t net_state_early[NET_PLAYERS];
 extern net_message net_early_state[NET_PLAYERS];
+// Lock-step play: the launches each player announced, its own included, each with the frame in
+// which every machine makes it (that player's next frame when it was announced), so that a
+// round leaves every machine at the same step from the same exchanged state.
+struct net_launch {
+    int32_t frame, weapon_type, weapon_param, target_kind;
+    int32_t target[3];
+};
+constexpr int32_t NET_LAUNCHES = 32;  // a player's launches waiting at once; more are dropped
+// False when the player's list is full (or the index is no player's).
+bool net_launch_add(int32_t player, const net_launch& l);
+// The next launch of the player's for `frame`; launches of earlier frames, which a dead or
+// missing drone never made, are dropped on the way.
+bool net_launch_take(int32_t player, int32_t frame, net_launch* out);
+void net_launch_clear();
+// The frame that a launch a player announces now belongs to: this machine's next for its own,
+// the next after the last state heard from another.
+int32_t net_launch_frame(int32_t player);
 extern int32_t net_enter_count;
 extern uint8_t net_enter_seen[NET_PLAYERS];
 extern int32_t net_options[5];  // infinite fuel, unlimited weapons, 0, collisions, game type

@@ -243,6 +243,12 @@ void apply(const net_message& m, int32_t node, int32_t time) {
         s.weapon_type = m.weapon_type;
         s.weapon_param = m.weapon_param;
         std::memcpy(s.target, m.target, sizeof s.target);
+        if (links_lock_step()) {
+            // Made in the sender's next frame, when its own machine makes it too.
+            net_launch l = {net_launch_frame(node), m.weapon_type, m.weapon_param, m.target_kind, {}};
+            std::memcpy(l.target, m.target, sizeof l.target);
+            net_launch_add(node, l);
+        }
         return;
     case NET_KILL:
         apply_kill(m, s.name);
@@ -304,6 +310,10 @@ void apply(const net_message& m, int32_t node, int32_t time) {
         return;
     case NET_CHAFF:
     case NET_FLARE: {
+        if (links_lock_step()) {
+            net_launch_add(node, {net_launch_frame(node), m.type == NET_CHAFF ? 8 : 7, 0, 0, {}});
+            return;
+        }
         drone* d = game_mode == 3 && net_own_index >= 0 ? net_player_table[net_own_index].player_drone : s.player_drone;
         if (d) (m.type == NET_CHAFF ? netplay.drop_chaff : netplay.drop_flare)(d);
         return;

@@ -244,7 +244,7 @@ void round_setup_flight(weapon_round* r, const viewpoint& launch, drone* launche
             round_init_bomblet(r);
         } else {
             r->speed = launcher ? drone_speed(launcher) : 0;
-            if (launcher && launcher == user_drone) {
+            if (drone_flown_here(launcher)) {
                 models_body_to_world(r->velocity);
                 double len = std::sqrt(double(r->velocity[0]) * r->velocity[0] +
                                        double(r->velocity[1]) * r->velocity[1] +

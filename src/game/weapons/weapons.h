@@ -107,6 +107,9 @@ bool weapons_select_next_station(int32_t filter);
 
 // Firing. The round launched last (null when none).
 extern weapon_round* weapons_last_round;
+// A round of the player's made later than its release (lock-step play): the weapon camera
+// follows it as it follows a round launched at once.
+void wpn_own_round_launched(weapon_round* r);
 int32_t weapons_release_key(int32_t code);
 int32_t wpn_release_flare(int32_t code);
 int32_t wpn_release_chaff(int32_t code);

@@ -139,8 +139,46 @@ void gun_burst(int32_t type, hardpoint& h, target_handle* launcher) {
     }
 }
 
+bool drop_refused() {
+    return attitude_refuses(models_variable_stub_a()) || attitude_refuses(models_variable_stub_b());
+}
+
+// Lock-step play: the types the other machines can make from the player's message are made there
+// and here alike, in this frame's step (the others the link cannot carry still leave at once,
+// here only).
+bool deferred(int32_t type) {
+    return links_lock_step() && type != 29 && type != 39 && type != 40 && type != 41;
+}
+
+// One release announced for this frame's step instead of launched now; false when refused.
+bool announce(int32_t type, hardpoint& h) {
+    bool gun = type == WEAPON_GUN || type == WEAPON_GUN_POD;
+    bool dropped = type == 11 || (type >= 30 && type <= 35);
+    if (dropped && drop_refused()) return false;
+    if (gun) {
+        if (type == WEAPON_GUN)
+            gun_fire_flag = 1;
+        else
+            gun_sound_flag = 1;
+        if (h.slots[h.current].count <= 0) return true;
+        gun_sound_flag = 1;
+    }
+    int32_t word = dropped ? wpn_launch_word(type) : 0;
+    bool told = multidr_announce_weapon(type, word, aircraft_viewpoint()) != 0;
+    if (gun) {
+        // The burst is four rounds on every machine.
+        for (int32_t i = 0; i < 4 && h.slots[h.current].count > 0; i++) count_off(h, type);
+    } else if (told || dropped) {
+        count_off(h, type);
+    }
+    if (dropped && !unlimited_weapons) models_set_mass(-weapon_table[type].round_mass);
+    if (type == 28) radar_next_target();
+    return true;
+}
+
 // One release of the ripple from the station's current position; false when refused.
 bool launch(int32_t type, hardpoint& h, target_handle* launcher) {
+    if (deferred(type)) return announce(type, h);
     const target_handle* target =
         designated_target.kind != TARGET_NONE ? &designated_target : nullptr;
     auto tracked = [&](weapon_round* r) {
@@ -193,9 +231,7 @@ bool launch(int32_t type, hardpoint& h, target_handle* launcher) {
         case 35:
         case 39:
         case 40: {
-            if (attitude_refuses(models_variable_stub_a()) ||
-                attitude_refuses(models_variable_stub_b()))
-                return false;
+            if (drop_refused()) return false;
             viewpoint vp = wpn_get_launch_viewpoint(type);
             if (type == 11) {
                 for (int i = 0; i < 36; i++)
@@ -253,8 +289,9 @@ int32_t weapons_release_key(int32_t code) {
             player_stores.next_fire[type] = reload_before;
             return 0;
         }
-        if (weapons_last_round) multidr_send_weapon(weapons_last_round);
-        if (designated_target.kind == TARGET_MOBILE) {
+        // An announced launch is told the others and met by its target in the step.
+        if (!deferred(type) && weapons_last_round) multidr_send_weapon(weapons_last_round);
+        if (!deferred(type) && designated_target.kind == TARGET_MOBILE) {
             auto* inst = static_cast<object_instance*>(designated_target.object);
             if (inst && inst->user_type == 1)
                 drone_acquire_target_user(static_cast<drone*>(inst->owner), launcher);
@@ -307,13 +344,19 @@ viewpoint wpn_get_sensor_viewpoint(int32_t slot) {
 
 void wpn_untrack_round(weapon_round*) {}
 
+void wpn_own_round_launched(weapon_round* r) {
+    weapons_last_round = r;
+    if (r && r->type != WEAPON_GUN && r->type != WEAPON_GUN_POD) view_set_tracked_object(r);
+}
+
 namespace {
 int32_t release_decoy(int32_t code, int32_t type, int32_t reload, void (*drop)(drone*),
                       void (*announce)()) {
     if (seat_refuses(code)) return 0;
     if (global_time < player_stores.next_fire[type] || player_stores.rounds_left[type] <= 0)
         return 0;
-    drop(user_drone);
+    // In lock-step play the decoy leaves in the step, on every machine alike.
+    if (!links_lock_step()) drop(user_drone);
     if (!unlimited_weapons) player_stores.rounds_left[type]--;
     player_stores.next_fire[type] = global_time + reload;
     announce();

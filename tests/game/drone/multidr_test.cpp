@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "game/core/random.h"
 #include "game/core/state.h"
 #include "game/gameplay/gameplay.h"
+#include "game/netplay/link.h"
 #include "game/netplay/netplay.h"
+#include "game/radar/radar.h"
 #include "game/warmodel/war.h"
 #include "game/weapons/rounds.h"
 #include "game/weapons/targets.h"
@@ -57,6 +60,7 @@ struct Remote : DroneTest {
     }
     void TearDown() override {
         connection_type = 0;
+        net_client_server = 0;
         net_game_active = 0;
         net_own_index = -1;
         game_mode = 0;
@@ -149,6 +153,8 @@ TEST_F(Remote, TheDeathmatchPruneHidesComputerDronesButKeepsTheFlagsOnTheEnemySi
 }
 
 TEST_F(Remote, TheBoundDroneFollowsItsPlayersStateAndFiresEachLaunchOnce) {
+    // Client-server play: the launch announced last is fired as the table holds it.
+    net_client_server = 1;
     join(1, 606, false);
     multidr_assign_all();
     drone* d = net_player_table[1].player_drone;
@@ -229,6 +235,113 @@ TEST_F(Remote, EveryMachineOfALockStepGameFilesThePlayersJetsAlike) {
     }
     EXPECT_EQ(seen[0], seen[1]);
     EXPECT_NE(seen[0][2].find("0.0 "), std::string::npos) << "the own jet is filed where it flew";
+}
+
+TEST_F(Remote, InLockStepPlayEveryMachineMakesAPlayersLaunchesInOneFrameFromItsExchangedState) {
+    // Player 0 fires an AMRAAM and a gun burst at a red fighter and drops chaff. Its own machine
+    // makes them in the frame it sends them for, from its jet as its state says; player 1's
+    // machine takes the messages and makes the same rounds in that frame from the same state,
+    // and both fighters react alike to the shooter.
+    for (int32_t w : {8, 21, 24})
+        if (weapon_table[w].object > 0) define(weapon_table[w].object, 1);
+    define(453);
+    define(231);
+    static std::vector<std::vector<uint8_t>> wire;
+    netplay.send_all = [](const void* data, int32_t length) {
+        const uint8_t* b = static_cast<const uint8_t*>(data);
+        wire.emplace_back(b, b + length);
+    };
+    struct seen {
+        std::vector<std::string> rounds;
+        uint32_t lib_seed;
+        int32_t game_seed, war_seed;
+        uint32_t fighter_flags;
+        bool made_early, fighter_turned;
+    } at[2];
+    wire.clear();
+    lib_looks_apart(true);
+    for (int32_t own : {0, 1}) {
+        make_world(true);
+        rounds_reset();
+        rounds_hint = 0;
+        game_random_set_seed(77);
+        war_set_seed(78);
+        game_running = 1;
+        drone* jet = drone_find_by_number(blue->number, 0);
+        drone* fighter = drone_find_by_number(red->number, 2);
+        fighter->flags |= DF_ARMED;
+        net_own_index = own;
+        user_drone = drone_find_by_number(blue->number, own);
+        user_drone->controlling_player = own;
+        net_player_table[own].slot = static_cast<uint8_t>(own);
+        net_player_table[own].player_drone = user_drone;
+        join(1 - own, 606, true);
+        multidr_assign_all();
+        // Frame 5 is under way: player 0's state of frame 5 has been taken.
+        net_state_frame = 5;
+        net_state_taken[1 - own] = 5;
+        net_state_early[1 - own] = 0;
+        state(0, 100, 200, 4000, 400);
+        if (own == 0) {
+            jet->vp.x = net_player_table[0].state.position.x;
+            jet->vp.y = net_player_table[0].state.position.y;
+            jet->vp.z = net_player_table[0].state.position.z;
+            matrix_identity(jet->vp.m);
+            target_set_mobile(&designated_target, &fighter->inst);
+            EXPECT_EQ(multidr_announce_weapon(24, 0, jet->vp), 1);
+            EXPECT_EQ(multidr_announce_weapon(21, 0, jet->vp), 1);
+            multidr_send_chaff();
+            designated_target = {};
+            ASSERT_EQ(wire.size(), 3u) << "each told the others at once";
+        } else {
+            for (const std::vector<uint8_t>& m : wire)
+                net_receive_datagram(0, m.data(), static_cast<int32_t>(m.size()), 0);
+        }
+        // The rest of frame 5: nothing is made yet.
+        lib_random_seed = 1;
+        multidr_update();
+        at[own].made_early = rounds_live != 0;
+        // Frame 6, the one the launches were sent for.
+        net_state_frame = 6;
+        net_state_taken[1 - own] = 6;
+        lib_random_seed = 1;
+        multidr_update();
+        for (int32_t i = 0; i < ROUND_POOL_SIZE; i++) {
+            const weapon_round& r = round_pool[i];
+            if (r.type == 0) continue;
+            const drone* launcher = static_cast<const drone*>(
+                static_cast<const object_instance*>(r.launcher->object)->owner);
+            const object_instance* aim = r.guided.victim.kind == TARGET_MOBILE
+                                             ? static_cast<const object_instance*>(r.guided.victim.object)
+                                             : nullptr;
+            at[own].rounds.push_back(
+                std::to_string(i) + ": type " + std::to_string(r.type) + " from " +
+                std::to_string(launcher->number) + " at " + std::to_string(r.vp.x) + "," +
+                std::to_string(r.vp.y) + "," + std::to_string(r.vp.z) + " heading " +
+                std::to_string(r.heading) + " seed " + std::to_string(r.random) +
+                (aim ? " aimed at " + std::to_string(static_cast<const drone*>(aim->owner)->number) : ""));
+        }
+        at[own].lib_seed = lib_random_seed;
+        at[own].game_seed = game_random_get_seed();
+        at[own].war_seed = war_get_seed();
+        at[own].fighter_flags = fighter->flags;
+        at[own].fighter_turned = fighter->current_target == &jet->own_handle;
+        user_drone = nullptr;
+        game_running = 0;
+        war_shutdown();
+    }
+    lib_looks_apart(false);
+    for (int32_t own : {0, 1}) {
+        SCOPED_TRACE(own == 0 ? "the shooter's machine" : "the other machine");
+        EXPECT_FALSE(at[own].made_early);
+        EXPECT_TRUE(at[own].fighter_turned) << "the fighter takes on the shooter";
+        EXPECT_EQ(at[own].rounds.size(), 6u) << "the missile, four rounds of the burst, the chaff";
+    }
+    EXPECT_EQ(at[0].rounds, at[1].rounds);
+    EXPECT_EQ(at[0].lib_seed, at[1].lib_seed);
+    EXPECT_EQ(at[0].game_seed, at[1].game_seed);
+    EXPECT_EQ(at[0].war_seed, at[1].war_seed);
+    EXPECT_EQ(at[0].fighter_flags, at[1].fighter_flags);
 }
 
 TEST_F(Remote, HostileLaunchesAreDroppedWithoutEndingTheFlight) {

@@ -236,6 +236,69 @@ TEST_F(NetMachine, PeerToPeerEnterAndStateMessagesCountOncePerPlayer) {
     EXPECT_NE(logs.back().find("\"drop\":\"no drone\""), std::string::npos) << logs.back();
 }
 
+TEST_F(NetMachine, InLockStepPlayAPeersLaunchesAndDecoysWaitForTheFrameItSentThemFor) {
+    // A launch leaves its sender between two of its states: it belongs to the sender's frame
+    // after the last state of its heard here, which is when the sender's own machine makes it.
+    static int decoys = 0;
+    netplay.drop_chaff = [](drone*) { decoys++; };
+    connection_type = 3;
+    net_client_server = 0;
+    game_mode = 2;
+    net_own_index = 0;
+    const struct {
+        const char* what;
+        int32_t taken;  // the last of player 1's states taken here
+        int32_t early;  // a state of its kept for a frame to come, 0 none
+        int32_t due;
+    } rows[] = {
+        {"its state of this frame taken", 5, 0, 6},
+        {"its next state here already, kept for the next frame", 5, 6, 7},
+        {"its state of this frame not heard yet", 4, 0, 5},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        net_launch_clear();
+        net_state_frame = 5;
+        net_state_taken[1] = r.taken;
+        net_state_early[1] = r.early != 0;
+        net_early_state[1].frame = r.early;
+        decoys = 0;
+        net_message shot = from(NET_WEAPON_FIRED, 1);
+        shot.weapon_type = 24;
+        shot.target_kind = 2;
+        shot.target[0] = 3;
+        shot.target[1] = 1;
+        deliver(shot, 1);
+        deliver(from(NET_CHAFF, 1), 1);
+        EXPECT_EQ(decoys, 0) << "the chaff waits too";
+        net_launch l{};
+        EXPECT_FALSE(net_launch_take(1, r.due - 1, &l));
+        ASSERT_TRUE(net_launch_take(1, r.due, &l));
+        EXPECT_EQ(l.weapon_type, 24);
+        EXPECT_EQ(l.target_kind, 2);
+        EXPECT_EQ(l.target[0], 3);
+        EXPECT_EQ(l.target[1], 1);
+        ASSERT_TRUE(net_launch_take(1, r.due, &l));
+        EXPECT_EQ(l.weapon_type, 8);
+        EXPECT_FALSE(net_launch_take(1, r.due, &l)) << "each once";
+    }
+    // A launch of a frame gone by (its drone was dead then) is never made later.
+    net_launch_clear();
+    net_state_taken[1] = 5;
+    net_state_early[1] = 0;
+    deliver(from(NET_FLARE, 1), 1);
+    net_launch l{};
+    EXPECT_FALSE(net_launch_take(1, 7, &l));
+    EXPECT_FALSE(net_launch_take(1, 6, &l));
+    // Client-server play drops the decoy at once and keeps no list.
+    net_client_server = 1;
+    deliver(from(NET_CHAFF, 1), 1);
+    EXPECT_EQ(decoys, 1);
+    EXPECT_FALSE(net_launch_take(1, 6, &l));
+    connection_type = 0;
+    net_launch_clear();
+}
+
 TEST_F(NetMachine, PlayerTwoOfAPeerToPeerGameFliesItsNextFrameWithPlayerOnesTime) {
     net_client_server = 0;
     game_mode = 2;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/netplay/link.h"
 #include "game/sound/sound.h"
 #include "game/weapons/collide.h"
 #include "stores_fixture.h"
@@ -275,6 +276,59 @@ TEST_F(Firing, AFlareWaitsHalfAReloadAndChaffAWholeOne) {
     player_stores.rounds_left[WEAPON_CHAFF] = 0;
     global_time += reload;
     EXPECT_EQ(wpn_release_chaff(0x2E), 0) << "none left";
+}
+
+TEST_F(Firing, InLockStepPlayAReleaseIsToldTheOthersAndLeftForTheStepOfItsFrame) {
+    // Every machine makes the player's round in the frame's step, the own one included: the key
+    // makes nothing, tells the others once and counts the store off.
+    static std::vector<int32_t> told;
+    netplay.send_all = [](const void* data, int32_t length) {
+        net_message m;
+        if (net_read_message(static_cast<const uint8_t*>(data), length, &m)) told.push_back(m.type);
+    };
+    connection_type = 3;
+    net_client_server = 0;
+    net_game_active = 1;
+    game_mode = 2;
+    net_own_index = 0;
+    net_state_frame = 9;
+    const struct {
+        int32_t type;
+        int32_t (*key)(int32_t);
+        int32_t message, releases, counted;
+    } cases[] = {
+        {24, nullptr, NET_WEAPON_FIRED, 1, 1},
+        {21, nullptr, NET_WEAPON_FIRED, 1, 4},  // a burst of four
+        {30, nullptr, NET_WEAPON_FIRED, 2, 2},  // a ripple of two
+        {WEAPON_FLARE, wpn_release_flare, NET_FLARE, 1, 1},
+        {WEAPON_CHAFF, wpn_release_chaff, NET_CHAFF, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        fly();
+        rounds_reset();
+        net_launch_clear();
+        told.clear();
+        hud_set_gun_auto(0);
+        player_stores.air_mode = c.type == 30 ? 0 : 1;
+        if (!c.key) select(c.type);
+        int32_t before = player_stores.rounds_left[c.type];
+        EXPECT_EQ(c.key ? c.key(0x21) : fire(), 1);
+        EXPECT_EQ(rounds_live, 0) << "nothing at once";
+        EXPECT_EQ(told, std::vector<int32_t>(static_cast<size_t>(c.releases), c.message));
+        EXPECT_EQ(player_stores.rounds_left[c.type], before - c.counted);
+        net_launch l{};
+        for (int32_t i = 0; i < c.releases; i++) {
+            ASSERT_TRUE(net_launch_take(0, 10, &l)) << "made in the next frame's step";
+            EXPECT_EQ(l.weapon_type, c.type);
+        }
+        EXPECT_FALSE(net_launch_take(0, 10, &l));
+    }
+    connection_type = 0;
+    net_game_active = 0;
+    game_mode = 0;
+    net_own_index = -1;
+    netplay_use_default_calls();
 }
 
 TEST_F(Firing, GunSoundStartsOnlyInTheCockpitAndNearViewsAndStopsAfterTheBurst) {
