@@ -178,6 +178,8 @@ void set_up_war() {
     // A full round pool: shells on their way across the cluster.
     player_invulnerable = 1;
     fill_round_pool();
+    // As a flight's set-up ends.
+    mobobj_index_prepare();
     global_time = 1000;
     done = true;
 }

@@ -18,6 +18,7 @@
 #include "game/weapons/rounds.h"
 #include "game/weapons/winfo.h"
 #include "game/weapons/weapons.h"
+#include "library/3dvisual/mobobjs.h"
 #include "library/3dvisual/pal3d.h"
 #include "library/3dvisual/planmap.h"
 #include "library/3dvisual/world3d.h"
@@ -116,6 +117,8 @@ void game_init() {
     atarget_reset();
     threat_scan_radars();
     sound_set_view_loop_state(-1);
+    // The rounds' and the war's segment index, built here rather than in the first step.
+    mobobj_index_prepare();
 }
 
 void game_shutdown() {

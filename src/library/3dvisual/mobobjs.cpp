@@ -499,6 +499,10 @@ bool visit_box(segment_query& q, int64_t reach, Visit&& visit) {
 
 }  // namespace
 
+void mobobj_index_prepare() {
+    if (!index_usable()) index_build();
+}
+
 void mobobj_index_begin() {
     seg_index.on = true;
     seg_index.checked = false;

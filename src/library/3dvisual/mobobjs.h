@@ -48,11 +48,12 @@ object_instance* mobobj_segment_hit_lists(const int32_t* a, const int32_t* b,
                                           const object_instance* exclude_a,
                                           const object_instance* exclude_b);
 // A finer index of the linked instances (1024-ft cells) for many segment tests in a row, such as
-// a step of the weapon rounds. Built at the first test of the first scope, then kept up by link,
-// unlink and move, and checked against the instances at the first test after begin or after
-// mobobj_index_dirty. While it is on, a linked instance moves only through mobobj_move_to or
+// a step of the weapon rounds. Built by mobobj_index_prepare (a flight's set-up) or at the first
+// test of the first scope, then kept up by link, unlink and move, and checked against the
+// instances at the first test after begin or after mobobj_index_dirty. While it is on, a linked instance moves only through mobobj_move_to or
 // mobobj_move_by, and whoever changes a linked instance's object calls mobobj_index_dirty.
 // Builds with assertions check every answer against the lists.
+void mobobj_index_prepare();
 void mobobj_index_begin();
 void mobobj_index_end();
 void mobobj_index_dirty();

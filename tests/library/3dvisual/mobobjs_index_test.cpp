@@ -235,6 +235,28 @@ TEST_F(SegmentIndex, is_kept_between_scopes_and_put_right_at_the_next_ones_first
     }
 }
 
+TEST_F(SegmentIndex, built_at_set_up_it_follows_what_changes_before_the_first_scope) {
+    // A flight's set-up builds the index; links, unlinks, moves through the lists and direct
+    // changes come before the first step's scope, which must still answer as the lists.
+    lcg g{515};
+    scatter(g, 300);
+    mobobj_index_prepare();
+    auto any = [&] { return things[g.below(static_cast<int32_t>(things.size()))].get(); };
+    for (int i = 0; i < 80; i++) {
+        if (i % 3 == 0) add(spot(g), spot(g), g.below(4000 * FT), 1 + g.below(6));
+        if (i % 5 == 0) mobobj_unlink(&any()->inst);
+        mobobj_move_by(&any()->inst, g.below(2 * CELL) - CELL, g.below(2 * CELL) - CELL, FT);
+        thing* t = any();
+        t->vp.x = std::clamp(t->vp.x + g.below(2 * FT) - FT, 0, EDGE);
+        if (i % 9 == 0) any()->inst.object = 1 + g.below(6);
+    }
+    mobobj_index_dirty();
+    mobobj_index_begin();
+    expect_same_answers(g, 2000, "first scope after set-up");
+    EXPECT_TRUE(mobobj_index_consistent());
+    mobobj_index_end();
+}
+
 TEST_F(SegmentIndex, ties_and_borders) {
     // Two twins in one list, two across the border of tiles 20 and 21, a ship whose radius
     // reaches across a cell into the segment, a shell just inside its radius at a cell border.
