@@ -100,6 +100,20 @@ bool one_shade(const poly_vertex* list) {
         if (p->shade != list->shade || ++count > POLY_MAX_VERTICES) return false;
     return list != nullptr;
 }
+
+#if defined(__x86_64__)
+// The first column of a window of SHADE_WINDOW that holds every vertex's column, or -1.
+int32_t shade_window_of(const poly_vertex* list) {
+    uint32_t lo = 255, hi = 0;
+    for (const poly_vertex* p = list; p; p = p->next) {
+        const uint32_t c = shade_column(static_cast<uint32_t>(p->shade));
+        lo = std::min(lo, c);
+        hi = std::max(hi, c);
+    }
+    if (hi - lo >= SHADE_WINDOW) return -1;
+    return static_cast<int32_t>(std::min(lo, 256 - SHADE_WINDOW));
+}
+#endif
 }  // namespace
 
 void poly_gouraud(poly_vertex* list, uint32_t pattern) {
@@ -112,6 +126,17 @@ void poly_gouraud(poly_vertex* list, uint32_t pattern) {
         draw<ST_DITHER, 0>(list, pattern_args(flat));
         return;
     }
+#if defined(__x86_64__)
+    // Nearly all of the cloud sheet's shaded polygons: their rows a byte shuffle a pixel.
+    if (wide_pixels) {
+        if (const int32_t first = shade_window_of(list); first >= 0) {
+            fill_args fa = pattern_args(pattern);
+            fa.shade = static_cast<uint32_t>(first) << POLY_SHADE_SHIFT;
+            draw_shaded_dither_window(list, fa);
+            return;
+        }
+    }
+#endif
     draw<ST_SHADED_DITHER, 0>(list, pattern_args(pattern));
 }
 

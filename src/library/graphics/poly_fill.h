@@ -657,6 +657,108 @@ __attribute__((target(TABLE_LANES_TARGET))) inline void remap_row_lanes(uint8_t*
 }
 #endif
 
+#if defined(__x86_64__)
+// A shaded dither polygon whose columns all lie within 32 of one another: its two pattern bytes'
+// shade-table rows over those 32 columns, each in two registers of 16, so that a pixel is a few
+// byte shuffles. Bias: the window's first column, as a shade, taken off each row's shades.
+struct pattern_window {
+    __m128i row[2][2];  // pattern byte, half of the window
+    uint32_t bias;
+};
+constexpr uint32_t SHADE_WINDOW = 32;
+
+// Shuffles that move bytes k .. 15 of a vector to its start: the ends of rows under 16 pixels.
+struct tail_shuffles {
+    uint8_t from[16][16];
+    constexpr tail_shuffles() : from{} {
+        for (int k = 0; k < 16; k++)
+            for (int j = 0; j < 16; j++) from[k][j] = static_cast<uint8_t>(k + j < 16 ? k + j : 0x80);
+    }
+};
+inline constexpr tail_shuffles tails;
+__attribute__((target("avx2"))) ALWAYS_INLINE __m128i bytes_from(__m128i v, int32_t k) {
+    return _mm_shuffle_epi8(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(tails.from[k])));
+}
+
+// Columns 0 .. 31 of a window's row, held in two halves.
+__attribute__((target("avx2"))) ALWAYS_INLINE __m128i window_look_up(const __m128i row[2],
+                                                                   __m128i columns,
+                                                                   __m128i second) {
+    return _mm_blendv_epi8(_mm_shuffle_epi8(row[0], columns), _mm_shuffle_epi8(row[1], columns),
+                           second);
+}
+
+// The 16 pixels from one whose shade less the bias is s, stepped by ds: ramp holds lanes 0 .. 3
+// and 8 .. 11's steps, four holds four steps, so that the packs leave the columns in pixel order.
+// Odd lanes take pattern byte 1 where byte_1 has them set.
+__attribute__((target("avx2"))) ALWAYS_INLINE __m128i window_pixels(uint32_t s, __m256i ramp,
+                                                                  __m256i four, __m128i byte_1,
+                                                                  const pattern_window& w) {
+    const __m256i lo = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(s)), ramp);
+    const __m256i hi = _mm256_add_epi32(lo, four);
+    // Columns 0 .. 31 of the window, as words (pixels 0 .. 7, then 8 .. 15) and then bytes.
+    const __m256i words = _mm256_packus_epi32(_mm256_srli_epi32(lo, POLY_SHADE_SHIFT),
+                                              _mm256_srli_epi32(hi, POLY_SHADE_SHIFT));
+    const __m128i columns =
+        _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+    // A shuffle takes the low four bits: the second half where the column is 16 or more.
+    const __m128i second = _mm_cmpgt_epi8(columns, _mm_set1_epi8(15));
+    return _mm_blendv_epi8(window_look_up(w.row[0], columns, second),
+                           window_look_up(w.row[1], columns, second), byte_1);
+}
+
+// A shaded dither row of count pixels from d, the first one's shade s (inside the window),
+// stepped by ds; parity: the first pixel takes pattern byte 1. Rows of 16 pixels or more are
+// 16-byte stores, the last one overlapping; shorter ones two overlapping stores of the row's
+// first 16 pixels, as the flat dither's. The column changes every few pixels, so runs of one
+// column would each take a branch on their length; here a row costs the same whatever its shades.
+// Not forced inline: its callers take the target only once inlined in the AVX2 band.
+__attribute__((target("avx2"))) inline void shaded_dither_window(uint8_t* d, int32_t count,
+                                                                 uint32_t s, uint32_t ds,
+                                                                 uint32_t parity,
+                                                                 const pattern_window& w) {
+    const __m256i step = _mm256_set1_epi32(static_cast<int32_t>(ds));
+    const __m256i ramp = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11), step);
+    const __m256i four = _mm256_slli_epi32(step, 2);
+    const __m128i odd_lanes = _mm_set1_epi16(static_cast<int16_t>(0xff00));
+    const __m128i byte_1 = parity ? _mm_xor_si128(odd_lanes, _mm_set1_epi8(-1)) : odd_lanes;
+    s -= w.bias;
+    // Every shade of the row lies between its ends', and those inside the window.
+    assert((s >> POLY_SHADE_SHIFT) < SHADE_WINDOW &&
+           ((s + static_cast<uint32_t>(count - 1) * ds) >> POLY_SHADE_SHIFT) < SHADE_WINDOW);
+    if (count >= 16) {
+        const int32_t last = count - 16;
+        const uint32_t s_last = s + static_cast<uint32_t>(last) * ds;
+        for (int32_t i = 0; i < last; i += 16, s += ds * 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             window_pixels(s, ramp, four, byte_1, w));
+        // The last 16 from pixel last, whose pattern byte is the other where last is odd.
+        const __m128i last_byte_1 =
+            (last & 1) ? _mm_xor_si128(byte_1, _mm_set1_epi8(-1)) : byte_1;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + last),
+                         window_pixels(s_last, ramp, four, last_byte_1, w));
+        return;
+    }
+    const __m128i v = window_pixels(s, ramp, four, byte_1, w);
+    if (count >= 8) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + count - 8), bytes_from(v, count - 8));
+    } else if (count >= 4) {
+        const uint32_t a = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+        const uint32_t b = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes_from(v, count - 4)));
+        memcpy(d, &a, 4);
+        memcpy(d + count - 4, &b, 4);
+    } else if (count >= 2) {
+        const uint16_t a = static_cast<uint16_t>(_mm_cvtsi128_si32(v));
+        const uint16_t b = static_cast<uint16_t>(_mm_cvtsi128_si32(bytes_from(v, count - 2)));
+        memcpy(d, &a, 2);
+        memcpy(d + count - 2, &b, 2);
+    } else {
+        *d = static_cast<uint8_t>(_mm_cvtsi128_si32(v));
+    }
+}
+#endif
+
 // One textured pixel at d from the texel address and the shade-table column.
 template <int Style>
 ALWAYS_INLINE void texture_pixel(uint8_t* d, uint32_t at, uint32_t column, const uint8_t* tex,
@@ -932,9 +1034,11 @@ constexpr int32_t WIDE_SHORT_SPAN = 4;
 template <int Style, int LogW, bool Wide = false>
 struct row_filler {
     static constexpr int style = Style;
-    static constexpr bool wide = Wide;
+    static constexpr bool wide = Wide && Style != ST_SHADED_DITHER;
     // The remap style's wide path looks its bytes up 64 at a time (remap_row_lanes).
     static constexpr bool remap_lanes = Wide && Style == ST_REMAP;
+    // The shaded dither's, for polygons whose columns lie in one window (shaded_dither_window).
+    static constexpr bool shade_window = Wide && Style == ST_SHADED_DITHER;
     uint8_t* const* rows = scr.rows;
     [[maybe_unused]] uint8_t colour;
     [[maybe_unused]] const uint8_t* tex;
@@ -950,6 +1054,7 @@ struct row_filler {
 #if defined(__x86_64__)
     struct no_regs {};
     [[no_unique_address]] std::conditional_t<remap_lanes, table_regs, no_regs> table_lanes_regs;
+    [[no_unique_address]] std::conditional_t<shade_window, pattern_window, no_regs> window;
 #endif
 
     explicit row_filler(const fill_args& fa)
@@ -976,6 +1081,15 @@ struct row_filler {
         }
 #if defined(__x86_64__)
         if constexpr (remap_lanes) load_table_regs(table_lanes_regs, fa.table);
+        // The window's first column is fa.shade's.
+        if constexpr (shade_window) {
+            const uint32_t first = shade_column(fa.shade);
+            for (int k = 0; k < 2; k++)
+                for (int half = 0; half < 2; half++)
+                    window.row[k][half] = _mm_loadu_si128(
+                        reinterpret_cast<const __m128i*>(pattern_rows[k] + first + 16 * half));
+            window.bias = first << POLY_SHADE_SHIFT;
+        }
 #endif
     }
 
@@ -1140,6 +1254,14 @@ struct row_filler {
         // The two pattern bytes alternate along the row, from the one of its first pixel: each
         // pixel reads the shade table's row of its byte, indexed by the column alone.
         const uint32_t parity = static_cast<uint32_t>(l + y) & 1u;
+#if defined(__x86_64__)
+        // Narrow polygons only: their rows' shades lie between their vertices'.
+        if constexpr (shade_window && Narrow) {
+            shaded_dither_window(rows[y] + l, n + 1, static_cast<uint32_t>(s0), ds, parity,
+                                 window);
+            return;
+        }
+#endif
         shaded_dither_run<Narrow>(rows[y] + l, n, static_cast<uint32_t>(s0), ds,
                                   pattern_rows[parity], pattern_rows[parity ^ 1u]);
     }
@@ -1838,7 +1960,7 @@ ALWAYS_INLINE void band(Filler& f, const sloped_edge& l, const sloped_edge& r, i
     if constexpr (Filler::remap_lanes) {
         fill_band_lanes<A0, A1, LeftSteep, RightSteep>(f, l, r, y0, y1);
         return;
-    } else if constexpr (Filler::wide) {
+    } else if constexpr (Filler::wide || Filler::shade_window) {
         fill_band_wide<A0, A1, LeftSteep, RightSteep>(f, l, r, y0, y1);
         return;
     }
@@ -2190,6 +2312,11 @@ __attribute__((target("avx2"), flatten)) void draw_wide(const poly_vertex* list,
 __attribute__((target(TABLE_LANES_TARGET), flatten)) inline void draw_remap_lanes(
     const poly_vertex* list, const fill_args& fa) {
     draw<ST_REMAP, 0, true>(list, fa);
+}
+// The shaded dither's polygons whose columns lie in one window from fa.shade's (pattern_window).
+__attribute__((target("avx2"), flatten)) inline void draw_shaded_dither_window(
+    const poly_vertex* list, const fill_args& fa) {
+    draw<ST_SHADED_DITHER, 0, true>(list, fa);
 }
 __attribute__((target(TABLE_LANES_TARGET), flatten)) inline void fill_disc_remap_lanes(
     const fill_args& fa) {

@@ -1331,3 +1331,109 @@ TEST(PolyEdges, OneShadePolygonsDrawTheShadedDithersPixels) {
         }
     }
 }
+
+// A shaded dither polygon whose vertices' columns lie within 32 of one another takes each row's
+// pixels 16 at a time from its pattern bytes' table rows over those columns. Every pixel must
+// still be the plain loop's over the edge stage's rows: rows of 1 to 40 pixels and longer ones
+// whose last 16 overlap, starting on either parity; the column changing every 1 to 9 pixels up
+// or down, or only from row to row; windows at the table's start and end and across their
+// halves; the widest spread the window takes (31 columns) and the first it does not (32); shades
+// with the top bit set; tall triangles (the one pass); both windings; the portable path too.
+TEST(PolyEdges, ShadedRowsWithinAWindowOfColumnsDrawThePlainLoopsPixels) {
+    const std::vector<uint8_t> texels(64 * 64, 0);
+    shade_table_from([](int c, int k) { return static_cast<uint8_t>(c * 31 + k * 17 + (k >> 3)); });
+    // Byte 1's is the table's last row: a window may not read past its end.
+    const uint8_t pattern[2] = {0x21, 0xff};
+    constexpr int32_t COLUMN = 0x800000;
+    // A polygon on a w x h screen, drawn both ways round on both paths against the plain loop.
+    auto check = [&](std::vector<pt> pts, int w, int h, const char* what) {
+        for (int reversed = 0; reversed < 2; reversed++) {
+            if (reversed) std::reverse(pts.begin(), pts.end());
+            for (bool portable : {false, true}) {
+                poly_portable_pixels(portable);
+                poly_list l(pts);
+                guarded_screen g(w, h);
+                poly_gouraud(l.head(), pattern[1] << 8 | pattern[0]);
+                ASSERT_TRUE(g.guards_intact()) << what;
+                const std::vector<uint8_t> want =
+                    edge_stage_pixels(l.head(), FILL_SHADED_DITHER, texels, pattern, w, h);
+                for (int y = 0; y < h; y++)
+                    for (int x = 0; x < w; x++)
+                        ASSERT_EQ(g.at(x, y), want[y * w + x])
+                            << what << std::hex << ", shades " << pts[0].shade << " .. "
+                            << pts[1].shade << std::dec << (reversed ? ", reversed" : "")
+                            << (portable ? ", portable" : "") << " at " << x << "," << y;
+            }
+        }
+    };
+    // Rectangles of three rows: left shade and the step a pixel along each row, and down a row.
+    const struct {
+        const char* what;
+        int32_t left, along, down;
+    } rows[] = {
+        {"a column every pixel", 0x10000123, COLUMN, 0},
+        {"every 2 pixels", 0x10000000, COLUMN / 2, 0x1000},
+        {"every 3", 0x0e7fffff, COLUMN / 3, 0},
+        {"every 4", 0x10400000, COLUMN / 4, -0x3000},
+        {"every 5", 0x11000001, COLUMN / 5, 0},
+        {"every 6", 0x10000000, COLUMN / 6 + 1, 0},
+        {"every 7", 0x12345678, COLUMN / 7, 0x40000},
+        {"every 8", 0x0f800000, COLUMN / 8, 0},
+        {"every 9", 0x10000000, COLUMN / 9 - 1, 0},
+        {"down, every pixel", 0x30000000, -COLUMN, 0},
+        {"down, every 3", 0x307fffff, -(COLUMN / 3), 0x2000},
+        {"down, every 8", 0x30000000, -(COLUMN / 8), 0},
+        {"only from row to row", 0x20000000, 0, COLUMN},
+        {"the table's first columns", 0x00000000, COLUMN / 4, 0},
+        {"the table's last columns", 0x7c000000, COLUMN / 8, 0},
+        {"down from the last column", 0x7fffffff, -(COLUMN / 5), 0},
+        {"the top bit set", static_cast<int32_t>(0x9abcdef0u), COLUMN / 3, 0},
+        {"slower than a column a row", 0x40000000, 0x1234, 0x10},
+    };
+    for (const auto& r : rows) {
+        for (int length : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
+                           39, 40, 47, 64, 65, 100}) {
+            for (int x0 : {1, 2}) {
+                const int32_t right = x0 + length - 1;
+                const int32_t l0 = r.left, r0 = r.left + (length - 1) * r.along;
+                pt a{x0, 1}, b{right, 1}, c{right, 3}, d{x0, 3};
+                a.shade = l0;
+                b.shade = r0;
+                c.shade = r0 + 2 * r.down;
+                d.shade = l0 + 2 * r.down;
+                check({a, b, c, d}, right + 3, 5, r.what);
+            }
+        }
+    }
+    // Triangles whose vertices' columns spread by 31 and 32, tall ones, and random ones whose
+    // columns lie within 32.
+    constexpr int W = 120, H = 72;
+    const struct {
+        const char* what;
+        std::vector<pt> pts;
+        int32_t shades[3];
+    } triangles[] = {
+        {"a spread of 31", {{2, 2}, {110, 9}, {40, 20}}, {0x08000000, 0x08000000 + 31 * COLUMN, 0x09000000}},
+        {"a spread of 32", {{2, 2}, {110, 9}, {40, 20}}, {0x08000000, 0x08000000 + 32 * COLUMN, 0x09000000}},
+        {"31 up to the last column", {{2, 2}, {110, 9}, {40, 20}}, {0x70800000, 0x7fffffff, 0x78000000}},
+        {"tall", {{60, 0}, {119, 71}, {0, 50}}, {0x20000000, 0x2c000000, 0x21234567}},
+        {"tall and thin", {{60, 0}, {64, 71}, {58, 40}}, {0x2c000000, 0x20000000, 0x24000000}},
+    };
+    for (const auto& t : triangles) {
+        std::vector<pt> pts = t.pts;
+        for (int k = 0; k < 3; k++) pts[static_cast<size_t>(k)].shade = t.shades[k];
+        check(pts, W, H, t.what);
+    }
+    std::vector<std::vector<pt>> shapes;
+    add_random_triangles(shapes, 11, 150, 60, W, H);
+    std::mt19937 rng(5);
+    for (std::vector<pt>& pts : shapes) {
+        const uint32_t first = rng() % 225;
+        for (pt& p : pts)
+            p.shade = static_cast<int32_t>(((first + rng() % 32) << 23) | (rng() & (COLUMN - 1)));
+        check(pts, W, H, "random");
+    }
+    poly_portable_pixels(false);
+    identity_shades();
+}
