@@ -352,6 +352,8 @@ void line_up_on_runway(drone& d) {
 
 void disengage() {
     bool flown = flight_model.autopilot_hold != 0;
+    // Only the landing leg ends in a landing: the key on the ground before it lands nothing.
+    bool landed = user_drone && user_drone->current_waypoint == &autoland_landing_point;
     autoland_engaged = 0;
     flight_model.autopilot_hold = 0;
     restore_route();
@@ -360,8 +362,8 @@ void disengage() {
     // from where the drone flight left the aircraft.
     user_drone->controlling_player = net_own_index >= 0 ? net_own_index : 0;
     user_drone->air_mode = AIR_NONE;
-    line_up_on_runway(*user_drone);
-    models_resume_from_user_drone();
+    if (landed) line_up_on_runway(*user_drone);
+    models_resume_from_user_drone(landed);
 }
 
 // Replaces the route's last two waypoints with the approach and the landing point; false when

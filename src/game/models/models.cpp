@@ -670,7 +670,7 @@ void set_fuel(int32_t pounds) {
     s.fuel = clampd(pounds, 0.0, MODEL_INTERNAL_FUEL + s.capacity);
 }
 
-void models_resume_from_user_drone() {
+void models_resume_from_user_drone(bool landed) {
     viewpoint* vp = flight_model.vp;
     if (!user_drone || !vp) return;
     const drone& d = *user_drone;
@@ -700,7 +700,10 @@ void models_resume_from_user_drone() {
     // its vertical move is no sink rate).
     if (m.ground) {
         if (!control_throttle_device) m.ctl.power = 0.0;
-        models_touchdown(m.air.vt, 0.0, 0.0, m.pitch, m.roll);
+        if (landed)
+            models_touchdown(m.air.vt, 0.0, 0.0, m.pitch, m.roll);
+        else
+            flight_model.landed = 1;
     }
 }
 

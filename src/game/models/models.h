@@ -86,8 +86,9 @@ void set_fuel(int32_t pounds);
 void models_reposition(int32_t x, int32_t y, int32_t z);
 // Autoland hands the aircraft back: the flight model flies on from where, how turned and how
 // fast the user drone's flight left it (on the ground when it stands there), not from where
-// autoland took over.
-void models_resume_from_user_drone();
+// autoland took over; landed: it set the aircraft down at the end of its landing leg, a landing
+// of the player's.
+void models_resume_from_user_drone(bool landed);
 double models_variable_stub_a();
 double models_variable_stub_b();
 void models_bind_keys();

@@ -218,12 +218,15 @@ TEST_F(Autoland, CtrlAHandsTheAircraftToTheDroneFlightWhichFliesItTowardTheAppro
     models_neighbours_reset();
     models_world.feature_at = [](int32_t, int32_t) { return static_cast<int32_t>(FEATURE_RUNWAY); };
     models_world.record_landing = [](int32_t g) { grades.push_back(g); };
+    // The key on the ground before the landing leg hands it back as it stands, landing nothing.
     const struct {
         binary_angle heading;
         binary_angle handed_back;
-    } downs[] = {{0x40000000u + 0x02000000u, 0x40000000u},   // about 3 degrees left of it
-                 {0x40000000u - 0x04000000u, 0x40000000u},   // about 6 degrees right
-                 {0x40000000u + 0x20000000u, 0x60000000u}};  // 45 degrees off: left alone
+        bool landing_leg;
+    } downs[] = {{0x40000000u + 0x02000000u, 0x40000000u, true},   // about 3 degrees left of it
+                 {0x40000000u - 0x04000000u, 0x40000000u, true},   // about 6 degrees right
+                 {0x40000000u + 0x20000000u, 0x60000000u, true},   // 45 degrees off: left alone
+                 {0x40000000u + 0x02000000u, 0x42000000u, false}};  // the key, short of it
     for (const auto& down : downs) {
         grades.clear();
         key_dispatch(0x201E);
@@ -235,7 +238,12 @@ TEST_F(Autoland, CtrlAHandsTheAircraftToTheDroneFlightWhichFliesItTowardTheAppro
         p->roll = 0x01000000u;
         p->speed = 120 * 432;
         matrix_from_angles(p->heading, p->pitch, p->roll, p->vp.m);
-        air_stop(p);
+        if (down.landing_leg) {
+            p->current_waypoint = &autoland_landing_point;
+            air_stop(p);
+        } else {
+            key_dispatch(0x201E);
+        }
         EXPECT_EQ(autoland_engaged, 0);
         EXPECT_EQ(p->controlling_player, 0);
         EXPECT_EQ(flight_model.ground, 1);
@@ -248,7 +256,7 @@ TEST_F(Autoland, CtrlAHandsTheAircraftToTheDroneFlightWhichFliesItTowardTheAppro
             ASSERT_EQ(grades.size(), 1u) << "the landing is recorded";
             EXPECT_LT(grades[0], 3) << "a good landing";
         } else {
-            EXPECT_EQ(grades.size(), 1u);
+            EXPECT_EQ(grades.size(), down.landing_leg ? 1u : 0u);
         }
         viewpoint still = p->vp;
         for (int i = 0; i < 50; i++) movement_update_all();
