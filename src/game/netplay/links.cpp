@@ -18,6 +18,7 @@
 
 int32_t net_last_heard[NET_PLAYERS] = {};
 int32_t net_link_given_up = 0;
+int32_t net_state_given_up = 0, net_ticks_guessed = 0, net_ticks_owed = 0;
 
 namespace {
 
@@ -135,6 +136,8 @@ void net_wait_state_sync() {
                 if (++retries > 4) {
                     netplay.comms("Network Failed", 4, 100);
                     netplay.comms("Re-Syncing", 4, 100);
+                    net_state_given_up = net_state_frame;
+                    net_ticks_guessed = link_frame_ticks;
                     break;
                 }
                 net_resend_own_state();
@@ -247,6 +250,7 @@ void links_start_game() {
     net_link_given_up = 0;
     long_waits = 0;
     net_state_frame = 0;
+    net_state_given_up = net_ticks_guessed = net_ticks_owed = 0;
     for (int32_t i = 0; i < NET_PLAYERS; i++) net_state_taken[i] = net_state_early[i] = 0;
     net_launch_clear();
     for (int32_t& t : net_last_heard) t = netplay.now();

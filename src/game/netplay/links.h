@@ -13,6 +13,12 @@ extern int32_t net_link_given_up;
 void net_wait_state_sync();
 // Takes a player's own-state message as its state of this frame.
 void net_take_own_state(int32_t node, const net_message& m);
+// A player's state of a frame this machine has already flown without it (its wait gave up):
+// no state of this frame, but player 2 makes up the frame time it missed.
+void net_take_late_state(int32_t node, const net_message& m);
+// Player 2 after a wait gave up: the frame it gave up on, the time its next frame flies with in
+// place of the one that frame's state carries, and the difference still to make up.
+extern int32_t net_state_given_up, net_ticks_guessed, net_ticks_owed;
 void net_wait_enter_sync();
 // The client-server start: the server waits for its clients to be ready, a client for the
 // start.

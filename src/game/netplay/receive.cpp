@@ -24,9 +24,24 @@ void net_take_own_state(int32_t node, const net_message& m) {
     s.state = m.state;
     s.speed = m.speed;
     // Player 2 flies its next frame with player 1's time, so both clocks stay alike.
-    if (two_player_number == 2) link_frame_ticks = m.ticks;
+    if (two_player_number == 2) {
+        link_frame_ticks = m.ticks + net_ticks_owed;
+        net_ticks_owed = 0;
+    }
     s.target_kind = m.target_kind;
     std::memcpy(s.target, m.target, sizeof s.target);
+}
+
+void net_take_late_state(int32_t node, const net_message& m) {
+    if (m.frame > net_state_taken[node]) net_state_taken[node] = m.frame;
+    if (two_player_number != 2 || m.frame != net_state_given_up) return;
+    net_state_given_up = 0;
+    int32_t missed = m.ticks - net_ticks_guessed;
+    // Once this frame's time is taken, the next frame makes it up; before, the taking does.
+    if (net_state_seen[node])
+        link_frame_ticks += missed;
+    else
+        net_ticks_owed += missed;
 }
 
 namespace {
@@ -227,6 +242,12 @@ void apply(const net_message& m, int32_t node, int32_t time) {
         }
         return;
     case NET_OWN_STATE:
+        // Taken for this frame's, a state that came after its wait gave up would keep this
+        // machine a frame behind the sender for the rest of the flight.
+        if (m.frame < net_state_frame) {
+            net_take_late_state(node, m);
+            return;
+        }
         // A resend of a state already taken changes nothing.
         if (m.frame <= net_state_taken[node]) return;
         // The other machine may finish this frame first and send its next one before this

@@ -60,6 +60,7 @@ struct LinkFrames : ::testing::Test {
         net_other_count = 1;
         net_state_count = net_enter_count = 0;
         net_state_frame = 0;
+        net_state_given_up = net_ticks_guessed = net_ticks_owed = 0;
         for (int32_t i = 0; i < NET_PLAYERS; i++) net_state_taken[i] = net_state_early[i] = 0;
         net_link_given_up = 0;
         for (int32_t& t : net_last_heard) t = clock;
@@ -70,6 +71,16 @@ struct LinkFrames : ::testing::Test {
         net_game_active = net_client_server = connection_type = game_mode = game_running = 0;
         net_own_index = -1;
         net_other_count = 0;
+    }
+    // The peer's state of one of its frames, which says the frame time it hands over.
+    static net_message state_of(int32_t frame, int32_t ticks) {
+        net_message m;
+        m.type = NET_OWN_STATE;
+        m.sender = 1;
+        m.state.position = {1000 * frame, 2000, 300};
+        m.frame = frame;
+        m.ticks = ticks;
+        return m;
     }
     std::vector<int32_t> send_times(int32_t type, int32_t from) const {
         std::vector<int32_t> t;
@@ -121,15 +132,6 @@ TEST_F(LinkFrames, EachFrameTakesThePeersStateOfThatFrameWhateverComesEarlyOrAga
     // finishes a frame first and sends its next before this machine reads the first, or resends
     // one this machine already has: each frame still takes that frame's state and time.
     two_player_number = 2;
-    auto state_of = [](int32_t frame, int32_t ticks) {
-        net_message m;
-        m.type = NET_OWN_STATE;
-        m.sender = 1;
-        m.state.position = {1000 * frame, 2000, 300};
-        m.frame = frame;
-        m.ticks = ticks;
-        return m;
-    };
     struct frame_case {
         std::vector<net_message> arrive;  // before this frame's wait
         int32_t ticks_after, x_after;
@@ -151,6 +153,41 @@ TEST_F(LinkFrames, EachFrameTakesThePeersStateOfThatFrameWhateverComesEarlyOrAga
         EXPECT_TRUE(comms.empty());
     }
     EXPECT_EQ(send_times(NET_OWN_STATE, 10000).size(), 4u) << "one state a frame, no resend";
+    two_player_number = 1;
+    link_frame_ticks = 0;
+}
+
+TEST_F(LinkFrames, AfterGivingUpOnAFrameTheNextFramesTakeTheirOwnStatesAndTheClockCatchesUp) {
+    // This machine is player 2. Player 1 stalls in its first frames, so this machine gives up
+    // on its state of frame 2 ("Re-Syncing") and flies frame 3 with the time of frame 1's; the
+    // late state of frame 2 then comes with frame 3's. Frame 3 must take frame 3's state (taking
+    // frame 2's would keep this machine a frame behind for good), and the time player 1's frame
+    // 3 had that this one missed is made up on the next frame, so both clocks agree again.
+    two_player_number = 2;
+    const struct {
+        std::vector<net_message> arrive;  // before this frame's wait
+        bool gives_up;
+        int32_t ticks_after, x_after;
+    } frames[] = {
+        {{state_of(1, 0)}, false, 0, 1000},
+        {{}, true, 0, 1000},
+        {{state_of(2, 4), state_of(3, 4)}, false, 8, 3000},
+        {{state_of(4, 6)}, false, 6, 4000},
+        {{state_of(4, 6), state_of(5, 4)}, false, 4, 5000},  // a resend changes nothing
+        {{}, true, 4, 5000},
+        {{state_of(7, 4), state_of(6, 6)}, false, 6, 7000},  // the late one after this frame's
+        {{state_of(8, 4)}, false, 4, 8000},
+    };
+    for (const auto& f : frames) {
+        links_send_frame();
+        SCOPED_TRACE(net_state_frame);
+        inbox = f.arrive;
+        comms.clear();
+        net_wait_state_sync();
+        EXPECT_EQ(!comms.empty(), f.gives_up);
+        EXPECT_EQ(net_player_table[1].state.position.x, f.x_after);
+        EXPECT_EQ(link_frame_ticks, f.ticks_after);
+    }
     two_player_number = 1;
     link_frame_ticks = 0;
 }
