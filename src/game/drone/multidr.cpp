@@ -37,6 +37,29 @@ bool linked() {
     return connection_type != 0;
 }
 
+// Where each player's jet stood at the last lock-step frame.
+struct jet_place {
+    bool known;
+    int32_t at[3];
+};
+jet_place jet_places[NET_PLAYERS];
+
+// In lock-step play a player's jet moves only by its exchanged states, so its step's displacement
+// is the difference of the last two, the same on every machine: a bomb it drops leaves with it.
+// A jump of more than a second at full speed (a restart) is no flight.
+void note_displacement(drone* d, int32_t player) {
+    jet_place& p = jet_places[player];
+    const int32_t now[3] = {d->vp.x, d->vp.y, d->vp.z};
+    bool flown = p.known;
+    int64_t move[3];
+    for (int i = 0; i < 3; i++) {
+        move[i] = int64_t(now[i]) - p.at[i];
+        if (move[i] > MAX_KNOTS * 432 || move[i] < -MAX_KNOTS * 432) flown = false;
+    }
+    for (int i = 0; i < 3; i++) d->last_move[i] = flown ? static_cast<int32_t>(move[i]) : 0;
+    p = {true, {now[0], now[1], now[2]}};
+}
+
 // Binding files each machine's partners again, and no machine its own jet: every linked drone
 // is filed again in list order, so that the tile and war lists are the same on every machine.
 void file_all_alike() {
@@ -277,6 +300,7 @@ const char* multidr_player_name(const drone* d) {
 void multidr_reset() {
     for (int32_t& s : net_scores) s = 0;
     multidr_bound = 0;
+    for (jet_place& p : jet_places) p.known = false;
 }
 
 int32_t multidr_assign_drone(int32_t player, int32_t type, int32_t task_index) {
@@ -323,6 +347,7 @@ void multidr_assign_all() {
         if (multidr_assign_drone(i, b.type, b.task_index)) matrix_identity(p.state.orientation);
     }
     if (!networked) multidr_reset();
+    for (jet_place& p : jet_places) p.known = false;
     if (game_mode == 1 || game_mode == 4 || game_mode == 5) multidr_prune_ai_drones();
     if (links_lock_step()) file_all_alike();
 }
@@ -342,6 +367,8 @@ void multidr_update() {
                 if (lock_step) {
                     d->speed = std::clamp(flight_model.knots, 0, MAX_KNOTS) * 432;
                     mobobj_refile(&d->inst);
+                    if (net_own_index >= 0 && net_own_index < NET_PLAYERS)
+                        note_displacement(d, net_own_index);
                     make_launches(d, net_own_index);
                 }
                 continue;
@@ -358,6 +385,7 @@ void multidr_update() {
                 d->vp.m = p.state.orientation;
                 movement_move_to(d, at.x, at.y, at.z);
             }
+            if (lock_step) note_displacement(d, i);
             if (at.x == 0 || at.y == 0 || at.z == 0) continue;
             if (lock_step)
                 make_launches(d, i);

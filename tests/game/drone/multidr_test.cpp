@@ -74,6 +74,16 @@ struct Remote : DroneTest {
         p.vehicle_type = vehicle;
         p.flags = is_blue ? NET_FLAG_BLUE : 0;
     }
+    // This machine is player `own`'s, flying blue drone `own`, linked with the other player.
+    void be_machine(int32_t own) {
+        net_own_index = own;
+        user_drone = drone_find_by_number(blue->number, own);
+        user_drone->controlling_player = own;
+        net_player_table[own].slot = static_cast<uint8_t>(own);
+        net_player_table[own].player_drone = user_drone;
+        join(1 - own, 606, true);
+        multidr_assign_all();
+    }
     // A bound player's state at (x, y, z) ft from the middle of the world.
     static void state(int32_t player, int32_t x_ft, int32_t y_ft, int32_t z_ft, int32_t knots) {
         net_player& p = net_player_table[player];
@@ -270,13 +280,7 @@ TEST_F(Remote, InLockStepPlayEveryMachineMakesAPlayersLaunchesInOneFrameFromItsE
         drone* jet = drone_find_by_number(blue->number, 0);
         drone* fighter = drone_find_by_number(red->number, 2);
         fighter->flags |= DF_ARMED;
-        net_own_index = own;
-        user_drone = drone_find_by_number(blue->number, own);
-        user_drone->controlling_player = own;
-        net_player_table[own].slot = static_cast<uint8_t>(own);
-        net_player_table[own].player_drone = user_drone;
-        join(1 - own, 606, true);
-        multidr_assign_all();
+        be_machine(own);
         // Frame 5 is under way: player 0's state of frame 5 has been taken.
         net_state_frame = 5;
         net_state_taken[1 - own] = 5;
@@ -400,3 +404,36 @@ TEST_F(Remote, OnlyABoundDronesDeathIsSent) {
 }
 
 }  // namespace
+
+TEST_F(Remote, InLockStepPlayAPlayersJetMovesByItsExchangedStatesAlikeOnEveryMachine) {
+    // Player 0 flies 60 ft north in a frame, then restarts far away. Its own machine's flight
+    // model moved the jet to each state; the other machine applies the states. Both take the same
+    // step's displacement, which a bomb the jet drops leaves with; a restart is no flight.
+    const struct {
+        int32_t y_ft;
+        int32_t moved_ft;  // north, in the frame that reached y_ft
+    } frames[] = {{200, 0}, {260, 60}, {320, 60}, {90000, 0}, {90010, 10}};
+    std::vector<std::string> seen[2];
+    for (int32_t own : {0, 1}) {
+        make_world();
+        be_machine(own);
+        drone* jet = own == 0 ? user_drone : net_player_table[0].player_drone;
+        ASSERT_NE(jet, nullptr);
+        for (const auto& f : frames) {
+            state(0, 100, f.y_ft, 4000, 400);
+            if (own == 0) {
+                jet->vp.x = net_player_table[0].state.position.x;
+                jet->vp.y = net_player_table[0].state.position.y;
+                jet->vp.z = net_player_table[0].state.position.z;
+            }
+            multidr_update();
+            SCOPED_TRACE("machine " + std::to_string(own) + ", frame to " + std::to_string(f.y_ft));
+            EXPECT_EQ(jet->last_move[0], 0);
+            EXPECT_EQ(jet->last_move[1], f.moved_ft * FT);
+            EXPECT_EQ(jet->last_move[2], 0);
+            seen[own].push_back(std::to_string(jet->last_move[1]));
+        }
+        user_drone = nullptr;
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+}
