@@ -157,7 +157,8 @@ void burst(drone* d, const net_launch& p, int32_t w, weapon_round* (*made)(weapo
         if (len > 0)
             for (int k = 0; k < 3; k++) dir[k] = v[k] / len;
     }
-    double spacing = static_cast<double>(wi.launch_speed) / (wi.burst_pause > 0 ? wi.burst_pause : 1);
+    // A step of the gun's reload interval, as the player's own burst is spaced.
+    double spacing = static_cast<double>(wi.launch_speed) / (wi.reload > 0 ? wi.reload : 1);
     int32_t at[3] = {d->vp.x, d->vp.y, d->vp.z};
     for (int i = 0; i < 4; i++) {
         int32_t next[3];

@@ -176,6 +176,17 @@ TEST_F(Remote, TheBoundDroneFollowsItsPlayersStateAndFiresEachLaunchOnce) {
     EXPECT_EQ(d->vp.z, 4000 * FT);
     EXPECT_EQ(d->speed, 450 * KNOTS);
     EXPECT_EQ(rounds_live, 4) << "a burst is four rounds";
+    {
+        // One step of the gun's launch speed over its reload interval apart along the nose, as
+        // the player's own burst is spaced.
+        std::vector<int32_t> along;
+        for (const weapon_round& r : round_pool)
+            if (r.type == 1) along.push_back(r.vp.y);
+        std::sort(along.begin(), along.end());
+        ASSERT_EQ(along.size(), 4u);
+        const int32_t step = weapon_table[1].launch_speed / weapon_table[1].reload;
+        for (size_t k = 1; k < along.size(); k++) EXPECT_NEAR(along[k] - along[k - 1], step, 1) << k;
+    }
     multidr_update();
     EXPECT_EQ(rounds_live, 4) << "once";
     // Outside the world a state is not applied; the speed is held; (0, 0, 0) fires nothing.
