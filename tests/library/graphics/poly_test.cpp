@@ -1396,7 +1396,14 @@ TEST(PolyEdges, ShadedRowsWithinAWindowOfColumnsDrawThePlainLoopsPixels) {
                            39, 40, 47, 64, 65, 100}) {
             for (int x0 : {1, 2}) {
                 const int32_t right = x0 + length - 1;
-                const int32_t l0 = r.left, r0 = r.left + (length - 1) * r.along;
+                // A row whose shades would run past the last column is no row of the table.
+                const int64_t end = int64_t(r.left) + int64_t(length - 1) * r.along;
+                const int64_t lowest = std::min({int64_t(r.left), end, end + 2 * r.down,
+                                                 int64_t(r.left) + 2 * r.down});
+                const int64_t highest = std::max({int64_t(r.left), end, end + 2 * r.down,
+                                                  int64_t(r.left) + 2 * r.down});
+                if (lowest < INT32_MIN || highest > INT32_MAX) continue;
+                const int32_t l0 = r.left, r0 = static_cast<int32_t>(end);
                 pt a{x0, 1}, b{right, 1}, c{right, 3}, d{x0, 3};
                 a.shade = l0;
                 b.shade = r0;
