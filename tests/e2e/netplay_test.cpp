@@ -456,7 +456,10 @@ struct NetworkGamePeerToPeer : linked_copies<2> {
                    script_click(at + 250, CHANNEL_PLUS[0], CHANNEL_PLUS[1]) +
                    script_click(at + 300, CHANNEL_PLUS[0], CHANNEL_PLUS[1]);
         };
-        constexpr int FLIGHT = 1800, MINUTE = 12600;
+        // Copy 0's script clock runs on while it waits for copy 1 to load its flight, which under
+        // the sanitizers on a busy machine takes some seconds: it leaves 73 s after its take-off
+        // click, so that a minute of flight on both still fits.
+        constexpr int FLIGHT = 1800, MINUTE = 14600;
         // Six times faster than real time, which both machines' time-outs follow alike; a frame
         // dumped every 500; player 1 waits in the lobby for player 2, whose last seconds alone in
         // the air take a while under the sanitizers.
