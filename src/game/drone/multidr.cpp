@@ -301,7 +301,6 @@ const char* multidr_player_name(const drone* d) {
 void multidr_reset() {
     for (int32_t& s : net_scores) s = 0;
     multidr_bound = 0;
-    for (jet_place& p : jet_places) p.known = false;
 }
 
 int32_t multidr_assign_drone(int32_t player, int32_t type, int32_t task_index) {

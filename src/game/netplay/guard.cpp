@@ -120,8 +120,7 @@ net_drop check_fields(const net_guard_state& g, int32_t node, const net_message&
         if (m.target_kind == 1 && !position_ok({m.target[0], m.target[1], m.target[2]})) return NET_DROP_POSITION;
         return g.has_drone[node] ? NET_TAKE : NET_DROP_NO_DRONE;
     case NET_WEAPON_FIRED:
-        if (m.weapon_type < 1 || m.weapon_type > 38 || m.weapon_type == 20 || m.weapon_type == 29)
-            return NET_DROP_WEAPON;
+        if (!net_link_carries_weapon(m.weapon_type)) return NET_DROP_WEAPON;
         if (m.target_kind < 0 || m.target_kind > 2) return NET_DROP_TARGET_KIND;
         if ((m.target_kind == 1 || m.weapon_type == 19) && !position_ok({m.target[0], m.target[1], m.target[2]}))
             return NET_DROP_POSITION;
@@ -156,6 +155,10 @@ net_drop check_fields(const net_guard_state& g, int32_t node, const net_message&
 }
 
 }  // namespace
+
+bool net_link_carries_weapon(int32_t type) {
+    return type >= 1 && type <= 38 && type != 20 && type != 29;
+}
 
 const char* net_drop_name(net_drop reason) {
     return reason >= 0 && reason < NET_DROP_REASONS ? DROP_NAMES[reason] : "?";

@@ -189,3 +189,5 @@ const char* net_drop_name(net_drop reason);
 // no sender yet is filed under its node.
 net_drop net_check_message(const net_guard_state& g, int32_t node, const uint8_t* data, int32_t length,
                            net_message* m);
+// The weapon types a weapon-fired message may carry; the others leave only the shooter's machine.
+bool net_link_carries_weapon(int32_t type);

@@ -147,7 +147,7 @@ bool drop_refused() {
 // and here alike, in this frame's step (the others the link cannot carry still leave at once,
 // here only).
 bool deferred(int32_t type) {
-    return links_lock_step() && type != 29 && type != 39 && type != 40 && type != 41;
+    return links_lock_step() && net_link_carries_weapon(type);
 }
 
 // One release announced for this frame's step instead of launched now; false when refused.
