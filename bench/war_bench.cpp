@@ -184,6 +184,25 @@ void set_up_war() {
     done = true;
 }
 
+// What the steps leave of the rounds and the drones, so a faster step can show it changed
+// nothing: 48 bits of FNV-1a, exact in a counter.
+double state_hash() {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](int64_t v) {
+        for (int i = 0; i < 8; i++, v >>= 8) h = (h ^ static_cast<uint8_t>(v)) * 1099511628211ull;
+    };
+    for (const weapon_round& r : round_pool) {
+        mix(r.type), mix(r.flags), mix(r.generation), mix(r.distance), mix(r.speed);
+        mix(r.vp.x), mix(r.vp.y), mix(r.vp.z), mix(r.pitch);
+    }
+    for (const drone& d : drone_pool) {
+        mix(d.vp.x), mix(d.vp.y), mix(d.vp.z), mix(d.damage), mix(d.dead), mix(d.flags);
+        mix(d.weapon), mix(d.target_lock_time);
+    }
+    mix(target_segment_tests), mix(war_ring_searches), mix(rounds_live);
+    return static_cast<double>(h >> 16);
+}
+
 struct stats {
     double mean, p99, max;
 };
@@ -275,6 +294,7 @@ void war_step(benchmark::State& state, int steps) {
     state.counters["weapons_los_tests"] = per_step(static_cast<double>(weapons_segment_tests));
     state.counters["ring_searches"] = per_step(static_cast<double>(ring_searches));
     state.counters["war_init_ms"] = war_init_ms;
+    state.counters["state_hash"] = state_hash();
 }
 
 }  // namespace

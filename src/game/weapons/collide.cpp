@@ -66,14 +66,18 @@ void round_damage_use_default() {
     round_damage = default_calls;
 }
 
-bool terrain_segment_bracket(const int32_t* a, const int32_t* b, int32_t* before, int32_t* after,
-                             const weapon_round* r) {
-    int32_t clearance = r && (r->type == 14 || r->type == 15) ? 12800 : 0;
-    if (int64_t(b[2]) - (int64_t(terrain_height(b[0], b[1])) + clearance) >= 0) {
-        copy_point(a, before);
-        copy_point(b, after);
-        return false;
-    }
+namespace {
+
+int32_t clearance_of(const weapon_round* r) {
+    return r && (r->type == 14 || r->type == 15) ? 12800 : 0;
+}
+
+bool above_ground(const int32_t* p, int32_t clearance) {
+    return int64_t(p[2]) - (int64_t(terrain_height(p[0], p[1])) + clearance) >= 0;
+}
+
+// The eighth of a-b at whose end the ground is first reached (its last when none is).
+void bracket_crossing(const int32_t* a, const int32_t* b, int32_t* before, int32_t* after) {
     int32_t step[3];
     for (int i = 0; i < 3; i++) step[i] = static_cast<int32_t>((int64_t(b[i]) - a[i]) / 8);
     copy_point(a, after);
@@ -82,20 +86,23 @@ bool terrain_segment_bracket(const int32_t* a, const int32_t* b, int32_t* before
         if (after[2] - terrain_height(after[0], after[1]) <= 0) break;
     }
     for (int i = 0; i < 3; i++) before[i] = after[i] - step[i];
-    return true;
 }
 
-bool round_terrain_hit(const int32_t* d, weapon_round* r) {
+// The step from the round's position, into start and end_point, and its terrain test. Most steps
+// end above the ground: they are told by the end point alone, with nothing copied.
+[[gnu::always_inline]] inline bool step_terrain_hit(const int32_t* d, weapon_round* r) {
     for (int i = 0; i < 3; i++) {
         start[i] = (&r->vp.x)[i];
         end_point[i] = start[i] + d[i];
     }
     if (r->type == 20) end_point[2] += 2560;
-    int32_t a[3], b[3], a2[3], b2[3], ignored[3];
-    if (!terrain_segment_bracket(start, end_point, a, b, r)) {
+    int32_t clearance = clearance_of(r);
+    if (above_ground(end_point, clearance)) {
         copy_point(d, collision_clipped);
         return false;
     }
+    int32_t a[3], b[3], a2[3], b2[3], ignored[3];
+    bracket_crossing(start, end_point, a, b);
     terrain_segment_bracket(a, b, a2, b2, r);
     terrain_segment_bracket(a2, b2, ignored, collision_hit, r);
     collision_clipped[0] = collision_hit[0] - start[0];
@@ -104,10 +111,25 @@ bool round_terrain_hit(const int32_t* d, weapon_round* r) {
     return true;
 }
 
+}  // namespace
+
+bool terrain_segment_bracket(const int32_t* a, const int32_t* b, int32_t* before, int32_t* after,
+                             const weapon_round* r) {
+    if (above_ground(b, clearance_of(r))) {
+        copy_point(a, before);
+        copy_point(b, after);
+        return false;
+    }
+    bracket_crossing(a, b, before, after);
+    return true;
+}
+
+bool round_terrain_hit(const int32_t* d, weapon_round* r) {
+    return step_terrain_hit(d, r);
+}
+
 bool round_check_collision(weapon_round* r, const int32_t* d) {
-    for (int i = 0; i < 3; i++) start[i] = (&r->vp.x)[i];
-    for (int32_t& c : collision_clipped) c = 0;
-    bool terrain = round_terrain_hit(d, r);
+    bool terrain = step_terrain_hit(d, r);
     if (r->type == 20) return minefield(r, terrain);
     if (!(r->flags & ROUND_ACTIVE)) {
         rounds_free(r);
@@ -149,7 +171,7 @@ bool round_check_collision(weapon_round* r, const int32_t* d) {
         return end_with();
     }
     if ((r->speed < w.min_speed && !(r->flags & ROUND_MOTOR)) ||
-        double(r->distance) > double(w.max_range) * 1.5) {
+        2 * int64_t(r->distance) > 3 * int64_t(w.max_range)) {  // 1.5 x the range, exactly
         round_damage_call(round_damage.impact_effect, r);
         return end_with();
     }

@@ -47,31 +47,12 @@ void rebuild_matrix(weapon_round* r) {
     matrix_from_angles(r->heading, r->pitch, r->roll, r->vp.m);
 }
 
-void forward_step(const weapon_round* r, int32_t* d) {
-    int32_t step = fix_mul(r->speed, delta_time);
-    for (int i = 0; i < 3; i++) d[i] = fix_mul(r->vp.m.m[3 + i], step);
-}
-
 void recreate(weapon_round* r, int32_t object, int32_t variable) {
     round_set_object(r, object, &variable, 1);
 }
 
 void advance_ticks(weapon_round* r) {
     r->release_ticks += fix_mul(200, delta_time);
-}
-
-void gravity_droop(weapon_round* r) {
-    int32_t speed = r->speed / 256;
-    if (speed == 0) return;  // a stopped round has no turn to make
-    int64_t a = fix_mul(fix_mul(1845, delta_time), fix_cos(r->pitch));
-    int64_t turn = a * 11930465 / speed;
-    r->pitch -= static_cast<binary_angle>(static_cast<uint32_t>(turn));
-    rebuild_matrix(r);
-}
-
-void move_shell(weapon_round* r, int32_t* d) {
-    if (info(r).kind == 8 && (r->flags & ROUND_DROOP)) gravity_droop(r);
-    forward_step(r, d);
 }
 
 // Drops bomblets of a type from the canister, as the user drone's.
@@ -159,7 +140,7 @@ void move_bomb(weapon_round* r, int32_t* d) {
     bool dropped = w.wclass == WCLASS_BOMB || w.wclass == WCLASS_DISPENSER ||
                    (w.wclass == WCLASS_GUIDED && w.kind == 6);
     if (w.wclass == WCLASS_DECOY || !dropped) {
-        forward_step(r, d);
+        round_forward_step(r, d);
         if (w.wclass == WCLASS_DECOY) d[2] -= fix_mul(w.cone, delta_time);
         return;
     }
@@ -206,8 +187,8 @@ void move_missile(weapon_round* r, int32_t* d) {
         drone_missile_warning(victim, r);
     bool launch_phase = r->distance < w.guide_distance;
     if (!t || launch_phase) {
-        if (!launch_phase) gravity_droop(r);
-        forward_step(r, d);
+        if (!launch_phase) round_gravity_droop(r);
+        round_forward_step(r, d);
         return;
     }
     vector3 p{};
@@ -230,7 +211,7 @@ void move_missile(weapon_round* r, int32_t* d) {
             r->guided.aim = nullptr;
         }
         r->guided.flags &= static_cast<uint8_t>(~GUIDED_LOCKED);
-        move_shell(r, d);
+        round_move_shell(r, d);
         return;
     }
     vector3 dir{0, FIX_ONE, 0}, lead{};
@@ -256,7 +237,7 @@ void move_missile(weapon_round* r, int32_t* d) {
     r->heading += static_cast<binary_angle>(lh);
     r->pitch += static_cast<binary_angle>(lp);
     rebuild_matrix(r);
-    forward_step(r, d);
+    round_forward_step(r, d);
     if (w.guidance == GUIDE_INFRARED && lib_rand() % 4 != 0 && round_is_locked(r) &&
         r->guided.victim.kind == TARGET_MOBILE && r->guided.victim.object &&
         static_cast<object_instance*>(r->guided.victim.object)->object == 607 &&
@@ -304,12 +285,21 @@ void move_guided_bomb(weapon_round* r, int32_t* d) {
 
 }  // namespace
 
+void round_gravity_droop(weapon_round* r) {
+    int32_t speed = r->speed / 256;
+    if (speed == 0) return;  // a stopped round has no turn to make
+    int64_t a = fix_mul(fix_mul(1845, delta_time), fix_cos(r->pitch));
+    int64_t turn = a * 11930465 / speed;
+    r->pitch -= static_cast<binary_angle>(static_cast<uint32_t>(turn));
+    rebuild_matrix(r);
+}
+
 double air_density_ratio(int32_t height) {
     if (height <= 0) return 1.0;
     return density_table[std::min(height / 256000, 70)];
 }
 
-void round_update_speed(weapon_round* r) {
+void round_power_and_drag(weapon_round* r) {
     const weapon_info& w = info(r);
     if (r->flags & ROUND_MOTOR) {
         if (global_time - r->launch_time > w.burn_time)
@@ -321,7 +311,6 @@ void round_update_speed(weapon_round* r) {
         double s = r->speed;
         r->speed = saturate_int32(s - w.drag * air_density_ratio(r->vp.z) * s * s * frame_step);
     }
-    if (r->speed < 0) r->speed = 0;
 }
 
 void round_move(weapon_round* r, int32_t* d) {
@@ -329,7 +318,7 @@ void round_move(weapon_round* r, int32_t* d) {
     d[0] = d[1] = d[2] = 0;
     switch (w.wclass) {
         case WCLASS_STRAIGHT:
-            move_shell(r, d);
+            round_move_shell(r, d);
             break;
         case WCLASS_GUIDED:
             if (w.kind == 6)
@@ -343,7 +332,7 @@ void round_move(weapon_round* r, int32_t* d) {
         case WCLASS_BOMB:
         case WCLASS_DISPENSER:
             if (r->type == 29 && r->stage > 3)
-                move_shell(r, d);
+                round_move_shell(r, d);
             else
                 move_bomb(r, d);
             break;

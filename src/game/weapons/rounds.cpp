@@ -454,14 +454,17 @@ void rounds_step() {
         int shift = w.wclass == WCLASS_DECOY ? smoke_density / 2 : smoke_density;
         round_update_speed(r);
         int32_t d[3];
-        round_move(r, d);
+        if (w.wclass == WCLASS_STRAIGHT)
+            round_move_shell(r, d);
+        else
+            round_move(r, d);
         uint32_t generation = r->generation;
         if (round_check_collision(r, d)) continue;
         if (!round_still_live(r, generation) || !(r->flags & ROUND_ACTIVE)) continue;
         r->distance += approx_dist3d(d[0], d[1], d[2]);
         bool trail = w.wclass == WCLASS_STRAIGHT || w.wclass == WCLASS_GUIDED ||
                      (r->type == 29 && r->stage > 3);
-        if (trail && (r->flags & ROUND_MOTOR)) {
+        if ((r->flags & ROUND_MOTOR) && trail) {
             int32_t from[3], to[3];
             for (int k = 0; k < 3; k++) {
                 int64_t back = (int64_t(r->vp.m.m[3 + k]) * 512 + (int64_t(1) << 30)) >> 31;
