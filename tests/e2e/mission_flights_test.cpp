@@ -148,3 +148,34 @@ TEST(MissionFlights, AnAutolandedTrainingCircuitRollsOutOnTheRunwayAndIsASuccess
     EXPECT_EQ(le32(log, list), 21) << "the first training flight";
     EXPECT_EQ(le32(log, list + 4), 3) << "a success";
 }
+
+// Korea's fifth single mission, the night convoy: from the Missions screen's list to the
+// runway at 22:30. The world outside is dark while the head-up display is lit.
+TEST(MissionFlights, TheNightConvoyTakesOffInTheDarkWithTheHeadUpDisplayLit) {
+    vyr_fixture f;
+    ASSERT_FALSE(f.data.empty());
+    std::string s = script_skip_intro() + script_click(550, 520, 215) + script_click(610, 520, 70) +
+                    script_click(670, 520, 168) + script_click(730, 60, 166) +
+                    script_click(790, 580, 410) + script_click(900, 600, 28);
+    s += script_end_flight(2000) + script_ctrl_q(2600);
+    vyr_run run = f.run_clear_sky(s, 120, "VYR_DUMP_EVERY=20");
+    EXPECT_EQ(run.stderr_text.find("FATAL"), std::string::npos) << run.stderr_text;
+    ASSERT_EQ(run.status, 16);
+    // A flight frame: the cockpit's 640 x 480 with the HUD's light green inside the glass (the
+    // debriefing's map greens are darker).
+    int flight_frames = 0;
+    for (const fs::path& name : frame_names(f.frames())) {
+        png_frame p;
+        if (!png_read_indexed(name, p) || p.width != 640 || frame_number(name) < 300) continue;
+        int green = 0;
+        for (int y = 40; y < 160; y++)
+            for (int x = 220; x < 420; x++) {
+                rgb c = colour_at(p, x, y);
+                if (c.g > 240 && c.r > 100 && c.r < 160 && c.b < 160) green++;  // the HUD's
+            }
+        if (green < 100) continue;
+        flight_frames++;
+        EXPECT_LT(sky_brightness(p), 40.0) << name;
+    }
+    EXPECT_GT(flight_frames, 5);
+}

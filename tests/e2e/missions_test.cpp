@@ -64,21 +64,22 @@ TEST_F(DemoMissions, TheListByProbingAndFromAPackAndTheFilter) {
     mission_list_sort();
     std::vector<std::string> probed = listed();
     // Per combat theatre three singles and twelve campaign missions, and Korea's two-ship
-    // patrol; Nevada's three trainings.
-    ASSERT_EQ(probed.size(), 3u * 15 + 1 + 3);
+    // patrol, night convoy and bridge under cloud; Nevada's three trainings.
+    ASSERT_EQ(probed.size(), 3u * 15 + 3 + 3);
     const char* expected[] = {"2 3 0 1 Bridge Strike",  "1 3 0 2 Supply Column",
                               "3 3 0 3 Air Patrol",     "2 4 1 5 Clear the Approach",
                               "3 4 10 16 Headquarters", "4 2 0 21 Take-off and Landing",
                               "4 2 0 23 Navigation",    "1 4 3 8 Armour by the Town",
-                              "2 3 0 4 Two-Ship Patrol"};
+                              "2 3 0 4 Two-Ship Patrol", "2 3 0 5 Night Convoy",
+                              "2 3 0 6 Bridge Under Cloud"};
     for (const char* e : expected)
         EXPECT_NE(std::find(probed.begin(), probed.end(), e), probed.end()) << e;
 
     const struct {
         int32_t zone, flow, level;
         size_t count;
-    } filters[] = {{2, 3, 0, 4}, {4, 2, 0, 3}, {2, 4, 3, 2},  {2, 4, 4, 2}, {2, 4, 6, 1},
-                   {0, 4, 3, 6}, {2, 8, 0, 0}, {0, 0, 0, 49}, {3, 0, 0, 15}};
+    } filters[] = {{2, 3, 0, 6}, {4, 2, 0, 3}, {2, 4, 3, 2},  {2, 4, 4, 2}, {2, 4, 6, 1},
+                   {0, 4, 3, 6}, {2, 8, 0, 0}, {0, 0, 0, 51}, {3, 0, 0, 15}};
     for (const auto& f : filters) {
         mission_filter_clear();
         mission_filter_set_zone(f.zone);
@@ -187,8 +188,9 @@ TEST_F(DemoMissions, EveryDataFileReadWrittenAndReadBackGivesTheSameWorld) {
         std::ofstream(dir.path / "again.dta", std::ios::binary) << once;
         EXPECT_EQ(world_of((dir.path / "again.dta").string()), once) << e.path();
     }
-    EXPECT_EQ(files, 3 * (2 + 3 + 12) + 1 + 3 + 2)
-        << "Korea's two-ship patrol and the two network games over Korea";
+    EXPECT_EQ(files, 3 * (2 + 3 + 12) + 3 + 3 + 2)
+        << "Korea's two-ship patrol, night convoy and bridge under cloud, and the two network "
+           "games over Korea";
     // The ground-attack quick start: its targeting pod and its two GBU-12 on the centre line.
     world_of("missdata/KOREAQ02.dta");
     EXPECT_EQ(pylon_weapon(9), 22);
@@ -200,6 +202,46 @@ TEST_F(DemoMissions, EveryDataFileReadWrittenAndReadBackGivesTheSameWorld) {
     EXPECT_EQ(mission_start_time, 19 * 720000 + 30 * 12000);
     world_of("missdata/KOREAC12.dta");
     EXPECT_EQ(destroy_list_count(), 1) << "the bridge is down from level 6 on";
+}
+
+// Korea's night convoy and bridge under cloud fly the worlds of the daylight missions they
+// follow, at their own time of day and in their own weather, with texts of their own.
+TEST_F(DemoMissions, KoreaHasANightMissionAndOneUnderCloud) {
+    trig_init();
+    pylon_data_load();
+    wpn_data_load();
+    const struct {
+        const char *name, *daylight;
+        int32_t start_time, weather, wind_speed;
+        const char* title;
+    } cases[] = {
+        {"KOREAS05", "KOREAS02", 22 * 720000 + 30 * 12000, 0, 6, "Night Convoy"},
+        {"KOREAS06", "KOREAS01", 15 * 720000, 1, 24, "Bridge Under Cloud"},
+    };
+    mission_list_build();
+    for (const auto& c : cases) {
+        std::string daylight = world_of(std::string("missdata/") + c.daylight + ".dta");
+        std::string world = world_of(std::string("missdata/") + c.name + ".dta");
+        EXPECT_EQ(mission_start_time, c.start_time) << c.name;
+        EXPECT_EQ(weather_condition, c.weather) << c.name;
+        EXPECT_EQ(wind_speed, c.wind_speed) << c.name;
+        // The same tasks and targets as by day: only the weather and time lines differ.
+        size_t met = world.find(":Wind Speed");
+        ASSERT_NE(met, std::string::npos);
+        EXPECT_EQ(world.substr(0, met), daylight.substr(0, met)) << c.name;
+        EXPECT_NE(world, daylight) << c.name;
+        const mission* listed_as = nullptr;
+        for (mission* m = mission_list; m; m = m->next)
+            if (mission_name(m->war_zone, m->game_flow, m->number) == c.name) listed_as = m;
+        ASSERT_NE(listed_as, nullptr) << c.name;
+        EXPECT_STREQ(listed_as->title, c.title);
+        EXPECT_EQ(listed_as->game_flow, 3);
+        std::string txt = file_text(std::string("missdata/") + c.name + ".txt");
+        for (const char* word : {":Description\n", ":Briefing\n{TRACK Take-off}", ":Success\n",
+                                 ":Failure\n"})
+            EXPECT_NE(txt.find(word), std::string::npos) << c.name << " " << word;
+    }
+    EXPECT_TRUE(fs::exists("speech/koreas05.raw")) << "the night convoy's spoken briefing";
 }
 
 TEST_F(DemoMissions, SaveAndRestoreLeaveTheShippedFilesAlone) {
@@ -233,12 +275,12 @@ TEST_F(DemoMissions, SaveAndRestoreLeaveTheShippedFilesAlone) {
     mission* fresh = mission_new();
     fresh->game_flow = 3;
     mission_save(fresh);
-    EXPECT_EQ(fresh->number, 5);
-    EXPECT_TRUE(fs::exists("missdata/edited/KOREAS05.dta"));
+    EXPECT_EQ(fresh->number, 7);
+    EXPECT_TRUE(fs::exists("missdata/edited/KOREAS07.dta"));
     mission* another = mission_new();
     another->game_flow = 3;
     mission_save(another);
-    EXPECT_EQ(another->number, 6) << "an earlier save holds its number";
+    EXPECT_EQ(another->number, 8) << "an earlier save holds its number";
 }
 
 TEST_F(DemoMissions, TheDemoStoresFilesLoad) {

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     ok = ok && mkdata_preferences(dir);
     ok = ok && mkdata_stores(dir);
     ok = ok && mkdata_missions(dir);
+    ok = ok && mkdata_weather_missions(dir);
     ok = ok && mkdata_briefing_speech(dir);
     ok = ok && mkdata_network_missions(dir);
     if (!ok) {

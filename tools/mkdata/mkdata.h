@@ -24,6 +24,8 @@ bool mkdata_network_screen(const fs::path& dir);
 bool mkdata_mission_screens(const fs::path& dir);
 // The two-player screen and its areas and buttons.
 bool mkdata_two_player(const fs::path& dir);
+// Korea's night and overcast single missions, from the daylight ones: after the missions.
+bool mkdata_weather_missions(const fs::path& dir);
 // The spoken briefings, from the mission texts: after the missions.
 bool mkdata_briefing_speech(const fs::path& dir);
 // The network games' missions and the objects they show.
