@@ -3,9 +3,11 @@
 // the log screen, the Situation screen, and the pilot's log file they leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "support/flight_frames.h"
 #include "support/run_vyr.h"
 
 namespace fs = std::filesystem;
@@ -86,4 +88,66 @@ TEST(MissionScreens, ASingleMissionAndACampaignMissionAreDebriefedAndLogged) {
     // Both flights are in the mission list, each with its result.
     ASSERT_EQ(l.missions.size(), 2u);
     EXPECT_EQ(l.missions[1], l.campaign[0]);
+}
+
+// A pilot named for the hidden developer mode ("Vox") holds Left Shift through each debriefing
+// of Korea's campaign, so every flight, quit at once, counts as a success: the campaign climbs a
+// level a flight from 3 to 10, each time offering a mission of the new level, and is won after
+// the eighth. The log screen, shown at the end, brings the promotion the victory earns.
+TEST(MissionScreens, AHiddenModePilotWinsKoreasCampaignALevelAFlight) {
+    vyr_fixture f;
+    ASSERT_FALSE(f.data.empty());
+    // The log screen: Create Pilot, "Vox" and Enter, Back to the Main screen; Combat, Campaign,
+    // Korea.
+    std::string s = script_skip_intro() + script_click(600, 265, 460) + script_click(700, 480, 118);
+    s += "800 key 0x2a down\n" + script_press(802, "0x2f", 2) + "806 key 0x2a up\n" +
+         script_press(820, "0x18", 2) + script_press(830, "0x2d", 2) +
+         script_press(850, "0x1c", 2);
+    s += script_click(900, 480, 460) + script_click(1000, 520, 215) +
+         script_click(1060, 520, 168) + script_click(1120, 520, 168);
+    int t = 1200;
+    for (int flight = 0; flight < 8; flight++) {
+        // Load Mission twice (the first offers the mission), Takeoff after the title card.
+        s += script_click(t, 580, 410) + script_click(t + 80, 580, 410) +
+             script_click(t + 1600, 600, 28);
+        t += 2400;
+        // Ctrl+Q, then Y with Left Shift held until the debriefing is up; its Exit logs the
+        // flight; the Exit of any award screen that follows (below the Situation screen's bar).
+        s += script_ctrl_q(t) + std::to_string(t + 10) + " key 0x2a down\n" +
+             script_press(t + 20, "0x15", 3) + std::to_string(t + 300) + " key 0x2a up\n";
+        s += script_click(t + 400, 612, 472);
+        for (int k = 0; k < 4; k++) s += script_click(t + 480 + 40 * k, 615, 479);
+        t += 700;
+    }
+    s += script_click(t, 265, 460) + script_ctrl_q(t + 300);
+    vyr_run run = f.run(std::string("VYR_SCRIPT=") + f.write("script.txt", s).string());
+    EXPECT_EQ(run.stderr_text.find("FATAL"), std::string::npos) << run.stderr_text;
+    ASSERT_EQ(run.status, 16);
+
+    std::string file = text_of(f.data / "log" / "log0.2");
+    ASSERT_EQ(file.substr(0, 4), std::string("Vox", 4));
+    log_lists l = read_log(file);
+    // The missions of levels 3 to 10 in the pilot's mission list, one a level, each a success.
+    const std::vector<std::vector<int32_t>> by_level = {{7, 8},  {9, 10}, {11}, {12},
+                                                        {13},    {14},    {15}, {16}};
+    ASSERT_EQ(l.missions.size(), by_level.size());
+    for (size_t i = 0; i < by_level.size(); i++) {
+        const std::vector<int32_t>& level = by_level[i];
+        EXPECT_NE(std::find(level.begin(), level.end(), l.missions[i].first), level.end())
+            << "flight " << i << " flew mission " << l.missions[i].first;
+        EXPECT_EQ(l.missions[i].second, 3) << i;
+    }
+    // Won, the campaign is reset: no zone, level 3, no lives, its own list emptied.
+    EXPECT_EQ(l.zone, 0);
+    EXPECT_EQ(l.level, 3);
+    EXPECT_EQ(l.lives, 0);
+    EXPECT_TRUE(l.campaign.empty());
+    // Rank, medals and the award list: 8 successes and a campaign won score 16, Captain (4) at
+    // the log screen's update after the 1st Lieutenant of the fifth success; medal 1 (won once,
+    // score of 10 or more); Korea's victory.
+    EXPECT_EQ(le32(file, 4 + 4), 4) << "rank";
+    EXPECT_EQ(le32(file, 4 + 11 * 4), 1) << "medal 1";
+    EXPECT_EQ(le32(file, 4 + 12 * 4), 0) << "medal 2";
+    EXPECT_EQ(le32(file, file.size() - 8), 2) << "Korea won";
+    EXPECT_EQ(le32(file, file.size() - 4), -1);
 }

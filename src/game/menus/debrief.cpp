@@ -48,6 +48,13 @@ namespace {
 
 std::string outcome_texts[3];  // failure, success, outstanding
 
+// Left Shift held by a pilot of the hidden developer mode: the flight counts as a success and
+// every award screen is shown. Kept to that mode, so an ordinary pilot who happens to hold Shift
+// is shown nothing he did not earn.
+bool developer_shift() {
+    return special_mode_level != 0 && key_is_down(SCAN_LEFT_SHIFT);
+}
+
 bool selected(const event* ev) {
     return ev->type == EV_SELECT;
 }
@@ -698,6 +705,7 @@ void debrief_run() {
 
     debrief_facts facts = debrief_gather();
     debrief_evaluate(facts, debrief_last);
+    if (developer_shift()) debrief_last.result = 3;
     const debrief_verdict& v = debrief_last;
     if (dbrecord_count() == 0) {
         brief_set_subtitles("");
@@ -777,6 +785,7 @@ void debrief_yes() {
         ui_screen_show(log_screen);
     }
     debrief_awards = log_current ? log_flags(log_current) : 0;
+    if (developer_shift()) debrief_awards = LOG_PROMOTED | LOG_MEDAL_1 | LOG_MEDAL_2 | LOG_MEDAL_3;
     if (debrief_awards) {
         stream_jingle("sound\\medal.raw");
         show_awards(debrief_awards, log_current ? log_rank(log_current) : 0);

@@ -21,6 +21,7 @@
 #include "library/3dvisual/inst3d.h"
 #include "library/3dvisual/objects3d.h"
 #include "library/maths/maths.h"
+#include "library/system/key.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -460,6 +461,36 @@ TEST_F(DebriefAnswers, TheQuestionIsAskedOutsideACampaignAndRetryHidesInLinkedPl
     EXPECT_EQ(shown(), missions_select_screen);
     EXPECT_TRUE(ui_get_visible(map_exit_button));
     EXPECT_FALSE(ui_get_visible(map_debrief_exit_button));
+}
+
+// A pilot named for the hidden developer mode who holds Left Shift: the flight is a success and
+// every award screen comes up; without the Shift, or for an ordinary pilot, the verdict and the
+// awards stand as earned.
+TEST_F(DebriefAnswers, LeftShiftInTheHiddenModeMakesTheFlightASuccessAndShowsEveryAward) {
+    const struct {
+        const char* name;
+        bool shift;
+        int32_t result;
+        uint8_t awards;
+    } cases[] = {
+        {"Vox", true, 3, LOG_PROMOTED | LOG_MEDAL_1 | LOG_MEDAL_2 | LOG_MEDAL_3},
+        {"Vox", false, 2, 0},
+        {"Smith", true, 2, 0},
+    };
+    for (const auto& c : cases) {
+        prepare();
+        gameflow_set(FLOW_SINGLE);
+        log_set_name(log, c.name);
+        log_set_current(log);
+        if (c.shift) key_post_code(SCAN_LEFT_SHIFT);
+        debrief_run();
+        EXPECT_EQ(debrief_last.result, c.result) << c.name << " " << c.shift;
+        debrief_yes();
+        EXPECT_EQ(debrief_awards, c.awards) << c.name << " " << c.shift;
+        EXPECT_EQ(log_mission_state(log, 6), c.result) << "logged as shown";
+        if (c.shift) key_post_code(SCAN_LEFT_SHIFT | 0x80);
+        EXPECT_FALSE(key_is_down(SCAN_LEFT_SHIFT));
+    }
 }
 
 TEST_F(DebriefAnswers, AwardScreensComeOnTopAndTheirExitsClearThem) {
