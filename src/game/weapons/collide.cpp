@@ -18,8 +18,6 @@ int32_t collision_clipped[3];
 
 namespace {
 
-int32_t start[3], end_point[3];
-
 constexpr round_damage_calls default_calls = {
     [](object_instance* i, weapon_round* r, const int32_t* at) { damage_hit_mobile(i, r, at); },
     [](gndobj_entry* e, const int32_t* hit, weapon_round* r, const int32_t* at) {
@@ -38,7 +36,7 @@ bool in_world(int32_t v) {
     return v >= 0 && v <= 0x0fffffff;
 }
 
-bool minefield(weapon_round* r, bool terrain) {
+bool minefield(weapon_round* r, const int32_t* start, bool terrain) {
     if (!terrain) return false;
     object_instance* found = nullptr;
     for (object_instance* i = mobobj_search(start, r->mine.radius, 0); i;
@@ -88,17 +86,21 @@ void bracket_crossing(const int32_t* a, const int32_t* b, int32_t* before, int32
     for (int i = 0; i < 3; i++) before[i] = after[i] - step[i];
 }
 
-// The step from the round's position, into start and end_point, and its terrain test. Most steps
-// end above the ground: they are told by the end point alone, with nothing copied.
-[[gnu::always_inline]] inline bool step_terrain_hit(const int32_t* d, weapon_round* r) {
-    for (int i = 0; i < 3; i++) {
-        start[i] = (&r->vp.x)[i];
-        end_point[i] = start[i] + d[i];
-    }
+// The step d from the round's position, from start to end_point, and its terrain test. Most
+// steps end above the ground: they are told by the end point alone, with nothing copied.
+[[gnu::always_inline]] inline bool step_terrain_hit(int32_t dx, int32_t dy, int32_t dz,
+                                                    const weapon_round* r, int32_t* start,
+                                                    int32_t* end_point) {
+    auto plus = [](int32_t v, int32_t d) {
+        return static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(d));
+    };
+    start[0] = r->vp.x, start[1] = r->vp.y, start[2] = r->vp.z;
+    end_point[0] = plus(r->vp.x, dx), end_point[1] = plus(r->vp.y, dy);
+    end_point[2] = plus(r->vp.z, dz);
     if (r->type == 20) end_point[2] += 2560;
     int32_t clearance = clearance_of(r);
     if (above_ground(end_point, clearance)) {
-        copy_point(d, collision_clipped);
+        collision_clipped[0] = dx, collision_clipped[1] = dy, collision_clipped[2] = dz;
         return false;
     }
     int32_t a[3], b[3], a2[3], b2[3], ignored[3];
@@ -125,12 +127,18 @@ bool terrain_segment_bracket(const int32_t* a, const int32_t* b, int32_t* before
 }
 
 bool round_terrain_hit(const int32_t* d, weapon_round* r) {
-    return step_terrain_hit(d, r);
+    int32_t start[3], end_point[3];
+    return step_terrain_hit(d[0], d[1], d[2], r, start, end_point);
 }
 
 bool round_check_collision(weapon_round* r, const int32_t* d) {
-    bool terrain = step_terrain_hit(d, r);
-    if (r->type == 20) return minefield(r, terrain);
+    return round_check_step(r, d[0], d[1], d[2]);
+}
+
+bool round_check_step(weapon_round* r, int32_t dx, int32_t dy, int32_t dz) {
+    int32_t start[3], end_point[3];
+    bool terrain = step_terrain_hit(dx, dy, dz, r, start, end_point);
+    if (r->type == 20) return minefield(r, start, terrain);
     if (!(r->flags & ROUND_ACTIVE)) {
         rounds_free(r);
         return true;

@@ -28,6 +28,9 @@ void round_damage_call(Call call, Args... args) {
 
 // True when the round has ended (been freed) on the step d.
 bool round_check_collision(weapon_round* r, const int32_t* d);
+// The same with the step in registers, as the rounds' update has it: a step stored just before
+// the call and read back at once as a wider word waits on the store.
+bool round_check_step(weapon_round* r, int32_t dx, int32_t dy, int32_t dz);
 // The terrain test of the step d from the round's position; the hit point and the clipped
 // displacement are kept for the tests after it.
 bool round_terrain_hit(const int32_t* d, weapon_round* r);

@@ -459,7 +459,7 @@ void rounds_step() {
         else
             round_move(r, d);
         uint32_t generation = r->generation;
-        if (round_check_collision(r, d)) continue;
+        if (round_check_step(r, d[0], d[1], d[2])) continue;
         if (!round_still_live(r, generation) || !(r->flags & ROUND_ACTIVE)) continue;
         r->distance += approx_dist3d(d[0], d[1], d[2]);
         bool trail = w.wclass == WCLASS_STRAIGHT || w.wclass == WCLASS_GUIDED ||

@@ -85,13 +85,15 @@ inline int32_t approx_dist2d(int32_t a, int32_t b) {
     int64_t d = hi + (lo >> 2);  // (4 max + min) >> 2
     return d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
 }
-// In line: the 3D view takes it for every cell, post and cloud tile of a frame.
+// In line: the 3D view takes it for every cell, post and cloud tile of a frame. The largest
+// magnitude is taken whole and its quarter taken back from the sum of all three quarters, without
+// branches: which one is largest is a coin toss for a round's step, and a missed guess dear.
 inline int32_t approx_dist3d(int32_t x, int32_t y, int32_t z) {
     auto mag = [](int32_t v) { return v < 0 ? -int64_t{v} : int64_t{v}; };
     int64_t m = mag(x), p = mag(y), q = mag(z);
-    if (p > m) std::swap(m, p);
-    if (q > m) std::swap(m, q);
-    const int64_t d = m + (p >> 2) + (q >> 2);
+    int64_t hi = p > q ? p : q;
+    hi = m > hi ? m : hi;
+    const int64_t d = hi - (hi >> 2) + (m >> 2) + (p >> 2) + (q >> 2);
     return d > INT32_MAX ? INT32_MAX : static_cast<int32_t>(d);
 }
 // sqrt(x^2 + y^2 + z^2) truncated; saturates at 0x7FFFFFFF.

@@ -167,6 +167,25 @@ TEST_F(MathsTest, Distances) {
     EXPECT_EQ(approx_dist3d(8, -400, 100), 400 + 2 + 25);
     EXPECT_EQ(approx_dist3d(-400, 8, 100), 427);
     EXPECT_EQ(approx_dist3d(8, 100, -400), 427);
+    // The largest magnitude whole and a quarter (rounded down) of each other one, whichever
+    // place the largest holds, ties and the extremes included.
+    const struct {
+        int32_t x, y, z, want;
+    } approx[] = {
+        {0, 0, 0, 0},
+        {3, 3, 3, 3},
+        {-3, 7, 5, 8},
+        {7, -5, 3, 8},
+        {5, 3, -7, 8},
+        {4, 4, 1, 5},
+        {INT32_MIN, 0, 0, INT32_MAX},
+        {INT32_MAX, 3, 3, INT32_MAX},
+        {INT32_MIN / 2, INT32_MIN / 2, 0, (1 << 30) + (1 << 28)},
+        {1 << 30, 1 << 30, 1 << 30, (1 << 30) + (1 << 29)},
+        {-(1 << 29), 1 << 28, 1 << 28, (1 << 29) + (1 << 27)},
+    };
+    for (const auto& c : approx)
+        EXPECT_EQ(approx_dist3d(c.x, c.y, c.z), c.want) << c.x << " " << c.y << " " << c.z;
     EXPECT_EQ(vector_length(3, 4, 12), 13);
     EXPECT_EQ(vector_length(INT32_MIN, 0, 0), INT32_MAX);
     EXPECT_EQ(vector_length(0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF), INT32_MAX);
