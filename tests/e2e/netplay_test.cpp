@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/demo_data.h"
+#include "support/frame_text.h"
 #include "support/instance_rig.h"
 #include "support/png_read.h"
 #include "support/run_vyr.h"
@@ -93,8 +94,11 @@ TEST_F(NetworkGame, TwoCopiesMeetTakeOffTogetherAndTheServerHandsOver) {
     int t = 960;
     for (const char* scan : {"0x11", "0x18", "0x26", "0x21"}) name += key_press(t += 20, scan);
     name += key_press(t + 20, "0x1c");
-    start(0, to_lobby() + script_click(1300, 577, 405) + leave_flight(2000) + script_ctrl_q(2400));
-    start(1, to_lobby() + name + leave_flight(2300) + script_ctrl_q(2600));
+    // In flight copy 1 opens the chat line (Shift+M), types "hi" and sends it.
+    std::string chat = "1900 key 0x2a down\n" + key_press(1902, "0x32") + "1907 key 0x2a up\n" +
+                       key_press(1920, "0x23") + key_press(1930, "0x17") + key_press(1940, "0x1c");
+    start(0, to_lobby() + script_click(1300, 577, 405) + leave_flight(2200) + script_ctrl_q(2600));
+    start(1, to_lobby() + name + chat + leave_flight(2500) + script_ctrl_q(2800));
     ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
     for (int i = 0; i < 2; i++) {
         const rig_copy& c = rig.copies[static_cast<size_t>(i)];
@@ -146,6 +150,25 @@ TEST_F(NetworkGame, TwoCopiesMeetTakeOffTogetherAndTheServerHandsOver) {
     for (const std::string& l : lines_with(client, "\"event\":\"frame\""))
         took_over = took_over || l.find("\"own\":1,\"server\":1") != std::string::npos;
     EXPECT_TRUE(took_over);
+    // The chat line reached the server and shows in the message area at the top left of both
+    // screens: with the sender's name on the server's, with its own on copy 1's.
+    EXPECT_EQ(lines_with(client, "\"event\":\"message_sent\",\"type\":41,").size(), 1u);
+    std::vector<std::string> chat_in = lines_with(server, "\"event\":\"message_received\",\"type\":41,\"sender\":1,");
+    ASSERT_EQ(chat_in.size(), 1u);
+    auto shown = [](const rig_copy& c, const std::string& text) {
+        std::vector<std::filesystem::path> dumps;
+        for (const auto& e : std::filesystem::directory_iterator(c.frames())) dumps.push_back(e.path());
+        std::sort(dumps.begin(), dumps.end());
+        for (size_t k = 0; k < dumps.size(); k += 5) {
+            png_frame f;
+            if (png_read_indexed(dumps[k], f) && find_text(f, text, 1, 0, 0, 200, 60)) return true;
+        }
+        return false;
+    };
+    // (A server slowed down enough to have left its flight by then shows it in no flight.)
+    bool flying_then = number_after(frames.back(), "time") > number_after(chat_in[0], "time") + 20;
+    if (flying_then) EXPECT_TRUE(shown(server, "> wolf : hi"));
+    EXPECT_TRUE(shown(client, "> wolf: hi"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "game/avionics/display_settings.h"
 #include "game/core/state.h"
+#include "game/netplay/link.h"
 #include "game/sound/sound.h"
 #include "game/sound/speech.h"
 #include "library/graphics/font.h"
@@ -24,7 +25,7 @@ char msg_text[MSG_LINES_KEPT][MSG_LINE_LENGTH + 1] = {};
 char msg_input[MSG_INPUT_LENGTH + 1] = {};
 int32_t msg_input_position = 0;
 
-void (*msg_chat_sender)(const char* text) = nullptr;
+void (*msg_chat_sender)(const char* text) = net_send_chat;
 
 namespace {
 

@@ -40,6 +40,6 @@ void msg_draw_area();
 // The input line starting with "/": its command run.
 void msg_run_command(const char* line);
 
-// What the area hands on to the network: a chat line to every player. The network module
-// installs it; until then a chat line is only shown here.
+// What the area hands on to the network: a chat line, sent to every player and shown here
+// (`net_send_chat`; tests put their own in its place).
 extern void (*msg_chat_sender)(const char* text);

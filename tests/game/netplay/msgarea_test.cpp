@@ -7,6 +7,7 @@
 
 #include "game/avionics/display_settings.h"
 #include "game/core/state.h"
+#include "game/netplay/link.h"
 #include "game/sound/sound.h"
 #include "game/sound/speech.h"
 #include "library/graphics/font.h"
@@ -43,7 +44,7 @@ struct MsgArea : ::testing::Test {
         msg_chat_sender = [](const char* text) { self->sent.push_back(text); };
     }
     void TearDown() override {
-        msg_chat_sender = nullptr;
+        msg_chat_sender = net_send_chat;
         reset_settings();
     }
 
