@@ -25,6 +25,9 @@ struct net_cs_state {
 };
 extern net_cs_state net_cs;
 void net_clear_start_flags();
+// The server left the flight, by its hand-over or by falling silent for 10 s: its aircraft goes
+// and the next player still in the game serves the rest.
+void net_server_gone(int32_t old_server, int32_t time);
 
 void net_send_announce();
 void net_send_announce_reply(int32_t node);

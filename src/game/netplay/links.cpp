@@ -353,9 +353,7 @@ void links_sync_frame() {
         uint64_t start_us = timer_real_microseconds();
         for (int32_t turn = 0; !net_cs.snapshot_pending && turn < WAIT_TURNS_MAX; turn++) {
             if (netplay.now() >= net_cs.client_deadline) {
-                // The server fell silent: the next player takes its place.
-                net_cs.client_deadline += 2000;
-                net_server_index = net_next_active_player(net_server_index);
+                net_server_gone(net_server_index, netplay.now());
                 return;
             }
             netplay.wait(POLL_MS);

@@ -144,24 +144,12 @@ void apply_kill(const net_message& m, const char* sender_name) {
     }
 }
 
-// Handover: the old server's aircraft goes, and the next player takes its place.
 void apply_handover(int32_t old_server, int32_t time) {
     if (!game_running) {
         net_clear_start_flags();
         return;
     }
-    netplay.remove_node(old_server);
-    net_cs.client_deadline = time + CLIENT_DEADLINE;
-    net_player& p = net_player_table[old_server];
-    if (drone_alive(p) && p.slot != NET_SLOT_NONE) netplay.drone_leaves(p.player_drone);
-    p.slot = NET_SLOT_LEFT;
-    net_server_index = net_next_active_player(old_server);
-    news("%s LEFT", p.name, 4, 200);
-    quack("%s has left the game.", p.name);
-    // The flight goes on under the new server: the started flag stays.
-    int32_t started = net_cs.started;
-    net_clear_start_flags();
-    net_cs.started = started;
+    net_server_gone(old_server, time);
 }
 
 void apply(const net_message& m, int32_t node, int32_t time) {
@@ -401,6 +389,25 @@ void apply(const net_message& m, int32_t node, int32_t time) {
 }
 
 }  // namespace
+
+// The old server's aircraft goes, and the next player takes its place. The clients spoke only to
+// the old server, so each has 10 s from now to be heard by the new one.
+void net_server_gone(int32_t old_server, int32_t time) {
+    if (old_server < 0 || old_server >= NET_PLAYERS) return;
+    netplay.remove_node(old_server);
+    net_cs.client_deadline = time + CLIENT_DEADLINE;
+    net_player& p = net_player_table[old_server];
+    if (drone_alive(p) && p.slot != NET_SLOT_NONE) netplay.drone_leaves(p.player_drone);
+    p.slot = NET_SLOT_LEFT;
+    net_server_index = net_next_active_player(old_server);
+    for (int32_t& t : net_last_heard) t = time;
+    news("%s LEFT", p.name, 4, 200);
+    quack("%s has left the game.", p.name);
+    // The flight goes on under the new server: the started flag stays.
+    int32_t started = net_cs.started;
+    net_clear_start_flags();
+    net_cs.started = started;
+}
 
 void net_clear_start_flags() {
     net_cs.started = net_cs.start_received = net_cs.all_ready_sent = 0;

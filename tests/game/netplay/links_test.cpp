@@ -192,6 +192,64 @@ TEST_F(LinkFrames, AfterGivingUpOnAFrameTheNextFramesTakeTheirOwnStatesAndTheClo
     link_frame_ticks = 0;
 }
 
+// A deathmatch of three whose server, player 0, dies in flight: neither client hears from it,
+// and player 2, which has spoken only to the server, has said nothing to player 1 for long.
+TEST_F(LinkFrames, AClientTakingOverFromASilentServerKeepsServingTheOtherClients) {
+    static std::vector<std::pair<int32_t, int32_t>> snapshots;  // node, type
+    static std::vector<drone*> left;
+    snapshots.clear();
+    left.clear();
+    drone server_jet{}, other_jet{};
+    netplay.send = [](int32_t node, const void* d, int32_t n) {
+        net_message m;
+        ASSERT_TRUE(net_read_message(static_cast<const uint8_t*>(d), n, &m));
+        snapshots.push_back({node, m.type});
+    };
+    netplay.node_used = [](int32_t n) { return n < 3 ? 1 : 0; };
+    netplay.drone_leaves = [](drone* d) { left.push_back(d); };
+    net_client_server = 1;
+    game_mode = 4;
+    net_player_table[0].player_drone = &server_jet;
+    net_player_table[1].player_drone = nullptr;
+    net_player_table[2].slot = 2;
+    net_player_table[2].player_drone = &other_jet;
+    net_cs.started = 1;
+    for (int32_t own : {1, 2}) {
+        SCOPED_TRACE(own);
+        net_own_index = own;
+        net_cs.snapshot_pending = 0;
+        net_server_index = 0;
+        for (int32_t i = 0; i < 3; i++) net_player_table[i].slot = static_cast<uint8_t>(i);
+        net_last_heard[0] = clock;
+        net_last_heard[3 - own] = clock - 8000;
+        net_cs.client_deadline = clock + 2000;
+        left.clear();
+        comms.clear();
+        links_sync_frame();
+        // Both clients give the server up and agree on player 1 in its place.
+        EXPECT_EQ(net_server_index, 1);
+        EXPECT_EQ(net_player_table[0].slot, NET_SLOT_LEFT);
+        EXPECT_EQ(left, std::vector<drone*>{&server_jet}) << "the dead server's jet goes";
+        EXPECT_EQ(comms, std::vector<std::string>{std::string(net_player_table[0].name) + " LEFT"});
+        EXPECT_EQ(net_cs.started, 1);
+    }
+    // Player 1, the server now, sends player 2 its snapshots, and drops it only once it has
+    // answered none of them for 10 s.
+    net_own_index = 1;
+    snapshots.clear();
+    links_sync_frame();
+    EXPECT_EQ(snapshots, (std::vector<std::pair<int32_t, int32_t>>{{2, NET_SNAPSHOT}}));
+    EXPECT_EQ(net_player_table[2].slot, 2);
+    clock += 2001;
+    snapshots.clear();
+    links_sync_frame();
+    EXPECT_TRUE(snapshots.empty());
+    EXPECT_EQ(net_player_table[2].slot, NET_SLOT_LEFT);
+    net_player_table[0].player_drone = net_player_table[2].player_drone = nullptr;
+    net_player_table[1].player_drone = &peer;
+    net_cs = {};
+}
+
 TEST_F(LinkFrames, TheEnterSyncResendsEvery2000AndPlaysAloneAfterSix) {
     net_wait_enter_sync();
     EXPECT_EQ(send_times(NET_ENTER_GAME, 10000), (std::vector<int32_t>{0, 2000, 4000, 6000, 8000, 10000}));
