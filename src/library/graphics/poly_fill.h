@@ -511,17 +511,24 @@ constexpr bool textured_gouraud(int s) {
     return shaded(s) && textured(s);
 }
 
+// All ones for odd k. The dither's words are picked by this mask, not by a branch: a row's start
+// and length are as often odd as even, and a mispredicted branch costs more than a short row.
+ALWAYS_INLINE uint64_t odd_mask(int32_t k) {
+    return 0 - static_cast<uint64_t>(k & 1);
+}
+
 // The words even (bytes c0, c1, c0 ...) and odd (c1, c0, c1 ...) over n pixels. Spans under 16
 // pixels are two overlapping word stores chosen by length; longer ones are 16-byte stores with one
 // overlapping store for the rest.
 ALWAYS_INLINE void fill_dither_row(uint8_t* d, int32_t n, uint64_t even, uint64_t odd) {
     // The word that starts at byte k of the span.
-    auto at = [&](int32_t k) { return (k & 1) ? odd : even; };
+    auto at = [&](int32_t k) { return even ^ ((even ^ odd) & odd_mask(k)); };
     if (n >= 16) {
         // Long rows 16 bytes a store, the last one overlapping.
         typedef uint64_t words2 __attribute__((vector_size(16)));
-        const words2 e = {even, even}, o = {odd, odd};
-        const words2 w = ((n - 16) & 1) ? o : e;
+        const words2 e = {even, even};
+        const uint64_t last = at(n - 16);
+        const words2 w = {last, last};
         for (int32_t i = 0; i < n - 16; i += 16) memcpy(d + i, &e, 16);
         memcpy(d + n - 16, &w, 16);
     } else if (n >= 8) {
@@ -1210,10 +1217,8 @@ struct row_filler {
             }
         }
         if constexpr (Style == ST_DITHER) {
-            if ((l + y) & 1)
-                fill_dither_row(d, n + 1, dither_words[1], dither_words[0]);
-            else
-                fill_dither_row(d, n + 1, dither_words[0], dither_words[1]);
+            const uint64_t turn = (dither_words[0] ^ dither_words[1]) & odd_mask(l + y);
+            fill_dither_row(d, n + 1, dither_words[0] ^ turn, dither_words[1] ^ turn);
         } else if constexpr (Style == ST_CHECKER || Style == ST_MESH || Style == ST_QUARTER) {
             int32_t x = 0, stride = 2;
             if constexpr (Style == ST_CHECKER) {

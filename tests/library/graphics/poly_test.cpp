@@ -138,10 +138,11 @@ TEST(PolySpans, DitherAndStipplePatterns) {
         {"quarter", [](poly_vertex* p) { poly_stipple_25(p, 9); },
          [](int x, int y) { return x % 4 == 2 * (y % 2) ? 9 : -1; }},
     };
-    // Spans long and short, at every alignment.
+    // Spans of every length up to past two 16-byte stores, at every alignment: each length
+    // class of the row stores and both parities of their last store.
     for (const auto& c : cases) {
         for (int x0 = 0; x0 < 4; x0++) {
-            for (int len : {1, 2, 7, 8, 9, 31}) {
+            for (int len = 1; len <= 40; len++) {
                 guarded_screen g(48, 8, 1);
                 poly_list l({{x0, 1}, {x0 + len - 1, 1}, {x0 + len - 1, 4}, {x0, 4}});
                 c.draw(l.head());
