@@ -152,7 +152,8 @@ void net_wait_enter_sync() {
     if (net_client_server) fatal_error("client server games when should be peer-peer (%d)", __FILE__, __LINE__, 21);
     int32_t tries = 0;
     int32_t deadline = netplay.now();
-    for (int32_t turn = 0; net_enter_count < net_other_count && turn < WAIT_TURNS_MAX; turn++) {
+    // Ours goes out at once even when the peer's came first: the peer waits for it.
+    for (int32_t turn = 0; net_other_count > 0 && turn < WAIT_TURNS_MAX; turn++) {
         int32_t now = netplay.now();
         if (now >= deadline) {
             if (tries == 6) {
@@ -165,6 +166,7 @@ void net_wait_enter_sync() {
             tries++;
             net_send_enter_game();
         }
+        if (net_enter_count >= net_other_count) break;
         netplay.wait(POLL_MS);
         poll_and_dispatch();
     }
@@ -253,6 +255,7 @@ void links_start_game() {
     net_state_given_up = net_ticks_guessed = net_ticks_owed = 0;
     for (int32_t i = 0; i < NET_PLAYERS; i++) net_state_taken[i] = net_state_early[i] = 0;
     net_launch_clear();
+    net_enter_sent = 0;
     for (int32_t& t : net_last_heard) t = netplay.now();
     switch (connection_type) {
     case 0:

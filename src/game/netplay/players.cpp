@@ -34,6 +34,7 @@ uint8_t net_state_early[NET_PLAYERS] = {};
 net_message net_early_state[NET_PLAYERS] = {};
 int32_t net_enter_count = 0;
 uint8_t net_enter_seen[NET_PLAYERS] = {};
+int32_t net_enter_sent = 0;
 int32_t net_options[5] = {0, 0, 0, 0, 1};
 int32_t net_victim = 0;
 int32_t partner_view = 0;

@@ -67,6 +67,8 @@ void net_launch_clear();
 int32_t net_launch_frame(int32_t player);
 extern int32_t net_enter_count;
 extern uint8_t net_enter_seen[NET_PLAYERS];
+// This machine's enter-game message has gone out in this flight.
+extern int32_t net_enter_sent;
 extern int32_t net_options[5];  // infinite fuel, unlimited weapons, 0, collisions, game type
 extern int32_t net_victim;
 // Set while this machine watches its partner after its own death (two-player games).

@@ -228,6 +228,10 @@ void apply(const net_message& m, int32_t node, int32_t time) {
             netplay.set_war_seed(m.war_seed);
             game_random_set_seed(static_cast<int32_t>(m.random_seed));
         }
+        // Ours may have reached the sender while it was still in the lobby, which drops it; and
+        // the sender's resends stop once it has heard us. One answer to each first message, so
+        // two machines never answer each other for ever.
+        if (net_enter_sent) net_send_enter_game();
         return;
     case NET_OWN_STATE:
         // Taken for this frame's, a state that came after its wait gave up would keep this

@@ -130,6 +130,7 @@ void net_send_enter_game() {
     m.war_seed = netplay.war_seed();
     m.random_seed = static_cast<uint32_t>(game_random_get_seed());
     emit(m, TO_ALL, true);
+    net_enter_sent = 1;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,53 @@ TEST_F(LinkFrames, TheEnterSyncResendsEvery2000AndPlaysAloneAfterSix) {
     EXPECT_EQ(net_game_active, 0);
     EXPECT_EQ(net_other_count, 0);
     EXPECT_EQ(clock, 22000);
+}
+
+// The enter-game message of a machine that reached its flight first can find its peer still in
+// the lobby, which drops it, and it resends only every 10 s, and not at all once it has heard
+// the peer: each machine answers the peer's first message once with its own.
+TEST_F(LinkFrames, EachMachineAnswersThePeersFirstEnterGameOnceWithItsOwn) {
+    static int32_t arrives_at;
+    const struct {
+        int32_t arrives;                 // the peer's first, after this machine's flight starts
+        std::vector<int32_t> sent;      // this machine's enter-game messages
+        int32_t waited;
+    } cases[] = {
+        {-1, {0}, 0},          // heard while this machine loaded its flight: no answer needed
+        {300, {0, 300}, 300},  // heard in the sync: answered (the peer may have missed ours)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arrives);
+        std::memset(net_enter_seen, 0, sizeof net_enter_seen);
+        net_enter_count = net_enter_sent = 0;
+        net_game_active = 1;
+        net_other_count = 1;
+        sent.clear();
+        int32_t start = clock;
+        arrives_at = c.arrives < 0 ? -1 : start + c.arrives;
+        netplay.dispatch = [] {
+            if (arrives_at < 0 || self->clock < arrives_at) return;
+            arrives_at = -1;
+            net_message e;
+            e.type = NET_ENTER_GAME;
+            e.sender = 1;
+            e.state.position = {1000, 2000, 300};
+            uint8_t raw[NET_MESSAGE_SIZE];
+            net_receive_datagram(1, raw, net_write_message(e, raw, sizeof raw), self->clock);
+        };
+        if (c.arrives < 0) {
+            arrives_at = 0;
+            netplay.dispatch();
+        }
+        links_start_game();
+        EXPECT_EQ(send_times(NET_ENTER_GAME, start), c.sent);
+        EXPECT_EQ(clock - start, c.waited);
+        EXPECT_EQ(net_game_active, 1) << "both play together";
+        // In flight a resend of the peer's, or its answer to ours, is not answered again.
+        arrives_at = 0;
+        netplay.dispatch();
+        EXPECT_EQ(send_times(NET_ENTER_GAME, start), c.sent) << "only a first is answered";
+    }
 }
 
 TEST_F(LinkFrames, EveryFrameSetsTheLibraryGeneratorsToKnownStates) {
