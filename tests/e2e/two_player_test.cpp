@@ -175,11 +175,22 @@ TEST(TwoPlayerModem, OneCopyDialsTheOtherWhichAnswersTheyLinkAndAHangUpDropsTheO
             // Once linked, copy 0 hangs up: copy 1's carrier drops.
             s << script_click(3100, HANG_UP_BUTTON[0], HANG_UP_BUTTON[1]);
         }
-        // Copy 1 sets its modem up again about 1.3 s after the carrier drops; a copy started
-        // late under load does so later by as much, so it stays longer.
-        s << script_ctrl_q(i == 1 ? 4300 : 3900);
+        // Copy 1 sets its modem up again about 1.3 s after the carrier drops, which copy 0's
+        // clock times: a copy that reached its modem screen seconds after the other (started
+        // late under load) runs that much behind on its clock. So copy 1 is stopped once its
+        // profile has gone out again; its Ctrl+Q only bounds the run.
+        s << script_ctrl_q(i == 1 ? 6300 : 3900);
         start_copy(rig, i, s.str(), "modem" + std::to_string(i));
     }
+    auto profile_again = [&line] {
+        std::string log = line.log();
+        size_t answered = log.find("modem1 \"ATS0=1\\r\"");
+        return answered != std::string::npos && log.find("modem1 \"AT&FE0&C1%C0\\r\"", answered) != std::string::npos;
+    };
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+         !profile_again() && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(milliseconds(20));
+    rig.signal_copy(1, SIGTERM);
     ASSERT_TRUE(rig.wait_all(milliseconds(60000)));
     std::string commands = line.log();
     EXPECT_NE(commands.find("modem0 \"AT&FE0&C1%C0\\r\""), std::string::npos) << commands;
@@ -189,7 +200,8 @@ TEST(TwoPlayerModem, OneCopyDialsTheOtherWhichAnswersTheyLinkAndAHangUpDropsTheO
     EXPECT_GE(count_lines(rig.copies[1], "RING"), 1);
     for (const rig_copy& c : rig.copies) {
         SCOPED_TRACE(c.dir.string());
-        EXPECT_EQ(c.status, 16) << c.stderr_text;
+        // Copy 1 stopped by the test, through the quit path.
+        EXPECT_EQ(c.status, &c == &rig.copies[1] ? 143 : 16) << c.stderr_text;
         EXPECT_EQ(count_lines(c, "CONNECT 9600"), 1);
         EXPECT_EQ(count_lines(c, "Machines Linked"), 1);
         EXPECT_EQ(count_lines(c, "Error, both players set to Red Leader!"), 1);
