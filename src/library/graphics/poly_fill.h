@@ -482,6 +482,22 @@ void walk_edges(const poly_vertex* list) {
     for (int i = 0; i < count; i++) widen_row<Attrs>(pending[i]);
 }
 
+// The edge stage of a triangle whose three vertices lie on three rows: its three edges walked in
+// the list's order, as walk_edges does. Every row from its top to its bottom is then walked on
+// both sides, so the rows walk_edges sets from the vertices first are all walked over, and no
+// horizontal edge widens a row: the same tables without that work.
+template <class Attrs, bool Narrow = false>
+ALWAYS_INLINE bool walk_triangle(const poly_vertex* list) {
+    const poly_vertex *a = list, *b = a->next, *c = b->next;
+    if (a->sy == b->sy || b->sy == c->sy || c->sy == a->sy) return false;
+    walk_edge<Attrs, Narrow>(a, b);
+    walk_edge<Attrs, Narrow>(b, c);
+    walk_edge<Attrs, Narrow>(c, a);
+    row_min = std::min({a->sy, b->sy, c->sy});
+    row_max = std::max({a->sy, b->sy, c->sy});
+    return true;
+}
+
 // ---- span stage ----
 
 enum style {
@@ -2263,6 +2279,18 @@ constexpr int attrs_to(int style) {
     return shaded(style) ? ATTR_S + 1 : textured(style) ? ATTR_V + 1 : attrs_from(style);
 }
 
+// The span tables' edge stage for a polygon of Style with the given number of vertices: the
+// textured styles' triangles take walk_triangle where it applies (their many small triangles
+// pay for the rest of walk_edges' work).
+template <int Style, bool Narrow>
+ALWAYS_INLINE void walk_polygon(const poly_vertex* list, int32_t vertices) {
+    using Attrs = int_attrs<attrs_from(Style), attrs_to(Style)>;
+    if constexpr (textured(Style)) {
+        if (vertices == 3 && walk_triangle<Attrs, Narrow>(list)) return;
+    }
+    walk_edges<Attrs, Narrow>(list);
+}
+
 // A sloped edge wider than it is tall.
 bool has_flat_edge(const poly_vertex* list) {
     for (const poly_vertex* p = list; p; p = p->next) {
@@ -2295,10 +2323,10 @@ void draw(const poly_vertex* list, const fill_args& fa) {
         if (one_pass<A0, A1>(list, f)) return;
     }
     if (shape.narrow) {
-        walk_edges<int_attrs<A0, A1>, true>(list);
+        walk_polygon<Style, true>(list, shape.vertices);
         fill_rows<Style, LogW, true, false, Wide>(fa);
     } else {
-        walk_edges<int_attrs<A0, A1>>(list);
+        walk_polygon<Style, false>(list, shape.vertices);
         fill_rows<Style, LogW, false, false, Wide>(fa);
     }
 }

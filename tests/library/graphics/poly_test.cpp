@@ -1021,6 +1021,18 @@ std::vector<uint8_t> edge_stage_pixels(const poly_vertex* list, fill_kind k,
     }
     return want;
 }
+// A 64-texel-wide texture with holes (every seventh texel 0) over a shade table whose columns
+// all differ, so that a texel, column or hole out of place changes the pixel.
+struct holed_texture {
+    std::vector<uint8_t> texels = std::vector<uint8_t>(64 * 64);
+    poly_texture tex{2, 64 * 64, texels.data()};
+    holed_texture() {
+        for (size_t i = 0; i < texels.size(); i++)
+            texels[i] = i % 7 == 3 ? 0 : static_cast<uint8_t>(1 + i * 37 % 251);
+        shade_table_from(
+            [](int c, int k) { return static_cast<uint8_t>(c * 31 + k * 17 + (k >> 3)); });
+    }
+};
 // Appends count random triangles, each within a square of up to max_size pixels on a w x h screen.
 void add_random_triangles(std::vector<std::vector<pt>>& shapes, unsigned seed, int count,
                           int max_size, int w, int h) {
@@ -1098,11 +1110,9 @@ TEST(PolyEdges, UprightBandsDrawWhatTheEdgeStageRowsGive) {
     // step alike the rows share one set of steps, where they step apart by as little as one
     // unit they do not. Either way every pixel is the plain loop's over the edge stage's rows.
     constexpr int W = 80, H = 48;
-    std::vector<uint8_t> texels(64 * 64);
-    for (size_t i = 0; i < texels.size(); i++)
-        texels[i] = i % 7 == 3 ? 0 : static_cast<uint8_t>(1 + i * 37 % 251);
-    const poly_texture tex{2, static_cast<int32_t>(texels.size()), texels.data()};
-    shade_table_from([](int c, int k) { return static_cast<uint8_t>(c * 31 + k * 17 + (k >> 3)); });
+    const holed_texture ht;
+    const std::vector<uint8_t>& texels = ht.texels;
+    const poly_texture& tex = ht.tex;
     const uint8_t pattern[2] = {0x21, 0x9c};
     struct values {
         int32_t u, v, shade;
@@ -1277,6 +1287,86 @@ TEST(PolyEdges, SmallTrianglesFillTheEdgeStageRows) {
             }
         }
     }
+}
+
+// Textured triangles whose three vertices lie on three rows walk only their three edges (the
+// rows walk_edges first sets from the vertices are all walked over); each pixel must still be
+// the plain loop's over the edge stage's rows, whichever vertex the list starts at and either
+// way round (the walk's order decides which edge keeps the middle vertex's row and which
+// values the top and bottom rows take). Values in the narrow range and shades with the top bit
+// set (the wide path); triangles sharing a row between two vertices take the general walk.
+TEST(PolyEdges, TexturedTrianglesDrawTheEdgeStageRows) {
+    constexpr int W = 160, H = 100;
+    const holed_texture ht;
+    const std::vector<uint8_t>& texels = ht.texels;
+    const poly_texture& tex = ht.tex;
+    const uint8_t pattern[2] = {0, 0};
+    std::vector<std::vector<pt>> shapes = {
+        {{10, 10}, {12, 11}, {11, 12}},
+        {{3, 3}, {9, 6}, {15, 9}},
+        {{0, 0}, {40, 1}, {1, 2}},
+        {{0, 0}, {1, 20}, {0, 31}},
+        {{0, 0}, {11, 4}, {3, 11}},
+        {{0, 0}, {159, 26}, {20, 99}},
+        {{159, 99}, {0, 60}, {100, 8}},
+        {{31, 0}, {33, 90}, {32, 45}},
+        {{50, 2}, {5, 9}, {49, 16}},
+        {{10, 4}, {30, 4}, {18, 15}},
+        {{10, 4}, {30, 15}, {18, 15}},
+        {{5, 5}, {5, 5}, {9, 12}},
+        {{3, 7}, {20, 7}, {9, 7}},
+    };
+    add_random_triangles(shapes, 7, 150, 24, W, H);
+    add_random_triangles(shapes, 8, 40, 99, W, H);
+    std::mt19937 rng(5);
+    struct chosen_loops_after {
+        ~chosen_loops_after() { poly_portable_pixels(false); }
+    } restore;
+    guarded_screen g(W, H);
+    for (const std::vector<pt>& sh : shapes) {
+        for (bool wide : {false, true}) {
+            std::vector<pt> with_values = sh;
+            for (pt& p : with_values) {
+                p.u = static_cast<int32_t>(rng() % (63u << 16));
+                p.v = static_cast<int32_t>(rng() % (63u << 16));
+                p.shade = static_cast<int32_t>(wide ? rng() | 0x80000000u : rng() >> 1);
+            }
+            for (int reversed = 0; reversed < 2; reversed++) {
+                for (size_t start = 0; start < 3; start++) {
+                    std::vector<pt> pts = with_values;
+                    if (reversed) std::reverse(pts.begin(), pts.end());
+                    std::rotate(pts.begin(), pts.begin() + start, pts.end());
+                    poly_list l(pts);
+                    for (fill_kind k : {FILL_GOURAUD, FILL_GOURAUD_HOLES, FILL_TEXTURED}) {
+                        const std::vector<uint8_t> want =
+                            edge_stage_pixels(l.head(), k, texels, pattern, W, H);
+                        for (bool portable : {false, true}) {
+                            poly_portable_pixels(portable);
+                            g.fill(0);
+                            if (k == FILL_GOURAUD)
+                                poly_textured_gouraud(l.head(), &tex);
+                            else if (k == FILL_GOURAUD_HOLES)
+                                poly_textured_gouraud_transparent(l.head(), &tex);
+                            else
+                                poly_textured(l.head(), &tex);
+                            ASSERT_TRUE(g.guards_intact());
+                            for (int i = 0; i < W * H; i++) {
+                                const int x = i % W, y = i / W;
+                                if (g.at(x, y) == want[static_cast<size_t>(i)]) continue;
+                                FAIL() << "(" << pts[0].x << "," << pts[0].y << ") (" << pts[1].x
+                                       << "," << pts[1].y << ") (" << pts[2].x << "," << pts[2].y
+                                       << ") kind " << k << (wide ? ", wide values" : "")
+                                       << (portable ? ", portable" : "") << " at " << x << ","
+                                       << y << ": " << int{g.at(x, y)} << " for "
+                                       << int{want[static_cast<size_t>(i)]};
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    identity_shades();
 }
 
 // A shaded dither whose vertices share one shade is drawn as a flat dither: every pixel must
