@@ -234,6 +234,17 @@ struct int_attrs {
         }
     }
     void end(int, const poly_vertex*) const {}
+    // A flat edge's rows with attributes: x stepped in lane 0 as well (x0 + k * step_x), so
+    // that store_k gives a row's end from one multiply and one add.
+    static constexpr bool x_in_lanes = A1 > A0;
+    void with_x(int32_t x0, int32_t step_x) {
+        cur[0] = static_cast<uint32_t>(x0);
+        step[0] = static_cast<uint32_t>(step_x);
+    }
+    void store_k(row_end* out, uint32_t k) const {
+        const lanes4 v = cur + step * k;
+        memcpy(out, &v, sizeof v);
+    }
     // The attributes after k pixel steps, with x, into out: the sum of k adds.
     static constexpr bool indexed = true;
     void store_at(row_end* out, uint32_t k, int32_t x) const {
@@ -286,6 +297,9 @@ struct persp_attrs {
     // Sums of doubles: only a pixel at a time gives the same ones.
     static constexpr bool indexed = false;
     void store_at(row_end*, uint32_t, int32_t) const {}
+    static constexpr bool x_in_lanes = false;
+    void with_x(int32_t, int32_t) {}
+    void store_k(row_end*, uint32_t) const {}
 };
 
 // A steep edge's quotient sum, acc stepped by dacc, made to hold x itself in its high word: a's
@@ -351,12 +365,21 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
         const uint64_t slope = (uint64_t(adx) * r + 1023) >> 10;
         uint64_t acc = (uint64_t(j * adx + c) * r + 1023) >> 10;
         const int32_t j_last = last_of_run ? ady - 1 : ady;
-        for (; j <= j_last; j++) {
-            const uint32_t k = static_cast<uint32_t>(acc >> 32);
-            at.store_at(out, k,
-                        x + (step_x < 0 ? -static_cast<int32_t>(k) : static_cast<int32_t>(k)));
-            out += step_y;
-            acc += slope;
+        if constexpr (Attrs::x_in_lanes) {
+            at.with_x(x, step_x);
+            for (; j <= j_last; j++) {
+                at.store_k(out, static_cast<uint32_t>(acc >> 32));
+                out += step_y;
+                acc += slope;
+            }
+        } else {
+            for (; j <= j_last; j++) {
+                const uint32_t k = static_cast<uint32_t>(acc >> 32);
+                at.store_at(out, k,
+                            x + (step_x < 0 ? -static_cast<int32_t>(k) : static_cast<int32_t>(k)));
+                out += step_y;
+                acc += slope;
+            }
         }
         if (last_of_run) at.store_at(out, static_cast<uint32_t>(adx), x_end);
     } else if ((dy > 0) == (dx > 0)) {
