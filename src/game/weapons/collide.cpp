@@ -10,6 +10,7 @@
 #include "game/weapons/winfo.h"
 #include "library/3dvisual/gndobjs.h"
 #include "library/3dvisual/mobobjs.h"
+#include "library/3dvisual/objects3d.h"
 #include "library/3dvisual/terrain.h"
 #include "library/maths/maths.h"
 
@@ -99,7 +100,8 @@ void bracket_crossing(const int32_t* a, const int32_t* b, int32_t* before, int32
     end_point[2] = plus(r->vp.z, dz);
     if (r->type == 20) end_point[2] += 2560;
     int32_t clearance = clearance_of(r);
-    if (above_ground(end_point, clearance)) {
+    if (int64_t(end_point[2]) - clearance >= terrain_ceiling(end_point[0], end_point[1]) ||
+        above_ground(end_point, clearance)) {
         collision_clipped[0] = dx, collision_clipped[1] = dy, collision_clipped[2] = dz;
         return false;
     }
@@ -167,7 +169,9 @@ bool round_check_step(weapon_round* r, int32_t dx, int32_t dy, int32_t dz) {
         return end_with();
     }
     int32_t hit[3];
-    gndobj_entry* g = gndobj_segment_hit(start, end_point, hit, nullptr);
+    // Most steps pass wholly above the tallest ground object, the test's own first answer.
+    bool above_objects = start[2] > objects3d_max_height && end_point[2] > objects3d_max_height;
+    gndobj_entry* g = above_objects ? nullptr : gndobj_segment_hit(start, end_point, hit, nullptr);
     if (g) {
         const gndobj_entry* own_site = r->launcher && r->launcher->kind == TARGET_STATIC
                                            ? static_cast<const gndobj_entry*>(r->launcher->object)

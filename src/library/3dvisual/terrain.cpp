@@ -10,6 +10,8 @@
 
 const terrain_post* terrain_grid = nullptr;
 int32_t terrain_grid_top = 0;
+int32_t terrain_tile_tops[64][64];
+const terrain_post* terrain_tops_grid = nullptr;
 int32_t terrain_peak_ft = 0;
 
 poly_texture terrain_tex32[2][TERRAIN_TEXTURES];
@@ -101,6 +103,15 @@ void terrain_load(const char* zone_dir, const char* common_dir) {
         }
     grid_storage = std::move(posts);
     terrain_grid = grid_storage.data();
+    // A tile's cells read the posts from its first row and column to the next tile's first.
+    for (int t = 0; t < 64; t++)
+        for (int u = 0; u < 64; u++) {
+            uint16_t h = 0;
+            for (int i = 4 * t; i <= 4 * t + 4; i++)
+                for (int j = 4 * u; j <= 4 * u + 4; j++) h = std::max(h, terrain_post_at(i, j).height);
+            terrain_tile_tops[t][u] = static_cast<int32_t>(h) << 8;
+        }
+    terrain_tops_grid = terrain_grid;
     load_textures_and_maps(zone_dir, common_dir);
     terrain_grid_top = static_cast<int32_t>(top) << 8;
 }

@@ -41,6 +41,20 @@ void terrain_load(const char* zone_dir, const char* common_dir);
 int32_t terrain_height(int32_t x, int32_t y);
 // The highest corner of the cell holding (x, y), 1/256 ft; 0 outside the world.
 int32_t terrain_cell_max_height(int32_t x, int32_t y);
+// The highest post of each 64th of the world (the posts its cells read), worked out at each load
+// for the grid it loaded.
+extern int32_t terrain_tile_tops[64][64];
+extern const terrain_post* terrain_tops_grid;
+// Never below terrain_height(x, y), and read in a few instructions: a point above it is above
+// the ground. 0 where the height is 0 (outside the world, no grid); INT32_MAX for a grid that
+// is not the one last loaded, whose posts are not known.
+inline int32_t terrain_ceiling(int32_t x, int32_t y) {
+    if (static_cast<uint32_t>(x) > 0x0fffffffu || static_cast<uint32_t>(y) > 0x0fffffffu ||
+        !terrain_grid)
+        return 0;
+    if (terrain_grid != terrain_tops_grid) return 0x7fffffff;
+    return terrain_tile_tops[x >> 22][y >> 22];
+}
 // Computes terrain_peak_ft.
 void terrain_max_height();
 

@@ -262,4 +262,62 @@ TEST_F(Collision, LongStepsTunnelThroughARidge) {
     terrain_load("Z.WZ\\", "3D\\");
 }
 
+// A step's end is first held against the highest post its tile reads, then against the ground
+// itself: the same hits either way, at the bound, a unit under it, and beside a peak that raises
+// the bound of a tile whose own ground is low; a grid put in place by hand is tested exactly.
+TEST_F(Collision, AStepEndingNearTheHighestPostOfItsTileMeetsTheGroundAsTheGroundIs) {
+    temp_dir dir{true};
+    terrain_files ground;
+    ground.at(8, 12).height = 2000;  // on the corner of tiles 1 and 2 across, 2 and 3 along
+    ground.write("z.wz", "3d");
+    terrain_load("Z.WZ\\", "3D\\");
+    const int32_t peak_x = 8 * 0x100000, peak_y = 12 * 0x100000, low_x = TILE + 0x100000;
+    ASSERT_EQ(terrain_ceiling(low_x, 2 * TILE), 2000 * FT) << "a low cell of a tile the peak raises";
+    ASSERT_EQ(terrain_height(low_x, 2 * TILE), 0);
+    // Just short of the peak in the tile before it: the ground a little under the bound.
+    const int32_t near_ground = terrain_height(peak_x - 1, peak_y - 1);
+    ASSERT_LT(near_ground, 2000 * FT);
+    ASSERT_GT(near_ground, 1999 * FT);
+    const struct {
+        int32_t type, x, y, end_z;
+        bool hit;
+    } cases[] = {
+        {21, low_x, 2 * TILE, 2000 * FT, false},      // at the bound
+        {21, low_x, 2 * TILE, 2000 * FT - 1, false},  // under it, high above the ground
+        {21, low_x, 2 * TILE, 1, false},
+        {21, low_x, 2 * TILE, -1, true},
+        {21, peak_x, peak_y, 2000 * FT, false},  // on the peak: the ground is the bound
+        {21, peak_x, peak_y, 2000 * FT - 1, true},
+        {21, peak_x - 1, peak_y - 1, near_ground, false},
+        {21, peak_x - 1, peak_y - 1, near_ground - 1, true},
+        {14, peak_x, peak_y, 2050 * FT, false},  // an air burst's 50 ft above the bound
+        {14, peak_x, peak_y, 2050 * FT - 1, true},
+        {14, low_x, 2 * TILE, 50 * FT - 1, true},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        viewpoint from = level_at(c.x, c.y - 800, c.end_z + 800);
+        weapon_round* r = c.type == 21 ? gun(from.x, from.y, from.z)
+                                       : round_activate(round_launch_from_drone(
+                                             c.type, from, nullptr, 0, nullptr));
+        ASSERT_NE(r, nullptr);
+        int32_t d[3] = {0, 800, -800};
+        EXPECT_EQ(round_check_collision(r, d), c.hit) << c.type << " " << c.x << " " << c.end_z;
+        if (!c.hit) rounds_free(r);
+    }
+    // The same ridge in a grid that was never loaded: its posts are not the bound's.
+    std::vector<terrain_post> own = ground.posts;
+    for (int i = 0; i < TERRAIN_POSTS; i++) own[static_cast<size_t>(i) * TERRAIN_POSTS + 40].height = 1000;
+    const terrain_post* loaded = terrain_grid;
+    terrain_grid = own.data();
+    calls.clear();
+    weapon_round* r = gun(TILE, 40 * 0x100000 - 800, 990 * FT);
+    int32_t d[3] = {0, 800, 0};
+    EXPECT_TRUE(round_check_collision(r, d)) << "into a ridge of a grid put in place by hand";
+    terrain_grid = loaded;
+    terrain_files flat;
+    flat.write("z.wz", "3d");
+    terrain_load("Z.WZ\\", "3D\\");
+}
+
 }  // namespace

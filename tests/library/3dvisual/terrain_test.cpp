@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "library/3dvisual/sky.h"
 #include "support/expect_fatal.h"
@@ -168,6 +170,60 @@ TEST_F(TerrainGrid, ALoadReplacesTheGridAndAFaultyOneKeepsTheOld) {
     files.at(9, 9).height = 33278;  // the highest the transform takes
     load();
     EXPECT_EQ(terrain_grid_top, 33278 << 8);
+}
+
+// The ceiling a round's step is first held against: never below the ground, and as low as the
+// highest post the point's tile reads, that tile's own posts and the next tile's first row and
+// column; nothing but sea level where the height is, and no bound for a grid it never loaded.
+TEST_F(TerrainGrid, TheCeilingIsTheHighestPostATileReadsAndNeverBelowTheGround) {
+    std::mt19937 rng(7);
+    for (terrain_post& p : files.posts) p.height = static_cast<uint16_t>(rng() % 400);
+    for (int i = 0; i < 256; i++)
+        for (int j = 0; j < 256; j++) files.at(i, j).flags = rng() % 2 ? 0x40 : 0;
+    files.at(8, 12).height = 5000;      // a tile corner: tiles 1 and 2 across, 2 and 3 along
+    files.at(256, 256).height = 4000;   // the world's far corner
+    files.at(130, 70).height = 33278;   // the highest the transform takes, inside tile (32, 17)
+    load();
+    const int32_t T = 1 << 22;
+    struct {
+        int32_t x, y;
+        int32_t want;  // ceiling, 1/256 ft; -1: the tile's own highest post, worked out below
+    } cases[] = {
+        {8 * CELL, 12 * CELL, 5000 << 8},           // on the peak
+        {8 * CELL - 1, 12 * CELL - 1, 5000 << 8},   // the tile before it in both, reading it
+        {8 * CELL - 1, 12 * CELL, 5000 << 8},
+        {2 * T - CELL, 3 * T - CELL, 5000 << 8},    // the last cell of tile (1, 2)
+        {T, 2 * T, 5000 << 8},                      // the first point of tile (1, 2)
+        {3 * T, 3 * T + CELL, -1},                  // a tile clear of the peak: its own posts
+        {0x0fffffff, 0x0fffffff, 4000 << 8},        // the far corner's cell
+        {130 * CELL + 5, 70 * CELL + 5, 33278 << 8},
+        {0, 0, -1},
+        {-1, 0, 0},
+        {0, 0x10000000, 0},
+        {static_cast<int32_t>(0x80000000u), 5, 0},
+    };
+    for (auto& c : cases) {
+        if (c.want < 0) {
+            int t = c.x >> 22, u = c.y >> 22;
+            for (int i = 4 * t; i <= 4 * t + 4; i++)
+                for (int j = 4 * u; j <= 4 * u + 4; j++)
+                    c.want = std::max<int32_t>(c.want, files.at(i, j).height << 8);
+        }
+        EXPECT_EQ(terrain_ceiling(c.x, c.y), c.want) << c.x << " " << c.y;
+        EXPECT_GE(terrain_ceiling(c.x, c.y), terrain_height(c.x, c.y)) << c.x << " " << c.y;
+    }
+    for (int n = 0; n < 20000; n++) {
+        int32_t x = static_cast<int32_t>(rng() & 0x0fffffff), y = static_cast<int32_t>(rng() & 0x0fffffff);
+        ASSERT_GE(terrain_ceiling(x, y), terrain_height(x, y)) << x << " " << y;
+    }
+    // A grid put in place by hand, not loaded, has no known bound.
+    const terrain_post* loaded = terrain_grid;
+    std::vector<terrain_post> own = files.posts;
+    terrain_grid = own.data();
+    EXPECT_EQ(terrain_ceiling(0, 0), 0x7fffffff);
+    terrain_grid = nullptr;
+    EXPECT_EQ(terrain_ceiling(8 * CELL, 12 * CELL), 0);
+    terrain_grid = loaded;
 }
 
 TEST(TerrainGridDeath, QueriesBeforeTheFirstLoadAnswerSeaLevel) {
