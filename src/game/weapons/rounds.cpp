@@ -437,21 +437,14 @@ void rounds_step() {
         if (r->type == 0 || !(r->flags & ROUND_ACTIVE)) continue;
         left--;
         const weapon_info& w = info(r);
-        switch (w.wclass) {
-            case WCLASS_NO_FLIGHT:
-                round_timed_impact(r);
-                continue;
-            case WCLASS_STRAIGHT:
-            case WCLASS_GUIDED:
-            case WCLASS_DECOY:
-            case WCLASS_BOMB:
-            case WCLASS_DISPENSER:
-                break;
-            default:
-                fatal_error("Trying to update unknown class of weapon round.", "rounds", 210);
-                return;
+        if (w.wclass == WCLASS_NO_FLIGHT) {
+            round_timed_impact(r);
+            continue;
         }
-        int shift = w.wclass == WCLASS_DECOY ? smoke_density / 2 : smoke_density;
+        if (w.wclass < WCLASS_STRAIGHT || w.wclass > WCLASS_DISPENSER) {
+            fatal_error("Trying to update unknown class of weapon round.", "rounds", 210);
+            return;
+        }
         round_update_speed(r);
         int32_t d[3];
         if (w.wclass == WCLASS_STRAIGHT)
@@ -462,9 +455,9 @@ void rounds_step() {
         if (round_check_step(r, d[0], d[1], d[2])) continue;
         if (!round_still_live(r, generation) || !(r->flags & ROUND_ACTIVE)) continue;
         r->distance += approx_dist3d(d[0], d[1], d[2]);
-        bool trail = w.wclass == WCLASS_STRAIGHT || w.wclass == WCLASS_GUIDED ||
-                     (r->type == 29 && r->stage > 3);
-        if ((r->flags & ROUND_MOTOR) && trail) {
+        if ((r->flags & ROUND_MOTOR) && (w.wclass == WCLASS_STRAIGHT || w.wclass == WCLASS_GUIDED ||
+                                         (r->type == 29 && r->stage > 3))) {
+            int shift = w.wclass == WCLASS_DECOY ? smoke_density / 2 : smoke_density;
             int32_t from[3], to[3];
             for (int k = 0; k < 3; k++) {
                 int64_t back = (int64_t(r->vp.m.m[3 + k]) * 512 + (int64_t(1) << 30)) >> 31;
