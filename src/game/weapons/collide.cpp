@@ -37,6 +37,10 @@ bool in_world(int32_t v) {
     return v >= 0 && v <= 0x0fffffff;
 }
 
+int32_t plus(int32_t v, int32_t d) {
+    return static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(d));
+}
+
 bool minefield(weapon_round* r, const int32_t* start, bool terrain) {
     if (!terrain) return false;
     object_instance* found = nullptr;
@@ -92,9 +96,6 @@ void bracket_crossing(const int32_t* a, const int32_t* b, int32_t* before, int32
 [[gnu::always_inline]] inline bool step_terrain_hit(int32_t dx, int32_t dy, int32_t dz,
                                                     const weapon_round* r, int32_t* start,
                                                     int32_t* end_point) {
-    auto plus = [](int32_t v, int32_t d) {
-        return static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(d));
-    };
     start[0] = r->vp.x, start[1] = r->vp.y, start[2] = r->vp.z;
     end_point[0] = plus(r->vp.x, dx), end_point[1] = plus(r->vp.y, dy);
     end_point[2] = plus(r->vp.z, dz);
@@ -150,7 +151,9 @@ bool round_check_step(weapon_round* r, int32_t dx, int32_t dy, int32_t dz) {
         rounds_free(r);
         return true;
     };
-    if (!in_world(end_point[0]) || !in_world(end_point[1])) {
+    // From the round and the step: end_point was stored a moment ago, and reading half of a
+    // wider store back waits on it.
+    if (!in_world(plus(r->vp.x, dx)) || !in_world(plus(r->vp.y, dy))) {
         round_damage_call(round_damage.impact_effect, r);
         return end_with();
     }
