@@ -2314,6 +2314,21 @@ ALWAYS_INLINE void walk_polygon(const poly_vertex* list, int32_t vertices) {
     walk_edges<Attrs, Narrow>(list);
 }
 
+// A polygon on one row, as the far side of a low view's ground and objects come, from its
+// leftmost vertex to its rightmost: the row the edge stage gives it (every edge is horizontal and
+// widens the row), with none of its set-up. Lists of up to PENDING_MAX vertices, whose every edge
+// the edge stage keeps.
+template <class Filler>
+ALWAYS_INLINE void one_row(const poly_vertex* list, Filler& f) {
+    int32_t left = list->sx, right = left;
+    for (const poly_vertex* p = list->next; p; p = p->next) {
+        left = std::min(left, p->sx);
+        right = std::max(right, p->sx);
+    }
+    row_min = row_max = list->sy;
+    f.template row<true>(list->sy, row_end{left, {}}, row_end{right, {}});
+}
+
 // A sloped edge wider than it is tall.
 bool has_flat_edge(const poly_vertex* list) {
     for (const poly_vertex* p = list; p; p = p->next) {
@@ -2335,6 +2350,11 @@ void draw(const poly_vertex* list, const fill_args& fa) {
         A0 == A1 ? shape_in_line<A0, A1>(list) : shape_of<A0, A1>(list);
     if (!shape.drawable) return;
     if constexpr (A0 == A1) {
+        if (shape.rows == 0 && shape.vertices <= PENDING_MAX) {
+            row_filler<Style, LogW, Wide> f(fa);
+            one_row(list, f);
+            return;
+        }
         if (shape.vertices == 3 && shape.narrow && shape.rows < ONE_PASS_ROWS) {
             row_filler<Style, LogW, Wide> f(fa);
             small_triangle(list, f);

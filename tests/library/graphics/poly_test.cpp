@@ -8,6 +8,7 @@
 #include <functional>
 #include <initializer_list>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "library/graphics/display.h"
@@ -1367,6 +1368,85 @@ TEST(PolyEdges, TexturedTrianglesDrawTheEdgeStageRows) {
         }
     }
     identity_shades();
+}
+
+// Polygons on one row, in every style without attributes: the row the edge stage gives them, the
+// same pixels as the span tables draw. A list of more vertices than the edge stage keeps widening
+// edges for, its extremes among the first, still takes the tables and draws the reference.
+TEST(PolyEdges, OneRowPolygonsFillTheEdgeStagesRow) {
+    constexpr int W = 64, H = 6;
+    static uint8_t remap[256];
+    for (int i = 0; i < 256; i++) remap[i] = static_cast<uint8_t>(i * 7 + 3);
+    struct style_case {
+        const char* name;
+        void (*draw)(poly_vertex*);
+    };
+    const style_case styles[] = {
+        {"dither", [](poly_vertex* p) { poly_flat(p, 0x9c21u); }},
+        {"one colour", [](poly_vertex* p) { poly_flat(p, 0x4444u); }},
+        {"checker", [](poly_vertex* p) { poly_stipple_50(p, 0x5a); }},
+        {"mesh", [](poly_vertex* p) { poly_stipple_mesh(p, 0x5a); }},
+        {"quarter", [](poly_vertex* p) { poly_stipple_25(p, 0x5a); }},
+        {"remap", [](poly_vertex* p) { poly_translucent(p, remap); }},
+        {"smear", [](poly_vertex* p) { poly_smear(p); }},
+    };
+    // x positions along the row: one pixel, a vertex repeated, extremes first, last or inside,
+    // triangles, quads and a many-sided list.
+    std::vector<std::vector<int>> rows = {
+        {5},           {5, 5},        {5, 5, 5},    {3, 4},
+        {4, 3, 3},     {0, 63},       {63, 0, 30},  {10, 2, 7, 9},
+        {2, 7, 9, 10}, {7, 10, 2, 9}, {1, 1, 2, 2}, {20, 8, 30, 9, 25, 21},
+        {62, 63, 61},
+    };
+    std::mt19937 rng(7);
+    for (int i = 0; i < 120; i++) {
+        const int n = 3 + static_cast<int>(rng() % 3);
+        std::vector<int> r;
+        for (int k = 0; k < n; k++) r.push_back(static_cast<int>(rng() % W));
+        rows.push_back(r);
+    }
+    for (int len = 1; len <= 40; len++) rows.push_back({len % 2, len % 2 + len - 1, 1 + len / 2});
+    // Never the dither's bytes, so that every pixel it draws shows.
+    auto background = [](int x, int y) {
+        return static_cast<uint8_t>(0x40 + ((x * 13 + y * 5) & 0x1f));
+    };
+    for (const std::vector<int>& xs : rows) {
+        for (int y : {2, 3}) {
+            for (int reversed = 0; reversed < 2; reversed++) {
+                std::vector<pt> pts;
+                for (int x : xs) pts.push_back({x, y});
+                if (reversed) std::reverse(pts.begin(), pts.end());
+                poly_list l(pts);
+                guarded_screen g(W, H);
+                ASSERT_EQ(poly_edges(l.head()), 1);
+                const poly_row row = poly_span_row(y);
+                const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
+                ASSERT_EQ(std::min(row.left_x, row.right_x), *lo);
+                ASSERT_EQ(std::max(row.left_x, row.right_x), *hi);
+                std::vector<pt> padded = pts;
+                padded.resize(pts.size() + 64, pt{(*lo + *hi) / 2, y});
+                poly_list reference(padded);
+                for (const style_case& st : styles) {
+                    std::vector<uint8_t> drawn[2];
+                    for (int plain = 0; plain < 2; plain++) {
+                        for (int yy = 0; yy < H; yy++)
+                            for (int x = 0; x < W; x++) g.at(x, yy) = background(x, yy);
+                        st.draw(plain ? reference.head() : l.head());
+                        ASSERT_TRUE(g.guards_intact()) << st.name;
+                        for (int yy = 0; yy < H; yy++)
+                            for (int x = 0; x < W; x++) drawn[plain].push_back(g.at(x, yy));
+                    }
+                    int changed = 0;
+                    for (int x = 0; x < W; x++) changed += drawn[0][y * W + x] != background(x, y);
+                    ASSERT_EQ(drawn[0], drawn[1]) << st.name << " row " << y << " from " << *lo
+                                                  << " to " << *hi << " of " << xs.size();
+                    // The row itself is drawn, not refused (the smear moves bytes that may
+                    // match their neighbours).
+                    if (std::string(st.name) == "dither") EXPECT_EQ(changed, *hi - *lo + 1);
+                }
+            }
+        }
+    }
 }
 
 // A shaded dither whose vertices share one shade is drawn as a flat dither: every pixel must
