@@ -269,6 +269,8 @@ TEST_F(Lobby, ASilentMachineLeavesAfterFiveSecondsUnlessItFlies) {
     bool flying = false;
     for (int32_t n = 0; n < NET_PLAYERS; n++) flying = flying || (net_node_used(n) && std::strcmp(net_node_label(n), "FLYING") == 0);
     EXPECT_TRUE(flying) << "one in flight is kept alive";
+    EXPECT_TRUE(net_node_used(0) && std::strcmp(net_node_label(0), "ACE") == 0)
+        << "this machine stays in its own list though it heard no echo of itself";
     EXPECT_NE(std::find(sent.begin(), sent.end(), NET_ANNOUNCE), sent.end());
 }
 

@@ -441,6 +441,10 @@ void netmenu_find_players_pass() {
     if (ui_is_displayed(deathmatch_screen) || ui_is_displayed(two_player_screen)) {
         for (int32_t n = 0; n < NET_PLAYERS; n++)
             if (net_player_table[n].flags & NET_FLAG_CLIENT_READY) net_node_touch(n);
+        // This machine hears itself only through the echo of its announcements, which stop in
+        // flight: after a flight its own row would go, and the rows after it move up, until
+        // the next echo.
+        if (net_self_index() >= 0) net_node_touch(net_self_index());
         net_expire_nodes(EXPIRE_TICKS);
     }
     net_send_announce();
