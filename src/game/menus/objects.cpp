@@ -273,6 +273,10 @@ void menus_bottom_bar(ui_object* screen, const char* prefix) {
     menus_bottom_bar(screen, prefix, standard_bar);
 }
 
+void menus_bar_handler(ui_object* screen, const char* name, ui_handler_fn handler) {
+    if (ui_object* b = find_child(screen, name)) ui_set_attr(b, {{A_HANDLER, {handler}}});
+}
+
 void menus_restyle(ui_object* screen, const char* background, const char* prefix) {
     ui_set_picture(screen, background);
     static const char* const names[7] = {

@@ -47,6 +47,8 @@ ui_object* menus_button(ui_object* parent, const char* name, int32_t x1, int32_t
 // kinds gives what each of the six places holds (BAR_* values).
 void menus_bottom_bar(ui_object* screen, const char* prefix, const int kinds[6]);
 void menus_bottom_bar(ui_object* screen, const char* prefix);
+// A screen's own action for one of its bar's buttons.
+void menus_bar_handler(ui_object* screen, const char* name, ui_handler_fn handler);
 // Sets the pressed look of a screen's seven shared buttons from a prefix (restyling).
 void menus_restyle(ui_object* screen, const char* background, const char* prefix);
 

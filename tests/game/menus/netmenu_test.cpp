@@ -248,6 +248,26 @@ TEST_F(Lobby, StartChecksByConnectionModeAndOthers) {
     }
 }
 
+TEST_F(Lobby, BackLeavesTheNetworkGameSoTheNextLaunchStartsNothingHere) {
+    join(0, "ACE");
+    join(1, "BARON", true);
+    ui_screen_show(combat_screen);
+    ui_screen_show(deathmatch_screen);
+    game_mode = 4;
+    connection_type = 3;
+    select(find(deathmatch_screen, "Small Back Button"));
+    EXPECT_EQ(shown(), combat_screen);
+    EXPECT_EQ(net_game_active, 0);
+    EXPECT_EQ(connection_type, 0);
+    EXPECT_EQ(game_mode, 0);
+    EXPECT_EQ(net_network_type(), 0) << "the network is closed: nobody lists this machine any longer";
+    // The server's launch, had it come, starts no flight from the Combat screen.
+    netmenu_start_checks();
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_NE(checks[0].find("\"result\":\"no connection\""), std::string::npos) << checks[0];
+    EXPECT_EQ(shown(), combat_screen);
+}
+
 TEST_F(Lobby, ASilentMachineLeavesAfterFiveSecondsUnlessItFlies) {
     game_running = 0;
     join(0, "ACE", true);

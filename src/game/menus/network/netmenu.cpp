@@ -166,6 +166,12 @@ void on_take_off(ui_object*, event* ev) {
     if (ev->type == EV_SELECT) netmenu_take_off();
 }
 
+// Leaving the lobby leaves the network game: a machine still in it would be started into the
+// next game from whatever screen it is on.
+void on_back(ui_object*, event* ev) {
+    if (ev->type == EV_SELECT) netmenu_leave();
+}
+
 void on_screen_display(ui_object*, event* ev) {
     if (ev->type == EV_DISPLAY && ev->a) netmenu_draw_players();
 }
@@ -280,6 +286,7 @@ void netmenu_create() {
     netmenu_team_blue = option(team_area, "blue team button", 0, "menuscrn\\nw_bluet.bbm");
     netmenu_team_red = option(team_area, "red team button", 120, "menuscrn\\nw_redt.bbm");
     menus_bottom_bar(deathmatch_screen, "cb_");
+    menus_bar_handler(deathmatch_screen, "Small Back Button", on_back);
     for (int32_t k = 0; k < NET_PLAYERS; k++) {
         int32_t y = ROW_TOP + ROW_STEP * k;
         netmenu_row& r = netmenu_rows[k];
