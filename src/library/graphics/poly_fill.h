@@ -235,15 +235,45 @@ struct int_attrs {
     }
     void end(int, const poly_vertex*) const {}
     // A flat edge's rows with attributes: x stepped in lane 0 as well (x0 + k * step_x), so
-    // that store_k gives a row's end from one multiply and one add.
+    // that a row's end is one multiply and one add.
     static constexpr bool x_in_lanes = A1 > A0;
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+                  "a 64-bit lane's high word is the second 32-bit lane");
     void with_x(int32_t x0, int32_t step_x) {
         cur[0] = static_cast<uint32_t>(x0);
         step[0] = static_cast<uint32_t>(step_x);
     }
-    void store_k(row_end* out, uint32_t k) const {
-        const lanes4 v = cur + step * k;
-        memcpy(out, &v, sizeof v);
+    // A flat edge's rows from out up to stop: row j's end after k = acc >> 32 steps, acc stepped
+    // by dacc in a 64-bit lane whose high word, spread over the lanes, is k.
+    void flat_rows(row_end* out, const row_end* stop, int32_t step_y, uint64_t acc,
+                   uint64_t dacc) const {
+        typedef uint64_t quads2 __attribute__((vector_size(16)));
+        quads2 sum = {acc, 0};
+        const quads2 dsum = {dacc, 0};
+        for (; out != stop; out += step_y) {
+            const lanes4 w = reinterpret_cast<lanes4>(sum);
+            const lanes4 v = cur + step * __builtin_shufflevector(w, w, 1, 1, 1, 1);
+            memcpy(out, &v, sizeof v);
+            sum += dsum;
+        }
+    }
+    // A steep edge's rows from out to last, a row apart by step_y: x is the high word of the
+    // quotient sum acc, stepped by dacc in a 64-bit lane beside the attributes and moved into
+    // lane 0 by a shuffle, instead of through a general register.
+    void steep_rows(row_end* out, const row_end* last, int32_t step_y, uint64_t acc,
+                    uint64_t dacc) {
+        typedef uint64_t quads2 __attribute__((vector_size(16)));
+        quads2 sum = {acc, 0};
+        const quads2 dsum = {dacc, 0};
+        for (;;) {
+            const lanes4 v =
+                __builtin_shufflevector(reinterpret_cast<lanes4>(sum), cur, 1, 5, 6, 7);
+            memcpy(out, &v, sizeof v);
+            if (out == last) break;
+            out += step_y;
+            sum += dsum;
+            cur += step;
+        }
     }
     // The attributes after k pixel steps, with x, into out: the sum of k adds.
     static constexpr bool indexed = true;
@@ -299,7 +329,8 @@ struct persp_attrs {
     void store_at(row_end*, uint32_t, int32_t) const {}
     static constexpr bool x_in_lanes = false;
     void with_x(int32_t, int32_t) {}
-    void store_k(row_end*, uint32_t) const {}
+    void flat_rows(row_end*, const row_end*, int32_t, uint64_t, uint64_t) const {}
+    void steep_rows(row_end*, const row_end*, int32_t, uint64_t, uint64_t) {}
 };
 
 // A steep edge's quotient sum, acc stepped by dacc, made to hold x itself in its high word: a's
@@ -340,13 +371,17 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
         uint64_t acc = (uint64_t(ady - err) * r + 1023) >> 10, dacc = slope;
         x_in_high_word(acc, dacc, x, step_x < 0);
         const row_end* const last = &sides[side][b->sy];
-        for (;;) {
-            at.store(out, side, y, static_cast<int32_t>(acc >> 32));
-            if (out == last) break;
-            y += step_y;
-            out += step_y;
-            acc += dacc;
-            at.add();
+        if constexpr (Attrs::x_in_lanes) {
+            at.steep_rows(out, last, step_y, acc, dacc);
+        } else {
+            for (;;) {
+                at.store(out, side, y, static_cast<int32_t>(acc >> 32));
+                if (out == last) break;
+                y += step_y;
+                out += step_y;
+                acc += dacc;
+                at.add();
+            }
         }
     } else if (Attrs::indexed && adx < RECIPROCALS) {
         // A flat edge a row at a time: row j keeps the pixel k = floor((j * adx + c) / ady) steps
@@ -367,11 +402,8 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
         const int32_t j_last = last_of_run ? ady - 1 : ady;
         if constexpr (Attrs::x_in_lanes) {
             at.with_x(x, step_x);
-            for (; j <= j_last; j++) {
-                at.store_k(out, static_cast<uint32_t>(acc >> 32));
-                out += step_y;
-                acc += slope;
-            }
+            at.flat_rows(out, out + (j_last - j + 1) * step_y, step_y, acc, slope);
+            out += (j_last - j + 1) * step_y;
         } else {
             for (; j <= j_last; j++) {
                 const uint32_t k = static_cast<uint32_t>(acc >> 32);
