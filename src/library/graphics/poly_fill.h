@@ -243,37 +243,47 @@ struct int_attrs {
         cur[0] = static_cast<uint32_t>(x0);
         step[0] = static_cast<uint32_t>(step_x);
     }
-    // A flat edge's rows from out up to stop: row j's end after k = acc >> 32 steps, acc stepped
+    // A flat edge's count rows from out: each row's end after k = acc >> 32 steps, acc stepped
     // by dacc in a 64-bit lane whose high word, spread over the lanes, is k.
-    void flat_rows(row_end* out, const row_end* stop, int32_t step_y, uint64_t acc,
+    void flat_rows(row_end* out, int32_t count, int32_t step_y, uint64_t acc,
                    uint64_t dacc) const {
         typedef uint64_t quads2 __attribute__((vector_size(16)));
         quads2 sum = {acc, 0};
         const quads2 dsum = {dacc, 0};
-        for (; out != stop; out += step_y) {
+        auto row = [&]() __attribute__((always_inline)) {
             const lanes4 w = reinterpret_cast<lanes4>(sum);
             const lanes4 v = cur + step * __builtin_shufflevector(w, w, 1, 1, 1, 1);
             memcpy(out, &v, sizeof v);
             sum += dsum;
+            out += step_y;
+        };
+        // Two rows a turn: one test and jump for both.
+        for (; count >= 2; count -= 2) {
+            row();
+            row();
         }
+        if (count) row();
     }
-    // A steep edge's rows from out to last, a row apart by step_y: x is the high word of the
+    // A steep edge's count rows from out, a row apart by step_y: x is the high word of the
     // quotient sum acc, stepped by dacc in a 64-bit lane beside the attributes and moved into
     // lane 0 by a shuffle, instead of through a general register.
-    void steep_rows(row_end* out, const row_end* last, int32_t step_y, uint64_t acc,
-                    uint64_t dacc) {
+    void steep_rows(row_end* out, int32_t count, int32_t step_y, uint64_t acc, uint64_t dacc) {
         typedef uint64_t quads2 __attribute__((vector_size(16)));
         quads2 sum = {acc, 0};
         const quads2 dsum = {dacc, 0};
-        for (;;) {
+        auto row = [&]() __attribute__((always_inline)) {
             const lanes4 v =
                 __builtin_shufflevector(reinterpret_cast<lanes4>(sum), cur, 1, 5, 6, 7);
             memcpy(out, &v, sizeof v);
-            if (out == last) break;
             out += step_y;
             sum += dsum;
             cur += step;
+        };
+        for (; count >= 2; count -= 2) {
+            row();
+            row();
         }
+        if (count) row();
     }
     // The attributes after k pixel steps, with x, into out: the sum of k adds.
     static constexpr bool indexed = true;
@@ -329,8 +339,8 @@ struct persp_attrs {
     void store_at(row_end*, uint32_t, int32_t) const {}
     static constexpr bool x_in_lanes = false;
     void with_x(int32_t, int32_t) {}
-    void flat_rows(row_end*, const row_end*, int32_t, uint64_t, uint64_t) const {}
-    void steep_rows(row_end*, const row_end*, int32_t, uint64_t, uint64_t) {}
+    void flat_rows(row_end*, int32_t, int32_t, uint64_t, uint64_t) const {}
+    void steep_rows(row_end*, int32_t, int32_t, uint64_t, uint64_t) {}
 };
 
 // A steep edge's quotient sum, acc stepped by dacc, made to hold x itself in its high word: a's
@@ -372,7 +382,7 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
         x_in_high_word(acc, dacc, x, step_x < 0);
         const row_end* const last = &sides[side][b->sy];
         if constexpr (Attrs::x_in_lanes) {
-            at.steep_rows(out, last, step_y, acc, dacc);
+            at.steep_rows(out, ady + 1, step_y, acc, dacc);
         } else {
             for (;;) {
                 at.store(out, side, y, static_cast<int32_t>(acc >> 32));
@@ -402,7 +412,7 @@ void walk_edge(const poly_vertex* a, const poly_vertex* b) {
         const int32_t j_last = last_of_run ? ady - 1 : ady;
         if constexpr (Attrs::x_in_lanes) {
             at.with_x(x, step_x);
-            at.flat_rows(out, out + (j_last - j + 1) * step_y, step_y, acc, slope);
+            at.flat_rows(out, j_last - j + 1, step_y, acc, slope);
             out += (j_last - j + 1) * step_y;
         } else {
             for (; j <= j_last; j++) {
