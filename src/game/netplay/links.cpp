@@ -13,6 +13,7 @@
 #include "game/netplay/netplay.h"
 #include "library/debug/debug.h"
 #include "library/maths/maths.h"
+#include "library/system/key.h"
 #include "library/system/thread.h"
 #include "library/system/timer.h"
 
@@ -35,6 +36,13 @@ constexpr int32_t POLL_MS = 5;
 constexpr int64_t LONG_WAIT_US = 3000;
 constexpr int32_t LATE_PHASE_FRAMES = 8;
 int32_t long_waits = 0;
+
+// Ctrl+Q held while a start wait runs: the player gives up on a game whose other machines may be
+// gone (a client waits up to a minute for its server's start). The keys are read as they stand,
+// so what is pressed meanwhile still reaches the flight.
+bool quit_held() {
+    return key_is_down(0x1D) && key_is_down(0x10);
+}
 
 void poll_and_dispatch() {
     netplay.poll();
@@ -167,6 +175,10 @@ void net_wait_enter_sync() {
             net_send_enter_game();
         }
         if (net_enter_count >= net_other_count) break;
+        if (quit_held()) {
+            game_running = 0;
+            break;
+        }
         netplay.wait(POLL_MS);
         poll_and_dispatch();
     }
@@ -210,6 +222,7 @@ void server_wait_clients() {
                 break;
             }
         }
+        if (quit_held()) break;
         netplay.wait(POLL_MS);
         poll_and_dispatch();
     }
@@ -229,6 +242,10 @@ void server_client_wait() {
             net_send_client_ready();
             sends++;
             deadline = netplay.now() + 600;
+        }
+        if (quit_held()) {
+            game_running = 0;
+            break;
         }
         netplay.wait(POLL_MS);
         poll_and_dispatch();

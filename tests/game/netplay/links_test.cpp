@@ -12,6 +12,8 @@
 #include "game/netplay/link.h"
 #include "game/netplay/netplay.h"
 #include "library/maths/maths.h"
+#include "library/system/event.h"
+#include "library/system/key.h"
 
 namespace {
 
@@ -304,6 +306,51 @@ TEST_F(LinkFrames, EachMachineAnswersThePeersFirstEnterGameOnceWithItsOwn) {
         netplay.dispatch();
         EXPECT_EQ(send_times(NET_ENTER_GAME, start), c.sent) << "only a first is answered";
     }
+}
+
+// A client whose server died right after its launch waits a minute for a start that never
+// comes, and a player whose partner is gone a minute for its enter-game message: Ctrl+Q held
+// ends each start wait at once, and the flight with it.
+TEST_F(LinkFrames, CtrlQHeldEndsAStartWaitAndItsFlight) {
+    netplay.send = [](int32_t, const void* d, int32_t n) { netplay.send_all(d, n); };
+    const struct {
+        const char* wait;
+        bool client_server;
+        int32_t own;
+        void (*run)();
+        int32_t ticks_alone;  // how long it waits for nobody
+        int32_t flies_alone;  // and whether its flight then goes on
+    } waits[] = {
+        {"a client's wait for its start", true, 1, server_client_wait, 12600, 0},
+        {"the server's wait for its clients", true, 0, server_wait_clients, 1600, 1},
+        {"the enter sync", false, 0, net_wait_enter_sync, 12000, 1},
+    };
+    for (const auto& w : waits) {
+        for (bool quit : {false, true}) {
+            SCOPED_TRACE(std::string(w.wait) + (quit ? ", Ctrl+Q held" : ""));
+            net_client_server = w.client_server;
+            net_own_index = w.own;
+            net_server_index = 0;
+            net_other_count = 1;
+            net_game_active = game_running = 1;
+            net_cs = {};
+            net_player_table[1 - w.own].flags = 0;
+            if (quit) {
+                key_post_code(0x1D);
+                key_post_code(0x10);
+            }
+            int32_t start = clock;
+            w.run();
+            if (quit) {
+                key_post_code(0x10 | 0x80);
+                key_post_code(0x1D | 0x80);
+            }
+            event_reset_for_tests();
+            EXPECT_EQ(game_running, quit ? 0 : w.flies_alone);
+            EXPECT_EQ(clock - start, quit ? 0 : w.ticks_alone);
+        }
+    }
+    net_cs = {};
 }
 
 TEST_F(LinkFrames, EveryFrameSetsTheLibraryGeneratorsToKnownStates) {
