@@ -72,7 +72,9 @@ bool within(int32_t v, int32_t a, int32_t b, int32_t r) {
 }
 
 // The segment a-b made ready at its first candidate: most segments have none. A quick probe
-// first passes over candidates that the floating-point bound shows far from the segment.
+// passes over candidates that the floating-point bound shows far from the segment and works out
+// the distances of the others from the bound too, so the unit vectors are made only when a
+// rounding is too close to call.
 struct lazy_probe {
     const int32_t *a, *b;
     bool quick;
@@ -91,8 +93,11 @@ struct lazy_probe {
             bound = segment_bound_of({a[0], a[1], a[2]}, {b[0], b[1], b[2]}), bound_ready = true;
         return bound;
     }
-    bool beyond(const vector3& at, int32_t r) {
-        return quick && segment_bound_beyond(get_bound(), at, r);
+    // point_segment_distance(get(), at), or at least r where the bound passes the point over.
+    int32_t distance(const vector3& at, int32_t r) {
+        if (quick)
+            if (int32_t d = segment_bound_distance(get_bound(), at, r); d >= 0) return d;
+        return point_segment_distance(get(), at);
     }
 };
 
@@ -106,9 +111,9 @@ int32_t hit_distance(const object_instance* inst, const int32_t* a, const int32_
     const viewpoint& vp = *inst->vp;
     int32_t r = def->radius;
     if (!within(vp.x, a[0], b[0], r) || !within(vp.y, a[1], b[1], r) ||
-        !within(vp.z, a[2], b[2], r) || probe.beyond(vector3{vp.x, vp.y, vp.z}, r))
+        !within(vp.z, a[2], b[2], r))
         return -1;
-    int32_t d = point_segment_distance(probe.get(), vector3{vp.x, vp.y, vp.z});
+    int32_t d = probe.distance(vector3{vp.x, vp.y, vp.z}, r);
     return d < r ? d : -1;
 }
 
@@ -414,9 +419,7 @@ struct segment_query {
             !within(e.y, a[1], b[1], r) || !within(e.z, a[2], b[2], r))
             return;
         const index_entry& c = seg_index.entries[k];
-        vector3 at{e.x, e.y, e.z};
-        if (probe.beyond(at, r)) return;
-        int32_t d = point_segment_distance(probe.get(), at);
+        int32_t d = probe.distance(vector3{e.x, e.y, e.z}, r);
         if (d >= r || d > best.distance) return;
         if (d == best.distance && best.inst &&
             (slot > best.tile || (slot == best.tile && c.rank > best.rank)))

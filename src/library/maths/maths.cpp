@@ -212,6 +212,9 @@ segment_bound segment_bound_of(const vector3& a, const vector3& b) {
     s.length_sq = s.dx * s.dx + s.dy * s.dy + s.dz * s.dz;
     s.usable = bound_side_ok(s.dx) && bound_side_ok(s.dy) && bound_side_ok(s.dz) &&
                s.length_sq >= 256.0 * 256.0;
+    // As vector_length: the same sum in the same order, truncated (sides under 2^29, so neither
+    // halved by the normalising nor near the saturation).
+    if (s.usable) s.length = static_cast<int32_t>(std::sqrt(s.length_sq)) + 1;
     return s;
 }
 
@@ -225,6 +228,43 @@ bool segment_bound_beyond(const segment_bound& s, const vector3& c, int32_t r) {
     double line_sq = (cx * cx + cy * cy + cz * cz) / s.length_sq;
     double need = double(r) + std::sqrt(w_sq) * TABLE_SHORTFALL + ROUNDING_SLACK;
     return line_sq >= need * need;
+}
+
+int32_t segment_bound_distance(const segment_bound& s, const vector3& c, int32_t r) {
+    if (!s.usable) return -1;
+    double wx = c.x - s.ax, wy = c.y - s.ay, wz = c.z - s.az;
+    // Sides under 2^29: c - a neither wraps nor is halved by the normalising.
+    if (!bound_side_ok(wx) || !bound_side_ok(wy) || !bound_side_ok(wz)) return -1;
+    double w_sq = wx * wx + wy * wy + wz * wz;
+    double w_length = std::sqrt(w_sq);
+    double cx = wy * s.dz - wz * s.dy, cy = wz * s.dx - wx * s.dz, cz = wx * s.dy - wy * s.dx;
+    double line_sq = (cx * cx + cy * cy + cz * cz) / s.length_sq;
+    double need = double(r) + w_length * TABLE_SHORTFALL + ROUNDING_SLACK;
+    if (line_sq >= need * need) return SEGMENT_OUTSIDE;
+    // The probe's cosine k is the dot product of the two truncated unit vectors, rounded: within
+    // 2 sqrt(3) + 1/2 of cosine, the exact dot product over both lengths + 1, in 1.31 units.
+    constexpr double UNSURE = 16, ONE = 2147483648.0, TABLE_STEP = 262144.0;
+    int64_t w_len = static_cast<int64_t>(w_length) + 1;  // vector_length(w) + 1
+    int64_t dot = static_cast<int64_t>(s.dx) * static_cast<int64_t>(wx) +
+                  static_cast<int64_t>(s.dy) * static_cast<int64_t>(wy) +
+                  static_cast<int64_t>(s.dz) * static_cast<int64_t>(wz);
+    double cosine = double(dot) * ONE / (double(s.length) * double(w_len));
+    if (cosine < UNSURE) return cosine < -UNSURE ? SEGMENT_OUTSIDE : -1;
+    // Near 1 the rounded k could wrap.
+    if (cosine > ONE - UNSURE) return -1;
+    // The foot's distance along, fix_mul(w_len, k) within 4.5 of this. At b itself it never
+    // passes the length: k is under 1, so w_len x k is under the length before rounding.
+    if (wx != s.dx || wy != s.dy || wz != s.dz) {
+        double along = double(w_len) * cosine / ONE;
+        if (along > s.length + UNSURE) return SEGMENT_OUTSIDE;
+        if (along > s.length - UNSURE) return -1;
+    }
+    // The arc cosine table's entry: k / 2^18 rounded half up.
+    double steps = cosine / TABLE_STEP;
+    double half = std::floor(steps) + 0.5;
+    if (std::abs(steps - half) * TABLE_STEP < UNSURE) return -1;
+    uint32_t entry = static_cast<uint32_t>(steps + 0.5);
+    return fix_mul(static_cast<int32_t>(w_len), fix_sin(static_cast<uint32_t>(arccos_table[entry])));
 }
 
 double segment_bound_reach(const segment_bound& s, int32_t r) {

@@ -126,10 +126,16 @@ struct segment_bound {
     double ax, ay, az;  // start
     double dx, dy, dz;  // b - a
     double length_sq;
+    int32_t length;  // the probe's: vector_length(b - a) + 1, when usable
     bool usable;
 };
 segment_bound segment_bound_of(const vector3& a, const vector3& b);
 bool segment_bound_beyond(const segment_bound& s, const vector3& c, int32_t r);
+// point_segment_distance(segment_probe_of(a, b), c) without either unit vector, or
+// SEGMENT_OUTSIDE where segment_bound_beyond passes c over: worked out from the exact dot product
+// where the unit vectors' rounding (a few units of the cosine) cannot change the table entries
+// or the outside tests it picks; -1 where it could, and for unusable bounds.
+int32_t segment_bound_distance(const segment_bound& s, const vector3& c, int32_t r);
 // The most the distance from the line of a-b of a point that point_segment_distance finds
 // within r of the segment can be: r plus the table's rounding over the segment's length.
 double segment_bound_reach(const segment_bound& s, int32_t r);

@@ -694,6 +694,30 @@ TEST(TrigTables, MathsInitSeedsBothGenerators) {
     EXPECT_EQ(lib_rand(), 38);
 }
 
+// A segment of the given length from a along dir, with two unit directions across it, its bound
+// and its probe.
+struct test_segment {
+    vector3 a, b;
+    double u[3], p[3], q[3];
+    segment_bound s;
+    segment_probe probe;
+    test_segment(vector3 from, const double* dir, double length) : a(from) {
+        double n = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+        for (int i = 0; i < 3; i++) u[i] = dir[i] / n;
+        p[0] = u[1] - u[2], p[1] = u[2] - u[0], p[2] = u[0] - u[1];
+        if (std::abs(p[0]) + std::abs(p[1]) + std::abs(p[2]) < 1e-9) p[0] = 1, p[1] = -1;
+        double pn = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        for (double& v : p) v /= pn;
+        q[0] = u[1] * p[2] - u[2] * p[1], q[1] = u[2] * p[0] - u[0] * p[2],
+        q[2] = u[0] * p[1] - u[1] * p[0];
+        b = {a.x + static_cast<int32_t>(std::lround(u[0] * length)),
+             a.y + static_cast<int32_t>(std::lround(u[1] * length)),
+             a.z + static_cast<int32_t>(std::lround(u[2] * length))};
+        s = segment_bound_of(a, b);
+        probe = segment_probe_of(a, b);
+    }
+};
+
 // The floating-point bound may pass over a point only when the tables' distance is outside the
 // segment or at least the radius, and every point the tables find within the radius lies within
 // the bound's reach of the line. Swept around the radius plus the arc cosine table's shortfall,
@@ -711,21 +735,11 @@ TEST_F(MathsTest, SegmentBoundPassesOverOnlyWhatTheTablesMiss) {
     double worst_shortfall = 0;  // of the tables' distance under the line's, per unit of w
     for (double length : lengths)
         for (const auto& dir : dirs) {
-            double n = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
-            double u[3] = {dir[0] / n, dir[1] / n, dir[2] / n};
-            // Two directions across the segment.
-            double p[3] = {u[1] - u[2], u[2] - u[0], u[0] - u[1]};
-            if (std::abs(p[0]) + std::abs(p[1]) + std::abs(p[2]) < 1e-9) p[0] = 1, p[1] = -1;
-            double pn = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-            for (double& v : p) v /= pn;
-            double q[3] = {u[1] * p[2] - u[2] * p[1], u[2] * p[0] - u[0] * p[2],
-                           u[0] * p[1] - u[1] * p[0]};
-            vector3 a{1 << 27, 1 << 27, 1 << 26};
-            vector3 b{a.x + static_cast<int32_t>(std::lround(u[0] * length)),
-                      a.y + static_cast<int32_t>(std::lround(u[1] * length)),
-                      a.z + static_cast<int32_t>(std::lround(u[2] * length))};
-            segment_bound s = segment_bound_of(a, b);
-            segment_probe probe = segment_probe_of(a, b);
+            test_segment seg({1 << 27, 1 << 27, 1 << 26}, dir, length);
+            const vector3 &a = seg.a, &b = seg.b;
+            const double *u = seg.u, *p = seg.p, *q = seg.q;
+            const segment_bound& s = seg.s;
+            const segment_probe& probe = seg.probe;
             double real = std::sqrt(s.length_sq);
             for (double t : along)
                 for (int32_t r : radii)
@@ -773,4 +787,77 @@ TEST_F(MathsTest, SegmentBoundPassesOverOnlyWhatTheTablesMiss) {
     segment_bound far = segment_bound_of(a, {200000, 1000, 0});
     EXPECT_TRUE(segment_bound_beyond(far, {100000, 100000, 0}, 256));
     EXPECT_FALSE(segment_bound_beyond(far, {100000, 100000, 1000 + (1 << 29)}, 256));
+}
+
+// The distance worked out from the bound is the probe's to the unit, or says it cannot tell: at
+// the end of the segment (the victim of a line of sight), at its start, a few units either side
+// of its end (where the foot's distance along is close to the length) and at random around the
+// line, where the cosines fall on every side of the arc cosine table's half steps. Where it
+// passes a point over, the probe's answer is outside or at least the radius.
+TEST_F(MathsTest, SegmentBoundDistanceIsTheProbesAnswer) {
+    const double lengths[] = {256, 257, 7680, 262144, 4.0e6, 1.0e8, 5.3e8};
+    const double dirs[][3] = {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {1, 1, 0}, {3, -7, 2}, {-1, 2, 9}};
+    const int32_t radii[] = {1, 7680, 262144};
+    uint32_t seed = 4242;
+    auto unit = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) / 16777216.0;
+    };
+    int64_t asked = 0, told = 0, ends_told = 0, ends = 0, around = 0, around_told = 0;
+    auto check = [&](const segment_bound& s, const segment_probe& probe, const vector3& c,
+                     int32_t r) {
+        int32_t quick = segment_bound_distance(s, c, r);
+        int32_t plain = point_segment_distance(probe, c);
+        asked++;
+        if (quick < 0) return false;
+        told++;
+        if (quick == SEGMENT_OUTSIDE)
+            EXPECT_TRUE(plain == SEGMENT_OUTSIDE || plain >= r)
+                << c.x << " " << c.y << " " << c.z << " plain " << plain;
+        else
+            EXPECT_EQ(quick, plain) << c.x << " " << c.y << " " << c.z << " r " << r;
+        return true;
+    };
+    for (double length : lengths)
+        for (const auto& dir : dirs) {
+            test_segment seg({1 << 28, 1 << 28, 1 << 28}, dir, length);
+            if (!seg.s.usable) continue;
+            ASSERT_EQ(seg.s.length, seg.probe.length);
+            auto ask = [&](const vector3& c, int32_t r) { return check(seg.s, seg.probe, c, r); };
+            const vector3 &a = seg.a, &b = seg.b;
+            for (int32_t r : radii) {
+                // Far ends lie so near the line's direction that the rounded cosine
+                // could wrap: those are left to the probe.
+                bool told_end = ask(b, r);
+                if (length <= 4.0e6) ends++, ends_told += told_end;
+                ask(a, r);
+                for (int i = -3; i <= 3; i++)
+                    for (int j = -3; j <= 3; j++)
+                        for (int k = -3; k <= 3; k++)
+                            ask({b.x + i, b.y + j, b.z + k}, r);
+            }
+            for (int i = 0; i < 40000; i++) {
+                int32_t r = radii[i % 3];
+                double along = (unit() * 1.1 - 0.05) * length;
+                double off = unit() * (3.0 * r + 0.03 * std::abs(along));
+                double angle = unit() * 6.283185307179586;
+                vector3 c{};
+                for (int e = 0; e < 3; e++)
+                    (&c.x)[e] = static_cast<int32_t>(std::lround(
+                        (&a.x)[e] + seg.u[e] * along +
+                        off * (std::cos(angle) * seg.p[e] + std::sin(angle) * seg.q[e])));
+                around++;
+                around_told += ask(c, r);
+            }
+        }
+    // It tells nearly always, and at the end of every segment but the longest.
+    EXPECT_GT(around_told, around * 97 / 100) << around_told << " of " << around;
+    EXPECT_EQ(ends_told, ends);
+    EXPECT_GT(told, asked / 2);
+    // Unusable bounds and points 2^29 or more from the start leave it to the probe.
+    vector3 a{1000, 1000, 0};
+    EXPECT_EQ(segment_bound_distance(segment_bound_of(a, {1255, 1000, 0}), a, 256), -1);
+    EXPECT_EQ(segment_bound_distance(segment_bound_of(a, {200000, 1000, 0}),
+                                     {100000, 1000, 1000 + (1 << 29)}, 256),
+              -1);
 }
