@@ -214,7 +214,10 @@ segment_bound segment_bound_of(const vector3& a, const vector3& b) {
                s.length_sq >= 256.0 * 256.0;
     // As vector_length: the same sum in the same order, truncated (sides under 2^29, so neither
     // halved by the normalising nor near the saturation).
-    if (s.usable) s.length = static_cast<int32_t>(std::sqrt(s.length_sq)) + 1;
+    if (s.usable) {
+        s.length = static_cast<int32_t>(std::sqrt(s.length_sq)) + 1;
+        s.inverse_length_sq = 1 / s.length_sq;
+    }
     return s;
 }
 
@@ -238,7 +241,8 @@ int32_t segment_bound_distance(const segment_bound& s, const vector3& c, int32_t
     double w_sq = wx * wx + wy * wy + wz * wz;
     double w_length = std::sqrt(w_sq);
     double cx = wy * s.dz - wz * s.dy, cy = wz * s.dx - wx * s.dz, cz = wx * s.dy - wy * s.dx;
-    double line_sq = (cx * cx + cy * cy + cz * cz) / s.length_sq;
+    // Multiplied by the inverse: a rounding far inside the slack.
+    double line_sq = (cx * cx + cy * cy + cz * cz) * s.inverse_length_sq;
     double need = double(r) + w_length * TABLE_SHORTFALL + ROUNDING_SLACK;
     if (line_sq >= need * need) return SEGMENT_OUTSIDE;
     // The probe's cosine k is the dot product of the two truncated unit vectors, rounded: within

@@ -126,7 +126,8 @@ struct segment_bound {
     double ax, ay, az;  // start
     double dx, dy, dz;  // b - a
     double length_sq;
-    int32_t length;  // the probe's: vector_length(b - a) + 1, when usable
+    double inverse_length_sq;  // when usable
+    int32_t length;            // the probe's: vector_length(b - a) + 1, when usable
     bool usable;
 };
 segment_bound segment_bound_of(const vector3& a, const vector3& b);
