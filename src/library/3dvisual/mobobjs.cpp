@@ -442,20 +442,18 @@ void visit_strip(const segment_bound& line, int64_t reach, int32_t cx0, int32_t 
                   std::sqrt(1 + slope * slope);
     int32_t m0 = along_x ? cx0 : cy0, m1 = along_x ? cx1 : cy1;
     int32_t n0 = along_x ? cy0 : cx0, n1 = along_x ? cy1 : cx1;
-    // The row of v held within [lo, hi]: held first, then rounded down, which is the same for
-    // whole bounds and cheaper than floor (the division by a power of two is exact).
-    auto row = [](double v, int32_t lo, int32_t hi) {
-        double c = std::clamp(v / CELL_SIZE, double(lo), double(hi));
-        int32_t t = static_cast<int32_t>(c);
-        return t - (t > c);
-    };
-    // Each column's far edge is the next one's near edge.
-    double v1 = av + (double(m0) * CELL_SIZE - au) * slope;
-    for (int32_t m = m0; m <= m1; m++) {
-        double v2 = av + (double(m + 1) * CELL_SIZE - au) * slope;
-        double lo = std::min(v1, v2) - half, hi = std::max(v1, v2) + half;
-        v1 = v2;
-        int32_t first = row(lo, n0, n1 + 1), last = row(hi, n0 - 1, n1);
+    // In cells: the line's row at a column's near edge steps by the slope from one column to
+    // the next (a sum whose rounding stays far under the 16 units above), the band from the
+    // lower of the column's two edges to the higher, widened by half.
+    double v = (av + (double(m0) * CELL_SIZE - au) * slope) / CELL_SIZE;
+    double width = half / CELL_SIZE;
+    double lo_off = std::min(slope, 0.0) - width, hi_off = std::max(slope, 0.0) + width;
+    for (int32_t m = m0; m <= m1; m++, v += slope) {
+        // Held first, then truncated, which rounds down there: the first is never below 0,
+        // the last never below -1, and it is truncated one row up.
+        int32_t first = static_cast<int32_t>(std::clamp(v + lo_off, double(n0), double(n1 + 1)));
+        int32_t last =
+            static_cast<int32_t>(std::clamp(v + hi_off, double(n0 - 1), double(n1)) + 1) - 1;
         for (int32_t n = first; n <= last; n++) along_x ? visit(m, n) : visit(n, m);
     }
 }

@@ -330,6 +330,10 @@ TEST_F(SegmentIndex, long_lines_of_sight_look_only_along_their_strip_and_answer_
         {{x0 + 300 * FT, y0, 2000 * FT}, -2 * CELL, 18 * CELL, 3000 * FT},
         {{x0 + 9 * CELL, y0 + 9 * CELL, 100 * FT}, 3 * CELL / 2, -CELL, 9000 * FT},
         {{x0, y0 + TILE - 4 * CELL, 2000 * FT}, 11 * CELL, 9 * CELL, 0},
+        // Along the world's south and west edges, and down into its corner.
+        {{x0, 100 * FT, 2000 * FT}, 20 * CELL, 0, 0},
+        {{50 * FT, y0 + 18 * CELL, 2000 * FT}, 3 * CELL, -18 * CELL, 0},
+        {{6 * CELL + 5, 5 * CELL, 2000 * FT}, -6 * CELL, -5 * CELL + 300 * FT, -500 * FT},
     };
     // Nothing larger than a fighter, so the strip is as narrow as it gets.
     lcg g{31337};
