@@ -224,6 +224,9 @@ void war_step(benchmark::State& state, int steps) {
     set_up_war();
     const baselines& base = baseline();
     stats war{}, weapons{}, both{}, plain{};
+    // The first frame measured; at acceleration 1, which runs first, the flight's first step:
+    // every drone decides from nothing, on cold memory.
+    double war_first_ms = -1;
     // Per frame of `steps` steps, over the frames of the war-only and weapons-only runs.
     long war_allocations = 0, weapons_allocations = 0;
     int64_t war_segment_tests = 0, weapons_segment_tests = 0, ring_searches = 0;
@@ -262,7 +265,11 @@ void war_step(benchmark::State& state, int steps) {
             frame_count++;
             return ms;
         };
-        war = measure([&] { return one_frame(true, false, true); }, FRAMES);
+        war = measure([&] {
+            double ms = one_frame(true, false, true);
+            if (war_first_ms < 0) war_first_ms = ms;
+            return ms;
+        }, FRAMES);
         weapons = measure([&] { return one_frame(false, true, true); }, FRAMES);
         both = measure([&] { return one_frame(true, true, false); }, FRAMES);
         plain = measure([&] {
@@ -294,6 +301,7 @@ void war_step(benchmark::State& state, int steps) {
     state.counters["weapons_los_tests"] = per_step(static_cast<double>(weapons_segment_tests));
     state.counters["ring_searches"] = per_step(static_cast<double>(ring_searches));
     state.counters["war_init_ms"] = war_init_ms;
+    state.counters["war_first_ms"] = war_first_ms;
     state.counters["state_hash"] = state_hash();
 }
 
