@@ -8,7 +8,9 @@ int32_t poly_count = 0;
 namespace poly_fill {
 row_end sides[2][POLY_ROWS];
 #if defined(__x86_64__)
-bool wide_pixels = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+// BMI1 too: the textured Gouraud pixel pairs extract bit fields.
+bool wide_pixels =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi"));
 bool table_lanes = (__builtin_cpu_init(),
                     __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512bw") &&
                         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"));

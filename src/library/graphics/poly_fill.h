@@ -39,7 +39,8 @@ extern row_end sides[2][POLY_ROWS];
 // Four lanes of 32 bits: the compiler's portable vectors (SSE2 on x86-64, NEON elsewhere).
 typedef uint32_t lanes4 __attribute__((vector_size(16)));
 #if defined(__x86_64__)
-// The build targets SSE2; the pixel loops that gain from AVX2 take it where the processor has it.
+// The build targets SSE2; the pixel loops that gain from AVX2 take it where the processor has it
+// (and BMI1, which every AVX2 processor has beside it).
 extern bool wide_pixels;
 // Byte moves and look-ups 64 at a time (AVX-512 BW and VBMI): the remap style's rows and the
 // smear style's long ones.
@@ -916,11 +917,103 @@ ALWAYS_INLINE void gouraud_pixel_packed(uint8_t* d, uint32_t word, const uint8_t
         : [tex] "R"(tex), "m"(*reinterpret_cast<const texel_block*>(tex)));
     gouraud_pixel<Style>(d, index, table);
 }
+
+// Any entry of a shade or brightness table.
+struct shade_block {
+    uint8_t entries[256 * 256];
+};
+
+// The eight pixels an asm statement writes (or keeps, under a hole), named as a type of their
+// own: named as bytes they could be any object, and the row's lanes would be kept in memory
+// around every statement.
+struct eight_pixels {
+    uint64_t bytes;
+};
+
+// Eight textured Gouraud pixels at d from their packed words in one AVX2 register, with the
+// registers chosen in one place: each pair of words comes over from the vector unit in one move
+// (half as many as a move a word), and each field of a pair comes out in one instruction (the
+// first address and the second column by bit-field extracts, BMI1). The style with holes tests
+// each pixel's texel as gouraud_pixel does.
+template <int Style, class V>
+ALWAYS_INLINE void gouraud_turn_packed(uint8_t* d, const V& words, const uint8_t* tex,
+                                       const uint8_t* table, [[maybe_unused]] int32_t texels_size) {
+    static_assert(sizeof(V) == 32, "eight words");
+#ifndef NDEBUG
+    for (int p = 0; p < 8; p++)
+        assert(texels_size <= 0 || (words[p] >> 8) < static_cast<uint32_t>(texels_size));
+#endif
+    // In halves: a whole AVX2 register is no asm operand outside the code compiled for AVX2.
+    lanes4 low, high;
+    memcpy(&low, &words, sizeof low);
+    memcpy(&high, reinterpret_cast<const uint8_t*>(&words) + sizeof low, sizeof high);
+    // Start and length: the first address in bits 8 .. 31, the second column in 32 .. 39.
+    const uintptr_t first_address = 0x1808, second_column = 0x0820;
+    uintptr_t pair, at, first, second;
+    // clang-format off
+#define VYR_GOURAUD_PAIR                               \
+    "movzbl %b[pair], %k[first]\n\t"                   \
+    "bextr %[first_address], %[pair], %[at]\n\t"       \
+    "bextr %[second_column], %[pair], %[second]\n\t"   \
+    "shrq $40, %[pair]\n\t"                            \
+    "movb (%[tex],%[at]), %h[first]\n\t"               \
+    "movb (%[tex],%[pair]), %h[second]\n\t"
+#define VYR_GOURAUD_OUT(index, at_byte)                \
+    "movzbl (%[table],%[" index "]), %k[at]\n\t"       \
+    "movb %b[at], " at_byte "(%[d])\n\t"
+#define VYR_GOURAUD_HOLE(index, at_byte)               \
+    "cmpq $0xff, %[" index "]\n\t"                     \
+    "jbe 1f\n\t"                                        \
+    VYR_GOURAUD_OUT(index, at_byte)                    \
+    "1:\n\t"
+#define VYR_GOURAUD_TURN(OUT)                          \
+    "vmovq %[low], %[pair]\n\t" VYR_GOURAUD_PAIR       \
+    OUT("first", "0") OUT("second", "1")               \
+    "vpextrq $1, %[low], %[pair]\n\t" VYR_GOURAUD_PAIR \
+    OUT("first", "2") OUT("second", "3")               \
+    "vmovq %[high], %[pair]\n\t" VYR_GOURAUD_PAIR      \
+    OUT("first", "4") OUT("second", "5")               \
+    "vpextrq $1, %[high], %[pair]\n\t" VYR_GOURAUD_PAIR \
+    OUT("first", "6") OUT("second", "7")
+#define VYR_GOURAUD_OPERANDS                                                              \
+    : [pair] "=&R"(pair), [at] "=&R"(at), [first] "=&Q"(first), [second] "=&Q"(second),   \
+      "+m"(*reinterpret_cast<eight_pixels*>(d))                                          \
+    : [low] "x"(low), [high] "x"(high), [tex] "R"(tex), [table] "r"(table), [d] "r"(d),  \
+      [first_address] "r"(first_address), [second_column] "r"(second_column),            \
+      "m"(*reinterpret_cast<const texel_block*>(tex)),                                   \
+      "m"(*reinterpret_cast<const shade_block*>(table))                                  \
+    : "cc"
+    // clang-format on
+    if constexpr (Style == ST_TEXTURE_GOURAUD_HOLES)
+        asm(VYR_GOURAUD_TURN(VYR_GOURAUD_HOLE) VYR_GOURAUD_OPERANDS);
+    else
+        asm(VYR_GOURAUD_TURN(VYR_GOURAUD_OUT) VYR_GOURAUD_OPERANDS);
+#undef VYR_GOURAUD_PAIR
+#undef VYR_GOURAUD_OUT
+#undef VYR_GOURAUD_HOLE
+#undef VYR_GOURAUD_TURN
+#undef VYR_GOURAUD_OPERANDS
+}
 #endif
 
 template <int LogW, class T>
 inline T texel_address(T u, T v) {
     return ((v >> 16) << LogW) + (u >> 16);
+}
+
+// The textured Gouraud styles' packed words of the lanes' points: the texel address above the
+// shade column's byte. Out through a reference: eight lanes returned would change the calling
+// convention between the two paths.
+template <int LogW, bool Narrow, class V>
+ALWAYS_INLINE void packed_words(V& w, const V& u, const V& v, const V& s) {
+    if constexpr (Narrow) {
+        // The address a byte up without the address: u's two shifts made one, and narrow shades
+        // need no mask.
+        w = ((v >> 16) << (LogW + 8)) + ((u >> 8) & 0xffffff00u) +
+            (s >> uint32_t(POLY_SHADE_SHIFT));
+    } else {
+        w = ((((v >> 16) << LogW) + (u >> 16)) << 8) | ((s >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu);
+    }
 }
 
 // The lanes' points at pixels 0 .. N - 1 and their steps of N pixels. Passed by reference:
@@ -950,11 +1043,9 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, const lane_points<V>
     uint32_t at[8] = {}, column[8] = {};
     // One turn's addresses and columns, and the lanes moved on.
     auto turn = [&] {
-        if constexpr (packed && Narrow) {
-            // The address a byte up without the address: u's two shifts made one, and narrow
-            // shades need no mask.
-            const V w = ((lv >> 16) << (LogW + 8)) + ((lu >> 8) & 0xffffff00u) +
-                        (ls >> uint32_t(POLY_SHADE_SHIFT));
+        if constexpr (packed) {
+            V w;
+            packed_words<LogW, Narrow>(w, lu, lv, ls);
             memcpy(at, &w, sizeof w);
             lu += du_n;
             lv += dv_n;
@@ -966,12 +1057,6 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, const lane_points<V>
         const V a = ((lv >> 16) << LogW) + (lu >> 16);
         lu += du_n;
         lv += dv_n;
-        if constexpr (packed) {
-            const V w = (a << 8) | ((ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu);
-            memcpy(at, &w, sizeof w);
-            ls += ds_n;
-            return;
-        }
         memcpy(at, &a, sizeof a);
         if constexpr (shaded(Style)) {
             const V c = (ls >> uint32_t(POLY_SHADE_SHIFT)) & 0xffu;
@@ -980,6 +1065,25 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, const lane_points<V>
         }
     };
     int32_t i = 0;
+#if defined(__x86_64__)
+    // Eight lanes are the AVX2 path, which the processor's BMI1 goes with (wide_pixels).
+    if constexpr (packed && N == 8) {
+        // Copies the lambdas do not reach, so that they stay in registers.
+        V wu = lu, wv = lv, ws = ls;
+        const V su = du_n, sv = dv_n, ss = ds_n;
+        for (; i + N <= count; i += N) {
+            V w;
+            packed_words<LogW, Narrow>(w, wu, wv, ws);
+            wu += su;
+            wv += sv;
+            ws += ss;
+            gouraud_turn_packed<Style>(d + i, w, tex, table, texels_size);
+        }
+        lu = wu;
+        lv = wv;
+        ls = ws;
+    }
+#endif
     for (; i + N <= count; i += N) {
         turn();
 #pragma GCC unroll 8

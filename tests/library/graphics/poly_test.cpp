@@ -983,10 +983,11 @@ namespace {
 enum fill_kind { FILL_GOURAUD, FILL_GOURAUD_HOLES, FILL_TEXTURED, FILL_SHADED_DITHER };
 
 // What the plain loop draws over the edge stage's rows of list on a w x h screen of zeros: each
-// row's steps the truncated quotients of its ends' differences, the texture 64 texels wide.
+// row's steps the truncated quotients of its ends' differences, the texture 64 texels wide unless
+// told.
 std::vector<uint8_t> edge_stage_pixels(const poly_vertex* list, fill_kind k,
                                        const std::vector<uint8_t>& texels, const uint8_t pattern[2],
-                                       int w, int h) {
+                                       int w, int h, int texture_width = 64) {
     std::vector<uint8_t> want(static_cast<size_t>(w * h), 0);
     EXPECT_EQ(poly_edges(list), 1);
     int32_t ymin, ymax;
@@ -1009,7 +1010,7 @@ std::vector<uint8_t> edge_stage_pixels(const poly_vertex* list, fill_kind k,
         };
         const uint32_t du = step(u, ru), dv = step(v, rv), ds = step(s, rs);
         for (int32_t x = lx; x <= rx; x++, u += du, v += dv, s += ds) {
-            const uint8_t t = texels[(v >> 16) * 64 + (u >> 16)];
+            const uint8_t t = texels.at((v >> 16) * texture_width + (u >> 16));
             const uint8_t column = static_cast<uint8_t>(s >> 23);
             uint8_t& out = want[static_cast<size_t>(y * w + x)];
             if (k == FILL_GOURAUD || (k == FILL_GOURAUD_HOLES && t))
@@ -1200,6 +1201,101 @@ TEST(PolyEdges, UprightBandsDrawWhatTheEdgeStageRowsGive) {
                                     << c.name << ", width " << width << ", kind " << k
                                     << (portable ? ", portable" : "")
                                     << (reversed ? ", reversed" : "") << " at " << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    poly_portable_pixels(false);
+    identity_shades();
+}
+
+// Textured Gouraud rows of every length from 1 to 40 and some long ones, on each path that draws
+// them: upright bands of the one pass, rows of the span tables, and rows whose shades have the top
+// bit set (the wide path, whose columns are masked). Steps of either sign, u running past the
+// texture's width into its next row, texels of 0 for the style with holes; every pixel against
+// the plain loop, on the loops the processor chooses and on the portable ones.
+TEST(PolySpans, TexturedGouraudRowsOfEveryLengthDrawThePlainLoopsPixels) {
+    constexpr int W = 340, H = 40;
+    std::vector<uint8_t> texels(512 * 64);
+    for (size_t i = 0; i < texels.size(); i++)
+        texels[i] = i % 11 == 4 ? 0 : static_cast<uint8_t>(1 + i * 37 % 251);
+    shade_table_from([](int c, int k) { return static_cast<uint8_t>(c * 31 + k * 17 + (k >> 3)); });
+    struct values {
+        int32_t u, v, shade;
+    };
+    // The left and right ends of the top row, in texels of the texture's width (u) and rows (v);
+    // down: what the bottom row adds.
+    const struct {
+        const char* name;
+        double left_u, right_u;
+        values left, right, down;
+    } cases[] = {
+        {"rising",
+         0,
+         0.9,
+         {0, 1 << 16, 0x00100000},
+         {0, 3 << 16, 0x7f000000},
+         {0, 20 << 16, 0x10000}},
+        {"falling", 0.95, 0.02, {0, 40 << 16, 0x7fff0000}, {0, 30 << 16, 5}, {0, -(9 << 16), -7}},
+        {"past the width",
+         0.1,
+         1.6,
+         {0, 2 << 16, 0x40000000},
+         {0, 2 << 16, 0x40000000},
+         {0, 1 << 16, 0}},
+        {"top-bit shades",
+         0.9,
+         0,
+         {0, 50 << 16, -0x10000000},
+         {0, 5 << 16, 0x7000000},
+         {0, 0, -0x300000}},
+    };
+    std::vector<int> lengths;
+    for (int n = 1; n <= 40; n++) lengths.push_back(n);
+    for (int n : {47, 64, 100, 255, 320}) lengths.push_back(n);
+    // Band: tall enough for the one pass; rows: the span tables.
+    for (int rows : {33, 3}) {
+        for (int code : {2, 0, 5}) {
+            const int tw = poly_texture_width(code);
+            const poly_texture tex{code, static_cast<int32_t>(texels.size()), texels.data()};
+            for (const auto& c : cases) {
+                for (int n : lengths) {
+                    // The other widths on a few lengths: the address is the same formula.
+                    if (code != 2 && n % 8 != 0 && n % 8 != 1 && n != 7) continue;
+                    const int l = 3, r = l + n - 1, top = 2, bottom = top + rows;
+                    auto corner = [&](int x, int y, double u, values at) {
+                        pt p{x, y};
+                        const bool low = y == bottom;
+                        p.u = static_cast<int32_t>(u * (tw - 1) * 65536) + (low ? c.down.u : 0);
+                        p.v = at.v + (low ? c.down.v : 0);
+                        p.shade = at.shade + (low ? c.down.shade : 0);
+                        return p;
+                    };
+                    const std::vector<pt> pts = {
+                        corner(l, top, c.left_u, c.left), corner(r, top, c.right_u, c.right),
+                        corner(r, bottom, c.right_u, c.right), corner(l, bottom, c.left_u, c.left)};
+                    for (fill_kind k : {FILL_GOURAUD, FILL_GOURAUD_HOLES}) {
+                        for (bool portable : {false, true}) {
+                            poly_portable_pixels(portable);
+                            guarded_screen g(W, H);
+                            poly_list list(pts);
+                            if (k == FILL_GOURAUD)
+                                poly_textured_gouraud(list.head(), &tex);
+                            else
+                                poly_textured_gouraud_transparent(list.head(), &tex);
+                            ASSERT_TRUE(g.guards_intact()) << c.name;
+                            const std::vector<uint8_t> want =
+                                edge_stage_pixels(list.head(), k, texels, nullptr, W, H, tw);
+                            for (int y = 0; y < H; y++) {
+                                for (int x = 0; x < W; x++)
+                                    ASSERT_EQ(g.at(x, y), want[y * W + x])
+                                        << c.name << ", " << n << " pixels, " << rows + 1
+                                        << " rows, width " << tw << ", kind " << k
+                                        << (portable ? ", portable" : "") << " at " << x << ","
+                                        << y;
+                            }
                         }
                     }
                 }
