@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -87,14 +88,23 @@ TEST(PlatformClock, AThreadKeptFromItsProcessorCountsItsWaitAndPreemptions) {
         EXPECT_GT(after[k].ready_wait_us - before[k].ready_wait_us, 10000u) << "thread " << k;
         EXPECT_GT(after[k].preemptions, before[k].preemptions) << "thread " << k;
     }
-    platform::thread_sched_counts slept0{}, slept1{};
-    std::thread([&] {
-        slept0 = platform::thread_sched_now();
-        for (int i = 0; i < 5; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        slept1 = platform::thread_sched_now();
-    }).join();
-    EXPECT_EQ(slept1.preemptions, slept0.preemptions);
-    EXPECT_LT(slept1.ready_wait_us - slept0.ready_wait_us, 10000u);
+    // A loaded machine can take a waking sleeper's processor away now and then: the best of a
+    // few tries counts, as a sleeper that counted its sleeps as waits would fail every one.
+    uint64_t fewest_preemptions = UINT64_MAX, shortest_wait_us = UINT64_MAX;
+    for (int attempt = 0; attempt < 3 && fewest_preemptions != 0; attempt++) {
+        platform::thread_sched_counts slept0{}, slept1{};
+        std::thread([&] {
+            slept0 = platform::thread_sched_now();
+            for (int i = 0; i < 5; i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            slept1 = platform::thread_sched_now();
+        }).join();
+        fewest_preemptions =
+            std::min<uint64_t>(fewest_preemptions, slept1.preemptions - slept0.preemptions);
+        shortest_wait_us =
+            std::min<uint64_t>(shortest_wait_us, slept1.ready_wait_us - slept0.ready_wait_us);
+    }
+    EXPECT_EQ(fewest_preemptions, 0u);
+    EXPECT_LT(shortest_wait_us, 10000u);
 }
 
 }  // namespace

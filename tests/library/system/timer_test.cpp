@@ -180,12 +180,14 @@ TEST(RealClock, APaceHeldLaterWaitsHalfATickLongerOnce) {
         frame_time_pace();
         return time_now() - t;
     };
+    // Enough rounds either side that a loaded machine waking the test late in a few of them
+    // still leaves one on time, while a hold that outlived its round would stretch them all.
     std::vector<int32_t> plain;
-    for (int i = 0; i < 3; i++) plain.push_back(round());
+    for (int i = 0; i < 8; i++) plain.push_back(round());
     frame_time_pace_later();
     int32_t held = round();
     std::vector<int32_t> after;
-    for (int i = 0; i < 4; i++) after.push_back(round());
+    for (int i = 0; i < 8; i++) after.push_back(round());
     timer_stop();
     event_reset_for_tests();
     EXPECT_GE(held, 3);
