@@ -10,8 +10,11 @@ jobs="$(nproc)"
 [ "$jobs" -gt 8 ] && jobs=8
 
 # A test that fails is run once more before it counts: the linked copies keep real time, and on a
-# loaded machine one can still miss a deadline; a real fault fails both times.
+# loaded machine one can still miss a deadline; a real fault fails both times. The real-time tests
+# get a third run: under the sanitizers, with the other tests and the fuzz build beside them, three
+# of them have missed a deadline in one run; a real fault fails all three.
 retry=(--repeat until-pass:2)
+retry_realtime=(--repeat until-pass:3)
 
 # run_tests DIR: every test of the tree. The tests labelled "realtime" (linked copies of the game,
 # the X server, the real clock's own) keep real time, the linked ones one at a time; most of their
@@ -20,7 +23,7 @@ retry=(--repeat until-pass:2)
 # cores they need and takes the rest.
 run_tests() {
     local dir="$1" rc=0 realtime others=$((jobs > 3 ? jobs - 2 : 1))
-    (cd "$dir" && ctest --output-on-failure "${retry[@]}" -j "$jobs" -L realtime) \
+    (cd "$dir" && ctest --output-on-failure "${retry_realtime[@]}" -j "$jobs" -L realtime) \
         >"$dir/realtime-tests.log" 2>&1 &
     realtime=$!
     (cd "$dir" && nice -n 10 ctest --output-on-failure "${retry[@]}" -j "$others" -LE realtime) ||
