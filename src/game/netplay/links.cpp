@@ -41,7 +41,7 @@ int32_t long_waits = 0;
 // gone (a client waits up to a minute for its server's start). The keys are read as they stand,
 // so what is pressed meanwhile still reaches the flight.
 bool quit_held() {
-    return key_is_down(0x1D) && key_is_down(0x10);
+    return key_is_down(SCAN_CTRL) && key_is_down(0x10);  // 0x10: Q
 }
 
 void poll_and_dispatch() {
