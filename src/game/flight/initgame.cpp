@@ -59,6 +59,8 @@ void game_init() {
     // the first one's clock there.
     global_time = 0;
     flight_screen = screen_create(640, 480);
+    // Drawn at 640 x 480 in every view; the "Visual Resolution" mode shows the whole of it.
+    if (flight_screen) flight_screen->flags |= SCREEN_FILLS_DISPLAY;
     screen_select(flight_screen);
     game_running = 1;
     net_setup_game_type();

@@ -56,6 +56,21 @@ bool inside_palette(int first, int count) {
     return first >= 0 && count > 0 && count <= 256 - first;
 }
 
+// A screen made to fill the display whatever its mode (the flight's 640 x 480 screen under the
+// flight's own display mode): the whole picture, each display pixel taken from the screen pixel
+// under it, rather than a corner or a quarter of it.
+void copy_scaled(uint8_t* dst) {
+    if (scr.width <= 0 || scr.height <= 0) return;
+    static int32_t columns[VIDEO_MAX_WIDTH];
+    for (int32_t x = 0; x < display_width; x++) columns[x] = x * scr.width / display_width;
+    for (int32_t y = 0; y < display_height; y++) {
+        const uint8_t* src = scr.rows[y * scr.height / display_height];
+        uint8_t* out = dst + static_cast<intptr_t>(y) * display_width;
+        if (!src) continue;
+        for (int32_t x = 0; x < display_width; x++) out[x] = src[columns[x]];
+    }
+}
+
 void copy_display_sized(uint8_t* dst) {
     // The live display size bounds the copy: the screen may date from another mode.
     int32_t rows = scr.height < display_height ? scr.height : display_height;
@@ -216,7 +231,10 @@ int video_copy_screen() {
     }
     if (!scr.current || !scr.pixels) return 1;
     uint8_t* dst = video_double_buffered ? back_surface() : surfaces[front];
-    if (scr.display_sized)
+    bool fills = (scr.current->flags & SCREEN_FILLS_DISPLAY) != 0;
+    if (fills && (scr.width != display_width || scr.height != display_height))
+        copy_scaled(dst);
+    else if (scr.display_sized)
         copy_display_sized(dst);
     else
         copy_at_origin(dst);

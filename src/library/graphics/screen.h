@@ -7,6 +7,7 @@ enum : int32_t {
     SCREEN_MAX_ROWS = 600,  // rows of the row table: a selected screen has at most this many
     SCREEN_OWNS_PIXELS = 1,
     SCREEN_DISPLAY_SIZED = 2,
+    SCREEN_FILLS_DISPLAY = 4,  // shown scaled to whatever display mode is set
 };
 
 struct screen {
@@ -14,7 +15,7 @@ struct screen {
     int32_t extra;               // bytes past each row: pitch = width + extra
     int32_t origin_x, origin_y;  // display position of pixel (0, 0) when copied to the display
     uint8_t* pixels;
-    uint32_t flags;  // SCREEN_OWNS_PIXELS, SCREEN_DISPLAY_SIZED (fixed at creation)
+    uint32_t flags;  // SCREEN_OWNS_PIXELS, SCREEN_DISPLAY_SIZED (fixed at creation), SCREEN_FILLS_DISPLAY
 };
 
 // The current drawing state, copied from the selected screen.

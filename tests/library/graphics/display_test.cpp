@@ -365,3 +365,29 @@ TEST_F(DisplayTest, EveryRowOfADisplaySizedScreenReachesItsOwnRow) {
         screen_destroy(s);
     }
 }
+
+// A screen made to fill the display is shown whole in every mode, each display pixel the screen
+// pixel under it; made in one mode and shown in another, as the flight's screen is.
+TEST_F(DisplayTest, AScreenThatFillsTheDisplayIsShownWholeInEveryMode) {
+    ASSERT_EQ(video_select_mode(1), 1);
+    screen* s = full_screen(0);
+    s->flags |= SCREEN_FILLS_DISPLAY;
+    for (int32_t y = 0; y < 480; y++)
+        for (int32_t x = 0; x < 640; x++)
+            s->pixels[y * 640 + x] = static_cast<uint8_t>(1 + (y * 3 + x * 5) % 251);
+    auto under = [](int32_t x, int32_t y) { return 1 + (y * 3 + x * 5) % 251; };
+    for (int mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(video_select_mode(mode), 1);
+        screen_select(s);
+        screen_show();
+        int32_t w = display_width, h = display_height;
+        ASSERT_EQ(frame().width, w);
+        int wrong = 0;
+        for (int32_t y = 0; y < h; y++)
+            for (int32_t x = 0; x < w; x++)
+                if (shown(x, y) != under(x * 640 / w, y * 480 / h)) wrong++;
+        EXPECT_EQ(wrong, 0);
+    }
+    screen_destroy(s);
+}
