@@ -90,22 +90,18 @@ TEST(MissionScreens, ASingleMissionAndACampaignMissionAreDebriefedAndLogged) {
     EXPECT_EQ(l.missions[1], l.campaign[0]);
 }
 
-// A pilot named for the hidden developer mode ("Vox") holds Left Shift through each debriefing
-// of Korea's campaign, so every flight, quit at once, counts as a success: the campaign climbs a
-// level a flight from 3 to 10, each time offering a mission of the new level, and is won after
-// the eighth. The log screen, shown at the end, brings the promotion the victory earns.
-TEST(MissionScreens, AHiddenModePilotWinsKoreasCampaignALevelAFlight) {
-    vyr_fixture f;
-    ASSERT_FALSE(f.data.empty());
-    // The log screen: Create Pilot, "Vox" and Enter, Back to the Main screen; Combat, Campaign,
-    // Korea.
+// The log screen: Create Pilot, "Vox" and Enter, Back to the Main screen; Combat, Campaign,
+// Korea; eight flights of the campaign, each quit at once with Left Shift held until its
+// debriefing is up, each award screen that follows left through its Exit. `t` becomes the time
+// after the last.
+std::string hidden_mode_campaign(int& t) {
     std::string s = script_skip_intro() + script_click(600, 265, 460) + script_click(700, 480, 118);
     s += "800 key 0x2a down\n" + script_press(802, "0x2f", 2) + "806 key 0x2a up\n" +
          script_press(820, "0x18", 2) + script_press(830, "0x2d", 2) +
          script_press(850, "0x1c", 2);
     s += script_click(900, 480, 460) + script_click(1000, 520, 215) +
          script_click(1060, 520, 168) + script_click(1120, 520, 168);
-    int t = 1200;
+    t = 1200;
     for (int flight = 0; flight < 8; flight++) {
         // Load Mission twice (the first offers the mission), Takeoff after the title card.
         s += script_click(t, 580, 410) + script_click(t + 80, 580, 410) +
@@ -119,6 +115,18 @@ TEST(MissionScreens, AHiddenModePilotWinsKoreasCampaignALevelAFlight) {
         for (int k = 0; k < 4; k++) s += script_click(t + 480 + 40 * k, 615, 479);
         t += 700;
     }
+    return s;
+}
+
+// A pilot named for the hidden developer mode ("Vox") holds Left Shift through each debriefing
+// of Korea's campaign, so every flight, quit at once, counts as a success: the campaign climbs a
+// level a flight from 3 to 10, each time offering a mission of the new level, and is won after
+// the eighth. The log screen is shown at the end.
+TEST(MissionScreens, AHiddenModePilotWinsKoreasCampaignALevelAFlight) {
+    vyr_fixture f;
+    ASSERT_FALSE(f.data.empty());
+    int t = 0;
+    std::string s = hidden_mode_campaign(t);
     s += script_click(t, 265, 460) + script_ctrl_q(t + 300);
     vyr_run run = f.run(std::string("VYR_SCRIPT=") + f.write("script.txt", s).string());
     EXPECT_EQ(run.stderr_text.find("FATAL"), std::string::npos) << run.stderr_text;
@@ -143,11 +151,28 @@ TEST(MissionScreens, AHiddenModePilotWinsKoreasCampaignALevelAFlight) {
     EXPECT_EQ(l.lives, 0);
     EXPECT_TRUE(l.campaign.empty());
     // Rank, medals and the award list: 8 successes and a campaign won score 16, Captain (4) at
-    // the log screen's update after the 1st Lieutenant of the fifth success; medal 1 (won once,
-    // score of 10 or more); Korea's victory.
+    // the winning flight's update after the 1st Lieutenant of the fifth success; medal 1 (won
+    // once, score of 10 or more); Korea's victory.
     EXPECT_EQ(le32(file, 4 + 4), 4) << "rank";
     EXPECT_EQ(le32(file, 4 + 11 * 4), 1) << "medal 1";
     EXPECT_EQ(le32(file, 4 + 12 * 4), 0) << "medal 2";
     EXPECT_EQ(le32(file, file.size() - 8), 2) << "Korea won";
     EXPECT_EQ(le32(file, file.size() - 4), -1);
+}
+
+// The flight that wins the campaign brings its medal at once: the career update after its
+// debriefing counts the victory, so its award screens hold medal 1 and the Captain's promotion,
+// and the log keeps both with no log screen and no new start in between.
+TEST(MissionScreens, TheFlightThatWinsACampaignBringsTheMedalItEarns) {
+    vyr_fixture f;
+    ASSERT_FALSE(f.data.empty());
+    int t = 0;
+    std::string s = hidden_mode_campaign(t) + script_ctrl_q(t + 300);
+    vyr_run run = f.run(std::string("VYR_SCRIPT=") + f.write("script.txt", s).string());
+    EXPECT_EQ(run.stderr_text.find("FATAL"), std::string::npos) << run.stderr_text;
+    ASSERT_EQ(run.status, 16);
+    std::string file = text_of(f.data / "log" / "log0.2");
+    EXPECT_EQ(le32(file, 4 + 4), 4) << "rank";
+    EXPECT_EQ(le32(file, 4 + 11 * 4), 1) << "medal 1";
+    EXPECT_EQ(le32(file, file.size() - 8), 2) << "Korea won";
 }

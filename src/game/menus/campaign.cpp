@@ -260,6 +260,10 @@ void campaign_log_result(int32_t result) {
     if (!log_current) return;
     log_set_campaign_mission_state(log_current, mission_log_number, result);
     log_campaign_step(log_current, result >= 3);
+    // The flight that wins the campaign records the victory now, so that the career update after
+    // it counts the campaign won and its award screens show the medal it earns.
+    if (log_campaign_level(log_current) >= 11)
+        log_set_award(log_current, log_campaign_zone(log_current));
     uint32_t seed = static_cast<uint32_t>(log_campaign_seed(log_current));
     log_set_campaign_seed(log_current, static_cast<int32_t>(seed * 1103515245u + 12345u));
     if (game_flow == FLOW_CAMPAIGN) campaign_last_result = result;
