@@ -325,6 +325,34 @@ TEST_F(NetworkGameOfThree, OneShootsAnotherDownTheScoresAgreeAndTheVictimStartsA
     for (const std::string& l : frames[1])
         took_over = took_over || l.find("\"own\":1,\"server\":1,") != std::string::npos;
     EXPECT_TRUE(took_over);
+    // Back in the lobby, a copy lists the players still flying as "In Flight" (they say nothing
+    // to it) until they are back too; none leaves its list meanwhile. Each drawing's statuses:
+    // the first after the copy's flight, or the last of all three rows.
+    auto statuses = [](const rig_copy& c, bool first_after_flight) {
+        std::vector<std::string> lines = c.log_lines(), rows, whole;
+        size_t from = 0;
+        for (size_t k = 0; k < lines.size(); k++)
+            if (lines[k].find("\"event\":\"frame\"") != std::string::npos) from = k;
+        for (size_t k = from; k < lines.size(); k++) {
+            if (lines[k].find("\"event\":\"lobby_row\"") == std::string::npos) continue;
+            if (number_after(lines[k], "row") == 0) {
+                if (first_after_flight && !rows.empty()) break;
+                rows.clear();
+            }
+            size_t at = lines[k].find("\"status\":");
+            rows.push_back(lines[k].substr(at, lines[k].find(",\"server\"") - at));
+            if (rows.size() == 3) whole = rows;
+        }
+        return first_after_flight ? rows : whole;
+    };
+    const std::string flying = "\"status\":\"In Flight\"", idle = "\"status\":\"\"";
+    EXPECT_EQ(statuses(shooter, true), (std::vector<std::string>{flying, flying, idle}));
+    EXPECT_EQ(statuses(server, true), (std::vector<std::string>{idle, flying, idle}));
+    for (int i = 0; i < 3; i++) {
+        const rig_copy& c = rig.copies[static_cast<size_t>(i)];
+        EXPECT_EQ(statuses(c, false), (std::vector<std::string>{idle, idle, idle})) << i;
+        EXPECT_TRUE(lines_with(c, "\"event\":\"node_expired\"").empty()) << i;
+    }
     // What player 0 saw: player 2 ahead and above from the flight's first frame until player 2
     // left the game, then the same view without it: the sky where it had been.
     long heard = -1;

@@ -56,6 +56,8 @@ net_drop check_where(const net_guard_state& g, int32_t node, const net_message& 
         // Only the server tells the lobby the wind.
         if (m.type == NET_WIND && !sent_by_server(g, node)) return NET_DROP_NOT_SERVER;
         return NET_TAKE;
+    case NET_LEFT_GAME:  // a machine leaving the lobby or the game says so in either
+        return NET_TAKE;
     case NET_ENTER_GAME:
     case NET_OWN_STATE:
     case NET_PLAYER_LEFT:

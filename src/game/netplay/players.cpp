@@ -145,6 +145,7 @@ constexpr netplay_calls DEFAULT_CALLS = {
     gameloop_end_flight, destroy_mobile, destroy_ground_object_at, comms_add_message, links_user_killed,
     current_war_seed, take_war_seed,  nothing,          nothing,          nothing,
     log_line,        nothing,          no_options,       no_menu_choice,   no_flag,
+    net_node_hold,
 };
 
 }  // namespace
@@ -168,6 +169,15 @@ void net_reset_player_names() {
         p.flags |= NET_FLAG_BLUE;
     }
     if (net_own_index >= 0 && net_own_index < NET_PLAYERS) net_player_table[net_own_index].vehicle_type = 0;
+}
+
+void net_forget_absent_players() {
+    for (int32_t n = 0; n < NET_PLAYERS; n++) {
+        net_player& p = net_player_table[n];
+        if (netplay.node_used(n) || p.slot >= NET_PLAYERS) continue;
+        p.slot = NET_SLOT_NONE;
+        net_set_player_name(p, "Connecting ....");
+    }
 }
 
 void net_assign_own_player() {

@@ -126,6 +126,8 @@ struct netplay_calls {
     void (*enable_options)(int32_t on);
     void (*menu_choice)(int32_t action, const int32_t event[5]);
     void (*game_won)(int32_t player, int32_t blue);
+    // A node kept in the lobby's list while its machine flies (it says nothing then), or let go.
+    void (*hold_node)(int32_t node, int32_t on);
 };
 extern netplay_calls netplay;
 void netplay_use_default_calls();
@@ -134,6 +136,9 @@ void netplay_use_default_calls();
 void net_set_player_name(net_player& p, const char* name);
 // Every entry "Connecting ....", not connected, blue; the game type deathmatch.
 void net_reset_player_names();
+// In the lobby, once machines left the node table (the rows after them moved up): an index
+// without a node holds no player, or no take-off would find the table whole again.
+void net_forget_absent_players();
 // Takes this machine's index from the network when it changed.
 void net_assign_own_player();
 void net_set_own_name(const char* text);

@@ -157,6 +157,8 @@ void apply(const net_message& m, int32_t node, int32_t time) {
     switch (m.type) {
     case NET_ANNOUNCE:
         if (game_running) return;
+        // Machines announce themselves only from a lobby: this one is back from its flight.
+        netplay.hold_node(node, 0);
         net_set_player_name(s, m.name);
         s.slot = static_cast<uint8_t>(node);
         s.vehicle_type = m.vehicle;
@@ -273,6 +275,15 @@ void apply(const net_message& m, int32_t node, int32_t time) {
         return;
     case NET_PLAYER_LEFT:
     case NET_LEFT_GAME:
+        if (!game_running) {
+            // It has left the lobby: it leaves the list now, as if long silent, and no take-off
+            // counts it.
+            netplay.remove_node(node);
+            net_forget_absent_players();
+            net_other_count = netplay.count_remote();
+            netplay.redraw_players();
+            return;
+        }
         if (m.type == NET_PLAYER_LEFT) net_other_count--;
         news(m.type == NET_PLAYER_LEFT ? "%s left" : "%s LEFT", s.name, 4, 400);
         quack(m.type == NET_PLAYER_LEFT ? "%s has left the building." : "%s was sick of being fwacked.", s.name);

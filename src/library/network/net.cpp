@@ -305,7 +305,7 @@ void net_expire_nodes(int32_t age) {
     for (int pass = 0; pass < NET_NODES; pass++) {
         int victim = -1;
         for (int i = 0; i < NET_NODES && victim < 0; i++)
-            if (l.nodes[i].in_use &&
+            if (l.nodes[i].in_use && !l.nodes[i].held &&
                 static_cast<int32_t>(static_cast<uint32_t>(now) -
                                      static_cast<uint32_t>(l.nodes[i].last_heard)) > age)
                 victim = i;
@@ -316,6 +316,18 @@ void net_expire_nodes(int32_t age) {
 
 void net_node_touch(int32_t n) {
     if (index_ok(n)) L().nodes[n].last_heard = time_now();
+}
+
+void net_node_hold(int32_t n, int32_t on) {
+    if (!index_ok(n) || !L().nodes[n].in_use) return;
+    net_node& node = L().nodes[n];
+    // Let go, it has the usual 5 s from now, not from before it was held.
+    if (node.held && !on) node.last_heard = time_now();
+    node.held = on ? 1 : 0;
+}
+
+int32_t net_node_held(int32_t n) {
+    return index_ok(n) && L().nodes[n].in_use && L().nodes[n].held;
 }
 
 void net_set_node_name(int32_t n, const char* text) {

@@ -38,6 +38,7 @@ struct net_node {
     char* name;  // owned copy, or null
     net_packet* send_queue;
     int32_t last_heard;
+    int32_t held;  // kept through expiry: a machine known to be away in a flight, which is silent
 };
 
 // Datagrams dropped, by reason.
@@ -95,6 +96,9 @@ void net_dispatch_received();
 void net_remove_node(int32_t n);
 void net_expire_nodes(int32_t age);
 void net_node_touch(int32_t n);
+// A held node is never expired, however long it is silent; it stays held through sorting.
+void net_node_hold(int32_t n, int32_t on);
+int32_t net_node_held(int32_t n);
 void net_set_node_name(int32_t n, const char* text);
 const char* net_node_label(int32_t n);
 int32_t net_node_has_name(int32_t n);

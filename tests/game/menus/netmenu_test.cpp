@@ -256,6 +256,7 @@ TEST_F(Lobby, BackLeavesTheNetworkGameSoTheNextLaunchStartsNothingHere) {
     game_mode = 4;
     connection_type = 3;
     select(find(deathmatch_screen, "Small Back Button"));
+    EXPECT_EQ(sent, std::vector<int32_t>{NET_LEFT_GAME}) << "the others are told, not left to wait 5 s";
     EXPECT_EQ(shown(), combat_screen);
     EXPECT_EQ(net_game_active, 0);
     EXPECT_EQ(connection_type, 0);
@@ -266,6 +267,100 @@ TEST_F(Lobby, BackLeavesTheNetworkGameSoTheNextLaunchStartsNothingHere) {
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_NE(checks[0].find("\"result\":\"no connection\""), std::string::npos) << checks[0];
     EXPECT_EQ(shown(), combat_screen);
+}
+
+// A message from node n as it reaches this machine.
+void arrives(int32_t type, int32_t n, const char* name) {
+    net_message m;
+    m.type = type;
+    std::strcpy(m.name, name);
+    m.sender = n;
+    uint8_t raw[600];
+    net_receive_datagram(n, raw, net_write_message(m, raw, sizeof raw), time_now());
+}
+
+TEST_F(Lobby, PlayersStillFlyingWhenThisMachineLeftShowInFlightUntilTheyAreBackInALobby) {
+    game_running = 0;
+    join(0, "ACE");
+    join(1, "DOG");
+    join(2, "BARON");
+    join(3, "CAT", true);
+    net_player_table[1].slot = NET_SLOT_LEFT;  // DOG left the flight before this machine
+    ui_screen_show(deathmatch_screen);
+    ui_flush_layout();
+    game_mode = 4;
+    netmenu_show_result();
+    auto row_of = [](const char* name) {
+        for (int32_t row = 0; row < NET_PLAYERS; row++)
+            if (text(netmenu_rows[row].name) == name) return row;
+        return -1;
+    };
+    auto status_of = [&](const char* name) {
+        int32_t row = row_of(name);
+        return row < 0 ? std::string("(gone)") : text(netmenu_rows[row].status);
+    };
+    EXPECT_EQ(status_of("ACE"), "In Flight");
+    EXPECT_TRUE(visible(netmenu_rows[row_of("ACE")].taken));
+    EXPECT_EQ(status_of("BARON"), "In Flight");
+    EXPECT_EQ(status_of("DOG"), "");
+    EXPECT_EQ(status_of("CAT"), "") << "not this machine, back in the lobby";
+    // The fliers say nothing to this machine; the one that left before it is gone after 5 s, and
+    // the rows after it move up with their marks.
+    for (int32_t s = 0; s < 7; s++) {
+        for (int32_t i = 0; i < 200; i++) timer_tick();
+        netmenu_find_players_pass();
+        netmenu_draw_players();
+    }
+    EXPECT_EQ(status_of("DOG"), "(gone)");
+    EXPECT_EQ(row_of("BARON"), 1);
+    EXPECT_EQ(net_player_table[3].slot, NET_SLOT_NONE) << "no machine at index 3 any longer";
+    EXPECT_EQ(status_of("ACE"), "In Flight");
+    EXPECT_EQ(status_of("BARON"), "In Flight");
+    EXPECT_EQ(status_of("CAT"), "");
+    // ACE announces itself from its lobby: flying no more, and silent 5 s later it goes.
+    arrives(NET_ANNOUNCE, 0, "ACE");
+    EXPECT_EQ(status_of("ACE"), "");
+    EXPECT_EQ(status_of("BARON"), "In Flight");
+    for (int32_t s = 0; s < 7; s++) {
+        for (int32_t i = 0; i < 200; i++) timer_tick();
+        netmenu_find_players_pass();
+    }
+    netmenu_draw_players();
+    EXPECT_EQ(status_of("ACE"), "(gone)");
+    EXPECT_EQ(status_of("BARON"), "In Flight");
+}
+
+TEST_F(Lobby, NoTakeOffWhileAMachineStillFliesTheLastGame) {
+    game_running = 0;
+    link_setup[0] = 4;
+    join(0, "ACE", true);
+    join(1, "BARON");
+    game_mode = 4;
+    netmenu_show_result();
+    netmenu_take_off();
+    EXPECT_TRUE(sent.empty()) << "BARON would hear no launch, and be waited for";
+    arrives(NET_ANNOUNCE, 1, "BARON");
+    EXPECT_FALSE(net_node_held(1)) << "back in its lobby";
+    // Alone again, the take-off goes out (and finds nobody to fly with).
+    arrives(NET_LEFT_GAME, 1, "BARON");
+    sent.clear();
+    netmenu_take_off();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), NET_LAUNCH), sent.end());
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_NE(checks[0].find("\"result\":\"no other players\""), std::string::npos) << checks[0];
+}
+
+TEST_F(Lobby, AMachineThatLeavesTheLobbyLeavesTheListAtOnce) {
+    game_running = 0;
+    join(0, "ACE", true);
+    join(1, "BARON");
+    join(2, "CAT");
+    arrives(NET_LEFT_GAME, 1, "BARON");
+    EXPECT_EQ(net_count_remote(), 1);
+    EXPECT_EQ(net_other_count, 1);
+    EXPECT_STREQ(net_node_label(1), "CAT") << "the rows after it move up";
+    EXPECT_EQ(text(netmenu_rows[1].name), "CAT");
+    EXPECT_EQ(text(netmenu_rows[2].name), "");
 }
 
 TEST_F(Lobby, ASilentMachineLeavesAfterFiveSecondsUnlessItFlies) {

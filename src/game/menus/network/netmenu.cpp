@@ -394,6 +394,8 @@ void netmenu_activate() {
 }
 
 void netmenu_leave() {
+    // The others drop this machine at once rather than count it for another 5 s.
+    net_leave_game();
     game_mode = connection_type = net_game_active = networked = 0;
     net_network_type_clear();
     net_client_server = net_server_index = 0;
@@ -419,16 +421,17 @@ void netmenu_draw_players() {
         net_copy_text(shown, name, NET_NAME_LENGTH);
         ui_set_text(r.name, shown);
         const char* status = "";
+        bool flying = (p.flags & NET_FLAG_CLIENT_READY) || net_node_held(n);
         if (p.flags & NET_FLAG_READY) {
             status = "Ready.";
             p.flags &= static_cast<uint8_t>(~NET_FLAG_READY);
-        } else if (p.flags & NET_FLAG_CLIENT_READY) {
+        } else if (flying) {
             status = "In Flight";
         }
         ui_set_text(r.status, status);
         bool server = p.slot == net_server_index;
         ui_set_visible(r.server, server);
-        ui_set_visible(r.taken, (p.flags & NET_FLAG_CLIENT_READY) != 0);
+        ui_set_visible(r.taken, flying);
         char fields[160];
         std::snprintf(fields, sizeof fields, "\"row\":%d,\"player\":%d,\"name\":%s,\"status\":%s,\"server\":%d", row,
                       n, netlog_quote(shown).c_str(), netlog_quote(status).c_str(), server ? 1 : 0);
@@ -453,6 +456,7 @@ void netmenu_find_players_pass() {
         // the next echo.
         if (net_self_index() >= 0) net_node_touch(net_self_index());
         net_expire_nodes(EXPIRE_TICKS);
+        net_forget_absent_players();
     }
     net_send_announce();
     net_other_count = net_count_remote();
@@ -460,9 +464,11 @@ void netmenu_find_players_pass() {
 
 void netmenu_take_off() {
     if (net_own_index < 0 || net_own_index != net_server_index) return;
-    // Every machine must be known by the same name to the node table and the player table.
+    // Every machine must be known by the same name to the node table and the player table, and
+    // none may still be flying the last game: it would hear no launch, and be waited for.
     for (int32_t n = 0; n < NET_PLAYERS; n++) {
         const net_player& p = net_player_table[n];
+        if (net_node_held(n)) return;
         if (!net_node_used(n)) {
             if (p.slot < NET_PLAYERS) return;
         } else if (!net_node_has_name(n) || std::strncmp(net_node_label(n), p.name, NET_NAME_LENGTH) != 0) {
@@ -559,8 +565,13 @@ void netmenu_show_result() {
     case 4:
     case 5:
         dbrecord_restore_destroyed();
-        for (net_player& p : net_player_table)
+        // The players still in the game when this machine left it fly on, silent to it: their
+        // rows stay, "In Flight", until they announce themselves from a lobby again.
+        for (int32_t n = 0; n < NET_PLAYERS; n++) {
+            net_player& p = net_player_table[n];
             p.flags &= static_cast<uint8_t>(~(NET_FLAG_READY | NET_FLAG_CLIENT_READY));
+            netplay.hold_node(n, n != net_own_index && p.slot == n && net_node_used(n));
+        }
         // In the lobby the lowest machine serves again, and the next take-off starts afresh: a
         // hand-over in flight moved the role on and kept the started flag.
         net_server_index = 0;
