@@ -53,10 +53,13 @@ struct lobby_view {
     bool operator==(const lobby_view&) const = default;
 };
 
-// Every drawing of the list in the copy's log, in order (each starts again at row 0).
+// Every drawing of the list in the copy's log, in order (each starts again at row 0), until
+// another copy said it left the game (as each does when it quits, which takes it off the list).
 inline std::vector<lobby_view> lobby_views(const rig_copy& c) {
     std::vector<lobby_view> views;
-    for (const std::string& l : log_lines_with(c, "\"event\":\"lobby_row\"")) {
+    for (const std::string& l : c.log_lines()) {
+        if (l.find("\"event\":\"message_received\",\"type\":19,") != std::string::npos) break;
+        if (l.find("\"event\":\"lobby_row\"") == std::string::npos) continue;
         long row = log_number(l, "row");
         if (row == 0 || views.empty()) views.emplace_back();
         lobby_view& v = views.back();

@@ -171,6 +171,24 @@ void net_reset_player_names() {
     if (net_own_index >= 0 && net_own_index < NET_PLAYERS) net_player_table[net_own_index].vehicle_type = 0;
 }
 
+void net_player_left_table(int32_t n) {
+    if (n < 0 || n >= NET_PLAYERS) return;
+    for (int32_t k = n; k + 1 < NET_PLAYERS; k++) {
+        net_player& p = net_player_table[k];
+        p = net_player_table[k + 1];
+        if (p.slot == k + 1) p.slot = static_cast<uint8_t>(k);
+    }
+    net_player& last = net_player_table[NET_PLAYERS - 1];
+    last = net_player{};
+    last.slot = NET_SLOT_NONE;
+    last.flags = NET_FLAG_BLUE;
+    net_set_player_name(last, "Connecting ....");
+    if (net_own_index > n)
+        net_own_index--;
+    else if (net_own_index == n)
+        net_own_index = -1;
+}
+
 void net_forget_absent_players() {
     for (int32_t n = 0; n < NET_PLAYERS; n++) {
         net_player& p = net_player_table[n];

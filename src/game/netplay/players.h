@@ -136,6 +136,9 @@ void netplay_use_default_calls();
 void net_set_player_name(net_player& p, const char* name);
 // Every entry "Connecting ....", not connected, blue; the game type deathmatch.
 void net_reset_player_names();
+// In the lobby, where the node table keeps its order: node n has gone and the nodes after it
+// moved down one, and so do their players.
+void net_player_left_table(int32_t n);
 // In the lobby, once machines left the node table (the rows after them moved up): an index
 // without a node holds no player, or no take-off would find the table whole again.
 void net_forget_absent_players();

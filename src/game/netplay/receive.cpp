@@ -279,7 +279,7 @@ void apply(const net_message& m, int32_t node, int32_t time) {
             // It has left the lobby: it leaves the list now, as if long silent, and no take-off
             // counts it.
             netplay.remove_node(node);
-            net_forget_absent_players();
+            net_player_left_table(node);
             net_other_count = netplay.count_remote();
             netplay.redraw_players();
             return;

@@ -298,19 +298,21 @@ void net_remove_node(int32_t n) {
     remove_node(L(), n, "node_removed");
 }
 
-void net_expire_nodes(int32_t age) {
+int32_t net_expire_one(int32_t age) {
     net_layer& l = L();
     int32_t now = time_now();
+    for (int i = 0; i < NET_NODES; i++)
+        if (l.nodes[i].in_use && !l.nodes[i].held &&
+            static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(l.nodes[i].last_heard)) > age) {
+            remove_node(l, i, "node_expired");
+            return i;
+        }
+    return -1;
+}
+
+void net_expire_nodes(int32_t age) {
     // Removal may move the nodes after it, so each pass starts again; each pass removes one.
-    for (int pass = 0; pass < NET_NODES; pass++) {
-        int victim = -1;
-        for (int i = 0; i < NET_NODES && victim < 0; i++)
-            if (l.nodes[i].in_use && !l.nodes[i].held &&
-                static_cast<int32_t>(static_cast<uint32_t>(now) -
-                                     static_cast<uint32_t>(l.nodes[i].last_heard)) > age)
-                victim = i;
-        if (victim < 0) break;
-        remove_node(l, victim, "node_expired");
+    for (int pass = 0; pass < NET_NODES && net_expire_one(age) >= 0; pass++) {
     }
 }
 

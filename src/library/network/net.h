@@ -95,6 +95,8 @@ void net_set_receive_handler(net_receive_fn handler);
 void net_dispatch_received();
 void net_remove_node(int32_t n);
 void net_expire_nodes(int32_t age);
+// Removes the first node not heard from within age ticks: its index then, or -1 when none.
+int32_t net_expire_one(int32_t age);
 void net_node_touch(int32_t n);
 // A held node is never expired, however long it is silent; it stays held through sorting.
 void net_node_hold(int32_t n, int32_t on);

@@ -314,6 +314,8 @@ TEST_F(Lobby, PlayersStillFlyingWhenThisMachineLeftShowInFlightUntilTheyAreBackI
     EXPECT_EQ(status_of("DOG"), "(gone)");
     EXPECT_EQ(row_of("BARON"), 1);
     EXPECT_EQ(net_player_table[3].slot, NET_SLOT_NONE) << "no machine at index 3 any longer";
+    EXPECT_STREQ(net_player_table[1].name, "BARON") << "its player moved with its node";
+    EXPECT_EQ(net_own_index, 2);
     EXPECT_EQ(status_of("ACE"), "In Flight");
     EXPECT_EQ(status_of("BARON"), "In Flight");
     EXPECT_EQ(status_of("CAT"), "");
@@ -352,15 +354,28 @@ TEST_F(Lobby, NoTakeOffWhileAMachineStillFliesTheLastGame) {
 
 TEST_F(Lobby, AMachineThatLeavesTheLobbyLeavesTheListAtOnce) {
     game_running = 0;
-    join(0, "ACE", true);
+    join(0, "ACE");
     join(1, "BARON");
-    join(2, "CAT");
+    join(2, "CAT", true);
+    join(3, "DOG");
+    net_player_table[3].flags &= static_cast<uint8_t>(~NET_FLAG_BLUE);
     arrives(NET_LEFT_GAME, 1, "BARON");
-    EXPECT_EQ(net_count_remote(), 1);
-    EXPECT_EQ(net_other_count, 1);
-    EXPECT_STREQ(net_node_label(1), "CAT") << "the rows after it move up";
-    EXPECT_EQ(text(netmenu_rows[1].name), "CAT");
-    EXPECT_EQ(text(netmenu_rows[2].name), "");
+    EXPECT_EQ(net_count_remote(), 2);
+    EXPECT_EQ(net_other_count, 2);
+    // The rows after it move up, and their players with them: each index names its node's
+    // machine at once (a take-off needs that), this one's own included.
+    const char* names[3] = {"ACE", "CAT", "DOG"};
+    for (int32_t n = 0; n < 3; n++) {
+        SCOPED_TRACE(n);
+        EXPECT_STREQ(net_node_label(n), names[n]);
+        EXPECT_STREQ(net_player_table[n].name, names[n]);
+        EXPECT_EQ(net_player_table[n].slot, n);
+        EXPECT_EQ(text(netmenu_rows[n].name), names[n]);
+    }
+    EXPECT_EQ(net_own_index, 1);
+    EXPECT_FALSE(net_player_table[2].flags & NET_FLAG_BLUE) << "DOG keeps its red team";
+    EXPECT_EQ(net_player_table[3].slot, NET_SLOT_NONE);
+    EXPECT_EQ(text(netmenu_rows[3].name), "");
 }
 
 TEST_F(Lobby, ASilentMachineLeavesAfterFiveSecondsUnlessItFlies) {

@@ -455,7 +455,8 @@ void netmenu_find_players_pass() {
         // flight: after a flight its own row would go, and the rows after it move up, until
         // the next echo.
         if (net_self_index() >= 0) net_node_touch(net_self_index());
-        net_expire_nodes(EXPIRE_TICKS);
+        for (int32_t k = 0, gone; k < NET_PLAYERS && (gone = net_expire_one(EXPIRE_TICKS)) >= 0; k++)
+            net_player_left_table(gone);
         net_forget_absent_players();
     }
     net_send_announce();
