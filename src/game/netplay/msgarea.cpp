@@ -277,6 +277,9 @@ void msg_reset_area() {
 
 int32_t msg_open_chat(int32_t) {
     msg_start_input();
+    // The keys queued behind it are the line's, as those behind its Enter are the flight's:
+    // typed while a flight loads (a linked one waits for the others), none reaches the controls.
+    msg_handle_keys();
     return 1;
 }
 

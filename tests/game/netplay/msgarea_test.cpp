@@ -173,16 +173,28 @@ TEST_F(MsgArea, InputKeysEditSendAndRecall) {
 }
 
 TEST_F(MsgArea, TheQueuedKeysGoToTheInputUntilItCloses) {
-    event_reset_for_tests();
-    msg_start_input();
-    for (int32_t code : {KEY_A, KEY_A | 0x80, ENTER, KEY_A}) {
-        event ev{EV_KEY, code, 0, 0, 0};
-        event_post(&ev);
+    // The line open before the keys came, or opened by Shift+M taken from the queue before them
+    // (pressed while a flight loads, the keys typed after it wait in the queue with it).
+    for (bool by_key : {false, true}) {
+        SCOPED_TRACE(by_key ? "Shift+M" : "open");
+        sent.clear();
+        event_reset_for_tests();
+        if (!by_key) msg_start_input();
+        for (int32_t code : {KEY_A, KEY_A | 0x80, ENTER, KEY_A}) {
+            event ev{EV_KEY, code, 0, 0, 0};
+            event_post(&ev);
+        }
+        if (by_key)
+            msg_open_chat(0x4032);
+        else
+            msg_handle_keys();
+        EXPECT_EQ(sent, std::vector<std::string>{"a"});
+        EXPECT_EQ(chat_line_open, 0);
+        event ev;
+        EXPECT_EQ(event_get(&ev), 1) << "the key after Enter is the flight's";
+        EXPECT_EQ(ev.a, KEY_A);
+        EXPECT_EQ(event_get(&ev), 0);
     }
-    msg_handle_keys();
-    EXPECT_EQ(sent, std::vector<std::string>{"a"});
-    event ev;
-    EXPECT_EQ(event_get(&ev), 1) << "the key after Enter is the flight's";
     event_reset_for_tests();
 }
 
