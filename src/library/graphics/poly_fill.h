@@ -472,8 +472,9 @@ bool screen_ready() {
 struct polygon_shape {
     bool drawable;
     bool narrow;
-    int32_t rows;      // bottom row - top row
-    int32_t vertices;  // in the list
+    int32_t rows;         // bottom row - top row
+    int32_t vertices;     // in the list
+    int32_t left, right;  // the leftmost and rightmost vertex's x
 };
 
 template <int A0, int A1>
@@ -500,7 +501,7 @@ ALWAYS_INLINE polygon_shape shape_in_line(const poly_vertex* list) {
         int_attrs<A0, A1>::vertex_values(p, val);
         for (int t = A0; t < A1; t++) values |= static_cast<uint32_t>(val[t]);
     }
-    return {true, right - left < RECIPROCALS && !(values >> 31), bottom - top, count};
+    return {true, right - left < RECIPROCALS && !(values >> 31), bottom - top, count, left, right};
 }
 
 template <int A0, int A1>
@@ -2463,16 +2464,11 @@ ALWAYS_INLINE void walk_polygon(const poly_vertex* list, int32_t vertices) {
 // A polygon on one row, as the far side of a low view's ground and objects come, from its
 // leftmost vertex to its rightmost: the row the edge stage gives it (every edge is horizontal and
 // widens the row), with none of its set-up. Lists of up to PENDING_MAX vertices, whose every edge
-// the edge stage keeps.
+// the edge stage keeps. The ends are the shape test's, which has just walked the list.
 template <class Filler>
-ALWAYS_INLINE void one_row(const poly_vertex* list, Filler& f) {
-    int32_t left = list->sx, right = left;
-    for (const poly_vertex* p = list->next; p; p = p->next) {
-        left = std::min(left, p->sx);
-        right = std::max(right, p->sx);
-    }
+ALWAYS_INLINE void one_row(const poly_vertex* list, const polygon_shape& shape, Filler& f) {
     row_min = row_max = list->sy;
-    f.template row<true>(list->sy, row_end{left, {}}, row_end{right, {}});
+    f.template row<true>(list->sy, row_end{shape.left, {}}, row_end{shape.right, {}});
 }
 
 // A sloped edge wider than it is tall.
@@ -2498,7 +2494,7 @@ void draw(const poly_vertex* list, const fill_args& fa) {
     if constexpr (A0 == A1) {
         if (shape.rows == 0 && shape.vertices <= PENDING_MAX) {
             row_filler<Style, LogW, Wide> f(fa);
-            one_row(list, f);
+            one_row(list, shape, f);
             return;
         }
         if (shape.vertices == 3 && shape.narrow && shape.rows < ONE_PASS_ROWS) {
