@@ -37,6 +37,12 @@ bool in_world(int32_t x, int32_t y) {
     return x >= 0 && x <= WORLD_MAX && y >= 0 && y <= WORLD_MAX;
 }
 
+// Both ends inside the world: the world's range is all the bits below its top ones.
+bool both_in_world(const int32_t* a, const int32_t* b) {
+    static_assert((WORLD_MAX & (WORLD_MAX + 1)) == 0);
+    return (static_cast<uint32_t>(a[0] | a[1] | b[0] | b[1]) & ~uint32_t(WORLD_MAX)) == 0;
+}
+
 int32_t wrap_sub(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
@@ -187,6 +193,7 @@ struct index_entry {
     int64_t rank;           // order within its tile list: smaller is nearer the head
     int32_t object;         // the instance's when it was last looked at
     int32_t object_radius;  // that object's radius, what it adds to the tests' reach
+    int32_t watch;          // its place among those checked at a scope's start; -1 when none
     bool large;             // larger than a cell or without a definition: always tested
     bool listed_moves;      // moved only through the lists: no check at a scope's start
 };
@@ -196,16 +203,27 @@ struct segment_index {
     bool checked;      // the entries checked against their instances since the scope began
     bool check_all;    // those moved only through the lists too: an object has changed
     bool resting;  // kept up, but the tests walk the lists
+    bool usable;   // built and not failed: kept up by link, unlink and move
+    bool ready;    // usable, on, not resting and checked: the tests use it as it is
     int32_t heads[INDEX_BUCKETS];
     int32_t always;
     int32_t free_head;  // entries given back; -1 when none
     int32_t unused;     // entries from here on were never handed out since the build
     int32_t reach;   // the largest radius of an entry filed in a cell
     int64_t newest;  // the rank of the next instance linked, which goes to its list's head
+    int32_t watched_count;  // entries checked at a scope's start: those not moved by the lists
+    int32_t watched[INDEX_CAPACITY];
     index_place places[INDEX_CAPACITY];
     index_entry entries[INDEX_CAPACITY];
 };
 segment_index seg_index;
+
+// After any change of on, resting, built, checked or failed.
+void refresh_ready() {
+    segment_index& x = seg_index;
+    x.usable = x.built && !x.failed;
+    x.ready = x.usable && x.on && !x.resting && x.checked;
+}
 
 int32_t& list_head(int32_t cell) {
     if (cell == ALWAYS) return seg_index.always;
@@ -272,6 +290,7 @@ void index_file(object_instance* inst, int64_t rank) {
         k = seg_index.unused++;
     } else {
         seg_index.failed = true;
+        refresh_ready();
         return;
     }
     index_entry& e = seg_index.entries[k];
@@ -284,6 +303,11 @@ void index_file(object_instance* inst, int64_t rank) {
     e.object_radius = v.object_radius;
     e.large = v.large;
     e.listed_moves = inst->flags & INST_MOVED_BY_LISTS;
+    e.watch = -1;
+    if (!e.listed_moves) {
+        e.watch = seg_index.watched_count;
+        seg_index.watched[seg_index.watched_count++] = k;
+    }
     place_at(p, *inst->vp);
     p.inst = inst;
     p.cell = v.cell;
@@ -298,6 +322,11 @@ void index_unfile(object_instance* inst) {
     if (!e) return;
     int32_t k = static_cast<int32_t>(e - seg_index.entries);
     unchain(k);
+    if (e->watch >= 0) {
+        int32_t last = seg_index.watched[--seg_index.watched_count];
+        seg_index.watched[e->watch] = last;
+        seg_index.entries[last].watch = e->watch;
+    }
     e->inst = nullptr;
     seg_index.places[k].inst = nullptr;
     seg_index.places[k].next = seg_index.free_head;
@@ -315,55 +344,66 @@ void refile_entry(int32_t k, int32_t cell) {
 
 // After a move within the tile it stands in: the object is the same, so only the position and
 // with it the cell can change.
-void index_moved(object_instance* inst, bool new_cell) {
-    index_entry* e = entry_of(inst);
-    if (!e) return;
-    int32_t k = static_cast<int32_t>(e - seg_index.entries);
+[[gnu::noinline]] void index_changed_cell(int32_t k) {
     index_place& p = seg_index.places[k];
-    place_at(p, *inst->vp);
-    if (!new_cell) return;
-    int32_t cell = e->large ? ALWAYS : position_cell(*inst->vp, p.slot);
+    int32_t cell = seg_index.entries[k].large ? ALWAYS : position_cell(*p.inst->vp, p.slot);
     if (cell != ALWAYS) seg_index.reach = std::max(seg_index.reach, p.radius);
     refile_entry(k, cell);
 }
 
+[[gnu::always_inline]] inline void index_moved(object_instance* inst, bool new_cell) {
+    uint32_t k = static_cast<uint32_t>(inst->index_slot - 1);
+    if (k >= static_cast<uint32_t>(seg_index.unused) || seg_index.places[k].inst != inst) return;
+    place_at(seg_index.places[k], *inst->vp);
+    if (new_cell) index_changed_cell(static_cast<int32_t>(k));
+}
+
 // Kept up, whether a scope is on or not.
 bool index_usable() {
-    return seg_index.built && !seg_index.failed;
+    return seg_index.usable;
 }
 
 // Every entry made to hold its instance as it now is. Link and unlink always go through the
 // lists, so the entries are the linked instances; what can have changed unseen is a position
 // (and with it the cell), the object or the instance's viewpoint.
+void check_entry(int32_t k) {
+    segment_index& x = seg_index;
+    index_entry& e = x.entries[k];
+    const object_instance* inst = e.inst;
+    index_place& p = x.places[k];
+    if (inst->object == e.object && inst->vp == e.vp) {
+        // The same object seen through the same viewpoint: only the position can have moved,
+        // and with it the cell.
+        const viewpoint& at = *e.vp;
+        place_at(p, at);
+        int32_t cell = e.large ? ALWAYS : position_cell(at, p.slot);
+        if (cell != ALWAYS) x.reach = std::max(x.reach, e.object_radius);
+        refile_entry(k, cell);
+        return;
+    }
+    entry_view v = view_of(inst);
+    e.vp = inst->vp;
+    e.object = inst->object;
+    e.object_radius = v.object_radius;
+    e.large = v.large;
+    place_at(p, *inst->vp);
+    p.radius = v.radius;
+    refile_entry(k, v.cell);
+}
+
+// The order of the checks changes only the order within a bucket, which no answer depends on.
 void index_check() {
     segment_index& x = seg_index;
     bool all = x.check_all;
     x.checked = true;
     x.check_all = false;
-    for (int32_t k = 0; k < x.unused; k++) {
-        index_entry& e = x.entries[k];
-        const object_instance* inst = e.inst;
-        if (!inst || (e.listed_moves && !all)) continue;
-        index_place& p = x.places[k];
-        if (inst->object == e.object && inst->vp == e.vp) {
-            // The same object seen through the same viewpoint: only the position can have
-            // moved, and with it the cell.
-            const viewpoint& at = *e.vp;
-            place_at(p, at);
-            int32_t cell = e.large ? ALWAYS : position_cell(at, p.slot);
-            if (cell != ALWAYS) x.reach = std::max(x.reach, e.object_radius);
-            refile_entry(k, cell);
-            continue;
-        }
-        entry_view v = view_of(inst);
-        e.vp = inst->vp;
-        e.object = inst->object;
-        e.object_radius = v.object_radius;
-        e.large = v.large;
-        place_at(p, *inst->vp);
-        p.radius = v.radius;
-        refile_entry(k, v.cell);
+    refresh_ready();
+    if (all) {
+        for (int32_t k = 0; k < x.unused; k++)
+            if (x.entries[k].inst) check_entry(k);
+        return;
     }
+    for (int32_t i = 0; i < x.watched_count; i++) check_entry(x.watched[i]);
 }
 
 void index_build() {
@@ -377,6 +417,7 @@ void index_build() {
     std::fill(std::begin(x.heads), std::end(x.heads), -1);
     x.free_head = -1;
     x.unused = 0;
+    x.watched_count = 0;
     x.newest = -1;
     int64_t rank = 0;
     for (int tx = 0; tx < MOBOBJ_TILES && !x.failed; tx++)
@@ -384,6 +425,17 @@ void index_build() {
             for (object_instance* inst = mobobj_tiles[tx][ty]; inst && !x.failed;
                  inst = inst->tile_next)
                 index_file(inst, rank++);
+    refresh_ready();
+}
+
+// Not excluded, collidable, and within its radius of the segment's box. The excluded first: a
+// round's own entry is nearly always the one candidate in reach.
+[[gnu::always_inline]] inline bool near_box(const index_place& e, const int32_t* a,
+                                            const int32_t* b, const object_instance* exclude_a,
+                                            const object_instance* exclude_b) {
+    int32_t r = e.radius;
+    return e.inst != exclude_a && e.inst != exclude_b && r >= 0 && within(e.x, a[0], b[0], r) &&
+           within(e.y, a[1], b[1], r) && within(e.z, a[2], b[2], r);
 }
 
 // The best hit so far, compared as the walk of the lists compares: the smaller distance, then
@@ -414,10 +466,7 @@ struct segment_query {
         const index_place& e = seg_index.places[k];
         int32_t slot = e.slot;
         int32_t r = e.radius;
-        // The excluded first: a round's own entry is nearly always the one candidate in reach.
-        if (e.inst == exclude_a || e.inst == exclude_b || r < 0 || !within(e.x, a[0], b[0], r) ||
-            !within(e.y, a[1], b[1], r) || !within(e.z, a[2], b[2], r))
-            return;
+        if (!near_box(e, a, b, exclude_a, exclude_b)) return;
         const index_entry& c = seg_index.entries[k];
         int32_t d = probe.distance(vector3{e.x, e.y, e.z}, r);
         if (d >= r || d > best.distance) return;
@@ -456,18 +505,6 @@ void visit_strip(const segment_bound& line, int64_t reach, int32_t cx0, int32_t 
             static_cast<int32_t>(std::clamp(v + hi_off, double(n0 - 1), double(n1)) + 1) - 1;
         for (int32_t n = first; n <= last; n++) along_x ? visit(m, n) : visit(n, m);
     }
-}
-
-// The cell holding the whole box of the segment a-b widened by reach, or -1 when the box
-// spans more than one or leaves the world. Such a box lies in one tile and inside the world, so
-// the clipping the wider boxes need changes nothing.
-int32_t single_cell(const int32_t* a, const int32_t* b, int64_t reach) {
-    int64_t x0 = std::min(a[0], b[0]) - reach, x1 = std::max(a[0], b[0]) + reach;
-    int64_t y0 = std::min(a[1], b[1]) - reach, y1 = std::max(a[1], b[1]) + reach;
-    if (x0 < 0 || y0 < 0 || x0 >> CELL_SHIFT != x1 >> CELL_SHIFT ||
-        y0 >> CELL_SHIFT != y1 >> CELL_SHIFT)
-        return -1;
-    return static_cast<int32_t>(x0 >> CELL_SHIFT) << 10 | static_cast<int32_t>(y0 >> CELL_SHIFT);
 }
 
 // Visits the cells of the segment's box widened by reach, within the query's tiles, or only the
@@ -510,11 +547,13 @@ void mobobj_index_begin() {
     // A full index is built again from the lists.
     if (seg_index.failed) seg_index.built = false;
     seg_index.resting = false;
+    refresh_ready();
 }
 
 void mobobj_index_end() {
     assert(mobobj_index_consistent() && "an instance moved or changed behind the index's back");
     seg_index.on = false;
+    refresh_ready();
 }
 
 bool mobobj_index_on() {
@@ -524,12 +563,14 @@ bool mobobj_index_on() {
 bool mobobj_index_rest(bool resting) {
     bool was = seg_index.resting;
     seg_index.resting = resting;
+    refresh_ready();
     return was;
 }
 
 void mobobj_index_dirty() {
     seg_index.checked = false;
     seg_index.check_all = true;
+    refresh_ready();
 }
 
 
@@ -567,6 +608,7 @@ void mobobj_reset() {
     mobobj_clear_callbacks();
     seg_index.on = false;
     seg_index.built = false;
+    refresh_ready();
 }
 
 void mobobj_clear_callbacks() {
@@ -611,19 +653,29 @@ void mobobj_unlink(object_instance* inst) {
     if (unlink_callback) unlink_callback(inst);
 }
 
-void mobobj_move_to(object_instance* inst, int32_t x, int32_t y, int32_t z) {
-    viewpoint& vp = *inst->vp;
-    if ((vp.x >> 22) == (x >> 22) && (vp.y >> 22) == (y >> 22)) {
-        // Within a cell an entry stays as it is: most steps of most rounds.
-        bool new_cell = (vp.x >> CELL_SHIFT) != (x >> CELL_SHIFT) ||
-                        (vp.y >> CELL_SHIFT) != (y >> CELL_SHIFT);
-        vp.x = x, vp.y = y, vp.z = z;
-        if (inst->tile_slot && index_usable()) index_moved(inst, new_cell);
-        return;
-    }
+namespace {
+
+// A move to another tile: out of its list and into the new tile's.
+[[gnu::noinline]] void relink_at(object_instance* inst, int32_t x, int32_t y, int32_t z) {
     mobobj_unlink(inst);
+    viewpoint& vp = *inst->vp;
     vp.x = x, vp.y = y, vp.z = z;
     mobobj_link(inst);
+}
+
+}  // namespace
+
+void mobobj_move_to(object_instance* inst, int32_t x, int32_t y, int32_t z) {
+    viewpoint& vp = *inst->vp;
+    // The bits that differ: none from the tile's up keeps the lists, none from the cell's up the
+    // index's chains, as for most steps of most rounds.
+    uint32_t moved = static_cast<uint32_t>(vp.x ^ x) | static_cast<uint32_t>(vp.y ^ y);
+    if (moved >> 22 == 0) {
+        vp.x = x, vp.y = y, vp.z = z;
+        if (inst->tile_slot && index_usable()) index_moved(inst, moved >> CELL_SHIFT != 0);
+        return;
+    }
+    relink_at(inst, x, y, z);
 }
 
 void mobobj_refile(object_instance* inst) {
@@ -716,35 +768,129 @@ object_instance* mobobj_segment_hit_lists(const int32_t* a, const int32_t* b,
     return walk_lists(a, b, exclude_a, exclude_b, false);
 }
 
-object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
-                                    const object_instance* exclude_a,
-                                    const object_instance* exclude_b) {
-    if (!seg_index.on || seg_index.resting) return walk_lists(a, b, exclude_a, exclude_b, true);
-    if (!in_world(a[0], a[1]) || !in_world(b[0], b[1])) return nullptr;
-    if (!seg_index.built)
-        index_build();
-    else if (!seg_index.checked)
-        index_check();
-    if (seg_index.failed) return walk_lists(a, b, exclude_a, exclude_b, true);
-    segment_query q{a, b, exclude_a, exclude_b, 0, 0, 0, 0, lazy_probe{a, b, true}, {}};
-    q.x0 = std::min(a[0], b[0]) >> 22, q.x1 = std::max(a[0], b[0]) >> 22;
-    q.y0 = std::min(a[1], b[1]) >> 22, q.y1 = std::max(a[1], b[1]) >> 22;
-    int64_t reach = seg_index.reach;
+namespace {
+
+// The cells along one axis that a box from lo to hi widened by reach covers, within the world
+// and within the tiles from lo's to hi's.
+[[gnu::always_inline]] inline void box_cells(int32_t lo, int32_t hi, int64_t reach, int32_t* c0,
+                                             int32_t* c1) {
+    *c0 = std::max(static_cast<int32_t>(std::max<int64_t>(lo - reach, 0) >> CELL_SHIFT),
+                   (lo >> 22) << CELLS_PER_TILE_SHIFT);
+    *c1 = std::min(static_cast<int32_t>(std::min<int64_t>(hi + reach, WORLD_MAX) >> CELL_SHIFT),
+                   ((hi >> 22) << CELLS_PER_TILE_SHIFT) + (1 << CELLS_PER_TILE_SHIFT) - 1);
+}
+
+// The index's answer for a segment inside the world.
+object_instance* index_segment_hit(const int32_t* a, const int32_t* b,
+                                   const object_instance* exclude_a,
+                                   const object_instance* exclude_b) {
+    segment_query q{a,
+                    b,
+                    exclude_a,
+                    exclude_b,
+                    std::min(a[0], b[0]) >> 22,
+                    std::max(a[0], b[0]) >> 22,
+                    std::min(a[1], b[1]) >> 22,
+                    std::max(a[1], b[1]) >> 22,
+                    lazy_probe{a, b, true},
+                    {}};
     // A cell's entries stand in its tile, which is inside the query's tiles.
     auto visit = [&](int32_t cx, int32_t cy) {
         int32_t cell = cx << 10 | cy;
-        for (int32_t k = list_head(cell); k >= 0; k = seg_index.places[k].next)
+        for (int32_t k = seg_index.heads[((cx & 63) << 6) | (cy & 63)]; k >= 0;
+             k = seg_index.places[k].next)
             if (seg_index.places[k].cell == cell) q.consider_in_tiles(k);
     };
-    // Most segments are a round's short step, within one cell even widened by the reach.
-    if (int32_t cell = single_cell(a, b, reach); cell >= 0)
-        visit(cell >> 10, cell & 1023);
-    else if (!visit_box(q, reach, visit))
-        return walk_lists(a, b, exclude_a, exclude_b, true);
+    if (!visit_box(q, seg_index.reach, visit)) return walk_lists(a, b, exclude_a, exclude_b, true);
     for (int32_t k = seg_index.always; k >= 0; k = seg_index.places[k].next) q.consider(k);
-    assert(q.best.inst == mobobj_segment_hit_lists(a, b, exclude_a, exclude_b) &&
-           "the index and the lists disagree");
     return q.best.inst;
+}
+
+// Most segments are a round's short step: its box, widened by the reach, lies in one cell
+// (inside the world and one tile, so no clipping can change it) or covers two, whose chains
+// nearly always hold the round alone. True when it covers no more than two cells and neither
+// they nor the always list hold anything the query would test further (near_box): no hit, known
+// without the query's set-up. Both ends are inside the world.
+[[gnu::always_inline]] inline bool short_step_clear(const int32_t* a, const int32_t* b,
+                                                    const object_instance* exclude_a,
+                                                    const object_instance* exclude_b) {
+    int32_t xlo = std::min(a[0], b[0]), xhi = std::max(a[0], b[0]);
+    int32_t ylo = std::min(a[1], b[1]), yhi = std::max(a[1], b[1]);
+    // near_box for an entry filed in the cell, which stands inside the world: the unsigned sums
+    // of a coordinate and a radius never wrap.
+    auto clear = [&](int32_t k, int32_t cell) {
+        for (; k >= 0; k = seg_index.places[k].next) {
+            const index_place& e = seg_index.places[k];
+            if (e.cell != cell || e.inst == exclude_b || e.inst == exclude_a || e.radius < 0)
+                continue;
+            uint32_t r = static_cast<uint32_t>(e.radius);
+            uint32_t x = static_cast<uint32_t>(e.x), y = static_cast<uint32_t>(e.y);
+            if (x + r >= static_cast<uint32_t>(xlo) && static_cast<uint32_t>(xhi) + r >= x &&
+                y + r >= static_cast<uint32_t>(ylo) && static_cast<uint32_t>(yhi) + r >= y &&
+                within(e.z, a[2], b[2], e.radius))
+                return false;
+        }
+        return true;
+    };
+    auto clear_cell = [&](int32_t cx, int32_t cy) {
+        return clear(seg_index.heads[((cx & 63) << 6) | (cy & 63)], cx << 10 | cy);
+    };
+    // The reach is at most a cell and the ends are inside the world: no overflow.
+    int32_t reach = seg_index.reach;
+    assert(reach <= CELL_SIZE);
+    int32_t x0 = xlo - reach, x1 = xhi + reach, y0 = ylo - reach, y1 = yhi + reach;
+    // Both sides of the widened box in one cell: the same bits from the cell's up (a negative
+    // side differs in the sign).
+    if (static_cast<uint32_t>((x0 ^ x1) | (y0 ^ y1)) >> CELL_SHIFT == 0) {
+        if (!clear_cell(x0 >> CELL_SHIFT, y0 >> CELL_SHIFT)) return false;
+    } else {
+        int32_t cx0, cx1, cy0, cy1;
+        box_cells(xlo, xhi, reach, &cx0, &cx1);
+        box_cells(ylo, yhi, reach, &cy0, &cy1);
+        int32_t across = (cx1 - cx0) + (cy1 - cy0);
+        if (across > 1 || !clear_cell(cx0, cy0) || (across && !clear_cell(cx1, cy1)))
+            return false;
+    }
+    for (int32_t k = seg_index.always; k >= 0; k = seg_index.places[k].next)
+        if (near_box(seg_index.places[k], a, b, exclude_a, exclude_b)) return false;
+    return true;
+}
+
+// The answer in full: the index set up or put right when it has to be, or the lists walked.
+[[gnu::noinline]] object_instance* segment_hit_in_full(const int32_t* a, const int32_t* b,
+                                                       const object_instance* exclude_a,
+                                                       const object_instance* exclude_b) {
+    if (!seg_index.ready) {
+        if (!seg_index.on || seg_index.resting)
+            return walk_lists(a, b, exclude_a, exclude_b, true);
+        if (!in_world(a[0], a[1]) || !in_world(b[0], b[1])) return nullptr;
+        if (!seg_index.built)
+            index_build();
+        else if (!seg_index.checked)
+            index_check();
+        if (seg_index.failed) return walk_lists(a, b, exclude_a, exclude_b, true);
+    } else if (!both_in_world(a, b)) {
+        return nullptr;
+    }
+    object_instance* hit = index_segment_hit(a, b, exclude_a, exclude_b);
+    assert(hit == mobobj_segment_hit_lists(a, b, exclude_a, exclude_b) &&
+           "the index and the lists disagree");
+    return hit;
+}
+
+}  // namespace
+
+object_instance* mobobj_segment_hit(const int32_t* a, const int32_t* b,
+                                    const object_instance* exclude_a,
+                                    const object_instance* exclude_b) {
+    assert(seg_index.ready == (seg_index.on && !seg_index.resting && seg_index.built &&
+                               seg_index.checked && !seg_index.failed));
+    if (seg_index.ready && both_in_world(a, b) && short_step_clear(a, b, exclude_a, exclude_b)) {
+        assert(!mobobj_segment_hit_lists(a, b, exclude_a, exclude_b) &&
+               "a short step passes over what the lists meet");
+        return nullptr;
+    }
+    return segment_hit_in_full(a, b, exclude_a, exclude_b);
 }
 
 object_instance* mobobj_search(const int32_t* centre, int32_t radius, int resume) {

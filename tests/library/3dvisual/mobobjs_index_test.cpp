@@ -430,6 +430,127 @@ TEST_F(SegmentIndex, a_short_step_meets_what_stands_within_reach_across_a_border
     mobobj_index_end();
 }
 
+TEST_F(SegmentIndex, a_short_step_is_answered_as_the_lists_answer_it) {
+    // Rounds' steps whose boxes, widened by a fighter's radius, lie in one cell or cover two,
+    // and 2 x 2 cells at a corner; what stands near them is placed (and moved) for each row.
+    // A fighter 64 cells east shares the step's bucket but not its cell. Fighters, shells and
+    // what cannot be hit only, so the reach is a fighter's radius; the always list holds a ship
+    // larger than a cell and a stray standing outside the tile whose list holds it.
+    const int32_t xb = 20 * TILE + 5 * CELL, yb = 20 * TILE + 7 * CELL, z = 1000 * FT;
+    const int32_t mx = 20 * TILE + 2 * CELL + CELL / 2, my = 20 * TILE + 9 * CELL + CELL / 2;
+    constexpr int FIGHTER = 1, SHELL = 2, SHIP = 3, GHOST = 5;
+    constexpr int32_t NO = -1;  // not moved
+    struct placed {
+        int object;
+        int32_t at[3];
+        int32_t moved_to[3] = {NO, NO, NO};
+        bool excluded = false;
+        bool stray = false;  // set to moved_to directly, outside the tile whose list holds it
+    };
+    struct row {
+        const char* name;
+        int32_t a[3], b[3];
+        std::vector<placed> near;
+        int want;  // the placed one the step meets, or -1
+    };
+    const std::vector<row> rows = {
+        {"one cell holding the round alone", {mx, my, z}, {mx + 30 * FT, my, z},
+         {{SHELL, {mx, my, z}, {}, true}}, -1},
+        {"one cell, empty", {mx, my, z}, {mx + 30 * FT, my, z}, {}, -1},
+        {"one cell, a fighter on the step behind the round in the chain",
+         {mx, my, z}, {mx + 30 * FT, my, z},
+         {{FIGHTER, {mx + 15 * FT, my + 10 * FT, z}}, {SHELL, {mx, my, z}, {}, true}}, 0},
+        {"one cell, a fighter across it and one 64 cells east in the same bucket",
+         {mx, my, z}, {mx + 30 * FT, my, z},
+         {{FIGHTER, {mx + 64 * CELL + 15 * FT, my, z}}, {FIGHTER, {mx + 300 * FT, my, z}}}, -1},
+        {"the same bucket's other cell first, then a fighter on the step",
+         {mx, my, z}, {mx + 30 * FT, my, z},
+         {{FIGHTER, {mx + 15 * FT, my - 20 * FT, z}}, {FIGHTER, {mx + 64 * CELL, my, z}}}, 0},
+        {"one cell, the fighter above the step beyond its radius",
+         {mx, my, z}, {mx + 30 * FT, my, z}, {{FIGHTER, {mx + 15 * FT, my, z + 45 * FT}}}, -1},
+        {"one cell, the fighter above the step within its radius",
+         {mx, my, z}, {mx + 30 * FT, my, z}, {{FIGHTER, {mx + 15 * FT, my, z + 35 * FT}}}, 0},
+        {"one cell, something that cannot be hit on the step",
+         {mx, my, z}, {mx + 30 * FT, my, z}, {{GHOST, {mx + 15 * FT, my, z}}}, -1},
+        {"two cells across an x border, the fighter east of it",
+         {xb - 20 * FT, my, z}, {xb - 20 * FT, my + 30 * FT, z},
+         {{SHELL, {xb - 20 * FT, my, z}, {}, true}, {FIGHTER, {xb + 10 * FT, my + 15 * FT, z}}}, 1},
+        {"two cells across a y border, the fighter south of it",
+         {mx, yb + 20 * FT, z}, {mx + 30 * FT, yb + 20 * FT, z},
+         {{FIGHTER, {mx + 15 * FT, yb - 10 * FT, z}}}, 0},
+        {"a step along a border, the fighter west of it",
+         {xb, my, z}, {xb, my + 30 * FT, z}, {{FIGHTER, {xb - 30 * FT, my + 15 * FT, z}}}, 0},
+        {"a step ending on a border, the fighter beside it beyond the border",
+         {xb - 10 * FT, my, z}, {xb, my + 60 * FT, z}, {{FIGHTER, {xb + 20 * FT, my + 30 * FT, z}}},
+         0},
+        {"two cells, the second in a tile the step's box does not cover",
+         {21 * TILE - 20 * FT, my, z}, {21 * TILE - 20 * FT, my + 30 * FT, z},
+         {{FIGHTER, {21 * TILE + 10 * FT, my + 15 * FT, z}}}, -1},
+        {"2 x 2 cells at a corner, the fighter in the diagonal one",
+         {xb - 10 * FT, yb - 30 * FT, z}, {xb - 30 * FT, yb - 10 * FT, z},
+         {{FIGHTER, {xb + 2 * FT, yb + 2 * FT, z}}}, 0},
+        {"2 x 2 cells at a corner, the fighter in one off the diagonal",
+         {xb - 20 * FT, yb - 30 * FT, z}, {xb - 20 * FT, yb - 5 * FT, z},
+         {{FIGHTER, {xb + 10 * FT, yb - 15 * FT, z}}}, 0},
+        {"at the world's west edge", {5 * FT, my, z}, {5 * FT, my + 30 * FT, z},
+         {{FIGHTER, {1 * FT, my + 15 * FT, z}}}, 0},
+        {"in the world's south-west corner", {5 * FT, 5 * FT, z}, {20 * FT, 5 * FT, z},
+         {{FIGHTER, {10 * FT, 1 * FT, z}}}, 0},
+        {"at the world's north-east corner", {EDGE - 5 * FT, EDGE, z}, {EDGE, EDGE - 5 * FT, z},
+         {{FIGHTER, {EDGE, EDGE, z}}}, 0},
+        {"the cells empty, a ship larger than a cell reaching the step",
+         {mx, my, z}, {mx, my + 30 * FT, z}, {{SHIP, {mx + 2 * CELL, my + 15 * FT, z}}}, 0},
+        {"the cell empty, a stray filed in the step's tile standing across its border",
+         {21 * TILE - 20 * FT, my, z}, {21 * TILE - 20 * FT, my + 30 * FT, z},
+         {{FIGHTER, {21 * TILE - 300 * FT, my, z}, {21 * TILE + 10 * FT, my + 15 * FT, z}, false,
+           true}},
+         0},
+        {"moved onto the step within its cell after it was linked",
+         {mx, my, z}, {mx + 30 * FT, my, z},
+         {{FIGHTER, {mx + 200 * FT, my, z}, {mx + 15 * FT, my, z}}}, 0},
+        {"moved onto the step from another cell", {mx, my, z}, {mx + 30 * FT, my, z},
+         {{FIGHTER, {mx + 3 * CELL, my - CELL, z}, {mx + 15 * FT, my, z}}}, 0},
+        {"moved onto the step from another tile", {mx, my, z}, {mx + 30 * FT, my, z},
+         {{FIGHTER, {mx + 2 * TILE, my, z}, {mx + 15 * FT, my, z}}}, 0},
+        {"moved off the step into the next cell", {xb - 40 * FT, my, z}, {xb - 60 * FT, my, z},
+         {{FIGHTER, {xb - 50 * FT, my, z}, {xb + 41 * FT, my, z}}}, -1},
+        {"moved off the step across a tile border", {mx, my, z}, {mx + 30 * FT, my, z},
+         {{FIGHTER, {mx + 15 * FT, my, z}, {mx - TILE, my, z}}}, -1},
+    };
+    lcg g{4096};
+    for (int i = 0; i < 200; i++)
+        add(20 * TILE + g.below(40 * CELL), 20 * TILE + 20 * CELL + g.below(20 * CELL),
+            g.below(4000 * FT), FIGHTER);
+    mobobj_index_begin();
+    for (const row& r : rows) {
+        std::vector<thing*> made;
+        const object_instance *ex_a = nullptr, *ex_b = nullptr;
+        for (const placed& p : r.near) {
+            thing* t = add(p.at[0], p.at[1], p.at[2], p.object);
+            if (p.stray) {
+                t->vp.x = p.moved_to[0], t->vp.y = p.moved_to[1], t->vp.z = p.moved_to[2];
+                mobobj_index_dirty();
+            } else if (p.moved_to[0] != NO) {
+                mobobj_move_to(&t->inst, p.moved_to[0], p.moved_to[1], p.moved_to[2]);
+            }
+            if (p.excluded) (ex_a ? ex_b : ex_a) = &t->inst;
+            made.push_back(t);
+        }
+        const object_instance* want = r.want >= 0 ? &made[r.want]->inst : nullptr;
+        for (int way = 0; way < 2; way++) {
+            const int32_t* from = way ? r.b : r.a;
+            const int32_t* to = way ? r.a : r.b;
+            const object_instance* lists = mobobj_segment_hit_lists(from, to, ex_a, ex_b);
+            EXPECT_EQ(lists, want) << r.name;
+            EXPECT_EQ(mobobj_segment_hit(from, to, ex_a, ex_b), lists) << r.name;
+            EXPECT_EQ(mobobj_segment_hit(from, to, ex_b, ex_a), lists) << r.name;
+        }
+        for (thing* t : made) mobobj_unlink(&t->inst);
+    }
+    EXPECT_TRUE(mobobj_index_consistent());
+    mobobj_index_end();
+}
+
 TEST_F(SegmentIndex, a_move_behind_its_back_shows_as_inconsistent) {
     thing* t = add(20 * TILE, 20 * TILE, 0, 1);
     add(20 * TILE + CELL * 3, 20 * TILE, 0, 1);
