@@ -509,19 +509,20 @@ struct NetworkGamePeerToPeer : linked_copies<2> {
         };
         // Copy 0's script clock runs on while it waits for copy 1 to load its flight, which under
         // the sanitizers on a busy machine takes some seconds: it leaves 73 s after its take-off
-        // click, so that a minute of flight on both still fits.
-        constexpr int FLIGHT = 1800, MINUTE = 14600;
-        // Six times faster than real time, which both machines' time-outs follow alike; a frame
-        // dumped every 500; player 1 waits in the lobby for player 2, whose last seconds alone in
-        // the air take a while under the sanitizers.
-        const std::vector<std::string> fast = {"VYR_LINK_SPEED=6", "VYR_DUMP_EVERY=500",
-                                               "VYR_SCRIPT_TIMEOUT=90"};
+        // click, so that a minute of flight on both still fits. It starts the game some 3.4 s of
+        // its clock after reaching the channel, where copy 1, started with it, may come later.
+        constexpr int START = 1550, FLIGHT = START + 600, MINUTE = 14600;
+        // As fast as this build's copies keep, which both machines' time-outs follow alike; a
+        // frame dumped every 500; player 1 waits in the lobby for player 2, whose last seconds
+        // alone in the air take a while under the sanitizers.
+        const std::vector<std::string> fast = {"VYR_LINK_SPEED=" + std::to_string(LINKED_CLOCK_SPEED),
+                                               "VYR_DUMP_EVERY=500", "VYR_SCRIPT_TIMEOUT=90"};
         std::string intro = script_skip_intro() + to_channel_three(550);
         start(0, intro + script_click(900, GAME_MODE_PLUS[0], GAME_MODE_PLUS[1]) +
-                     script_click(1200, START_GAME[0], START_GAME[1]) +
-                     script_click(1400, TWO_SHIP_MISSION[0], TWO_SHIP_MISSION[1]) +
-                     script_click(1500, LOAD_MISSION[0], LOAD_MISSION[1]) +
-                     script_click(1700, TAKEOFF[0], TAKEOFF[1]) + fly_a_minute(FLIGHT, player_1) +
+                     script_click(START, START_GAME[0], START_GAME[1]) +
+                     script_click(START + 200, TWO_SHIP_MISSION[0], TWO_SHIP_MISSION[1]) +
+                     script_click(START + 300, LOAD_MISSION[0], LOAD_MISSION[1]) +
+                     script_click(START + 500, TAKEOFF[0], TAKEOFF[1]) + fly_a_minute(FLIGHT, player_1) +
                      leave_flight(FLIGHT + MINUTE) +
                      script_click(FLIGHT + MINUTE + 300, DEBRIEF_EXIT[0], DEBRIEF_EXIT[1]),
               fast);
@@ -532,7 +533,8 @@ struct NetworkGamePeerToPeer : linked_copies<2> {
                      leave_flight(FLIGHT + MINUTE + 1500),
               fast);
         // Both are back on the channel after the flight; the test stops them there.
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+        // At real time the minute and the rest take about 100 s under the sanitizers.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(LINKED_CLOCK_SPEED > 1 ? 150 : 240);
         while ((modem_lines(rig.copies[0], "Network installed on channel 3") < 2 ||
                 modem_lines(rig.copies[1], "Network installed on channel 3") < 2) &&
                std::chrono::steady_clock::now() < until)

@@ -25,6 +25,18 @@
 
 #include "support/temp_dir.h"
 
+// How many times faster than real time linked copies of this build run their clocks
+// (VYR_LINK_SPEED). An optimised build keeps six. A debug or sanitizer build flies at about real
+// time at best: a faster clock there is kept only by a copy that waits, so a lag in real time
+// between the copies (one reaching the network a second late, one waiting every frame for the
+// other) grows that many times in their scripts' time, and a script's press meant for a moment
+// both copies share finds the other copy not there yet or already gone.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+constexpr int LINKED_CLOCK_SPEED = 6;
+#else
+constexpr int LINKED_CLOCK_SPEED = 1;
+#endif
+
 struct rig_copy {
     std::filesystem::path dir;
     pid_t pid = -1;
