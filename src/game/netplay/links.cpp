@@ -19,7 +19,13 @@
 
 int32_t net_last_heard[NET_PLAYERS] = {};
 int32_t net_link_given_up = 0;
-int32_t net_state_given_up = 0, net_ticks_guessed = 0, net_ticks_owed = 0;
+net_given_up_frame net_given_up[NET_GIVEN_UP_SLOTS] = {};
+int32_t net_ticks_owed = 0;
+
+void net_given_up_clear() {
+    for (net_given_up_frame& g : net_given_up) g = {};
+    net_ticks_owed = 0;
+}
 
 namespace {
 
@@ -144,8 +150,7 @@ void net_wait_state_sync() {
                 if (++retries > 4) {
                     netplay.comms("Network Failed", 4, 100);
                     netplay.comms("Re-Syncing", 4, 100);
-                    net_state_given_up = net_state_frame;
-                    net_ticks_guessed = link_frame_ticks;
+                    net_given_up[net_state_frame % NET_GIVEN_UP_SLOTS] = {net_state_frame, link_frame_ticks};
                     break;
                 }
                 net_resend_own_state();
@@ -269,7 +274,7 @@ void links_start_game() {
     net_link_given_up = 0;
     long_waits = 0;
     net_state_frame = 0;
-    net_state_given_up = net_ticks_guessed = net_ticks_owed = 0;
+    net_given_up_clear();
     for (int32_t i = 0; i < NET_PLAYERS; i++) net_state_taken[i] = net_state_early[i] = 0;
     net_launch_clear();
     net_enter_sent = 0;

@@ -16,9 +16,16 @@ void net_take_own_state(int32_t node, const net_message& m);
 // A player's state of a frame this machine has already flown without it (its wait gave up):
 // no state of this frame, but player 2 makes up the frame time it missed.
 void net_take_late_state(int32_t node, const net_message& m);
-// Player 2 after a wait gave up: the frame it gave up on, the time its next frame flies with in
-// place of the one that frame's state carries, and the difference still to make up.
-extern int32_t net_state_given_up, net_ticks_guessed, net_ticks_owed;
+// Player 2 after waits gave up (a stall at a flight's start can give up several in a row): each
+// frame it gave up on with the time it flew that frame with in place of the one the frame's state
+// carries (a slot a frame, its frame 0 when none), and the difference still to make up.
+constexpr int32_t NET_GIVEN_UP_SLOTS = 16;
+struct net_given_up_frame {
+    int32_t frame, ticks_guessed;
+};
+extern net_given_up_frame net_given_up[NET_GIVEN_UP_SLOTS];
+extern int32_t net_ticks_owed;
+void net_given_up_clear();
 void net_wait_enter_sync();
 // The client-server start: the server waits for its clients to be ready, a client for the
 // start.

@@ -16,6 +16,19 @@
 
 net_cs_state net_cs = {};
 
+namespace {
+
+// The most time one frame flies with (the game loop's bound); what is due beyond it, or below
+// nothing, is owed to the next frames.
+constexpr int32_t FRAME_TICKS_MAX = 200;
+
+void fly_with(int32_t due) {
+    link_frame_ticks = due < 0 ? 0 : due > FRAME_TICKS_MAX ? FRAME_TICKS_MAX : due;
+    net_ticks_owed = due - link_frame_ticks;
+}
+
+}  // namespace
+
 void net_take_own_state(int32_t node, const net_message& m) {
     net_player& s = net_player_table[node];
     net_state_seen[node] = 1;
@@ -24,22 +37,21 @@ void net_take_own_state(int32_t node, const net_message& m) {
     s.state = m.state;
     s.speed = m.speed;
     // Player 2 flies its next frame with player 1's time, so both clocks stay alike.
-    if (two_player_number == 2) {
-        link_frame_ticks = m.ticks + net_ticks_owed;
-        net_ticks_owed = 0;
-    }
+    if (two_player_number == 2) fly_with(m.ticks + net_ticks_owed);
     s.target_kind = m.target_kind;
     std::memcpy(s.target, m.target, sizeof s.target);
 }
 
 void net_take_late_state(int32_t node, const net_message& m) {
     if (m.frame > net_state_taken[node]) net_state_taken[node] = m.frame;
-    if (two_player_number != 2 || m.frame != net_state_given_up) return;
-    net_state_given_up = 0;
-    int32_t missed = m.ticks - net_ticks_guessed;
+    if (two_player_number != 2 || m.frame <= 0) return;
+    net_given_up_frame& g = net_given_up[m.frame % NET_GIVEN_UP_SLOTS];
+    if (m.frame != g.frame) return;
+    int32_t missed = m.ticks - g.ticks_guessed;
+    g = {};
     // Once this frame's time is taken, the next frame makes it up; before, the taking does.
     if (net_state_seen[node])
-        link_frame_ticks += missed;
+        fly_with(link_frame_ticks + net_ticks_owed + missed);
     else
         net_ticks_owed += missed;
 }

@@ -63,7 +63,7 @@ struct LinkFrames : ::testing::Test {
         net_other_count = 1;
         net_state_count = net_enter_count = 0;
         net_state_frame = 0;
-        net_state_given_up = net_ticks_guessed = net_ticks_owed = 0;
+        net_given_up_clear();
         for (int32_t i = 0; i < NET_PLAYERS; i++) net_state_taken[i] = net_state_early[i] = 0;
         net_link_given_up = 0;
         for (int32_t& t : net_last_heard) t = clock;
@@ -160,39 +160,68 @@ TEST_F(LinkFrames, EachFrameTakesThePeersStateOfThatFrameWhateverComesEarlyOrAga
     link_frame_ticks = 0;
 }
 
+// Player 2's frames one by one: the peer's states that come before each frame's wait, whether
+// the wait gives up ("Re-Syncing"), the frame time it flies with and the peer's place taken.
+// Hands back the time flown in all.
+struct player_two_frame {
+    std::vector<net_message> arrive;
+    bool gives_up;
+    int32_t ticks_after, x_after;
+};
+int32_t fly_as_player_two(LinkFrames& t, const std::vector<player_two_frame>& frames) {
+    two_player_number = 2;
+    int32_t flown = 0;
+    for (const player_two_frame& f : frames) {
+        links_send_frame();
+        SCOPED_TRACE(net_state_frame);
+        t.inbox = f.arrive;
+        t.comms.clear();
+        net_wait_state_sync();
+        EXPECT_EQ(!t.comms.empty(), f.gives_up);
+        EXPECT_EQ(net_player_table[1].state.position.x, f.x_after);
+        EXPECT_EQ(link_frame_ticks, f.ticks_after);
+        flown += link_frame_ticks;
+    }
+    two_player_number = 1;
+    link_frame_ticks = 0;
+    return flown;
+}
+
 TEST_F(LinkFrames, AfterGivingUpOnAFrameTheNextFramesTakeTheirOwnStatesAndTheClockCatchesUp) {
     // This machine is player 2. Player 1 stalls in its first frames, so this machine gives up
     // on its state of frame 2 ("Re-Syncing") and flies frame 3 with the time of frame 1's; the
     // late state of frame 2 then comes with frame 3's. Frame 3 must take frame 3's state (taking
     // frame 2's would keep this machine a frame behind for good), and the time player 1's frame
     // 3 had that this one missed is made up on the next frame, so both clocks agree again.
-    two_player_number = 2;
-    const struct {
-        std::vector<net_message> arrive;  // before this frame's wait
-        bool gives_up;
-        int32_t ticks_after, x_after;
-    } frames[] = {
-        {{state_of(1, 0)}, false, 0, 1000},
-        {{}, true, 0, 1000},
-        {{state_of(2, 4), state_of(3, 4)}, false, 8, 3000},
-        {{state_of(4, 6)}, false, 6, 4000},
-        {{state_of(4, 6), state_of(5, 4)}, false, 4, 5000},  // a resend changes nothing
-        {{}, true, 4, 5000},
-        {{state_of(7, 4), state_of(6, 6)}, false, 6, 7000},  // the late one after this frame's
-        {{state_of(8, 4)}, false, 4, 8000},
-    };
-    for (const auto& f : frames) {
-        links_send_frame();
-        SCOPED_TRACE(net_state_frame);
-        inbox = f.arrive;
-        comms.clear();
-        net_wait_state_sync();
-        EXPECT_EQ(!comms.empty(), f.gives_up);
-        EXPECT_EQ(net_player_table[1].state.position.x, f.x_after);
-        EXPECT_EQ(link_frame_ticks, f.ticks_after);
-    }
-    two_player_number = 1;
-    link_frame_ticks = 0;
+    fly_as_player_two(*this, {
+                                 {{state_of(1, 0)}, false, 0, 1000},
+                                 {{}, true, 0, 1000},
+                                 {{state_of(2, 4), state_of(3, 4)}, false, 8, 3000},
+                                 {{state_of(4, 6)}, false, 6, 4000},
+                                 {{state_of(4, 6), state_of(5, 4)}, false, 4, 5000},  // a resend changes nothing
+                                 {{}, true, 4, 5000},
+                                 {{state_of(7, 4), state_of(6, 6)}, false, 6, 7000},  // the late one after this frame's
+                                 {{state_of(8, 4)}, false, 4, 8000},
+                             });
+}
+
+TEST_F(LinkFrames, WaitsGivenUpInARowEachMakeUpTheirFrameTimeAsFarAsAFrameTakes) {
+    // Player 1 stalls longer at the start (still heard: it resends its state of frame 1):
+    // player 2 gives up on frames 2 and 3 in a row, flying each with frame 1's time, and the late
+    // states of both come with frame 4's. The time each missed is made up, a frame taking at most
+    // 200 ticks and the next the rest; a frame flown with more time than player 1's takes as much
+    // off the next ones. In the end player 2 has flown as long as player 1.
+    int32_t flown = fly_as_player_two(*this, {
+                                 {{state_of(1, 4)}, false, 4, 1000},
+                                 {{state_of(1, 4)}, true, 4, 1000},
+                                 {{state_of(1, 4)}, true, 4, 1000},
+                                 {{state_of(2, 200), state_of(3, 100), state_of(4, 2)}, false, 200, 4000},
+                                 {{state_of(5, 3)}, false, 97, 5000},
+                                 {{}, true, 97, 5000},
+                                 {{state_of(6, 2), state_of(7, 20)}, false, 0, 7000},
+                                 {{state_of(8, 100)}, false, 25, 8000},
+                             });
+    EXPECT_EQ(flown, 4 + 200 + 100 + 2 + 3 + 2 + 20 + 100) << "player 1's frames";
 }
 
 // A deathmatch of three whose server, player 0, dies in flight: neither client hears from it,
