@@ -1,9 +1,13 @@
 // Many copies on one machine: probes on the network layer agree on their node tables, forget a
 // copy that dies, never hear other networks, channels or runs, and shrug off a rogue node; two
 // copies of the game start and quit side by side; two serial lines cross a null-modem cable.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -339,6 +343,36 @@ TEST_F(NullModem, ACutIsALostLineAndAReopenedPortFindsItAgain) {
         secure_reset();
     }
     EXPECT_EQ(c.exchange(2), std::make_pair(RX_SECURE_RECEIVED, RX_SECURE_RECEIVED));
+}
+
+TEST_F(NullModem, AReconnectedLineIsThereTheMomentTheOldOneHangsUp) {
+    // A program reopens its port as soon as it sees the line hang up (the game does after a
+    // modem's carrier drops): at each reconnect the link opens at once, on the new line.
+    cable c("");
+    std::filesystem::path link = c.dir.path / "com_a";
+    std::atomic<bool> done{false};
+    std::atomic<int> hang_ups{0}, refused{0};
+    std::thread program([&] {
+        int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        while (!done && fd >= 0) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 5) <= 0 || !(p.revents & (POLLHUP | POLLERR))) continue;
+            close(fd);
+            hang_ups++;
+            fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            for (int i = 0; fd < 0 && i < 200; i++) {
+                if (i == 0) refused++;
+                std::this_thread::sleep_for(milliseconds(1));
+                fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            }
+        }
+        if (fd >= 0) close(fd);
+    });
+    for (int k = 0; k < 5; k++) c.command("reconnect a\n");
+    done = true;
+    program.join();
+    EXPECT_EQ(hang_ups, 5);
+    EXPECT_EQ(refused, 0);
 }
 
 }  // namespace

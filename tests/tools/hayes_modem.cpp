@@ -89,10 +89,9 @@ void reset_call(modem& m) {
 
 // The partner's carrier drops: its pty hangs up and a fresh one takes the link.
 void drop_carrier(modem& m) {
-    m.cut();
+    m.reopen();
     reset_call(m);
     m.line.clear();
-    m.open_pty();
 }
 
 void connect(modem& a, modem& b) {

@@ -112,8 +112,8 @@ int main(int argc, char** argv) {
                 int which = command.size() > 2 && command.back() == 'b' ? 1 : 0;
                 if (command.rfind("cut", 0) == 0) cut(sides[which]);
                 if (command.rfind("reconnect", 0) == 0) {
-                    cut(sides[which]);
-                    open_pty(sides[which]);
+                    sides[which].out.clear();
+                    sides[which].reopen();
                 }
                 printf("done %s\n", command.c_str());
                 fflush(stdout);

@@ -23,10 +23,22 @@ struct pty_line {
         if (slave < 0 || tcgetattr(slave, &t) != 0) return false;
         cfmakeraw(&t);
         tcsetattr(slave, TCSANOW, &t);
+        // The link changes in one step: a program opening it finds the old line or the new one.
+        std::filesystem::path fresh = link.string() + ".new";
         std::error_code ec;
-        std::filesystem::remove(link, ec);
-        std::filesystem::create_symlink(name, link, ec);
+        std::filesystem::remove(fresh, ec);
+        std::filesystem::create_symlink(name, fresh, ec);
+        if (!ec) std::filesystem::rename(fresh, link, ec);
         return !ec;
+    }
+    // A fresh pty takes the link before the old one hangs up: a program that opens the link
+    // again as soon as it sees the hang-up finds the new line, never a missing file.
+    bool reopen() {
+        int old_master = master, old_slave = slave;
+        bool ok = open_pty();
+        if (old_master >= 0) close(old_master);
+        if (old_slave >= 0) close(old_slave);
+        return ok;
     }
     // The master closed: the program sees hang-up and end of file, and the link goes.
     void cut() {
