@@ -592,9 +592,6 @@ void drone_types_init() {
     fill_formations();
 }
 
-bool drone_type_valid(int32_t type) {
-    return type >= 0 && type < DRONE_TYPES;
-}
 int32_t drone_type_class(int32_t type) {
     return drone_type_valid(type) ? drone_type_table[type].drone_class : 0;
 }
@@ -603,10 +600,6 @@ int32_t drone_type_movement_mode(int32_t type) {
 }
 int32_t drone_type_ship_kind(int32_t type) {
     return drone_type_valid(type) ? drone_type_table[type].ship_kind : 6;
-}
-int32_t drone_type_weapon(int32_t type, int32_t slot) {
-    if (!drone_type_valid(type) || slot < 0 || slot > 4) return 0;
-    return drone_type_table[type].weapons[slot];
 }
 int32_t drone_type_weapon_count(int32_t type, int32_t slot) {
     if (!drone_type_valid(type) || slot < 0 || slot > 4) return 0;

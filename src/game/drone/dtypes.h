@@ -31,11 +31,17 @@ extern formation formation_table[FORMATIONS];
 extern const char* const formation_names[FORMATIONS];
 
 void drone_types_init();
-bool drone_type_valid(int32_t type);
+// In line: the war asks for a drone's weapons several times a decision.
+inline bool drone_type_valid(int32_t type) {
+    return type >= 0 && type < DRONE_TYPES;
+}
+inline int32_t drone_type_weapon(int32_t type, int32_t slot) {
+    if (!drone_type_valid(type) || slot < 0 || slot > 4) return 0;
+    return drone_type_table[type].weapons[slot];
+}
 int32_t drone_type_class(int32_t type);
 int32_t drone_type_movement_mode(int32_t type);
 int32_t drone_type_ship_kind(int32_t type);
-int32_t drone_type_weapon(int32_t type, int32_t slot);
 int32_t drone_type_weapon_count(int32_t type, int32_t slot);
 int32_t drone_type_primary_weapon(int32_t type);
 int32_t drone_type_side_flag(int32_t type, int32_t side);
