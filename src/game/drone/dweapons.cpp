@@ -182,17 +182,11 @@ drone* owner_drone(const target_handle* h) {
     return inst->user_type == 1 ? static_cast<drone*>(inst->owner) : nullptr;
 }
 
-// b - a held to 32 bits, as saturate_int32 holds the exact difference; a choice of weapon
-// takes three a step for every drone with a target.
-int32_t held_difference(int32_t b, int32_t a) {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{b} - a, INT32_MIN, INT32_MAX));
-}
-
 int32_t distance_to(drone* d, const target_handle* t) {
     int32_t x = 0, y = 0, z = 0;
     target_get_position(t, &x, &y, &z);
-    return approx_dist3d(held_difference(x, d->vp.x), held_difference(y, d->vp.y),
-                         held_difference(z, d->vp.z));
+    return approx_dist3d(saturate_sub(x, d->vp.x), saturate_sub(y, d->vp.y),
+                         saturate_sub(z, d->vp.z));
 }
 
 int32_t choose_ground(drone* d) {

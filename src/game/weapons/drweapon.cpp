@@ -83,8 +83,7 @@ drone_shot drone_fire_weapon(target_handle* shooter, target_handle* victim, int3
     if (w.kind == KIND_AAA && v.z < SAM_FLOOR &&
         (view3d_params_cur.light_level != 0 || v.z < AAA_FLOOR))
         return {SHOT_NONE, nullptr};
-    int32_t range =
-        approx_dist2d(saturate_int32(double(v.x) - s.x), saturate_int32(double(v.y) - s.y));
+    int32_t range = approx_dist2d(saturate_sub(v.x, s.x), saturate_sub(v.y, s.y));
     if (range < w.min_range || range > w.max_range) return {SHOT_NONE, nullptr};
     // Launch from near the top of the shooter's object: a site's handle sits on the ground.
     if (const object_3d* o = objects3d_get(target_get_object_type(shooter)))
@@ -101,7 +100,9 @@ drone_shot drone_fire_weapon(target_handle* shooter, target_handle* victim, int3
         v = lead;
     }
     if (!in_world(v)) return {SHOT_BLOCKED, nullptr};
-    if (!target_segment_clear(&s.x, &v.x, shooter, victim)) return {SHOT_BLOCKED, nullptr};
+    // The aim's angles are plain arithmetic on what is known already, worked out before the
+    // line of sight so that the processor does them while it walks the sight line; the sight
+    // line still decides first.
     bool boresight = (w.flags & WFLAG_BORESIGHT) != 0;
     vector3 from = s;
     if (w.wclass == WCLASS_GUIDED && boresight) {
@@ -109,11 +110,11 @@ drone_shot drone_fire_weapon(target_handle* shooter, target_handle* victim, int3
         from.y = saturate_int32(double(s.y) + fix_mul(facing.y, w.guide_distance));
         from.z = saturate_int32(double(s.z) + fix_mul(facing.z, w.guide_distance));
     }
-    vector3 aim{saturate_int32(double(v.x) - from.x), saturate_int32(double(v.y) - from.y),
-                saturate_int32(double(v.z) - from.z)};
+    vector3 aim{saturate_sub(v.x, from.x), saturate_sub(v.y, from.y), saturate_sub(v.z, from.z)};
     vector_normalise(aim);
     binary_angle dh = 0, dp = 0;
     vector_angle_difference(aim, &dp, facing, &dh);
+    if (!target_segment_clear(&s.x, &v.x, shooter, victim)) return {SHOT_BLOCKED, nullptr};
     firing_arc arc = arc_of(type);
     int64_t off_heading = static_cast<int32_t>(dh);
     if (off_heading < 0) off_heading = -off_heading;

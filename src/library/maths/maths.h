@@ -78,6 +78,11 @@ inline int32_t vector_dot(const vector3& a, const vector3& b) {
 
 uint32_t isqrt(uint32_t v);
 uint32_t isqrt64(uint64_t v);
+// a - b held to the 32-bit range, without the wrap of vector_sub.
+inline int32_t saturate_sub(int32_t a, int32_t b) {
+    int64_t d = int64_t{a} - b;
+    return d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : static_cast<int32_t>(d);
+}
 // max + min / 4 of the magnitudes (the 3D form adds a quarter of each smaller one); saturates.
 inline int32_t approx_dist2d(int32_t a, int32_t b) {
     int64_t x = a < 0 ? -int64_t(a) : a, y = b < 0 ? -int64_t(b) : b;

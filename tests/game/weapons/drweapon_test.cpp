@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "game/drone/drone.h"
 #include "game/core/forces.h"
@@ -181,6 +182,30 @@ TEST_F(DroneFire, ShotResultsAndWhatARefusedShotLeaves) {
     while (rounds_alloc()) {
     }
     EXPECT_EQ(fire(site, AAA).result, SHOT_NONE);
+}
+
+TEST_F(DroneFire, TheSightLineDecidesBeforeTheArc) {
+    // A gunship turned away from a victim it cannot see is told the shot is blocked (and so
+    // gives the target up), not merely that the victim is outside its arc.
+    placed_drone gunship{222, 2, X, Y, 500 * FT};
+    const struct {
+        double bearing;
+        bool in_the_way;
+        int32_t want;
+    } cases[] = {
+        {0, false, SHOT_FIRED}, {0, true, SHOT_BLOCKED},   {90, false, SHOT_NONE},
+        {90, true, SHOT_BLOCKED}, {180, false, SHOT_NONE}, {180, true, SHOT_BLOCKED},
+    };
+    for (const auto& c : cases) {
+        rounds_reset();
+        place(gunship, c.bearing, 3000 * FT, 500 * FT);
+        int32_t mid_x = (gunship.d.vp.x + helicopter.d.vp.x) / 2;
+        int32_t mid_y = (gunship.d.vp.y + helicopter.d.vp.y) / 2;
+        std::optional<filed_drone> blocker;
+        if (c.in_the_way) blocker.emplace(mid_x, mid_y, 500 * FT);
+        EXPECT_EQ(fire(gunship, CHAIN_GUN).result, c.want)
+            << c.bearing << (c.in_the_way ? " with something in the way" : "");
+    }
 }
 
 TEST_F(DroneFire, WrongClassesAreFatalAndShellsLandAtTheirPoint) {

@@ -186,6 +186,26 @@ TEST_F(MathsTest, Distances) {
     };
     for (const auto& c : approx)
         EXPECT_EQ(approx_dist3d(c.x, c.y, c.z), c.want) << c.x << " " << c.y << " " << c.z;
+    // Differences held to 32 bits: exact inside, the nearest end outside, never wrapped.
+    const struct {
+        int32_t a, b, want;
+    } held[] = {
+        {5, 3, 2},
+        {-5, 3, -8},
+        {INT32_MAX, INT32_MAX, 0},
+        {INT32_MAX, -1, INT32_MAX},
+        {INT32_MAX - 1, -1, INT32_MAX},
+        {INT32_MAX, INT32_MIN, INT32_MAX},
+        {INT32_MIN, 1, INT32_MIN},
+        {INT32_MIN + 1, 1, INT32_MIN},
+        {INT32_MIN, INT32_MAX, INT32_MIN},
+        {-1, INT32_MAX, INT32_MIN},
+        {-2, INT32_MAX, INT32_MIN},
+        {0, INT32_MAX, -INT32_MAX},
+        {0, INT32_MIN, INT32_MAX},
+        {-1, INT32_MIN, INT32_MAX},
+    };
+    for (const auto& c : held) EXPECT_EQ(saturate_sub(c.a, c.b), c.want) << c.a << " " << c.b;
     EXPECT_EQ(vector_length(3, 4, 12), 13);
     EXPECT_EQ(vector_length(INT32_MIN, 0, 0), INT32_MAX);
     EXPECT_EQ(vector_length(0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF), INT32_MAX);
