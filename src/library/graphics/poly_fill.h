@@ -995,6 +995,41 @@ ALWAYS_INLINE void gouraud_turn_packed(uint8_t* d, const V& words, const uint8_t
 #undef VYR_GOURAUD_TURN
 #undef VYR_GOURAUD_OPERANDS
 }
+
+// Eight plain textured pixels at d from their texel addresses in one AVX2 register: as above,
+// each pair of addresses comes over from the vector unit in one move; the pair's second texel is
+// read straight into the high byte of the first's register and both are stored as one 16-bit word
+// (measured faster than two byte stores).
+template <class V>
+ALWAYS_INLINE void texture_turn_pairs(uint8_t* d, const V& at, const uint8_t* tex,
+                                      [[maybe_unused]] int32_t texels_size) {
+    static_assert(sizeof(V) == 32, "eight addresses");
+#ifndef NDEBUG
+    for (int p = 0; p < 8; p++)
+        assert(texels_size <= 0 || at[p] < static_cast<uint32_t>(texels_size));
+#endif
+    lanes4 low, high;
+    memcpy(&low, &at, sizeof low);
+    memcpy(&high, reinterpret_cast<const uint8_t*>(&at) + sizeof low, sizeof high);
+    uintptr_t pair, first, texel;
+    // clang-format off
+#define VYR_TEXTURE_PAIR(at_byte)                      \
+    "movl %k[pair], %k[first]\n\t"                    \
+    "shrq $32, %[pair]\n\t"                           \
+    "movzbl (%[tex],%[first]), %k[texel]\n\t"         \
+    "movb (%[tex],%[pair]), %h[texel]\n\t"            \
+    "movw %w[texel], " at_byte "(%[d])\n\t"
+    asm("vmovq %[low], %[pair]\n\t" VYR_TEXTURE_PAIR("0")
+        "vpextrq $1, %[low], %[pair]\n\t" VYR_TEXTURE_PAIR("2")
+        "vmovq %[high], %[pair]\n\t" VYR_TEXTURE_PAIR("4")
+        "vpextrq $1, %[high], %[pair]\n\t" VYR_TEXTURE_PAIR("6")
+        : [pair] "=&R"(pair), [first] "=&R"(first), [texel] "=&Q"(texel),
+          "=m"(*reinterpret_cast<eight_pixels*>(d))
+        : [low] "x"(low), [high] "x"(high), [tex] "R"(tex), [d] "r"(d),
+          "m"(*reinterpret_cast<const texel_block*>(tex)));
+#undef VYR_TEXTURE_PAIR
+    // clang-format on
+}
 #endif
 
 template <int LogW, class T>
@@ -1083,6 +1118,19 @@ ALWAYS_INLINE void texture_turns(uint8_t* d, int32_t count, const lane_points<V>
         lu = wu;
         lv = wv;
         ls = ws;
+    }
+    // The plain style's whole turns, their addresses moved over two at a time.
+    if constexpr (Style == ST_TEXTURE && N == 8) {
+        V wu = lu, wv = lv;
+        const V su = du_n, sv = dv_n;
+        for (; i + N <= count; i += N) {
+            const V a = ((wv >> 16) << LogW) + (wu >> 16);
+            wu += su;
+            wv += sv;
+            texture_turn_pairs(d + i, a, tex, texels_size);
+        }
+        lu = wu;
+        lv = wv;
     }
 #endif
     for (; i + N <= count; i += N) {

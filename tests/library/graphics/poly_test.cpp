@@ -1211,12 +1211,12 @@ TEST(PolyEdges, UprightBandsDrawWhatTheEdgeStageRowsGive) {
     identity_shades();
 }
 
-// Textured Gouraud rows of every length from 1 to 40 and some long ones, on each path that draws
-// them: upright bands of the one pass, rows of the span tables, and rows whose shades have the top
-// bit set (the wide path, whose columns are masked). Steps of either sign, u running past the
-// texture's width into its next row, texels of 0 for the style with holes; every pixel against
-// the plain loop, on the loops the processor chooses and on the portable ones.
-TEST(PolySpans, TexturedGouraudRowsOfEveryLengthDrawThePlainLoopsPixels) {
+// Textured rows, Gouraud and plain, of every length from 1 to 40 and some long ones, on each path
+// that draws them: upright bands of the one pass, rows of the span tables, and rows whose shades
+// have the top bit set (the wide path, whose columns are masked). Steps of either sign, u running
+// past the texture's width into its next row, texels of 0 for the style with holes; every pixel
+// against the plain loop, on the loops the processor chooses and on the portable ones.
+TEST(PolySpans, TexturedRowsOfEveryLengthDrawThePlainLoopsPixels) {
     constexpr int W = 340, H = 40;
     std::vector<uint8_t> texels(512 * 64);
     for (size_t i = 0; i < texels.size(); i++)
@@ -1276,15 +1276,17 @@ TEST(PolySpans, TexturedGouraudRowsOfEveryLengthDrawThePlainLoopsPixels) {
                     const std::vector<pt> pts = {
                         corner(l, top, c.left_u, c.left), corner(r, top, c.right_u, c.right),
                         corner(r, bottom, c.right_u, c.right), corner(l, bottom, c.left_u, c.left)};
-                    for (fill_kind k : {FILL_GOURAUD, FILL_GOURAUD_HOLES}) {
+                    for (fill_kind k : {FILL_GOURAUD, FILL_GOURAUD_HOLES, FILL_TEXTURED}) {
                         for (bool portable : {false, true}) {
                             poly_portable_pixels(portable);
                             guarded_screen g(W, H);
                             poly_list list(pts);
                             if (k == FILL_GOURAUD)
                                 poly_textured_gouraud(list.head(), &tex);
-                            else
+                            else if (k == FILL_GOURAUD_HOLES)
                                 poly_textured_gouraud_transparent(list.head(), &tex);
+                            else
+                                poly_textured(list.head(), &tex);
                             ASSERT_TRUE(g.guards_intact()) << c.name;
                             const std::vector<uint8_t> want =
                                 edge_stage_pixels(list.head(), k, texels, nullptr, W, H, tw);
