@@ -574,6 +574,7 @@ void gameloop_quit_prompt() {
     for (;;) {
         event ev;
         if (!event_get(&ev)) {
+            links_hold_frame();
             wait_a_moment();
             continue;
         }

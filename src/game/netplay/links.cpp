@@ -35,6 +35,7 @@ constexpr int32_t SEEDS_EVERY = 50;     // frames between two seed lines of the 
 // deadlines, so the bound is only a guard against a clock that stands still.
 constexpr int32_t WAIT_TURNS_MAX = 200000;
 constexpr int32_t POLL_MS = 5;
+constexpr int32_t HOLD_SNAPSHOT_TICKS = 2;  // a frame of 10 ms
 // A client whose render reaches the link well before the snapshot comes, frame after frame,
 // waits that long every frame, and a late server takes it past a whole frame (10 ms): such a
 // client starts its frames half a frame later, and then waits at most this long or not at all
@@ -341,6 +342,24 @@ void links_send_frame() {
         lib_srand(1);
         log_frame();
     }
+}
+
+void links_hold_frame() {
+    if (!net_game_active || !net_client_server || connection_type != 3) return;
+    poll_and_dispatch();
+    if (net_own_index < 0) return;
+    if (net_own_index != net_server_index) {
+        if (net_cs.started && net_cs.snapshot_pending) net_send_client_state();
+        return;
+    }
+    // A snapshot a frame's time (its clients' frames follow them), the own jet where it stands.
+    static int32_t last_sent = 0;
+    int32_t now = netplay.now();
+    if (now - last_sent >= 0 && now - last_sent < HOLD_SNAPSHOT_TICKS) return;
+    last_sent = now;
+    for (int32_t i = 0; i < NET_PLAYERS; i++)
+        if (i != net_own_index && net_player_table[i].slot == i) net_send_snapshot(i);
+    netplay.poll();
 }
 
 bool links_lock_step() {

@@ -43,6 +43,10 @@ void links_send_frame();
 bool links_lock_step();
 void links_wait_frame();
 void links_sync_frame();
+// Called over and over while the flight stands still (the quit prompt): in client-server play
+// the link goes on, the server's snapshots out and a client's answers, so that nobody takes
+// this machine for gone and the game does not part in two when it flies on.
+void links_hold_frame();
 void links_player_left();
 // The own aircraft's death told to the others, another machine's kill of it, and its restart at
 // a route point.

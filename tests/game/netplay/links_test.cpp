@@ -35,7 +35,7 @@ struct LinkFrames : ::testing::Test {
         netplay.poll = [] {};
         netplay.dispatch = [] {
             for (const net_message& m : self->inbox) {
-                uint8_t raw[NET_MESSAGE_SIZE];
+                uint8_t raw[600];  // a snapshot is longer than the other messages
                 int32_t length = net_write_message(m, raw, sizeof raw);
                 net_receive_datagram(1, raw, length, self->clock);
             }
@@ -278,6 +278,78 @@ TEST_F(LinkFrames, AClientTakingOverFromASilentServerKeepsServingTheOtherClients
     EXPECT_TRUE(snapshots.empty());
     EXPECT_EQ(net_player_table[2].slot, NET_SLOT_LEFT);
     net_player_table[0].player_drone = net_player_table[2].player_drone = nullptr;
+    net_player_table[1].player_drone = &peer;
+    net_cs = {};
+}
+
+// A client-server flight held 12 s in its quit prompt, then flown on: the server keeps its clients'
+// frames going and keeps them, and a client keeps answering its server, so that neither is taken
+// for gone (after 10 s) and the game goes on as one.
+TEST_F(LinkFrames, AFlightHeldInItsQuitPromptKeepsItsClientServerLinkAlive) {
+    static std::vector<std::pair<int32_t, int32_t>> out;  // time, type
+    netplay.send = [](int32_t, const void* d, int32_t n) {
+        net_message m;
+        ASSERT_TRUE(net_read_message(static_cast<const uint8_t*>(d), n, &m));
+        out.push_back({self->clock, m.type});
+    };
+    drone jet{};
+    net_client_server = 1;
+    game_mode = 4;
+    net_cs.started = 1;
+    for (bool server : {true, false}) {
+        SCOPED_TRACE(server ? "server" : "client");
+        out.clear();
+        // Player 1 (the other machine, whose messages come from node 1) is the client or the
+        // server.
+        net_server_index = server ? 0 : 1;
+        net_player_table[1].slot = 1;
+        net_player_table[1].player_drone = &jet;
+        net_cs.snapshot_pending = 0;
+        net_cs.client_deadline = clock + 2000;
+        for (int32_t& t : net_last_heard) t = clock;
+        size_t answered = 0;
+        int32_t start = clock;
+        for (; clock < start + 2400; clock++) {
+            links_hold_frame();
+            // What the other machine sends back: a client answers each snapshot; a server sends
+            // one a frame.
+            net_message m;
+            m.sender = 1;
+            m.state.position = {1000, 2000, 300};
+            if (server) {
+                m.type = NET_CLIENT_STATE;
+                for (; answered < out.size(); answered++) inbox.push_back(m);
+            } else if (clock % 2 == 0) {
+                m.type = NET_SNAPSHOT;
+                for (net_snapshot_record& r : m.snapshot) r.position = {1000, 2000, 300};
+                inbox.push_back(m);
+            }
+        }
+        int32_t want = server ? NET_SNAPSHOT : NET_CLIENT_STATE;
+        int32_t last = start, longest = 0;
+        for (auto [t, type] : out) {
+            EXPECT_EQ(type, want);
+            longest = std::max(longest, t - last);
+            last = t;
+        }
+        EXPECT_GE(out.size(), 1000u) << "a message a frame or so";
+        EXPECT_LE(longest, 4);
+        // Flown on: the server still serves player 1, the client still has its server.
+        out.clear();
+        if (!server) {
+            net_message m;
+            m.type = NET_SNAPSHOT;
+            for (net_snapshot_record& r : m.snapshot) r.position = {1000, 2000, 300};
+            inbox.push_back(m);
+        }
+        links_sync_frame();
+        EXPECT_EQ(net_player_table[1].slot, 1);
+        EXPECT_EQ(net_server_index, server ? 0 : 1);
+        if (server) {
+            EXPECT_EQ(out, (std::vector<std::pair<int32_t, int32_t>>{{clock, NET_SNAPSHOT}}));
+        }
+        inbox.clear();
+    }
     net_player_table[1].player_drone = &peer;
     net_cs = {};
 }
