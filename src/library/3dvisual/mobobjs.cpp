@@ -806,6 +806,15 @@ object_instance* index_segment_hit(const int32_t* a, const int32_t* b,
     return q.best.inst;
 }
 
+// The smaller and the larger of two coordinates inside the world (no overflow), without a
+// branch: which end of a step lies west or south is a coin toss.
+[[gnu::always_inline]] inline void order(int32_t u, int32_t v, int32_t* lo, int32_t* hi) {
+    int32_t d = v - u;
+    int32_t m = d >> 31;  // all ones when v is the smaller
+    *lo = u + (d & m);
+    *hi = v - (d & m);
+}
+
 // Most segments are a round's short step: its box, widened by the reach, lies in one cell
 // (inside the world and one tile, so no clipping can change it) or covers two, whose chains
 // nearly always hold the round alone. True when it covers no more than two cells and neither
@@ -814,21 +823,24 @@ object_instance* index_segment_hit(const int32_t* a, const int32_t* b,
 [[gnu::always_inline]] inline bool short_step_clear(const int32_t* a, const int32_t* b,
                                                     const object_instance* exclude_a,
                                                     const object_instance* exclude_b) {
-    int32_t xlo = std::min(a[0], b[0]), xhi = std::max(a[0], b[0]);
-    int32_t ylo = std::min(a[1], b[1]), yhi = std::max(a[1], b[1]);
+    int32_t xlo, xhi, ylo, yhi;
+    order(a[0], b[0], &xlo, &xhi);
+    order(a[1], b[1], &ylo, &yhi);
     // near_box for an entry filed in the cell, which stands inside the world: the unsigned sums
-    // of a coordinate and a radius never wrap.
+    // of a coordinate and a radius never wrap. The tests are combined without branches, as
+    // whether the round's own entry comes first in its chain is a coin toss; only a candidate,
+    // which is rare, branches.
     auto clear = [&](int32_t k, int32_t cell) {
         for (; k >= 0; k = seg_index.places[k].next) {
             const index_place& e = seg_index.places[k];
-            if (e.cell != cell || e.inst == exclude_b || e.inst == exclude_a || e.radius < 0)
-                continue;
             uint32_t r = static_cast<uint32_t>(e.radius);
             uint32_t x = static_cast<uint32_t>(e.x), y = static_cast<uint32_t>(e.y);
-            if (x + r >= static_cast<uint32_t>(xlo) && static_cast<uint32_t>(xhi) + r >= x &&
-                y + r >= static_cast<uint32_t>(ylo) && static_cast<uint32_t>(yhi) + r >= y &&
-                within(e.z, a[2], b[2], e.radius))
-                return false;
+            bool near = (e.cell == cell) & (e.inst != exclude_b) & (e.inst != exclude_a) &
+                        (e.radius >= 0) & (x + r >= static_cast<uint32_t>(xlo)) &
+                        (static_cast<uint32_t>(xhi) + r >= x) &
+                        (y + r >= static_cast<uint32_t>(ylo)) &
+                        (static_cast<uint32_t>(yhi) + r >= y);
+            if (near && within(e.z, a[2], b[2], e.radius)) return false;
         }
         return true;
     };
