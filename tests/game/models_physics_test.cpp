@@ -193,6 +193,31 @@ TEST_F(PhysicsTest, ThrottleSettingsReachIdleMilitaryAndMaximumThrust) {
     }
 }
 
+// The afterburner fails while it burns at full throttle: it dies away with the throttle left
+// there, and goes out at once when the throttle comes back; either way the engine then gives
+// the thrust its throttle asks for, not military thrust for good.
+TEST_F(PhysicsTest, AFailedAfterburnerDiesAwayAndNeverHoldsTheEngineAboveItsThrottle) {
+    struct row {
+        double throttle_after;
+        double seconds;
+        double thrust;
+    } rows[] = {{1.0, 20.0, 18500.0}, {0.76, 10.0, 18500.0}, {0.0, 15.0, 1060.0}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.throttle_after);
+        for (uint8_t& f : failure_flags) f = 0;
+        start(0.0, 0.0, MODEL_GEAR_DOWN | MODEL_WHEEL_BRAKE, 0.0);
+        m.ctl.power = 1.0;
+        run(6.0);
+        ASSERT_GT(m.ctl.reheat, 0.9) << "burning before the failure";
+        failure_flags[1] |= FAIL1_AFTERBURNER;
+        m.ctl.power = r.throttle_after;
+        run(r.seconds);
+        EXPECT_EQ(m.ctl.reheat, 0.0);
+        EXPECT_NEAR(m.engine.thrust, r.thrust, r.thrust * 0.05);
+    }
+    for (uint8_t& f : failure_flags) f = 0;
+}
+
 TEST_F(PhysicsTest, FuelLowShowsOnceAndTheEngineStopsWhenTheTanksAreDry) {
     start(0.0, 0.0, MODEL_GEAR_DOWN | MODEL_WHEEL_BRAKE, 1.0);
     m.mass.fuel = 700.0;

@@ -286,9 +286,12 @@ void engine_update(model_physics& m, double h) {
     e.lag = clampd(e.lag, 0.0, 100.0);
     e.power = 0.6 + 0.4 * std::min(e.lag, 50.0) / 50.0;
 
-    if (fail_bit(1, FAIL1_AFTERBURNER))
+    if (fail_bit(1, FAIL1_AFTERBURNER)) {
+        // A failed afterburner dies away; it neither burns on when the throttle asks for none
+        // nor lingers as a trace that keeps the engine at military thrust for good.
         c.reheat -= c.reheat * 0.3 * h;
-    else if (c.throttle > 0.76 && e.power > 0.98)
+        if (c.throttle <= 0.76 || c.reheat < 0.01) c.reheat = 0.0;
+    } else if (c.throttle > 0.76 && e.power > 0.98)
         c.reheat = std::max(0.0, (e.lag - 50.0) / 50.0);
     else
         c.reheat = 0.0;
