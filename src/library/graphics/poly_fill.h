@@ -1365,9 +1365,13 @@ struct row_filler {
         __m128i lo, hi;
         memcpy(&lo, &a, sizeof lo);
         memcpy(&hi, &b, sizeof hi);
-        if (b.x < a.x) std::swap(lo, hi);
+        // The row's start and length from the ends' x in general registers: the reciprocal's
+        // read waits on n, and a move out of the vector unit would lengthen that chain.
+        const int32_t xa = a.x, xb = b.x;
+        const bool reversed = xb < xa;
+        if (reversed) std::swap(lo, hi);
         const __m128i total = _mm_sub_epi32(hi, lo);
-        const int32_t l = _mm_cvtsi128_si32(lo), n = _mm_cvtsi128_si32(total);
+        const int32_t l = reversed ? xb : xa, n = reversed ? xa - xb : xb - xa;
         w.d = rows[y] + l;
         w.count = n + 1;
         w.lo = lo;
