@@ -369,6 +369,8 @@ TEST_F(NullModem, AReconnectedLineIsThereTheMomentTheOldOneHangsUp) {
         if (fd >= 0) close(fd);
     });
     for (int k = 0; k < 5; k++) c.command("reconnect a\n");
+    // The relay may act on the last command after its pause: wait for that hang-up, bounded.
+    for (int i = 0; hang_ups < 5 && i < 500; i++) std::this_thread::sleep_for(milliseconds(10));
     done = true;
     program.join();
     EXPECT_EQ(hang_ups, 5);
