@@ -2408,6 +2408,20 @@ ALWAYS_INLINE small_edge make_small_edge(const poly_vertex* a, const poly_vertex
     return e;
 }
 
+// An edge from a to b on the next row up or down, at a's row and at b's: the quotient sums of
+// make_small_edge over one row. A steep edge gives each row its own vertex's x; a flat one splits
+// its run, the row that keeps a vertex's x taking the half of the run beside that vertex.
+struct one_row_edge_x {
+    int32_t at_a, at_b;
+};
+ALWAYS_INLINE one_row_edge_x edge_over_one_row(const poly_vertex* a, const poly_vertex* b) {
+    const int32_t dx = b->sx - a->sx, adx = dx < 0 ? -dx : dx;
+    if (adx <= 1) return {a->sx, b->sx};
+    const int32_t half = (adx + 1) >> 1;
+    if ((b->sy > a->sy) == (dx > 0)) return {a->sx + (dx > 0 ? half - 1 : 1 - half), b->sx};
+    return {a->sx, a->sx + (dx > 0 ? half : -half)};
+}
+
 // A triangle with two or three vertices on one row. The two sloped edges meet at the apex; the
 // horizontal one, from p to q, only widens its row to q, once the sloped ones are stored, as in
 // the tables. On a single row the three vertices widen it in turn.
@@ -2426,11 +2440,22 @@ ALWAYS_INLINE void flat_sided_triangle(const poly_vertex* const v[3], Filler& f)
     const poly_vertex* const apex = v[k];
     const poly_vertex* const p = v[k == 2 ? 0 : k + 1];
     const poly_vertex* const q = v[k == 0 ? 2 : k - 1];
-    small_edge in_e = make_small_edge(q, apex), out_e = make_small_edge(apex, p);
     const int32_t h = p->sy, a = apex->sy;
     const int32_t top = std::min(h, a), bottom = std::max(h, a);
     row_min = top;
     row_max = bottom;
+    // Two rows, the most common small triangle of a distant or low view: the edges' ends alone,
+    // the top row first as ever (the smear's direction turns from row to row).
+    if (bottom - top == 1) {
+        const one_row_edge_x in_x = edge_over_one_row(q, apex), out_x = edge_over_one_row(apex, p);
+        const int32_t l = std::min({in_x.at_a, out_x.at_b, q->sx});
+        const int32_t r = std::max({in_x.at_a, out_x.at_b, q->sx});
+        if (a < h) row(a, in_x.at_b, out_x.at_a);
+        row(h, l, r);
+        if (a > h) row(a, in_x.at_b, out_x.at_a);
+        return;
+    }
+    small_edge in_e = make_small_edge(q, apex), out_e = make_small_edge(apex, p);
     auto flat_row = [&]() __attribute__((always_inline)) {
         const int32_t x0 = in_e.x_at(h), x1 = out_e.x_at(h);
         row(h, std::min({x0, x1, q->sx}), std::max({x0, x1, q->sx}));

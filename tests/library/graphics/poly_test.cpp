@@ -1388,6 +1388,58 @@ TEST(PolyEdges, SmallTrianglesFillTheEdgeStageRows) {
     }
 }
 
+// Triangles over two rows take their rows from the ends of their edges alone; each pixel must
+// still be the one the edge stage's rows give. Every ordered triple of x from a set with steep
+// edges (0 or 1 apart) and flat ones of odd and even runs either way, with each vertex in turn
+// the apex, above or below the other two, on rows of either parity: every start vertex and both
+// windings come round in the triples.
+TEST(PolyEdges, TwoRowTrianglesFillTheEdgeStageRows) {
+    constexpr int W = 48, H = 6;
+    const int32_t xs[] = {0, 1, 2, 3, 4, 6, 9, 13, 20, 31, 47};
+    const uint8_t pattern[2] = {0x21, 0x9c};
+    guarded_screen g(W, H);
+    std::vector<uint8_t> want(W * H);
+    for (int32_t top : {1, 2})
+        for (int apex = 0; apex < 3; apex++)
+            for (bool apex_above : {false, true})
+                for (int32_t x0 : xs)
+                    for (int32_t x1 : xs)
+                        for (int32_t x2 : xs) {
+                            std::vector<pt> pts = {{x0, 0}, {x1, 0}, {x2, 0}};
+                            for (int i = 0; i < 3; i++)
+                                pts[i].y = (i == apex) == apex_above ? top : top + 1;
+                            poly_list l(pts);
+                            ASSERT_EQ(poly_edges(l.head()), 1);
+                            int32_t ymin, ymax;
+                            poly_span_range(&ymin, &ymax);
+                            ASSERT_EQ(ymin, top);
+                            ASSERT_EQ(ymax, top + 1);
+                            std::fill(want.begin(), want.end(), 0);
+                            for (int32_t y = ymin; y <= ymax; y++) {
+                                const poly_row r = poly_span_row(y);
+                                for (int32_t x = std::min(r.left_x, r.right_x);
+                                     x <= std::max(r.left_x, r.right_x); x++)
+                                    want[y * W + x] = pattern[(x + y) & 1];
+                            }
+                            g.fill(0);
+                            poly_flat(l.head(), pattern[1] << 8 | pattern[0]);
+                            int32_t got_min, got_max;
+                            poly_span_range(&got_min, &got_max);
+                            EXPECT_EQ(got_min, ymin);
+                            EXPECT_EQ(got_max, ymax);
+                            for (int y = 0; y < H; y++)
+                                for (int x = 0; x < W; x++)
+                                    if (g.at(x, y) != want[y * W + x]) {
+                                        ADD_FAILURE() << "(" << pts[0].x << "," << pts[0].y << ") ("
+                                                      << pts[1].x << "," << pts[1].y << ") ("
+                                                      << pts[2].x << "," << pts[2].y << ") at " << x
+                                                      << "," << y;
+                                        return;
+                                    }
+                        }
+    EXPECT_TRUE(g.guards_intact());
+}
+
 // Textured triangles whose three vertices lie on three rows walk only their three edges (the
 // rows walk_edges first sets from the vertices are all walked over); each pixel must still be
 // the plain loop's over the edge stage's rows, whichever vertex the list starts at and either
