@@ -190,13 +190,17 @@ struct int_attrs {
         out[ATTR_V] = p->v;
         out[ATTR_S] = p->shade;
     }
-    // x and the attributes in one store, the others as 0 (as store leaves them): the rows are
-    // read back as one vector, which waited on narrower stores.
-    static void set_row(int side, int32_t row, const poly_vertex* p) {
+    // A row end at p: x and the attributes, the others as 0 (as store leaves them).
+    static lanes4 end_at(const poly_vertex* p) {
         lanes4 w;
         memcpy(&w, &p->sy, sizeof w);
         if constexpr (!(A0 == ATTR_U && A1 == ATTRS)) w &= STEPPED;
         w[0] = static_cast<uint32_t>(p->sx);
+        return w;
+    }
+    // In one store: the rows are read back as one vector, which waited on narrower stores.
+    static void set_row(int side, int32_t row, const poly_vertex* p) {
+        const lanes4 w = end_at(p);
         memcpy(&sides[side][row], &w, sizeof w);
     }
     // Narrow: every step is a narrow_step, all three from one vector multiply of the vertices'
@@ -2550,6 +2554,31 @@ ALWAYS_INLINE void one_row(const poly_vertex* list, const polygon_shape& shape, 
     f.template row<true>(list->sy, row_end{shape.left, {}}, row_end{shape.right, {}});
 }
 
+// A shaded polygon on one row, with the ends walk_edges leaves in the span tables: both the first
+// vertex's, then each edge's end vertex in turn widening the row as widen_row does (every edge is
+// horizontal and the list short enough that the edge stage keeps each one). Held in registers
+// and drawn at once, as fill_rows draws the tables' row.
+template <int A0, int A1, bool Narrow, class Filler>
+ALWAYS_INLINE void one_row_with_attributes(const poly_vertex* list, Filler& f) {
+    using Attrs = int_attrs<A0, A1>;
+    lanes4 ends[2];
+    ends[SIDE_LEFT] = ends[SIDE_RIGHT] = Attrs::end_at(list);
+    for (const poly_vertex* a = list; a; a = a->next) {
+        const poly_vertex* b = a->next ? a->next : list;
+        const int32_t l = static_cast<int32_t>(ends[SIDE_LEFT][0]);
+        const int32_t r = static_cast<int32_t>(ends[SIDE_RIGHT][0]);
+        if (b->sx > std::max(l, r))
+            ends[l > r ? SIDE_LEFT : SIDE_RIGHT] = Attrs::end_at(b);
+        else if (b->sx < std::min(l, r))
+            ends[r < l ? SIDE_RIGHT : SIDE_LEFT] = Attrs::end_at(b);
+    }
+    row_end left, right;
+    memcpy(&left, &ends[SIDE_LEFT], sizeof left);
+    memcpy(&right, &ends[SIDE_RIGHT], sizeof right);
+    row_min = row_max = list->sy;
+    f.template row<Narrow>(list->sy, left, right);
+}
+
 // A sloped edge wider than it is tall.
 bool has_flat_edge(const poly_vertex* list) {
     for (const poly_vertex* p = list; p; p = p->next) {
@@ -2579,6 +2608,17 @@ void draw(const poly_vertex* list, const fill_args& fa) {
         if (shape.vertices == 3 && shape.narrow && shape.rows < ONE_PASS_ROWS) {
             row_filler<Style, LogW, Wide> f(fa);
             small_triangle(list, f);
+            return;
+        }
+    }
+    if constexpr (Style == ST_SHADED_DITHER) {
+        // A hundred or so a frame of the cloud sheet's and the terrain's far edge.
+        if (shape.rows == 0 && shape.vertices <= PENDING_MAX) {
+            row_filler<Style, LogW, Wide> f(fa);
+            if (shape.narrow)
+                one_row_with_attributes<A0, A1, true>(list, f);
+            else
+                one_row_with_attributes<A0, A1, false>(list, f);
             return;
         }
     }

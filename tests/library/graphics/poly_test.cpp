@@ -1599,6 +1599,68 @@ TEST(PolyEdges, OneRowPolygonsFillTheEdgeStagesRow) {
     }
 }
 
+// A shaded dither on one row takes the ends the span tables would hold (the first vertex's, each
+// edge's end widening the row in turn) without the tables: every pixel must be what the same
+// list draws through them, padded past the edge stage's count of horizontal edges with vertices
+// inside the row (which widen nothing), at the first vertex's shade (which keeps the window and
+// the one-shade test as they were). Shades within one window of columns, far apart, and with
+// the top bit set (a polygon that is not narrow); repeated vertices, extremes first or last.
+TEST(PolyEdges, OneRowShadedPolygonsDrawTheTablePathsRow) {
+    constexpr int W = 64, H = 6;
+    shade_table_from([](int c, int k) { return static_cast<uint8_t>(c * 31 + k * 7 + (k >> 4)); });
+    std::vector<std::vector<int>> rows = {
+        {5},        {5, 5},         {3, 4},         {4, 3, 3},     {0, 63},      {63, 0, 30},
+        {10, 2, 7, 9}, {2, 7, 9, 10}, {7, 10, 2, 9}, {1, 1, 2, 2}, {20, 8, 30, 9, 25, 21},
+    };
+    std::mt19937 rng(11);
+    for (int i = 0; i < 60; i++) {
+        const int n = 2 + static_cast<int>(rng() % 4);
+        std::vector<int> r;
+        for (int k = 0; k < n; k++) r.push_back(static_cast<int>(rng() % W));
+        rows.push_back(r);
+    }
+    const struct {
+        const char* what;
+        uint32_t base, spread;  // each vertex's shade: base + a multiple of spread
+    } shade_cases[] = {
+        {"one window", 100u << 23, 3u << 21},
+        {"far apart", 10u << 23, 37u << 23},
+        {"top bit", 0x80000000u, 5u << 23},
+    };
+    auto background = [](int x, int y) {
+        return static_cast<uint8_t>(0x40 + ((x * 13 + y * 5) & 0x1f));
+    };
+    guarded_screen g(W, H);
+    for (const auto& sc : shade_cases)
+        for (const std::vector<int>& xs : rows)
+            for (int y : {2, 3})
+                for (int reversed = 0; reversed < 2; reversed++) {
+                    std::vector<pt> pts;
+                    for (size_t k = 0; k < xs.size(); k++) {
+                        const uint32_t shade = sc.base + static_cast<uint32_t>((k * 5 + 2) % 7) * sc.spread;
+                        pts.push_back({xs[k], y, 0, 0, static_cast<int32_t>(shade)});
+                    }
+                    if (reversed) std::reverse(pts.begin(), pts.end());
+                    const auto [lo, hi] = std::minmax_element(xs.begin(), xs.end());
+                    std::vector<pt> padded = pts;
+                    padded.resize(pts.size() + 64, pt{(*lo + *hi) / 2, y, 0, 0, pts[0].shade});
+                    poly_list l(pts), reference(padded);
+                    std::vector<uint8_t> drawn[2];
+                    for (int plain = 0; plain < 2; plain++) {
+                        for (int yy = 0; yy < H; yy++)
+                            for (int x = 0; x < W; x++) g.at(x, yy) = background(x, yy);
+                        poly_gouraud(plain ? reference.head() : l.head(), 0x9c21u);
+                        ASSERT_TRUE(g.guards_intact()) << sc.what;
+                        for (int yy = 0; yy < H; yy++)
+                            for (int x = 0; x < W; x++) drawn[plain].push_back(g.at(x, yy));
+                    }
+                    ASSERT_EQ(drawn[0], drawn[1]) << sc.what << " row " << y << " from " << *lo
+                                                  << " to " << *hi << " of " << xs.size()
+                                                  << (reversed ? " reversed" : "");
+                }
+    identity_shades();
+}
+
 // A shaded dither whose vertices share one shade is drawn as a flat dither: every pixel must
 // still be the shaded dither's over the edge stage's rows, for small, tall and many-sided
 // polygons and for shades anywhere in the column (the low bits, the last column, the top bit
