@@ -3,8 +3,9 @@
 // the first checks), on a machine that the first bytes put in the lobby or in a flight, in
 // client-server or peer-to-peer play, as server or client, with some players' drones bound.
 // Whatever arrives, nothing is fatal, no drone outside the table is touched, and this machine's
-// own index and the others' slots stay what the network gave. The same bytes unpack as snapshot
-// records to places on the map and rows of unit length.
+// own index and the others' slots stay what the network gave, but that another machine leaving the
+// lobby moves those after it down one. The same bytes unpack as snapshot records to places on the
+// map and rows of unit length.
 #include <cstring>
 
 #include "fuzz/fuzz_support.h"
@@ -148,12 +149,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         put32(raw, type);
         if (!own_sender && type != NET_SNAPSHOT && type != NET_GAME_SETUP) put32(raw + 16, node);
         for (int32_t i = 0; i < NET_PLAYERS; i++) slots[i] = net_player_table[i].slot;
+        bool in_lobby = !game_running;
         net_receive_datagram(node, raw, length, 1000 + type);
         FUZZ_CHECK(fatals == 0);
-        FUZZ_CHECK(net_own_index == own);
-        // A message from a node touches no other player's slot.
-        for (int32_t i = 0; i < NET_PLAYERS; i++)
-            if (i != node) FUZZ_CHECK(net_player_table[i].slot == slots[i]);
+        // A message from a node touches no other player's slot and leaves this machine's index,
+        bool kept = net_own_index == own;
+        for (int32_t i = 0; kept && i < NET_PLAYERS; i++)
+            if (i != node) kept = net_player_table[i].slot == slots[i];
+        // but for another machine's departure from the lobby: the players after it move down one
+        // with their nodes, this machine's index too if it came after it.
+        bool departed = !kept && in_lobby && (type == NET_PLAYER_LEFT || type == NET_LEFT_GAME) &&
+                        node != own && net_own_index == (own > node ? own - 1 : own) &&
+                        net_player_table[NET_PLAYERS - 1].slot == NET_SLOT_NONE;
+        for (int32_t k = 0; departed && k + 1 < NET_PLAYERS; k++) {
+            uint8_t moved = k < node ? slots[k] : slots[k + 1] == k + 1 ? static_cast<uint8_t>(k) : slots[k + 1];
+            departed = net_player_table[k].slot == moved;
+        }
+        FUZZ_CHECK(kept || departed);
+        own = net_own_index;
         for (int32_t i = 0; i < NET_PLAYERS; i++) {
             const net_player& p = net_player_table[i];
             FUZZ_CHECK(!p.player_drone || in_table(p.player_drone));
