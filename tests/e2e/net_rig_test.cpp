@@ -350,10 +350,11 @@ TEST_F(NullModem, AReconnectedLineIsThereTheMomentTheOldOneHangsUp) {
     // modem's carrier drops): at each reconnect the link opens at once, on the new line.
     cable c("");
     std::filesystem::path link = c.dir.path / "com_a";
-    std::atomic<bool> done{false};
+    std::atomic<bool> done{false}, opened{false};
     std::atomic<int> hang_ups{0}, refused{0};
     std::thread program([&] {
         int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        opened = true;
         while (!done && fd >= 0) {
             pollfd p{fd, POLLIN, 0};
             if (poll(&p, 1, 5) <= 0 || !(p.revents & (POLLHUP | POLLERR))) continue;
@@ -368,6 +369,8 @@ TEST_F(NullModem, AReconnectedLineIsThereTheMomentTheOldOneHangsUp) {
         }
         if (fd >= 0) close(fd);
     });
+    // A reconnect before the program holds the line would hang up nothing it sees.
+    for (int i = 0; !opened && i < 500; i++) std::this_thread::sleep_for(milliseconds(10));
     for (int k = 0; k < 5; k++) c.command("reconnect a\n");
     // The relay may act on the last command after its pause: wait for that hang-up, bounded.
     for (int i = 0; hang_ups < 5 && i < 500; i++) std::this_thread::sleep_for(milliseconds(10));
